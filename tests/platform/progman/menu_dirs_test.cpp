@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "progman/menu_dirs.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 using kvw::progman::menuDirsFromEnvironment;
@@ -11,36 +12,13 @@ using kvw::progman::prepareMenuDirs;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class Environment : public ::testing::Test {
+class MenuDirsFromEnvironment : public ::testing::Test {
 protected:
-    void set(const char *name, const char *value) {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    void TearDown() override {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->wasSet)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
+    void set(const char *name, const char *value) { env_.set(name, value); }
 
 private:
-    struct Saved {
-        std::string name;
-        bool wasSet;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
+    platformtest::ScopedEnv env_;
 };
-
-using MenuDirsFromEnvironment = Environment;
 
 TEST_F(MenuDirsFromEnvironment, TakesAbsoluteXdgDirectories) {
     set("XDG_DATA_HOME", "/d/data");
