@@ -27,6 +27,10 @@ struct ItemCase {
     const char *title;
 };
 
+void PrintTo(const ItemCase &c, std::ostream *os) {
+    *os << c.text;
+}
+
 class ParseItem : public ::testing::TestWithParam<ItemCase> {};
 
 // Titles are taken as they stand, whatever punctuation they hold.

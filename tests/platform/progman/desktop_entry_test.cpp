@@ -38,6 +38,10 @@ struct StringCase {
     const char *written;
 };
 
+void PrintTo(const StringCase &c, std::ostream *os) {
+    *os << c.value;
+}
+
 class DesktopString : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(DesktopString, EscapesAndReadsBack) {

@@ -146,6 +146,10 @@ struct RefusedCase {
     const char *text;
 };
 
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
 class RefusedText : public ProgramManagerTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedText, WritesNothing) {

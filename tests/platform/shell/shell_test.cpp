@@ -122,7 +122,8 @@ TEST_F(ShellExecuteTest, DoesNotWaitForTheOpener) {
 
 TEST_F(ShellExecuteTest, OpenerIsFoundAlongPath) {
     platformtest::ScopedEnv env;
-    env.set("PATH", (tmp_.path() / "bin").c_str());
+    const char *path = std::getenv("PATH");
+    env.set("PATH", ((tmp_.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str());
     std::string hostPath;
     std::string dosPath = makeFile("app", "readme.txt", hostPath);
     std::filesystem::path record = tmp_.path() / "record";
@@ -140,6 +141,10 @@ struct RefusedCase {
     const char *parameters; // "*" stands for the existing file's DOS path
     std::uintptr_t result;
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class ShellExecuteRefused : public ShellExecuteTest, public ::testing::WithParamInterface<RefusedCase> {};
 
