@@ -246,27 +246,43 @@ TEST_F(Ddeml, CommandNotUnderstoodIsNotProcessedAndTheConversationStays) {
 }
 
 TEST_F(Ddeml, ProgramManagerThatCannotWriteEndsTheConversation) {
+    struct Case {
+        DWORD flags;
+        std::vector<UINT> events;
+    } cases[] = {{APPCMD_CLIENTONLY, {XTYP_REGISTER, XTYP_DISCONNECT}},
+                 {APPCMD_CLIENTONLY | CBF_SKIP_DISCONNECTS, {XTYP_REGISTER}}};
+    for (const Case &c : cases) {
+        events.clear();
+        start(c.flags);
+        HCONV conv = connect();
+        ASSERT_NE(conv, nullptr);
+        std::filesystem::remove_all(tmp_.path() / "data/desktop-directories");
+        std::ofstream(tmp_.path() / "data/desktop-directories") << "in the way";
+        EXPECT_EQ(execute(conv, "[CreateGroup(Demo Tools)]"), nullptr);
+        EXPECT_EQ(DdeGetLastError(instance_), DMLERR_NOTPROCESSED);
+        EXPECT_EQ(eventTypes(), c.events) << "flags " << c.flags;
+        if (events.size() == 2) {
+            EXPECT_EQ(events[1].conv, conv);
+        }
+        EXPECT_FALSE(DdeDisconnect(conv)) << "flags " << c.flags;
+        DdeUninitialize(instance_);
+        instance_ = 0;
+        std::filesystem::remove(tmp_.path() / "data/desktop-directories");
+    }
+}
+
+// The text is sent whole however long it is.
+TEST_F(Ddeml, LongExecuteTextIsCarriedOutWhole) {
+    mapDriveC();
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
-    std::filesystem::remove_all(tmp_.path() / "data/desktop-directories");
-    std::ofstream(tmp_.path() / "data/desktop-directories") << "in the way";
-    EXPECT_EQ(execute(conv, "[CreateGroup(Demo Tools)]"), nullptr);
-    EXPECT_EQ(DdeGetLastError(instance_), DMLERR_NOTPROCESSED);
-    ASSERT_EQ(eventTypes(), (std::vector<UINT>{XTYP_REGISTER, XTYP_DISCONNECT}));
-    EXPECT_EQ(events[1].conv, conv);
-    EXPECT_FALSE(DdeDisconnect(conv));
-}
-
-TEST_F(Ddeml, SkipFlagSilencesTheDisconnection) {
-    start(APPCMD_CLIENTONLY | CBF_SKIP_DISCONNECTS);
-    HCONV conv = connect();
-    ASSERT_NE(conv, nullptr);
-    std::filesystem::remove_all(tmp_.path() / "data/desktop-directories");
-    std::ofstream(tmp_.path() / "data/desktop-directories") << "in the way";
-    EXPECT_EQ(execute(conv, "[CreateGroup(Demo Tools)]"), nullptr);
-    EXPECT_EQ(eventTypes(), std::vector<UINT>{XTYP_REGISTER});
-    EXPECT_FALSE(DdeDisconnect(conv));
+    std::string text = "[CreateGroup(Many)]";
+    for (int i = 0; i < 200; ++i)
+        text += "[AddItem(C:\\DEMO\\PROGRAM.EXE,Item number " + std::to_string(i) + " of a long list)]";
+    ASSERT_GT(text.size(), 4096u * 2);
+    EXPECT_NE(execute(conv, text), nullptr);
+    EXPECT_EQ(progmantest::filesBelow(applications()).size(), 200u);
 }
 
 TEST_F(Ddeml, ExhaustedMemoryIsReportedThroughTheCallback) {
