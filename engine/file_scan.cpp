@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/files.h"
+#include "dos/find.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
@@ -45,6 +46,13 @@ void copyRecord()
     writework(rec, reclen);
 }
 
+// Size in bytes of a file, or -1.
+long fileSize(const char* path)
+{
+    dos::ffblk entry;
+    return dos::findfirst(path, &entry, dos::FA_RDONLY | dos::FA_HIDDEN) == 0 ? entry.ff_fsize : -1;
+}
+
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded.
 // 0 go on; 2 out of memory.
@@ -55,7 +63,11 @@ int copyBack(bool complete)
         delwork();
         return accessErr("update");
     }
-    const int copied = copyFile(wfile.spec, mfile.spec);
+    int copied = copyFile(wfile.spec, mfile.spec);
+    // A copy whose last buffered bytes never reached the disk is as short as a
+    // failed one.
+    if (copied == 0 && fileSize(mfile.spec) != fileSize(wfile.spec))
+        copied = -2;
     if (copied == 0)
         return 0;
     if (copied < 0) {
