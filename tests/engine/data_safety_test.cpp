@@ -55,6 +55,11 @@ struct Refused {
     std::string bytes;
 };
 
+void PrintTo(const Refused& r, std::ostream* os)
+{
+    *os << r.what;
+}
+
 class NotRewritable : public DataSafety, public ::testing::WithParamInterface<Refused> {};
 
 // A file the work file could not reproduce byte for byte is left as it is.
@@ -88,10 +93,10 @@ TEST_F(DataSafety, ACtrlZThatIsTheLastByteOnlyEndsTheText)
 TEST_F(DataSafety, ListingRunsReadThoseFilesAsText)
 {
     writeFile("A.TXT", "cat 1\n\x1a" "cat 2\n");
-    writeFile("B.BIN", std::string("\0\x01\xff" "cat\r\x02", 9) + std::string(2000, '\x7f'));
+    writeFile("B.BIN", std::string("\0\x01\xff" "cat\r\x02\n", 10) + std::string(2000, '\x7f') + "cat\n");
     run("*.*", "cat");
     EXPECT_TRUE(listed("-- A.TXT contains 1 matching record."));
-    EXPECT_TRUE(listed("-- B.BIN contains 1 matching record."));
+    EXPECT_TRUE(listed("-- B.BIN contains 1 matching record."));  // the long line ends its scan
 }
 
 TEST_F(DataSafety, BinaryBytesSurviveARewriteThatCanReproduceThem)
@@ -187,9 +192,9 @@ TEST_F(DataSafety, ARewrittenFileKeepsItsPermissionsAndOwner)
     writeFile("A.TXT", "cat\n");
     const std::string file = host("A.TXT").string();
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-    const bool asRoot = geteuid() == 0;
-    if (asRoot)
+    if (geteuid() == 0) {  // only root can give the file another owner first
         ASSERT_EQ(chown(file.c_str(), 1234, 5678), 0);
+    }
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     replaceAll("*.TXT", "cat", "dog");

@@ -24,6 +24,11 @@ struct Scenario {
     std::vector<std::string> errors = {};
 };
 
+void PrintTo(const Scenario& s, std::ostream* os)
+{
+    *os << s.what;
+}
+
 const std::string replaceQuestion = " Replace the above record with the following?";
 
 class RunKinds : public EngineTest {
@@ -199,7 +204,7 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(last.vertical.high, 0);  // five lines fit the page
     EXPECT_EQ(vpos, 0);
     EXPECT_EQ(ui.repaints, 1);
-    EXPECT_EQ(longest, 22);  // "**** File C:\A.TXT ****"
+    EXPECT_EQ(longest, 36);  // "-- A.TXT contains 1 matching record."
     EXPECT_STREQ(fname.spec, "C:\\*.TXT");
 }
 

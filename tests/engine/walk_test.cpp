@@ -56,6 +56,18 @@ TEST_F(Walk, FilesFirstThenEachSubdirectoryDepthFirst)
     EXPECT_TRUE(ui.errors.empty());
 }
 
+TEST_F(Walk, HiddenDirectoriesCountOnlyAfterTheFirstSubdirectoryWalked)
+{
+    writeFile("T/.aaa/F.TXT", "x\n");  // AAA~1, listed before B: never walked
+    writeFile("T/B/F.TXT", "x\n");
+    writeFile("T/.zzz/F.TXT", "x\n");  // ZZZ~1, listed after B: walked
+    writeFile("T/.hidden.txt", "x\n");   // a hidden file is never searched
+    recurse = 1;
+    names = 1;
+    run("C:\\T\\*.*", "x");
+    EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\B\\F.TXT", "C:\\T\\ZZZ~1\\F.TXT"}));
+}
+
 TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
 {
     writeFile("A.TXT", "x\n");
