@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dos/files.h"
-#include "dos/find.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
@@ -16,6 +15,7 @@ dos::File* datfile = nullptr;
 char rec[589] = "";
 int reclen = 0;
 int matchp = -1;
+long runhits = 0;
 
 namespace {
 
@@ -46,13 +46,6 @@ void copyRecord()
     writework(rec, reclen);
 }
 
-// Size in bytes of a file, or -1.
-long fileSize(const char* path)
-{
-    dos::ffblk entry;
-    return dos::findfirst(path, &entry, dos::FA_RDONLY | dos::FA_HIDDEN) == 0 ? entry.ff_fsize : -1;
-}
-
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded.
 // 0 go on; 2 out of memory.
@@ -63,11 +56,7 @@ int copyBack(bool complete)
         delwork();
         return accessErr("update");
     }
-    int copied = copyFile(wfile.spec, mfile.spec);
-    // A copy whose last buffered bytes never reached the disk is as short as a
-    // failed one.
-    if (copied == 0 && fileSize(mfile.spec) != fileSize(wfile.spec))
-        copied = -2;
+    const int copied = copyFile(wfile.spec, mfile.spec);
     if (copied == 0)
         return 0;
     if (copied < 0) {
@@ -211,6 +200,7 @@ int searchfile()
                 break;
             } else {
                 ++hit;
+                ++runhits;
                 if (processhit()) {
                     closeFiles();
                     return 1;

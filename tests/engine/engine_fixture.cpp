@@ -41,7 +41,7 @@ void resetEngine()
     replacing = searching = changefile = 0;
     prompt = 1;
     errcode = 0;
-    files = nameshit = 0;
+    files = nameshit = runhits = 0;
     level = 0;
     outlist.setLimit(-1);
     outlist.clear();

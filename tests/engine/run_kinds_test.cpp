@@ -208,6 +208,20 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_STREQ(fname.spec, "C:\\*.TXT");
 }
 
+TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
+{
+    writeFile("A.TXT", "abc\nabc\nno\n");
+    writeFile("B.TXT", "abc\n");
+    writeFile("C.TXT", "no\n");
+    run("*.TXT", "abc");
+    EXPECT_EQ(runhits, 3);
+    y = 1;
+    run("*.TXT", "abc", "x");  // the first pass of a rewrite only looks
+    EXPECT_EQ(runhits, 3);
+    run("*.TXT", "abc");
+    EXPECT_EQ(runhits, 0);
+}
+
 TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
 {
     writeFile("DATA/A.TXT", "abc\n");

@@ -1,5 +1,6 @@
 // The directory walk: its order, its depth limit, its failures.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,19 @@ TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentStopsTheRunWithItsName)
     EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT"});  // no closing lines
     EXPECT_EQ(errcode, 1);
     EXPECT_EQ(cwd(), "C:\\");
+}
+
+TEST(Stripdir, RemovesTheLastComponent)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {{"C:\\A\\B", "C:\\A"}, {"C:\\A", "C:"}, {"C:", "C:"}};
+    for (const auto& c : cases) {
+        std::strcpy(curdir, c.before);
+        stripdir();
+        EXPECT_STREQ(curdir, c.after) << c.before;
+    }
 }
 
 TEST_F(Walk, ARootPatternWalksTheWholeDrive)
