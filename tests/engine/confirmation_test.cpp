@@ -163,4 +163,28 @@ TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
     EXPECT_FALSE(exists("KORVEXW.000"));
 }
 
+TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    y = 1;
+    outlist.setLimit(5);  // A's summary is refused
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat\n");
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)
+{
+    writeFile("A.TXT", "cat\n");
+    y = 1;
+    outlist.setLimit(4);  // "Replaced." is refused
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_FALSE(exists("KORVEXW.000"));
+}
+
 }  // namespace

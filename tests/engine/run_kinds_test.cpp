@@ -185,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\NOWHERE\\*.*", "abc", "", {},
                  {},
                  {},
-                 {"Invalid path: C:\\NOWHERE\\"}}),
+                 {"Invalid path: C:\\NOWHERE\\"}},
+        Scenario{"a drive beyond the last one",
+                 {{"A.TXT", "abc\n"}},
+                 "E:\\*.*", "abc", "", {},
+                 {},
+                 {},
+                 {"Invalid path: E:\\"}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
@@ -227,6 +233,8 @@ TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
     writeFile("DATA/A.TXT", "abc\n");
     makeDir("OTHER");
     ASSERT_EQ(dos::chdir("C:\\OTHER"), 0);
+    run("*.TXT", "abc");  // a bare pattern searches the directory current at the start
+    EXPECT_STREQ(fname.spec, "C:\\OTHER\\*.TXT");
     run("C:\\DATA\\*.*", "abc");
     char dir[80];
     ASSERT_NE(dos::getcwd(dir, sizeof dir), nullptr);
