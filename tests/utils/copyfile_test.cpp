@@ -5,6 +5,9 @@
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 
@@ -61,7 +64,7 @@ TEST(CopyFile, FullDiskIsAWriteError)
     EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));  // the source is whole
 }
 
-TEST(CopyFile, ALossOnlyAtTheLastFlushStillFails)
+TEST(CopyFile, TheFirstByteThatDoesNotFitFails)
 {
     TempDrive t;
     t.write("work.000", "abc");
@@ -70,6 +73,36 @@ TEST(CopyFile, ALossOnlyAtTheLastFlushStillFails)
     dos::failWritesAfter(2);
     EXPECT_EQ(copyFile("WORK.000", "B.TXT"), -2);
     EXPECT_EQ(t.read("B.TXT"), "ab");
+}
+
+// Lets the host take only limit bytes per file, so writes fail inside the host
+// itself, after the stream has already accepted the data.
+class HostFileSizeLimit {
+public:
+    explicit HostFileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~HostFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+TEST(CopyFile, ALossAtTheFinalFlushIsAWriteError)
+{
+    TempDrive t;
+    t.write("work.000", std::string(5000, 'w'));
+    t.write("file.txt", "original");
+    {
+        HostFileSizeLimit limit(100);
+        EXPECT_EQ(copyFile("WORK.000", "FILE.TXT"), -2);
+    }
+    EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));
 }
 
 }  // namespace

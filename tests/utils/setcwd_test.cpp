@@ -53,9 +53,6 @@ TEST_F(SetcwdTest, DriveTableResults)
         {"\\NOWHERE", -1, "C:\\DATA"},
     };
     for (const Case& c : cases) {
-        if (std::string(c.path) == "C:data") {
-            ASSERT_EQ(dos::chdir("\\"), 0);
-        }
         EXPECT_EQ(setcwd(c.path), c.result) << c.path;
         EXPECT_EQ(cwd(), c.current) << c.path;
     }
