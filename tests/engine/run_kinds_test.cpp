@@ -262,4 +262,18 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     EXPECT_EQ(ui.scrollSettings.back().vertical.high, totlines - 20 + 2);
 }
 
+TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
+{
+    makeDir("MANY");
+    for (int i = 0; i < 33000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MANY/F%05d.TXT", i);
+        drive.write(name, "x\n");
+    }
+    names = 1;
+    run("C:\\MANY\\*.TXT", "x");
+    EXPECT_EQ(outputLines().back(), "33000 file(s) examined. 33000 contained the search string.");
+    EXPECT_EQ(totlines, 33002);
+}
+
 }  // namespace
