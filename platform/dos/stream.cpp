@@ -197,8 +197,9 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
     std::string m = mode;
     bool plus = m.find('+') != std::string::npos;
     bool binary = m.find('b') != std::string::npos;
-    if (m.empty() || m.find_first_not_of("rw+tb") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
-        (binary && m.find('t') != std::string::npos))
+    bool exclusive = m.find('x') != std::string::npos;
+    if (m.empty() || m.find_first_not_of("rw+tbx") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
+        (binary && m.find('t') != std::string::npos) || (exclusive && m[0] != 'w'))
         return false;
     text = !binary;
     if (m[0] == 'r') {
@@ -206,7 +207,7 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
         read = true;
         write = plus;
     } else if (m[0] == 'w') {
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
         read = plus;
         write = true;
     } else {
@@ -230,6 +231,10 @@ File* fopen(const char* path, const char* mode)
     if (resolve(path, r, creates) != 0)
         return nullptr;
     std::string host = r.host();
+    if (r.lastExists && (flags & O_EXCL)) {
+        fail(Error::accessDenied);
+        return nullptr;
+    }
     if (r.lastExists) {
         EntryInfo info = entryInfo(host, r.lastName());
         // Never open what is not a plain file: a FIFO or device could hang the caller.

@@ -133,6 +133,42 @@ TEST(Streams, WriteCreatesOrEmptiesTheFile)
     EXPECT_TRUE(t.exists("new.txt"));
 }
 
+TEST(Streams, ExclusiveCreateMakesOnlyANewFile)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("NEW.TXT", "wxt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fputs("line\n", f), 0);
+    EXPECT_EQ(dos::fclose(f), 0);
+    EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
+
+    t.write("old.txt", "precious");
+    t.mkdir("dir");
+    t.symlink("gone", "link");  // following it would create a file elsewhere
+    struct Case {
+        const char* path;
+        const char* mode;
+        dos::Error error;
+    } cases[] = {
+        {"OLD.TXT", "wx", dos::Error::accessDenied},
+        {"old.txt", "wxb", dos::Error::accessDenied},
+        {"NEW.TXT", "w+x", dos::Error::accessDenied},
+        {"DIR", "wxt", dos::Error::accessDenied},
+        {"LINK", "wxt", dos::Error::accessDenied},
+        {"NODIR\\X.TXT", "wxt", dos::Error::pathNotFound},
+        {"R.TXT", "rx", dos::Error::invalidHandle},
+        {"R.TXT", "r+x", dos::Error::invalidHandle},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(dos::doserrno(), c.error) << c.path << " " << c.mode;
+    }
+    EXPECT_EQ(t.read("old.txt"), "precious");
+    EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
+    EXPECT_FALSE(t.exists("gone"));
+    EXPECT_FALSE(t.exists("R.TXT"));
+}
+
 TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
 {
     TempDrive t;
