@@ -158,13 +158,16 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {
     writeFile("KORVEXW.000", "precious");
+    makeDir("KORVEXW.001");
+    drive.symlink("elsewhere.txt", "KORVEXW.002");  // creating through it would make a file elsewhere
     writeFile("A.TXT", "cat\n");
     ui.answers.push_back('Y');
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
     EXPECT_EQ(readFile("KORVEXW.000"), "precious");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.001");
+    EXPECT_FALSE(exists("elsewhere.txt"));
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"}));
+    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.003");
 }
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
