@@ -144,10 +144,15 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        ssize_t n;
-        do
-            n = ::read(f->fd, f->in.data(), bufferSize);
-        while (n < 0 && errno == EINTR);
+        const std::size_t room = readAllowance(bufferSize);
+        ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
+        if (room > 0) {
+            do
+                n = ::read(f->fd, f->in.data(), room);
+            while (n < 0 && errno == EINTR);
+        }
+        if (n > 0)
+            useReadAllowance(static_cast<std::size_t>(n));
         if (n <= 0) {
             f->in.clear();
             if (n < 0) {

@@ -258,6 +258,51 @@ TEST(Streams, WriteFaultCountsAllStreamsTogether)
     EXPECT_EQ(t.read("B.BIN"), "whole");
 }
 
+TEST(Streams, ReadFaultCountsAllStreamsTogetherAndFailsEveryLaterRead)
+{
+    TempDrive t;
+    t.write("a.txt", "one\r\ntwo\r\n");
+    t.write("b.bin", "xyz");
+    dos::failReadsAfter(7);
+    dos::File* a = dos::fopen("A.TXT", "rt");
+    ASSERT_NE(a, nullptr);
+    char buf[20];
+    ASSERT_NE(dos::fgets(buf, sizeof buf, a), nullptr);
+    EXPECT_STREQ(buf, "one\n");
+    EXPECT_EQ(dos::fgets(buf, sizeof buf, a), nullptr);  // "tw" arrived, then the read failed
+    EXPECT_TRUE(dos::ferror(a));
+    EXPECT_FALSE(dos::feof(a));
+    EXPECT_EQ(dos::doserrno(), dos::Error::readFault);
+
+    dos::File* b = dos::fopen("B.BIN", "rb");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dos::fgetc(b), EOF);  // nothing is left for any stream
+    EXPECT_TRUE(dos::ferror(b));
+    dos::fclose(b);
+
+    dos::clearFaults();
+    dos::rewind(a);
+    EXPECT_FALSE(dos::ferror(a));
+    EXPECT_EQ(records("A.TXT"), (std::vector<std::string>{"one\n", "two\n"}));
+    dos::fclose(a);
+    EXPECT_EQ(t.read("a.txt"), "one\r\ntwo\r\n");
+}
+
+TEST(Streams, AReadFaultAlsoFailsTheReadThatWouldFindTheEnd)
+{
+    TempDrive t;
+    t.write("a.txt", "abc");
+    dos::failReadsAfter(3);
+    dos::File* a = dos::fopen("A.TXT", "rb");
+    ASSERT_NE(a, nullptr);
+    char buf[8];
+    EXPECT_EQ(dos::fread(buf, 1, sizeof buf, a), 3u);
+    EXPECT_TRUE(dos::ferror(a));
+    EXPECT_FALSE(dos::feof(a));
+    dos::fclose(a);
+    dos::clearFaults();
+}
+
 TEST(Streams, SeekAndTellUseHostBytes)
 {
     TempDrive t;
