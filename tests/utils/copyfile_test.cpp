@@ -64,6 +64,18 @@ TEST(CopyFile, FullDiskIsAWriteError)
     EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));  // the source is whole
 }
 
+TEST(CopyFile, AReadErrorInTheSourceIsAReadError)
+{
+    TempDrive t;
+    t.write("work.000", std::string(5000, 'w'));
+    t.write("file.txt", "original");
+    dos::failReadsAfter(100);
+    EXPECT_EQ(copyFile("WORK.000", "FILE.TXT"), -1);
+    dos::clearFaults();
+    EXPECT_EQ(t.read("file.txt"), std::string(100, 'w'));  // the bytes copied so far
+    EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));
+}
+
 TEST(CopyFile, TheFirstByteThatDoesNotFitFails)
 {
     TempDrive t;
