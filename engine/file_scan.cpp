@@ -41,14 +41,15 @@ Read readRecord()
 }
 
 // The work file has been finished; puts it over the file when that is safe.
-// complete: the second pass read the whole text and every write succeeded.
+// complete: the second pass read the whole text and every write succeeded;
+// otherwise readFailed says whether a read of the file was the cause.
 // 0 go on; 2 out of memory.
-int copyBack(bool complete)
+int copyBack(bool complete, bool readFailed)
 {
     if (!complete) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
-        return accessErr("update");
+        return accessErr(readFailed ? "read" : "update");
     }
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
@@ -218,7 +219,7 @@ int searchfile()
         complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete) == 2)
+        if (copyBack(complete, readFailed) == 2)
             return 2;
     } else if (readFailed && accessErr("read")) {
         return 2;

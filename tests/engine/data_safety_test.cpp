@@ -155,6 +155,73 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
 
+TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    dos::failReadsAfter(0);
+    run("A.TXT", "cat");
+    dos::clearFaults();
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.", "1 file(s) examined."}));
+    run("B.TXT", "cat");
+    EXPECT_TRUE(listed("-- B.TXT contains 1 matching record."));
+}
+
+struct ReadFault {
+    const char* what;
+    bool prompting;     // the fault is armed as the first question is asked, else before the run
+    long long allowed;  // bytes the host still delivers from then on
+};
+
+void PrintTo(const ReadFault& r, std::ostream* os)
+{
+    *os << r.what;
+}
+
+class ReadFaultInARewrite : public DataSafety, public ::testing::WithParamInterface<ReadFault> {};
+
+// Whatever pass of a rewrite a read fails in, the file keeps every byte and no
+// work file is left behind.
+TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
+{
+    const std::string text = "cat\nkeep\n";
+    writeFile("A.TXT", text);
+    if (GetParam().prompting) {
+        ui.answers.push_back('Y');
+        ui.onAsk = [] { dos::failReadsAfter(GetParam().allowed); };
+    } else {
+        y = 1;
+        dos::failReadsAfter(GetParam().allowed);
+    }
+    run("A.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), text);
+    EXPECT_TRUE(listed(" Unable to read C:\\A.TXT"));
+    EXPECT_TRUE(workFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFaultInARewrite,
+    ::testing::Values(ReadFault{"in the first pass", false, 0},
+                      ReadFault{"in the second pass, after the change", true, 0}),
+    [](const ::testing::TestParamInfo<ReadFault>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
+{
+    writeFile("A.TXT", "cat\nkeep\n");
+    ui.answers.push_back('Y');
+    // The rest of the small file is buffered already; three bytes of the work
+    // file reach the copy, then its reads fail.
+    ui.onAsk = [] { dos::failReadsAfter(3); };
+    run("A.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "dog");
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\nkeep\r\n");
+    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+}
+
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {
     writeFile("KORVEXW.000", "precious");

@@ -21,6 +21,7 @@ public:
     std::vector<ConfirmText> asked;         // every confirmation dialog shown
     std::deque<unsigned char> answers;      // the buttons to press, in turn ('C' once they run out)
     std::function<int()> onSetup;           // the parameters dialog; cancelled when unset
+    std::function<void()> onAsk;            // runs as each confirmation dialog opens, when set
     std::vector<OutputScrollSettings> scrollSettings;
     int setupCalls = 0, openPaneCalls = 0, helpCalls = 0, quitCalls = 0, repaints = 0;
     int overwriteDepth = 0;  // enter minus exit
