@@ -44,12 +44,18 @@ Read readRecord()
 // complete: the second pass read the whole text and every write succeeded;
 // otherwise readFailed says whether a read of the file was the cause.
 // 0 go on; 2 out of memory.
-int copyBack(bool complete, bool readFailed)
+int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 {
     if (!complete) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
         return accessErr(readFailed ? "read" : "update");
+    }
+    if (fingerprint(mfile.spec) != seen) {
+        // Another program changed the file since the second pass read it: the
+        // work file would put back the old text and lose that change.
+        delwork();
+        return accessErr("update");
     }
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
@@ -99,18 +105,55 @@ int findMatch(int from)
     return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
 }
 
-bool rewritable(const char* path)
+namespace {
+
+// Reads the file's bytes, block by block, into each(block, length) and the
+// fingerprint; stops early when each returns false. False when the file could
+// not be opened or read (print.size is then -1).
+template <class Each>
+bool readBlocks(const char* path, FileFingerprint& print, Each each)
 {
+    print = FileFingerprint();
     dos::File* file = dos::fopen(path, "rb");
     if (!file)
         return false;
+    std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+    long long size = 0;
+    bool going = true;
+    unsigned char block[8192];
+    std::size_t got;
+    while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < got; ++i)
+            hash = (hash ^ block[i]) * 1099511628211ull;
+        size += static_cast<long long>(got);
+        going = each(block, got);
+    }
+    const bool read = !dos::ferror(file);
+    dos::fclose(file);
+    if (read && going) {
+        print.size = size;
+        print.hash = hash;
+    }
+    return read;
+}
+
+}  // namespace
+
+FileFingerprint fingerprint(const char* path)
+{
+    FileFingerprint print;
+    readBlocks(path, print, [](const unsigned char*, std::size_t) { return true; });
+    return print;
+}
+
+bool rewritable(const char* path, FileFingerprint* seen)
+{
     bool ok = true;
     bool sawCtrlZ = false;
     bool pendingCr = false;
     long lineLength = 0;
-    unsigned char block[8192];
-    std::size_t got;
-    while (ok && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+    FileFingerprint print;
+    const bool read = readBlocks(path, print, [&](const unsigned char* block, std::size_t got) {
         for (std::size_t i = 0; i < got && ok; ++i) {
             const unsigned char c = block[i];
             if (sawCtrlZ || (pendingCr && c != '\n')) {
@@ -127,11 +170,11 @@ bool rewritable(const char* path)
             else if (++lineLength > maxRecordText)
                 ok = false;
         }
-    }
-    if (pendingCr || dos::ferror(file))
-        ok = false;
-    dos::fclose(file);
-    return ok;
+        return ok;
+    });
+    if (seen)
+        *seen = print;
+    return read && ok && !pendingCr;
 }
 
 int openmfile()
@@ -165,9 +208,10 @@ int searchfile()
 
     long hit = 0;
     bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
+    FileFingerprint seen;  // the bytes the second pass of a rewrite works on
     for (int pass = 0;; pass = 1) {
         if (pass == 1) {
-            if (changefile && !rewritable(mfile.spec)) {
+            if (changefile && !rewritable(mfile.spec, &seen)) {
                 closeFiles();
                 return accessErr("update");
             }
@@ -204,7 +248,16 @@ int searchfile()
                 break;
         }
         if (again) {
-            dos::rewind(datfile);
+            if (!changefile) {
+                dos::rewind(datfile);
+                continue;
+            }
+            // A rewrite reads the file under its name again, so that it works on
+            // the file that is there now (another program may have saved a new one).
+            dos::fclose(datfile);
+            datfile = dos::fopen(mfile.spec, "r+t");
+            if (!datfile)
+                return accessErr("open");
             continue;
         }
         if (changefile && pass == 1 && (got == Read::tooLong || dos::ferror(datfile) || wferror))
@@ -219,7 +272,7 @@ int searchfile()
         complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete, readFailed) == 2)
+        if (copyBack(complete, readFailed, seen) == 2)
             return 2;
     } else if (readFailed && accessErr("read")) {
         return 2;

@@ -35,11 +35,23 @@ int filesummary(long hits);
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
 
+// A file's bytes as a length and a hash, to tell whether some other program
+// changed the file while it was being rewritten.
+struct FileFingerprint {
+    long long size = -1;  // -1: the file could not be read whole
+    std::uint64_t hash = 0;
+    bool operator==(const FileFingerprint&) const = default;
+};
+
+// The file's fingerprint as it is now.
+FileFingerprint fingerprint(const char* path);
+
 // Whether a rewrite through the work file reproduces every byte of the file
 // but the changes: false when its text ends at a Ctrl-Z with bytes after it,
 // holds a carriage return that does not end a line (reading drops it), or has
-// a line too long to be a record (the scan would stop there).
-bool rewritable(const char* path);
+// a line too long to be a record (the scan would stop there). seen, when given,
+// gets the fingerprint of the bytes judged.
+bool rewritable(const char* path, FileFingerprint* seen = nullptr);
 
 // Where the first occurrence of searchstr in rec starts at or after from, or -1.
 // With ignorecase the record is matched as if upper-cased (a-z only).

@@ -208,11 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
 {
-    writeFile("A.TXT", "cat\nkeep\n");
+    const std::string text = "cat\nkeep\n";
+    writeFile("A.TXT", text);
     ui.answers.push_back('Y');
-    // The rest of the small file is buffered already; three bytes of the work
-    // file reach the copy, then its reads fail.
-    ui.onAsk = [] { dos::failReadsAfter(3); };
+    // The rest of the small file is buffered already. The check that the file is
+    // unchanged reads it once more; then three bytes of the work file reach the
+    // copy, and its reads fail.
+    ui.onAsk = [&text] { dos::failReadsAfter(static_cast<long long>(text.size()) + 3); };
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "dog");
@@ -221,6 +223,57 @@ TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
     EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
     EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
 }
+
+struct ChangedMeanwhile {
+    const char* what;
+    bool asFileOpens;    // when the status line names the file, else while the change is asked about
+    bool byNewFile;      // another program saves a new file in its place, else it appends in place
+    std::string result;  // the file's bytes afterwards
+    bool reported;       // " Unable to update" is listed
+};
+
+void PrintTo(const ChangedMeanwhile& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ChangedDuringTheRewrite : public DataSafety, public ::testing::WithParamInterface<ChangedMeanwhile> {};
+
+// What another program writes while a file is being rewritten is never lost:
+// either the rewrite works on its text, or the file is left with it.
+TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
+{
+    const ChangedMeanwhile& c = GetParam();
+    writeFile("A.TXT", "cat\nkeep\n");
+    bool done = false;
+    auto change = [this, &c, &done] {
+        if (done)
+            return;
+        done = true;
+        if (c.byNewFile) {
+            writeFile("NEW.TMP", "cat\nsaved by another program\n");
+            std::filesystem::rename(host("NEW.TMP"), host("A.TXT"));
+        } else {
+            writeFile("A.TXT", "cat\nkeep\nappended by another program\n");
+        }
+    };
+    (c.asFileOpens ? ui.onStatus : ui.onAsk) = change;
+    ui.answers.push_back('Y');
+    run("A.TXT", "cat", "dog");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(readFile("A.TXT"), c.result);
+    EXPECT_EQ(listed(" Unable to update C:\\A.TXT"), c.reported);
+    EXPECT_TRUE(workFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedDuringTheRewrite,
+    ::testing::Values(
+        ChangedMeanwhile{"appended to while the change is asked about", false, false,
+                         "cat\nkeep\nappended by another program\n", true},
+        ChangedMeanwhile{"saved anew while the change is asked about", false, true, "cat\nsaved by another program\n", true},
+        ChangedMeanwhile{"saved anew just after it was opened", true, true, "dog\r\nsaved by another program\r\n", false}),
+    [](const ::testing::TestParamInfo<ChangedMeanwhile>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {
