@@ -40,6 +40,17 @@ Read readRecord()
     return Read::record;
 }
 
+// Asks the system to put everything written to the file on the disk.
+bool onDisk(const char* path)
+{
+    dos::File* file = dos::fopen(path, "rb");
+    if (!file)
+        return false;
+    const bool synced = dos::fsync(file) == 0;
+    dos::fclose(file);
+    return synced;
+}
+
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded;
 // otherwise readFailed says whether a read of the file was the cause.
@@ -59,7 +70,11 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
     }
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
-    const int copied = copyFile(wfile.spec, mfile.spec);
+    int copied = copyFile(wfile.spec, mfile.spec);
+    // The work file goes only once the copy is on the disk, not just handed to
+    // the system: a crash a moment later must not leave a cut file and no copy.
+    if (copied == 0 && !onDisk(mfile.spec))
+        copied = -2;
     if (copied >= 0) {
         keepwork(false);  // copied, or the file was never touched
         return copied == 0 ? 0 : accessErr("update");
