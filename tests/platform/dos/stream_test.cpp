@@ -133,7 +133,7 @@ TEST(Streams, WriteCreatesOrEmptiesTheFile)
     EXPECT_TRUE(t.exists("new.txt"));
 }
 
-TEST(Streams, ExclusiveCreateMakesOnlyANewFile)
+TEST(Streams, ExclusiveCreateMakesANewFile)
 {
     TempDrive t;
     dos::File* f = dos::fopen("NEW.TXT", "wxt");
@@ -141,32 +141,8 @@ TEST(Streams, ExclusiveCreateMakesOnlyANewFile)
     EXPECT_EQ(dos::fputs("line\n", f), 0);
     EXPECT_EQ(dos::fclose(f), 0);
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
-
-    t.write("old.txt", "precious");
-    t.mkdir("dir");
-    t.symlink("gone", "link");  // following it would create a file elsewhere
-    struct Case {
-        const char* path;
-        const char* mode;
-        dos::Error error;
-    } cases[] = {
-        {"OLD.TXT", "wx", dos::Error::accessDenied},
-        {"old.txt", "wxb", dos::Error::accessDenied},
-        {"NEW.TXT", "w+x", dos::Error::accessDenied},
-        {"DIR", "wxt", dos::Error::accessDenied},
-        {"LINK", "wxt", dos::Error::accessDenied},
-        {"NODIR\\X.TXT", "wxt", dos::Error::pathNotFound},
-        {"R.TXT", "rx", dos::Error::invalidHandle},
-        {"R.TXT", "r+x", dos::Error::invalidHandle},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(dos::fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
-        EXPECT_EQ(dos::doserrno(), c.error) << c.path << " " << c.mode;
-    }
-    EXPECT_EQ(t.read("old.txt"), "precious");
+    EXPECT_EQ(dos::fopen("NEW.TXT", "wxt"), nullptr);  // a second time it is there already
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
-    EXPECT_FALSE(t.exists("gone"));
-    EXPECT_FALSE(t.exists("R.TXT"));
 }
 
 TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
@@ -177,6 +153,7 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
     t.symlink("gone", "broken");
     t.write("ro.txt", "keep");
     t.chmod("ro.txt", 0444);  // read-only even for root, as DOS sees it
+    t.write("old.txt", "precious");
     struct Case {
         const char* path;
         const char* mode;
@@ -193,12 +170,23 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
         {"LONGFILENAME.TXT", "wt", dos::Error::accessDenied},
         {"NEW.TXT", "a", dos::Error::invalidHandle},
         {"NEW.TXT", "rwb", dos::Error::invalidHandle},
+        // an exclusive create never opens what is there, nor creates through a link
+        {"OLD.TXT", "wx", dos::Error::accessDenied},
+        {"old.txt", "w+xb", dos::Error::accessDenied},
+        {"DIR", "wxt", dos::Error::accessDenied},
+        {"BROKEN", "wxt", dos::Error::accessDenied},
+        {"NODIR\\NEW.TXT", "wxt", dos::Error::pathNotFound},
+        {"NEW.TXT", "rx", dos::Error::invalidHandle},
+        {"NEW.TXT", "r+x", dos::Error::invalidHandle},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
         EXPECT_EQ(dos::doserrno(), c.error) << c.path << " " << c.mode;
     }
     EXPECT_EQ(t.read("ro.txt"), "keep");
+    EXPECT_EQ(t.read("old.txt"), "precious");
+    EXPECT_FALSE(t.exists("gone"));
+    EXPECT_FALSE(t.exists("NEW.TXT"));
     EXPECT_FALSE(t.exists("LONGFILENAME.TXT"));
     dos::File* f = dos::fopen("RO.TXT", "rt");
     ASSERT_NE(f, nullptr);
