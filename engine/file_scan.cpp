@@ -226,9 +226,19 @@ int searchfile()
     FileFingerprint seen;  // the bytes the second pass of a rewrite works on
     for (int pass = 0;; pass = 1) {
         if (pass == 1) {
-            if (changefile && !rewritable(mfile.spec, &seen)) {
-                closeFiles();
-                return accessErr("update");
+            if (changefile) {
+                if (!rewritable(mfile.spec, &seen)) {
+                    closeFiles();
+                    return accessErr("update");
+                }
+                // The second pass reads the file under its name again, once it has
+                // been judged: it works on the file that is there now (another
+                // program may have saved a new one), and any change after the
+                // judgement shows in the check before the copy back.
+                dos::fclose(datfile);
+                datfile = dos::fopen(mfile.spec, "r+t");
+                if (!datfile)
+                    return accessErr("open");
             }
             if (openwork() != 0) {
                 closeFiles();
@@ -263,16 +273,7 @@ int searchfile()
                 break;
         }
         if (again) {
-            if (!changefile) {
-                dos::rewind(datfile);
-                continue;
-            }
-            // A rewrite reads the file under its name again, so that it works on
-            // the file that is there now (another program may have saved a new one).
-            dos::fclose(datfile);
-            datfile = dos::fopen(mfile.spec, "r+t");
-            if (!datfile)
-                return accessErr("open");
+            dos::rewind(datfile);
             continue;
         }
         if (changefile && pass == 1 && (got == Read::tooLong || dos::ferror(datfile) || wferror))
