@@ -251,7 +251,9 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // An exclusive create makes a private file: it holds a copy of some other file's text.
+    const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
         fail(openErrorOf(errno));
         return nullptr;

@@ -143,6 +143,9 @@ TEST(Streams, ExclusiveCreateMakesANewFile)
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
     EXPECT_EQ(dos::fopen("NEW.TXT", "wxt"), nullptr);  // a second time it is there already
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(t.host("NEW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file, whatever the umask
 }
 
 TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
