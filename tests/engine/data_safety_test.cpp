@@ -325,6 +325,24 @@ TEST_F(DataSafety, ARewrittenFileKeepsItsPermissionsAndOwner)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+TEST_F(DataSafety, TheWorkFileIsReadableByItsOwnerOnly)
+{
+    writeFile("A.TXT", "cat\n");
+    ASSERT_EQ(chmod(host("A.TXT").c_str(), 0600), 0);  // a private file
+    const mode_t umaskWas = umask(0);
+    mode_t workMode = 0;
+    ui.answers.push_back('Y');
+    ui.onAsk = [this, &workMode] {
+        struct stat st {};
+        if (stat(host("KORVEXW.000").c_str(), &st) == 0)
+            workMode = st.st_mode & 0777;
+    };
+    run("*.TXT", "cat", "dog");
+    umask(umaskWas);
+    EXPECT_EQ(workMode, 0600u);  // its copy of the text is as private
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+}
+
 TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
 {
     writeFile("A.TXT", "cat\n");
