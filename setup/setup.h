@@ -81,5 +81,7 @@ void drawProgressBar(HWND dialog, int percent);
 
 // --- Program Manager group and the finish ---
 int createProgramGroup();
+// Ends the DDE instance and frees its string handles, once the run is over.
+void releaseProgramGroup();
 void reportGroupFailure();
 void offerReadMe();

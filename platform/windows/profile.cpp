@@ -123,3 +123,20 @@ int profileLookup(std::string_view fileText, const char *section, const char *ke
             if (sameName(e.key, key)) return copyCut(e.value, out, size);
     return copyCut(defaultValue ? defaultValue : "", out, size);
 }
+
+#include "dos/stream.h"
+
+int GetPrivateProfileString(const char *section, const char *key, const char *defaultValue, char *out, int size,
+                            const char *dosPath) {
+    std::string text;
+    if (dosPath) {
+        if (dos::File *f = dos::fopen(dosPath, "rb")) {
+            char block[4096];
+            size_t n;
+            // Profile files are small; a runaway one is read no further than this.
+            while ((n = dos::fread(block, 1, sizeof block, f)) > 0 && text.size() < (1u << 20)) text.append(block, n);
+            dos::fclose(f);
+        }
+    }
+    return profileLookup(text, section, key, defaultValue, out, size);
+}
