@@ -8,7 +8,12 @@
 
 namespace kvw::progman {
 
+// Whether text is well-formed UTF-8.
+bool isUtf8(std::string_view text);
+
 // Windows ANSI text as UTF-8 (bytes without a character become U+FFFD).
+// Text that is already well-formed UTF-8 is taken as it is: a script saved
+// by a modern editor.
 std::string ansiToUtf8(std::string_view ansi);
 
 // A value of a string key: backslash, tab, line feed and carriage return

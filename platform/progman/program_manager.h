@@ -38,9 +38,6 @@ public:
     Result execute(std::string_view commands);
 
 private:
-    Result createGroup(const std::string &name);
-    Result addItem(const std::string &hostProgram, const std::string &title);
-
     MenuDirs dirs_;
     HostPathResolver resolve_;
     std::string groupId_; // the group made last, empty before the first
