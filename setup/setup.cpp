@@ -63,7 +63,7 @@ int setupMain(HINSTANCE instance, const char *programPath, int showState) {
     wc.hInstance = instance;
     wc.hIcon = LoadIcon(instance, "Setup");
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.hbrBackground = GetStockBrush(BLACK_BRUSH);
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = title;
     if (!RegisterClass(&wc)) {

@@ -184,6 +184,12 @@ inline constexpr int BLACK_PEN = 7;
 inline constexpr int SYSTEM_FONT = 13;
 HGDIOBJ GetStockObject(int which);
 
+// Brushes, pens and fonts are GDI objects; these let a program pass them as such.
+inline HGDIOBJ gdiObject(HBRUSH b) { return reinterpret_cast<HGDIOBJ>(b); }
+inline HGDIOBJ gdiObject(HFONT f) { return reinterpret_cast<HGDIOBJ>(f); }
+inline HGDIOBJ gdiObject(HGDIOBJ o) { return o; }
+inline HBRUSH GetStockBrush(int which) { return reinterpret_cast<HBRUSH>(GetStockObject(which)); }
+
 HDC BeginPaint(HWND window, PAINTSTRUCT *ps);
 BOOL EndPaint(HWND window, const PAINTSTRUCT *ps);
 HDC GetDC(HWND window);
@@ -191,7 +197,11 @@ int ReleaseDC(HWND window, HDC dc);
 
 HBRUSH CreateSolidBrush(COLORREF color);
 BOOL DeleteObject(HGDIOBJ object);
+inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(gdiObject(brush)); }
+inline BOOL DeleteObject(HFONT font) { return DeleteObject(gdiObject(font)); }
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, gdiObject(font)); }
+inline HGDIOBJ SelectObject(HDC dc, HBRUSH brush) { return SelectObject(dc, gdiObject(brush)); }
 int FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 // Outline in the selected pen (one pixel), inside in the selected brush; right and bottom exclusive.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
