@@ -26,6 +26,7 @@ HGDIOBJ stockBrush(QColor color) {
     b->type = HGDIOBJ__::Type::Brush;
     b->stock = true;
     b->color = color;
+    liveObjects().insert(b);
     return b;
 }
 
@@ -34,6 +35,7 @@ HGDIOBJ stockPen(QColor color) {
     p->type = HGDIOBJ__::Type::Pen;
     p->stock = true;
     p->color = color;
+    liveObjects().insert(p);
     return p;
 }
 
@@ -42,6 +44,7 @@ HGDIOBJ stockSystemFont() {
     f->type = HGDIOBJ__::Type::Font;
     f->stock = true;
     f->font = rc::templateFont(QStringLiteral("System"), 10);
+    liveObjects().insert(f);
     return f;
 }
 
@@ -145,9 +148,12 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    if (!object) return FALSE;
-    if (object->stock) return TRUE;
-    if (!liveObjects().erase(object)) return FALSE;
+    // Only a handle known to be live is looked into.
+    if (!object || !liveObjects().erase(object)) return FALSE;
+    if (object->stock) {
+        liveObjects().insert(object);
+        return TRUE;
+    }
     for (HDC dc : liveContexts())
         if (dc->brush == object || dc->pen == object || dc->font == object) {
             // Windows refuses to delete what a context still holds.
@@ -159,7 +165,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    if (!live(dc) || !object || (!object->stock && !liveObjects().count(object))) return nullptr;
+    if (!live(dc) || !liveObjects().count(object)) return nullptr;
     HGDIOBJ *slot = object->type == HGDIOBJ__::Type::Brush ? &dc->brush
                     : object->type == HGDIOBJ__::Type::Pen ? &dc->pen
                                                             : &dc->font;
@@ -169,7 +175,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 int FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
-    if (!live(dc) || !rect || !brush || (!brush->stock && !liveObjects().count(brush))) return 0;
+    if (!live(dc) || !rect || !liveObjects().count(brush)) return 0;
     const QRect r = toQRect(*rect);
     if (r.width() > 0 && r.height() > 0 && brush->color.isValid()) QPainter(&dc->window->canvas).fillRect(r, brush->color);
     return 1;
