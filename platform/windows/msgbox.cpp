@@ -69,6 +69,7 @@ void clearHooks() {
     setMessageBoxHook({});
     setDialogHook({});
     setModelessHook({});
+    setDestroyHook({});
 }
 
 }  // namespace winlayer::testing

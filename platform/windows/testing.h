@@ -29,6 +29,10 @@ void setDialogHook(DialogHook hook);
 using ModelessHook = std::function<void(HWND dialog, const std::string &templateName)>;
 void setModelessHook(ModelessHook hook);
 
+// Called when a window is about to be destroyed, while it still shows what it drew.
+using DestroyHook = std::function<void(HWND window)>;
+void setDestroyHook(DestroyHook hook);
+
 // All hooks off.
 void clearHooks();
 

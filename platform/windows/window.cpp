@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -16,6 +18,7 @@
 
 #include "windows/internal.h"
 #include "windows/surface.h"
+#include "windows/testing.h"
 
 namespace {
 
@@ -33,6 +36,11 @@ std::map<std::string, RegisteredClass> &classes() {
 std::set<HWND> &windows() {
     static std::set<HWND> w;
     return w;
+}
+
+winlayer::testing::DestroyHook &destroyHook() {
+    static winlayer::testing::DestroyHook hook;
+    return hook;
 }
 
 std::deque<MSG> &queue() {
@@ -226,6 +234,7 @@ BOOL IsWindow(HWND window) { return live(window) ? TRUE : FALSE; }
 
 BOOL DestroyWindow(HWND window) {
     if (!live(window)) return FALSE;
+    if (destroyHook()) destroyHook()(window);
     // Owned windows go first, as on Windows.
     std::vector<HWND> owned;
     for (HWND h : windows())
@@ -263,6 +272,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM, LPARAM) {
         return 0;
     }
 }
+
+namespace winlayer::testing {
+void setDestroyHook(DestroyHook hook) { destroyHook() = std::move(hook); }
+}  // namespace winlayer::testing
 
 void PostQuitMessage(int exitCode) { post({nullptr, WM_QUIT, WPARAM(exitCode), 0}); }
 
