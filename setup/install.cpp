@@ -1,9 +1,13 @@
 // The copying stage: the progress dialog, disk prompts, replace modes and the
 // block-by-block expansion of each file.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
 
 #include "dos/error.h"
 #include "dos/files.h"
+#include "dos/paths.h"
 #include "dos/stream.h"
 #include "lzexpand/lzexpand.h"
 #include "plan.h"
@@ -59,6 +63,19 @@ bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStam
     }
     }
     return true;
+}
+
+// A program on the disk stays a program once installed: the target may be
+// run by those who may read it when the source could be run. Only these
+// permission bits follow the source, never its owner.
+void keepRunnable(const char *source, const char *target) {
+    std::string hostSource, hostTarget;
+    struct stat from, to;
+    if (dos::toHostPath(source, hostSource) != 0 || dos::toHostPath(target, hostTarget) != 0) return;
+    if (::stat(hostSource.c_str(), &from) != 0 || ::stat(hostTarget.c_str(), &to) != 0) return;
+    if (!(from.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return;
+    const mode_t readable = to.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    ::chmod(hostTarget.c_str(), (to.st_mode & 07777) | (readable >> 2));
 }
 
 // Lets the desktop have its say between two blocks: at most one message.
@@ -180,6 +197,7 @@ int installFile(HWND dialog, FileEntry &entry) {
         return result;
     }
     dos::setftime(target, stamp.date, stamp.time);
+    keepRunnable(source, target);
     return 0;
 }
 

@@ -9,6 +9,9 @@
 
 #include <QImage>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace winlayer::testing {
@@ -32,6 +35,9 @@ void setModelessHook(ModelessHook hook);
 // Called when a window is about to be destroyed, while it still shows what it drew.
 using DestroyHook = std::function<void(HWND window)>;
 void setDestroyHook(DestroyHook hook);
+
+// The box MessageBox would show for these arguments, not yet shown, for pictures.
+std::unique_ptr<QMessageBox> messageBoxWidget(HWND owner, const std::string &text, const std::string &caption, UINT type);
 
 // All hooks off.
 void clearHooks();

@@ -470,8 +470,12 @@ private slots:
                "[Icons]\nDEMO.EXE=Demo\nDEMOCFG.EXE=Demo Settings\n");
         write("DIST/DEMO.EXE", "#!/bin/sh\n");
         write("DIST/DEMOCFG.EXE", "#!/bin/sh\n");
+        QFile::setPermissions(host("DIST/DEMO.EXE"), QFile::permissions(host("DIST/DEMO.EXE")) | QFile::ExeOwner);
         acceptDefaults("C:\\DEMO");
         QCOMPARE(run(), 0);
+        // A program stays runnable, a file that was not stays as it was.
+        QVERIFY(QFileInfo(host("DEMO/DEMO.EXE")).isExecutable());
+        QVERIFY(!QFileInfo(host("DEMO/DEMOCFG.EXE")).isExecutable());
         QStringList dirs = desktopFiles("XDGDATA/desktop-directories");
         QCOMPARE(dirs.size(), 1);
         QVERIFY(dirs.front().contains("Name=Demo Tools\n"));
