@@ -13,7 +13,10 @@ DWORD ddeInstance = 0;
 HSZ serviceName = nullptr;
 HSZ topicName = nullptr;
 
+}  // namespace
+
 HDDEDATA ddeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) {
+    // A disconnection is one message, not followed by the error message as well.
     if (type == XTYP_ERROR)
         MessageBox(nullptr, "A critical DDE error has occured, Restart Windows and try again.", "Setup",
                    MB_ICONINFORMATION);
@@ -21,8 +24,6 @@ HDDEDATA ddeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) {
         MessageBox(nullptr, "DDE Disconnected, Restart Windows and try again.", "Setup", MB_ICONINFORMATION);
     return nullptr;
 }
-
-}  // namespace
 
 int createProgramGroup() {
     if (ddeInstance == 0 && DdeInitialize(&ddeInstance, ddeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {

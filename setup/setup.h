@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ddeml/ddeml.h"
 #include "windows/winapi.h"
 
 struct FileEntry {
@@ -81,6 +82,9 @@ void drawProgressBar(HWND dialog, int percent);
 
 // --- Program Manager group and the finish ---
 int createProgramGroup();
+// The DDE instance's callback: the two messages of a failing conversation.
+HDDEDATA ddeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data, DWORD data1,
+                     DWORD data2);
 // Ends the DDE instance and frees its string handles, once the run is over.
 void releaseProgramGroup();
 void reportGroupFailure();

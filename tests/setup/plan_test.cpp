@@ -34,7 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{'P', kOld, kOld, ReplaceDecision::AskUser},
                       ReplaceCase{'Y', kOld, kLaterDay, ReplaceDecision::Copy},
                       ReplaceCase{' ', kOld, kLaterDay, ReplaceDecision::Copy},
-                      ReplaceCase{0, kOld, kLaterDay, ReplaceDecision::Copy}));
+                      ReplaceCase{0, kOld, kLaterDay, ReplaceDecision::Copy}),
+    [](const ::testing::TestParamInfo<ReplaceCase> &info) {
+        const char mode = info.param.mode;
+        return std::string("case") + std::to_string(info.index) + "_mode" +
+               (mode >= 'A' && mode <= 'Z' ? std::string(1, mode) : std::string(mode ? "Blank" : "None"));
+    });
 
 TEST(Progress, BytesOverSpaceRequired) {
     EXPECT_EQ(progressPercent(0, 1000, 0, 3), 0);

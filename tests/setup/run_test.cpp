@@ -240,7 +240,9 @@ private slots:
         QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
         QTest::newRow("damaged compressed file") << "damaged" << 3;
         QTest::newRow("target cannot be written") << "unwritable" << 3;
+        QTest::newRow("Close on the progress dialog's menu confirmed") << "close-copying" << 3;
         QTest::newRow("Program Manager cannot make the group") << "group" << 4;
+        QTest::newRow("an item in a directory that is not there") << "item" << 4;
     }
 
     void exitCodes() {
@@ -260,6 +262,8 @@ private slots:
         if (ending == "destination-close") steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", closeBox()}};
         if (ending == "disk") QFile::remove(host("DIST/BIG.DAT"));
         if (ending == "cancel") onCopying = [](HWND d) { click(2)(d); };
+        if (ending == "close-copying") onCopying = closeBox();
+        if (ending == "item") script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n[Icons]\nNODIR\\NOTTHERE.EXE=Missing\n");
         if (ending == "damaged") {
             QByteArray szdd("SZDD\x88\xF0\x27\x33" "A\0", 10);
             szdd += QByteArray("\x10\x27\0\0", 4);  // 10000 bytes promised, none there
@@ -293,7 +297,7 @@ private slots:
             QVERIFY(!QFile::exists(host("APP/BIG.DAT")));
             QCOMPARE(QDir(host("APP")).entryList(QDir::Files).size(), 0);
         }
-        if (ending == "group") {
+        if (ending == "group" || ending == "item") {
             QCOMPARE(captions.size(), size_t(2));
             QCOMPARE(captions.front(), std::string("Group Creation Error"));
         }
@@ -302,6 +306,25 @@ private slots:
         bool quit = false;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) quit = quit || m.message == WM_QUIT;
         QCOMPARE(quit, ending != "class");
+    }
+
+    void cancelAnsweredNoGoesOn() {
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        acceptDefaults();
+        onCopying = [](HWND d) { click(2)(d); };
+        QCOMPARE(run(), 0);
+        QCOMPARE(boxCaptions(), std::vector<std::string>{"Exit Demo Setup"});
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+        QVERIFY(!setupState.cancelRequested);
+    }
+
+    void ddeCallbackMessages() {
+        ddeCallback(XTYP_DISCONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ddeCallback(XTYP_REGISTER, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ddeCallback(XTYP_ERROR, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        QCOMPARE(log, (std::vector<std::string>{"box:Setup|DDE Disconnected, Restart Windows and try again.",
+                                                "box:Setup|A critical DDE error has occured, Restart Windows and try again."}));
     }
 
     void destinationDirectoryTest_data() {

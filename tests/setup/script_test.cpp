@@ -1,6 +1,7 @@
 // Reading SETUP.INI into the installer's state.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 
 #include <string>
@@ -88,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Docs,,,3,,d", "Docs", 3, 'D'},      // empty fields are skipped
                       EntryCase{"Docs, -2x,yes", "Docs", -2, 'Y'},  // sign and digits up to the first other
                       EntryCase{"Docs,70000,n", "Docs", 70000 - 65536, 'N'},  // kept in 16 bits
-                      EntryCase{"", "", 0, 0}));
+                      EntryCase{"", "", 0, 0}),
+    [](const ::testing::TestParamInfo<EntryCase> &info) {
+        std::string name = "case" + std::to_string(info.index) + "_";
+        for (const char *p = info.param.value; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    });
 
 TEST_F(Script, FilesThenSystemEachInScriptOrder) {
     read("[System]\nS1.DLL=one\nS2.DLL=two\n[Files]\nZ.EXE=z\nA.EXE=a\n");

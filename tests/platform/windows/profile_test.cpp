@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"Files", "a.exe", "Main program,1,p"},     // section name with blanks inside brackets
                       ValueCase{"Last", "Key", "value"},
                       ValueCase{"Last", "AfterEof", "<default>"},          // Ctrl-Z ends the file
-                      ValueCase{"", "stray", "<default>"}));
+                      ValueCase{"", "stray", "<default>"}),
+    [](const ::testing::TestParamInfo<ValueCase> &info) {
+        std::string name = "case" + std::to_string(info.index) + "_";
+        for (const char *p = info.param.key; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    });
 
 std::vector<std::string> names(const char *list) {
     std::vector<std::string> out;
