@@ -183,6 +183,12 @@ int installFile(HWND dialog, FileEntry &entry) {
         // Nothing can be read from it: the same report as a read that fails.
         return reportFailure(dialog, expanding);
     }
+    // No base directory (the system directory could not be had) is no place to
+    // write; a read-only target is refused, as DOS refuses to open it for writing.
+    if (base[0] == '\0' || (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)) {
+        LZClose(expanding);
+        return reportFailure(dialog, base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
+    }
     dos::File *out = dos::fopen(work, "wb");
     if (!out) {
         LZClose(expanding);

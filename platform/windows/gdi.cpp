@@ -21,30 +21,31 @@ std::set<HDC> &liveContexts() {
     return contexts;
 }
 
+// A new GDI object of one kind, known to the layer from now on.
+template <typename Object>
+Object *made(HGDIOBJ__::Type type, bool stock) {
+    auto *object = new Object;
+    object->type = type;
+    object->stock = stock;
+    liveObjects().insert(object);
+    return object;
+}
+
 HGDIOBJ stockBrush(QColor color) {
-    auto *b = new HBRUSH__;
-    b->type = HGDIOBJ__::Type::Brush;
-    b->stock = true;
+    auto *b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, true);
     b->color = color;
-    liveObjects().insert(b);
     return b;
 }
 
 HGDIOBJ stockPen(QColor color) {
-    auto *p = new HPEN__;
-    p->type = HGDIOBJ__::Type::Pen;
-    p->stock = true;
+    auto *p = made<HPEN__>(HGDIOBJ__::Type::Pen, true);
     p->color = color;
-    liveObjects().insert(p);
     return p;
 }
 
 HGDIOBJ stockSystemFont() {
-    auto *f = new HFONT__;
-    f->type = HGDIOBJ__::Type::Font;
-    f->stock = true;
+    auto *f = made<HFONT__>(HGDIOBJ__::Type::Font, true);
     f->font = rc::templateFont(QStringLiteral("System"), 10);
-    liveObjects().insert(f);
     return f;
 }
 
@@ -140,10 +141,8 @@ int ReleaseDC(HWND, HDC dc) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    auto *b = new HBRUSH__;
-    b->type = HGDIOBJ__::Type::Brush;
+    auto *b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, false);
     b->color = winlayer::toQColor(color);
-    liveObjects().insert(b);
     return b;
 }
 
@@ -218,10 +217,8 @@ HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underl
         const int cell = QFontMetrics(font).height();
         if (cell > 0) font.setPixelSize(qMax(1, (pixels * pixels + cell / 2) / cell));
     }
-    auto *f = new HFONT__;
-    f->type = HGDIOBJ__::Type::Font;
+    auto *f = made<HFONT__>(HGDIOBJ__::Type::Font, false);
     f->font = font;
-    liveObjects().insert(f);
     return f;
 }
 

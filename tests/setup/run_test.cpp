@@ -240,6 +240,8 @@ private slots:
         QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
         QTest::newRow("damaged compressed file") << "damaged" << 3;
         QTest::newRow("target cannot be written") << "unwritable" << 3;
+        QTest::newRow("target is read-only") << "read-only" << 3;
+        QTest::newRow("no system directory for a System entry") << "no-system" << 3;
         QTest::newRow("Close on the progress dialog's menu confirmed") << "close-copying" << 3;
         QTest::newRow("Program Manager cannot make the group") << "group" << 4;
         QTest::newRow("an item in a directory that is not there") << "item" << 4;
@@ -271,6 +273,15 @@ private slots:
         }
         if (ending == "unwritable") write("APP/BIG.DAT/inside", "a directory where the file should go");
         if (ending == "group") write("XDGCONF", "a file where the menu directory should be");
+        QTemporaryDir outside;  // a data directory no drive reaches
+        if (ending == "no-system") {
+            script("[Application]\nName=Demo\n[System]\nBIG.DAT=Big file,1\n");
+            qputenv("XDG_DATA_HOME", outside.path().toUtf8());
+        }
+        if (ending == "read-only") {
+            write("APP/BIG.DAT", "the user's own, kept read-only");
+            QFile::setPermissions(host("APP/BIG.DAT"), QFile::ReadOwner | QFile::ReadGroup);
+        }
         WNDCLASS taken;
         taken.lpfnWndProc = DefWindowProc;
         taken.lpszClassName = "Demo Setup";
@@ -292,6 +303,11 @@ private slots:
         if (ending == "damaged") QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
                                                 "for a proper installation"));
         if (ending == "unwritable") QCOMPARE(captions.front().rfind("Setup Error ", 0), size_t(0));
+        if (ending == "no-system") QCOMPARE(captions.front(), std::string("Setup Error 3"));
+        if (ending == "read-only") {
+            QCOMPARE(captions.front(), std::string("Setup Error 5"));
+            QCOMPARE(read("APP/BIG.DAT"), QByteArray("the user's own, kept read-only"));
+        }
         if (ending == "cancel" || ending == "damaged") {
             // The stop leaves no half-written file behind.
             QVERIFY(!QFile::exists(host("APP/BIG.DAT")));
