@@ -558,6 +558,12 @@ private slots:
             return;
         }
         QCOMPARE(caption, readMe.toStdString());
+        // The stages in their order, the question last.
+        QCOMPARE(log.size(), size_t(4));
+        QCOMPARE(log[0], std::string("dialog:dlg_Welcome"));
+        QCOMPARE(log[1], std::string("dialog:dlg_InstallTo"));
+        QCOMPARE(log[2], std::string("dialog:dlg_InstallFiles"));
+        QCOMPARE(log[3].rfind("box:" + readMe.toStdString() + "|", 0), size_t(0));
         QCOMPARE(question, ("Demo has been successfully installed.\nDo you wish to view " + readMe + "?").toStdString());
         if (reply == IDYES) {
             // The opener runs on its own; the installer does not wait for it.
