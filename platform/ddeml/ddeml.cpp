@@ -6,6 +6,8 @@
 // instance), so no table entry is held across a call of a callback.
 #include "ddeml/ddeml.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -70,14 +72,7 @@ void setError(DWORD instance, UINT error) {
 }
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Names a conversation may ask for: the null handle stands for any name.

@@ -1,6 +1,6 @@
 #include "progman/commands.h"
 
-#include <cctype>
+#include <strings.h>
 
 namespace kvw::progman {
 
@@ -17,13 +17,7 @@ std::size_t skipBlanks(std::string_view text, std::size_t pos) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Where the ")]" closing a command whose arguments start at pos lies: the

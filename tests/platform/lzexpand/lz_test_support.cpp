@@ -56,19 +56,6 @@ Bytes szddHeader(std::uint32_t expandedLength, char missingChar, char method) {
     return header;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvw-lz-XXXXXX").string();
-    char *made = mkdtemp(pattern.data());
-    if (made != nullptr)
-        path_ = made;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 Bytes readFile(const std::filesystem::path &file) {
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "lzexpand/szdd_reader.h"
+#include "temp_dir.h"
 
 namespace lztest {
+
+using platformtest::TempDir;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -38,19 +41,6 @@ Bytes readAll(kvw::lz::ExpandingReader &reader, int step, int *error);
 
 // An SZDD header for a stream of the given expanded length.
 Bytes szddHeader(std::uint32_t expandedLength, char missingChar = 0, char method = 'A');
-
-// A fresh directory under the system's temporary directory, removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 Bytes readFile(const std::filesystem::path &file);
 void writeFile(const std::filesystem::path &file, const Bytes &bytes);

@@ -83,6 +83,10 @@ struct NameCase {
     const char *expected;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) {
+    *os << c.path;
+}
+
 class ExpandedName : public LzCalls, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ExpandedName, ReplacesTheUnderscoreWithTheRecordedCharacter) {

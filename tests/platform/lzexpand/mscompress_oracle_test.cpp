@@ -16,6 +16,10 @@ struct OracleCase {
     Bytes original;
 };
 
+void PrintTo(const OracleCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class MscompressOracle : public ::testing::TestWithParam<OracleCase> {
 protected:
     lztest::TempDir dir_;

@@ -34,6 +34,10 @@ struct HandMadeCase {
     std::string expanded;
 };
 
+void PrintTo(const HandMadeCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
 class HandMadeStream : public ::testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(HandMadeStream, ExpandsToTheExpectedBytes) {
@@ -77,6 +81,10 @@ struct BadFileCase {
     FileKind::Kind kind;
     int error;
 };
+
+void PrintTo(const BadFileCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class DamagedFile : public ::testing::TestWithParam<BadFileCase> {};
 
