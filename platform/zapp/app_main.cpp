@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
     zApp application(argc, argv);
     QString error;
-    if (!application.loadResources(zApp::defaultResourceScript(), &error)) {
+    if (!application.loadResources(zApp::defaultResources(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

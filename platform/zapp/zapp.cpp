@@ -3,6 +3,8 @@
 #include "rc/resource_script.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -71,6 +73,15 @@ void zApp::atExit(void (*fn)()) {
     std::atexit(fn);
 }
 
-bool zApp::loadResources(const QString& scriptPath, QString* error) {
-    return rc::loadScript(scriptPath, resources_, error);
+bool zApp::loadResources(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!info.isDir()) return rc::loadScript(path, resources_, error);
+    const QStringList scripts = QDir(path).entryList({QStringLiteral("*.rcs")}, QDir::Files, QDir::Name);
+    if (scripts.isEmpty()) {
+        if (error) *error = QStringLiteral("%1: no resource script").arg(path);
+        return false;
+    }
+    for (const QString& script : scripts)
+        if (!rc::loadScript(QDir(path).filePath(script), resources_, error)) return false;
+    return true;
 }

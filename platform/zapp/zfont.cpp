@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 
 const QFont& zFont::qfont() const {
-    if (!font_) font_ = rc::templateFont(stock_ == SystemFixedFont ? QStringLiteral("System Fixed") : QStringLiteral("System"), 10);
+    if (!font_) font_ = rc::templateFont(stock_ == SystemFixedFont ? QStringLiteral("System Fixed") : QStringLiteral("System"), 0);
     return *font_;
 }
 

@@ -2,8 +2,8 @@
 // processing, quitting, and the program's resources.
 //
 // The layer owns main(): it makes the one zApp, reads the program's resource
-// script (":/app/resources.rcs" in Qt's resources) and calls zApp::main, which
-// the program itself defines.
+// scripts (every *.rcs in the folder ":/app" of Qt's resources, by name) and
+// calls zApp::main, which the program itself defines.
 #pragma once
 
 #include "rc/resource_model.h"
@@ -47,12 +47,13 @@ public:
     void atExit(void (*fn)());
 
     const rc::ResourceSet& resources() const { return resources_; }
-    bool loadResources(const QString& scriptPath, QString* error);
+    // Adds one script, or every *.rcs of a folder; false with the reason on a fault.
+    bool loadResources(const QString& scriptOrFolder, QString* error);
 
     // The program's own file name as it was started (argument 0).
     const char* programName() const { return programName_; }
 
-    static QString defaultResourceScript() { return QStringLiteral(":/app/resources.rcs"); }
+    static QString defaultResources() { return QStringLiteral(":/app"); }
 
 private:
     void runIdle();
