@@ -170,7 +170,10 @@ bool zFormDialog::okPressed() {
 int zFormDialog::modal() {
     if (!valid_ || (app && app->quitRequested())) return 0;
     completed_ = false;
-    setWindowModality(Qt::ApplicationModal);
+    if (windowModality() != Qt::ApplicationModal) {
+        hide();  // modality takes effect on the next showing
+        setWindowModality(Qt::ApplicationModal);
+    }
     show();
     raise();
     activateWindow();
