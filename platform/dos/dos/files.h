@@ -29,12 +29,16 @@ int replaceFile(const char* from, const char* to);
 // the name is not a valid 8.3 name).
 int mkdir(const char* path);
 
-// Removes an empty directory. 0, or -1 with pathNotFound or accessDenied.
+// Removes an empty directory other than a root or its drive's current directory.
+// 0, or -1 with pathNotFound or accessDenied.
 int rmdir(const char* path);
 
 // Packed DOS date and time (local) of a file's last change, by name. 0 or -1.
 int getftime(const char* path, std::uint16_t* date, std::uint16_t* time);
 int setftime(const char* path, std::uint16_t date, std::uint16_t time);
+
+// True when both paths name one existing host file (also through other names or links).
+bool sameFile(const char* a, const char* b);
 
 // Gives file to the permission bits, owner and group of file from, so a rewritten
 // file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;
