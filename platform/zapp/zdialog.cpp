@@ -138,6 +138,12 @@ std::vector<QWidget*> zFormDialog::controlWidgets() const {
 
 QRect zFormDialog::toPixels(const QRect& units) const { return rc::toPixels(units, base_); }
 
+void zFormDialog::childAdded(zWindow* child) {
+    zWindow::childAdded(child);
+    for (const auto& [id, w] : controls_)
+        if (w) w->raise();
+}
+
 void zFormDialog::bind(zControl* control) { bound_.push_back(control); }
 
 void zFormDialog::unbind(zControl* control) {
@@ -175,7 +181,6 @@ int zFormDialog::modal() {
         setWindowModality(Qt::ApplicationModal);
     }
     show();
-    raise();
     activateWindow();
     QEventLoop loop;
     loop_ = &loop;
