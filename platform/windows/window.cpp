@@ -238,9 +238,7 @@ BOOL DestroyWindow(HWND window) {
     // Owned windows go first, as on Windows.
     std::vector<HWND> owned;
     for (HWND h : windows())
-        if (h->parent == window && h->kind != Kind::PushButton && h->kind != Kind::Static &&
-            h->kind != Kind::Edit && h->kind != Kind::Icon && h->kind != Kind::GroupBox)
-            owned.push_back(h);
+        if (h->parent == window && (h->kind == Kind::Window || h->kind == Kind::Dialog)) owned.push_back(h);
     for (HWND h : owned) DestroyWindow(h);
     if (window->wndProc) window->wndProc(window, WM_DESTROY, 0, 0);
     else if (window->dlgProc) window->dlgProc(window, WM_DESTROY, 0, 0);

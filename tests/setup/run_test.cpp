@@ -18,6 +18,7 @@
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "resources/setup/setup_resources.h"
+#include "plan.h"
 #include "setup.h"
 #include "shell/shell.h"
 #include "windows/testing.h"
@@ -529,6 +530,18 @@ private slots:
         QVERIFY(sawDemo);
         QVERIFY(sawCfg);
         QVERIFY(QDir(host("XDGCONF/menus/applications-merged")).entryList(QDir::Files).size() == 1);
+    }
+
+    void aLongExecuteTextIsSentWhole() {
+        QByteArray text = "[Application]\nGroup Description=Many\n[Icons]\n";
+        for (int i = 0; i < 70; ++i)
+            text += "PROG" + QByteArray::number(i) + ".EXE=Item number " + QByteArray::number(i) + " with a longer title\n";
+        script(text);
+        acceptDefaults();
+        QCOMPARE(run(), 0);
+        uint32_t length = 0;
+        QVERIFY(buildExecuteText(setupState.groupDescription, setupState.iconList.get(), &length).size() > 4095);
+        QCOMPARE(desktopFiles("XDGDATA/applications").size(), 70);
     }
 
     void readMeOffer_data() {
