@@ -6,10 +6,13 @@
 #include <QFontMetrics>
 #include <QProcess>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,6 +245,57 @@ private slots:
         QCOMPARE(text, std::string("Sure?"));
         QCOMPARE(caption, std::string("Question"));
         QCOMPARE(type, MB_YESNO | MB_ICONQUESTION);
+    }
+
+    void messageBoxShowsWhatTheFlagsAsk_data() {
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("pressed");  // index of the button the user presses
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK with exclamation") << uint(MB_ICONEXCLAMATION) << QStringList{"OK"} << int(QMessageBox::Warning) << 0 << IDOK;
+        QTest::newRow("OK and Cancel with stop") << uint(MB_OKCANCEL | MB_ICONHAND) << QStringList{"OK", "Cancel"}
+                                                 << int(QMessageBox::Critical) << 1 << IDCANCEL;
+        QTest::newRow("Yes and No with question") << uint(MB_YESNO | MB_ICONQUESTION) << QStringList{"&Yes", "&No"}
+                                                  << int(QMessageBox::Question) << 0 << IDYES;
+        QTest::newRow("information") << uint(MB_ICONINFORMATION) << QStringList{"OK"} << int(QMessageBox::Information) << 0 << IDOK;
+        QTest::newRow("no icon") << uint(MB_OK) << QStringList{"OK"} << int(QMessageBox::NoIcon) << 0 << IDOK;
+    }
+
+    void messageBoxShowsWhatTheFlagsAsk() {
+        QFETCH(uint, type);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, icon);
+        QFETCH(int, pressed);
+        QFETCH(int, answer);
+        QStringList shown;
+        int shownIcon = -1;
+        QString title, text;
+        // The user, once the box is up.
+        std::function<void()> user = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(0, user);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons()) shown << b->text();
+            shownIcon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+            QAbstractButton *press = nullptr;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == buttons.value(pressed)) press = b;
+            if (press) press->click();
+            else box->reject();
+        };
+        QTimer::singleShot(0, user);
+        QCOMPARE(MessageBox(nullptr, "First line.\n Second", "Caption", type), answer);
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(title, QString("Caption"));
+        QCOMPARE(text, QString("First line.\n Second"));
     }
 
     void rectangleAndClippedText() {
