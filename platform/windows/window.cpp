@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLockFile>
@@ -52,11 +54,16 @@ std::string classKey(const char *name) { return winlayer::toAnsi(winlayer::fromA
 
 // Class names are held for this user through a lock file each, in the
 // runtime directory, so that a second copy of a program sees them taken.
+// Empty when there is no private place for the locks: then only this
+// process's own classes count.
 QString lockPathFor(const std::string &key) {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath() + QStringLiteral("/kvw-windows-%1").arg(getuid());
     dir += QStringLiteral("/kvw-windows");
-    QDir().mkpath(dir);
+    if (!QDir().mkpath(dir)) return QString();
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFileInfo info(dir);
+    if (info.ownerId() != getuid() || info.isSymLink()) return QString();
     QByteArray hex = QByteArray(key.c_str()).toHex();
     return dir + QStringLiteral("/class-") + QString::fromLatin1(hex) + QStringLiteral(".lock");
 }
@@ -149,9 +156,12 @@ ATOM RegisterClass(const WNDCLASS *wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || !*wc->lpszClassName) return 0;
     const std::string key = classKey(wc->lpszClassName);
     if (classes().count(key)) return 0;
-    auto lock = std::make_unique<QLockFile>(lockPathFor(key));
-    lock->setStaleLockTime(0);  // only a lock whose owner has died is stale
-    if (!lock->tryLock(0)) return 0;
+    std::unique_ptr<QLockFile> lock;
+    if (const QString path = lockPathFor(key); !path.isEmpty()) {
+        lock = std::make_unique<QLockFile>(path);
+        lock->setStaleLockTime(0);  // only a lock whose owner has died is stale
+        if (!lock->tryLock(0)) return 0;
+    }
     RegisteredClass &c = classes()[key];
     c.wc = *wc;
     c.name = wc->lpszClassName;
