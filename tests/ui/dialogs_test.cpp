@@ -51,6 +51,7 @@ private slots:
         openMainWindow(700, 500);
     }
     void init() { defaultRecord(); }
+    void cleanup() { cancelDialogSteps(); }
     void cleanupTestCase() { closeMainWindow(); }
 
     void opensWithTheRecordAndPromptChecked() {
