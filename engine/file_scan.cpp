@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "dos/files.h"
 #include "engine/page_state.h"
@@ -18,6 +19,17 @@ int matchp = -1;
 long runhits = 0;
 
 namespace {
+
+// The files a rewriting run has opened. Links can lead to one file under several
+// names; changing it a second time would apply each replacement to its own result.
+std::set<dos::FileId> filesSeen;
+
+// True when the run has met this file before; remembers it otherwise.
+bool metBefore(const char* path)
+{
+    dos::FileId id;
+    return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
+}
 
 enum class Read { record, end, tooLong };
 
@@ -88,6 +100,12 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 }
 
 }  // namespace
+
+void beginScanRun()
+{
+    runhits = 0;
+    filesSeen.clear();
+}
 
 void closeFiles()
 {
@@ -200,6 +218,8 @@ int openmfile()
     if (changefile) {
         if (dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
+        if (metBefore(mfile.spec))
+            return 0;  // dealt with once already, under the other name
         datfile = dos::fopen(mfile.spec, "r+t");
     } else {
         datfile = dos::fopen(mfile.spec, "rt");

@@ -19,13 +19,17 @@ extern int reclen;           // its length (a record may hold NUL bytes)
 extern int matchp;           // index in rec of the occurrence dealt with; -1 none
 extern long runhits;         // matching records handed to record editing in this run, all files
 
+// A new run: no file has been dealt with yet (see openmfile).
+void beginScanRun();
+
 // Scans the file under the walk's file cursor (search_run.cpp). -1 the run must
 // stop; 0 go on with the next file; 1 stop the walk; 2 stop the walk, memory
 // ran out while reporting a failure.
 int searchfile();
 
 // Fills mfile, opens datfile, shows "Searching ...". -2 opened; 0 skip the
-// file; 2 stop (out of memory).
+// file (also, in a run that rewrites files, when the run has met it already
+// under another name); 2 stop (out of memory).
 int openmfile();
 
 // The per-file summary lines for hits matching records. 0, or 1 when the list

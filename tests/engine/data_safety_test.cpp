@@ -358,6 +358,38 @@ TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
     EXPECT_TRUE(listed("--    1 strings would have been replaced. TEST MODE --"));
 }
 
+// Links let one file or directory be reached under several names: a run must
+// still change each file once, or a replacement like a -> aa would be made again
+// on its own result.
+TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
+{
+    writeFile("T/A.TXT", "a\n");
+    drive.symlink("A.TXT", "T/B.TXT");
+    writeFile("T/S/C.TXT", "a\n");
+    drive.symlink("S", "T/OTHER");  // a second way into S
+    ASSERT_EQ(link(host("T/S/C.TXT").c_str(), host("T/S/D.TXT").c_str()), 0);
+    recurse = 1;
+    replaceAll("C:\\T\\*.TXT", "a", "aa");
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/S/C.TXT"), "aa\r\n");
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)
+{
+    writeFile("T/A.TXT", "a\n");
+    drive.symlink(".", "T/LOOP");
+    makeDir("T/SUB");
+    drive.symlink("..", "T/SUB/UP");
+    writeFile("T/Z/B.TXT", "a\n");  // listed after the loops: still reached
+    recurse = 1;
+    replaceAll("C:\\T\\*.TXT", "a", "aa");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/Z/B.TXT"), "aa\r\n");
+    EXPECT_EQ(outputLines().back(), "2 file(s) examined.");
+}
+
 TEST_F(DataSafety, AnythingButARegularFileIsNeverOpened)
 {
     writeFile("A.TXT", "cat\n");
