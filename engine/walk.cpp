@@ -42,6 +42,14 @@ void inCurdir(char* out, std::size_t room, const char* name)
     std::snprintf(out, room, "%s\\%s", dir, name);
 }
 
+// curdir, a backslash unless it ends with one, and name.
+constexpr std::size_t subdirRoom = sizeof curdir + 16;
+void subdirOf(char (&sub)[subdirRoom], const char* name)
+{
+    const std::size_t n = std::strlen(curdir);
+    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+}
+
 // The directories the walk is inside, from its start directory down to the
 // current one. A link can make a subdirectory one of them again; entering it
 // would walk the same tree round and round.
@@ -72,9 +80,8 @@ private:
 // Whether the subdirectory name of curdir is a directory the walk is inside already.
 bool leadsBackUp(const char* name)
 {
-    char sub[sizeof curdir + 16];
-    const std::size_t n = std::strlen(curdir);
-    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    char sub[subdirRoom];
+    subdirOf(sub, name);
     dos::FileId id;
     return dos::fileId(sub, &id) == 0 && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
 }
@@ -83,9 +90,8 @@ bool leadsBackUp(const char* name)
 // -1 (errcode set, message shown) when it cannot be entered.
 int enterSubdir(const char* name)
 {
-    char sub[sizeof curdir + 16];
-    const std::size_t n = std::strlen(curdir);
-    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    char sub[subdirRoom];
+    subdirOf(sub, name);
     // A name longer than a current directory may be can never be made current.
     if (std::strlen(sub) >= sizeof curdir || setcwd(sub) != 0) {
         showError("Cannot change to %s", sub);
