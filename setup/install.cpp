@@ -16,9 +16,6 @@
 namespace {
 
 constexpr int BLOCK = 2048;
-// The new copy is written under this name beside the target and takes the
-// target's place only once it is whole, so a stop never leaves a cut file.
-constexpr const char *WORK_NAME = "SETUP$$$.TMP";
 
 // The buffer is reused for the whole run.
 char blockBuffer[BLOCK];
@@ -76,6 +73,20 @@ void keepRunnable(const char *source, const char *target) {
     if (!(from.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return;
     const mode_t readable = to.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     ::chmod(hostTarget.c_str(), (to.st_mode & 07777) | (readable >> 2));
+}
+
+// The new copy is written beside the target under a name that nothing uses
+// yet, and takes the target's place only once it is whole, so a stop never
+// leaves a cut file. A file that has one of these names already (the user's
+// own, or one left by a run that was killed) is never opened. False when
+// every name is taken.
+bool freeWorkName(const char *base, char *work, int capacity) {
+    for (int i = 0; i < 100; ++i) {
+        if (i == 0) wnsprintf(work, capacity, "%s\\SETUP$$$.TMP", base);
+        else wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
+        if (dos::access(work, 0) != 0) return true;
+    }
+    return false;
 }
 
 // Lets the desktop have its say between two blocks: at most one message.
@@ -172,7 +183,6 @@ int installFile(HWND dialog, FileEntry &entry) {
     const char *base = entry.isSystem ? s.systemDir : s.installDir;
     char target[160], work[160];
     wnsprintf(target, sizeof target, "%s\\%s%s", base, name, ext);
-    wnsprintf(work, sizeof work, "%s\\%s", base, WORK_NAME);
     showEntry(dialog, entry, source, target);
 
     if (!shouldCopy(dialog, entry, target, stamp)) {
@@ -188,6 +198,10 @@ int installFile(HWND dialog, FileEntry &entry) {
     if (base[0] == '\0' || (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)) {
         LZClose(expanding);
         return reportFailure(dialog, base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
+    }
+    if (!freeWorkName(base, work, sizeof work)) {
+        LZClose(expanding);
+        return reportFailure(dialog, int(dos::Error::accessDenied));
     }
     dos::File *out = dos::fopen(work, "wb");
     if (!out) {

@@ -16,6 +16,7 @@
 
 #include "dos/datetime.h"
 #include "dos/drives.h"
+#include "dos/faults.h"
 #include "dos/files.h"
 #include "resources/setup/setup_resources.h"
 #include "plan.h"
@@ -184,6 +185,7 @@ private slots:
     }
 
     void cleanup() {
+        dos::clearFaults();
         winlayer::testing::clearHooks();
         kvw::shell::setOpenerCommand({});
         dos::resetDriveTable();
@@ -323,6 +325,66 @@ private slots:
         bool quit = false;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) quit = quit || m.message == WM_QUIT;
         QCOMPARE(quit, ending != "class");
+    }
+
+    // However a copy ends, a file that was there before is either whole as it
+    // was or whole as the distribution has it, and no other file is touched.
+    void existingFilesAreNeverLost_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::newRow("disk full while copying") << "disk-full" << 3;
+        QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
+        QTest::newRow("a file named like the work file") << "work-name" << 0;
+        QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
+    }
+
+    void existingFilesAreNeverLost() {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        const QByteArray own("the user's own file, not to be lost");
+        QString target = "APP/BIG.DAT";
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        acceptDefaults();
+        if (fault == "work-name" || fault == "work-name-target") write("APP/SETUP$$$.TMP", own);
+        if (fault == "work-name-target") {
+            script("[Application]\nName=Demo\n[Files]\nSETUP$$$.TMP=Notes,1\n");
+            write("DIST/SETUP$$$.TMP", QByteArray(10000, 'x'));
+            target = "APP/SETUP$$$.TMP";
+        }
+        if (fault != "work-name" && fault != "into-source") write(target, own);
+        QByteArray compressed;
+        if (fault == "into-source") {
+            // A compressed file that recorded no name character keeps its name:
+            // installed into its own directory, it would be its own target.
+            compressed = QByteArray("SZDD\x88\xF0\x27\x33" "A\0", 10) + QByteArray("\x08\0\0\0", 4) +
+                         QByteArray("\xff" "ABCDEFGH", 9);
+            script("[Application]\nName=Demo\n[Files]\nPACKED.DA_=Packed,1\nBIG.DAT=Big file,1\n");
+            write("DIST/PACKED.DA_", compressed);
+            acceptDefaults("C:\\DIST");
+        }
+        if (fault == "disk-full" || fault == "work-name-target") dos::failWritesAfter(4096);
+        if (fault == "no-move") dos::failRename(true);
+        answer = [](const std::string &caption, const std::string &) {
+            return caption.rfind("Exit ", 0) == 0 ? IDYES : IDOK;
+        };
+
+        QCOMPARE(run(), code);
+        dos::clearFaults();
+
+        if (fault == "work-name") {
+            QCOMPARE(read("APP/SETUP$$$.TMP"), own);
+            QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+            QCOMPARE(QDir(host("APP")).entryList(QDir::Files).size(), 2);
+        } else if (fault == "into-source") {
+            QCOMPARE(read("DIST/PACKED.DA_"), compressed);
+            QCOMPARE(read("DIST/BIG.DAT"), QByteArray(10000, 'x'));
+            QCOMPARE(QDir(host("DIST")).entryList(QDir::Files).size(), 3);
+        } else {
+            QCOMPARE(read(target), own);
+            QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+            QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
+        }
     }
 
     void cancelAnsweredNoGoesOn() {
