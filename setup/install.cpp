@@ -185,7 +185,10 @@ int installFile(HWND dialog, FileEntry &entry) {
     wnsprintf(target, sizeof target, "%s\\%s%s", base, name, ext);
     showEntry(dialog, entry, source, target);
 
-    if (!shouldCopy(dialog, entry, target, stamp)) {
+    // Installed into the distribution's own directory, a file can be its own
+    // target: it is in place already, and the distribution's copy is never
+    // written over (a compressed one would be lost for good).
+    if (dos::sameFile(source, target) || !shouldCopy(dialog, entry, target, stamp)) {
         LZClose(expanding);
         return 0;
     }

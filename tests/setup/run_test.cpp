@@ -336,6 +336,7 @@ private slots:
         QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
         QTest::newRow("a file named like the work file") << "work-name" << 0;
         QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
+        QTest::newRow("destination is the distribution directory") << "into-source" << 0;
     }
 
     void existingFilesAreNeverLost() {
