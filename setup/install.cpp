@@ -56,7 +56,8 @@ bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStam
     case ReplaceDecision::AskUser: {
         char question[200];
         wnsprintf(question, sizeof question, "%s already exists.\nDo you wish to overwrite it?", target);
-        return MessageBox(dialog, question, "File Already Exists", MB_YESNO | MB_ICONQUESTION) != IDNO;
+        // Only a Yes replaces the file; a box that could not be shown answers nothing.
+        return MessageBox(dialog, question, "File Already Exists", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
     }
     return true;

@@ -445,6 +445,7 @@ private slots:
         QTest::newRow("N, no target") << "N" << "none" << 0 << true;
         QTest::newRow("P answered No") << "P" << "older" << IDNO << false;
         QTest::newRow("P answered Yes") << "P" << "newer" << IDYES << true;
+        QTest::newRow("P without an answer (the box could not be shown)") << "P" << "older" << 0 << false;
         QTest::newRow("Y, newer target") << "Y" << "newer" << 0 << true;
         QTest::newRow("a blank mode") << " P" << "newer" << 0 << true;
     }
@@ -466,8 +467,9 @@ private slots:
         acceptDefaults();
         std::string question;
         answer = [&](const std::string &caption, const std::string &text) {
-            if (caption == "File Already Exists") question = text;
-            return reply ? reply : IDOK;
+            if (caption != "File Already Exists") return IDOK;
+            question = text;
+            return reply;
         };
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/PROG.EXE"), QByteArray(replaced ? "the new program" : "the old program"));
