@@ -215,6 +215,9 @@ int installFile(HWND dialog, FileEntry &entry) {
     int result = copyBlocks(dialog, expanding, out);
     LZClose(expanding);
     if (dos::fclose(out) != 0 && result == 0) result = reportFailure(dialog, dosErrorCode());
+    // A file that is replaced keeps its permission bits and owner, as a file
+    // rewritten in place would; a refused owner change still copies the bits.
+    if (result == 0 && dos::access(target, 0) == 0) dos::copyOwnership(target, work);
     if (result == 0 && dos::replaceFile(work, target) != 0) result = reportFailure(dialog, dosErrorCode());
     if (result != 0) {
         dos::remove(work);

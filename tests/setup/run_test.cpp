@@ -471,8 +471,12 @@ private slots:
             question = text;
             return reply;
         };
+        // The user's own permission bits on the file they had, not the new file's defaults.
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        if (target != "none") QVERIFY(QFile::setPermissions(host("APP/PROG.EXE"), own));
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/PROG.EXE"), QByteArray(replaced ? "the new program" : "the old program"));
+        if (target != "none") QCOMPARE(QFile::permissions(host("APP/PROG.EXE")), own);
         QCOMPARE(read("APP/NEXT.TXT"), QByteArray("the next file"));  // the next entry follows in every case
         QCOMPARE(question.empty(), mode != "P" || target == "none");
         if (!question.empty()) QCOMPARE(question, std::string("C:\\APP\\PROG.EXE already exists.\nDo you wish to overwrite it?"));
