@@ -214,6 +214,9 @@ int installFile(HWND dialog, FileEntry &entry) {
     }
     int result = copyBlocks(dialog, expanding, out);
     LZClose(expanding);
+    // On the disk before it takes the old file's place, so that a crash
+    // cannot leave an empty file where the old one was.
+    if (result == 0 && dos::fsync(out) != 0) result = reportFailure(dialog, dosErrorCode());
     if (dos::fclose(out) != 0 && result == 0) result = reportFailure(dialog, dosErrorCode());
     // A file that is replaced keeps its permission bits and owner, as a file
     // rewritten in place would; a refused owner change still copies the bits.
