@@ -61,6 +61,39 @@ std::string textOf(HWND window) {
     return text;
 }
 
+// The buttons, icon and owner each of the installer's boxes must have, known
+// by a piece of its text.
+struct BoxKind {
+    const char *text;
+    UINT flags;
+    int owned;  // 1 owned by a window, 0 without owner, -1 either
+};
+const BoxKind kBoxKinds[] = {
+    {"Error initializing ", MB_OK | MB_ICONEXCLAMATION, 0},
+    {"Setup has not completed the installation of ", MB_YESNO | MB_ICONQUESTION, 1},
+    {"The path you have specified does not exist.", MB_OK, 1},
+    {"You may not create the specified directory.", MB_OK, 1},
+    {"Please insert disk #", MB_OKCANCEL | MB_ICONHAND, 1},
+    {" already exists.\nDo you wish to overwrite it?", MB_YESNO | MB_ICONQUESTION, 1},
+    {"Error writing file, ", MB_OK | MB_ICONHAND, 1},
+    {" has not been properly installed.", MB_OK | MB_ICONINFORMATION, 0},
+    {"Program Manager group could not be created.", MB_OK | MB_ICONINFORMATION, -1},
+    {"A critical DDE error has occured", MB_OK | MB_ICONINFORMATION, 0},
+    {"DDE Disconnected, ", MB_OK | MB_ICONINFORMATION, 0},
+    {" has been successfully installed.", MB_YESNO | MB_ICONQUESTION, 0},
+};
+
+// Empty when the box is as it should be, else what is wrong with it.
+std::string boxFault(HWND owner, const std::string &text, UINT flags) {
+    for (const BoxKind &kind : kBoxKinds) {
+        if (text.find(kind.text) == std::string::npos) continue;
+        if (flags != kind.flags) return text + ": flags " + std::to_string(flags);
+        if (kind.owned >= 0 && (owner != nullptr) != (kind.owned == 1)) return text + ": wrong owner";
+        return {};
+    }
+    return text + ": not a box of the installer";
+}
+
 // The SZDD header keeps the expanded name's last character at offset 9.
 constexpr int MISSING_CHAR_OFFSET = 9;
 
@@ -72,6 +105,7 @@ class RunTest : public QObject {
     std::unique_ptr<QTemporaryDir> root;
     std::deque<Step> steps;
     std::vector<std::string> log;  // dialogs and message boxes, in the order shown
+    std::vector<std::string> wrongBoxes;  // boxes shown with other buttons, icon or owner
     std::function<int(const std::string &, const std::string &)> answer;
     std::function<void(HWND)> onCopying;   // the progress dialog once it is made
     std::function<void(HWND)> onDestroy;   // any window about to go
@@ -174,8 +208,11 @@ private slots:
             progressDialog = dialog;
             if (onCopying) onCopying(dialog);
         });
-        winlayer::testing::setMessageBoxHook([this](HWND, const std::string &text, const std::string &caption, UINT) {
+        wrongBoxes.clear();
+        winlayer::testing::setMessageBoxHook([this](HWND owner, const std::string &text, const std::string &caption,
+                                                    UINT flags) {
             log.push_back("box:" + caption + "|" + text);
+            if (std::string fault = boxFault(owner, text, flags); !fault.empty()) wrongBoxes.push_back(fault);
             if (onBox) onBox(caption);
             return answer(caption, text);
         });
@@ -192,6 +229,7 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
         root.reset();
+        QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
 
     void withoutScriptEverythingTakesItsDefault() {
