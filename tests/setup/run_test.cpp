@@ -555,13 +555,16 @@ private slots:
         szdd[MISSING_CHAR_OFFSET] = 'T';  // as the old compressor's name-replacing option left it
         write("DIST/README.TX_", szdd);
         write("DIST/EXACT.BIN", QByteArray(4096, '\x1a'));  // a multiple of the block size, Ctrl-Z bytes and all
-        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\n[System]\nSYS.DLL=Library,1\n");
+        write("DIST/EMPTY.TXT", "");
+        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\nEMPTY.TXT=Empty,1\n[System]\nSYS.DLL=Library,1\n");
         write("DIST/SYS.DLL", QByteArray("MZ\0\0library", 11));
         acceptDefaults();
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/README.TXT"), text);
         QVERIFY(!QFile::exists(host("APP/README.TX_")));
         QCOMPARE(read("APP/EXACT.BIN"), QByteArray(4096, '\x1a'));
+        QVERIFY(QFileInfo(host("APP/EMPTY.TXT")).isFile());
+        QCOMPARE(QFileInfo(host("APP/EMPTY.TXT")).size(), 0);
         QCOMPARE(read("XDGDATA/korvex/WINDOWS/SYSTEM/SYS.DLL"), QByteArray("MZ\0\0library", 11));
         QCOMPARE(setupState.bytesWritten, uint32_t(text.size() + 4096 + 11));
     }
