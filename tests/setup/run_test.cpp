@@ -370,6 +370,7 @@ private slots:
     void existingFilesAreNeverLost_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
+        QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
         QTest::newRow("disk full while copying") << "disk-full" << 3;
         QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
         QTest::newRow("a file named like the work file") << "work-name" << 0;
@@ -404,6 +405,7 @@ private slots:
         }
         if (fault == "disk-full" || fault == "work-name-target") dos::failWritesAfter(4096);
         if (fault == "no-move") dos::failRename(true);
+        if (fault == "cancel") onCopying = [](HWND d) { click(2)(d); };
         answer = [](const std::string &caption, const std::string &) {
             return caption.rfind("Exit ", 0) == 0 ? IDYES : IDOK;
         };
@@ -422,16 +424,27 @@ private slots:
         } else {
             QCOMPARE(read(target), own);
             QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
-            QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
+            if (fault != "cancel") QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
         }
     }
 
     void cancelAnsweredNoGoesOn() {
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
         write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        write("APP/BIG.DAT", "the old file");
         acceptDefaults();
         onCopying = [](HWND d) { click(2)(d); };
+        // While the question is up the copy is half done: a run killed now
+        // leaves the old file whole.
+        QByteArray midway;
+        uint32_t written = 0;
+        onBox = [&](const std::string &) {
+            midway = read("APP/BIG.DAT");
+            written = setupState.bytesWritten;
+        };
         QCOMPARE(run(), 0);
+        QVERIFY(written > 0 && written < 10000);
+        QCOMPARE(midway, QByteArray("the old file"));
         QCOMPARE(boxCaptions(), std::vector<std::string>{"Exit Demo Setup"});
         QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
         QVERIFY(!setupState.cancelRequested);
