@@ -373,7 +373,7 @@ private slots:
         QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
         QTest::newRow("disk full while copying") << "disk-full" << 3;
         QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
-        QTest::newRow("a file named like the work file") << "work-name" << 0;
+        QTest::newRow("a file named like the work file, as a killed run leaves one") << "work-name" << 0;
         QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
         QTest::newRow("destination is the distribution directory") << "into-source" << 0;
     }
