@@ -1,0 +1,3 @@
+#include "helppath.h"
+
+QString helpHostPath(const QString& name) { return name; }
