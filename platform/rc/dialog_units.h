@@ -1,0 +1,36 @@
+// Dialog units: template positions are given in quarters of the dialog
+// font's average character width and eighths of its character height, so a
+// dialog keeps its proportions whatever font it is shown in.
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace rc {
+
+struct BaseUnits {
+    int averageCharWidth = 0;  // pixels
+    int charHeight = 0;        // pixels
+};
+
+// The base units of a font as the screen shows it.
+BaseUnits baseUnitsOf(const QFont& font);
+
+// units × base / 4 horizontally and units × base / 8 vertically, rounded to
+// the nearest pixel (halves away from zero).
+int horizontalPixels(int units, BaseUnits base);
+int verticalPixels(int units, BaseUnits base);
+QPoint toPixels(QPoint units, BaseUnits base);
+QSize toPixels(QSize units, BaseUnits base);
+QRect toPixels(const QRect& units, BaseUnits base);
+
+// The font a template asks for. The old face names stand for what the
+// desktop offers today: "System" is the desktop's general font in bold (the
+// old system font was a heavy sans), "MS Sans Serif"/"Helv" a plain sans,
+// "Courier"/"System Fixed" the fixed-pitch font; any other face is looked up
+// as it is, with a sans fallback. A size of 0 keeps the desktop's size.
+QFont templateFont(const QString& face, int points);
+
+}  // namespace rc
