@@ -106,7 +106,7 @@ HelpReadResult parseHelpText(const QByteArray& text) {
 
 HelpReadResult readHelpFile(const QString& hostPath) {
   QFileInfo info(hostPath);
-  if (!info.exists()) return failure(QStringLiteral("the file does not exist"));
+  if (hostPath.isEmpty() || !info.exists()) return failure(QStringLiteral("the file does not exist"));
   if (!info.isFile()) return failure(QStringLiteral("it is not a file"));
   if (info.size() > maxHelpFileBytes) return failure(QStringLiteral("the file is too large"));
   QFile file(hostPath);

@@ -3,5 +3,8 @@
 
 #include <QString>
 
-// The host path of the help file called `name` by the program.
+// The host path of the help file a program names. Programs name files as DOS
+// paths ("C:\KORVEX\KORVEXW.HLP", or a bare name in the current DOS
+// directory); an absolute host path ("/usr/share/...") is taken as it is.
+// Empty when a DOS path leads nowhere.
 QString helpHostPath(const QString& name);
