@@ -1,5 +1,6 @@
 // WinHelp as a program uses it: contents, context topics, quitting, and the
 // engine's own messages for requests it cannot carry out.
+#include "dos/drives.h"
 #include "helpwindow.h"
 #include "winhelp.h"
 
@@ -58,6 +59,7 @@ class WinHelpTest : public QObject {
   void failedRequestsSayWhyAndShowNothing_data();
   void failedRequestsSayWhyAndShowNothing();
   void unknownCommandIsRefusedSilently();
+  void dosNamesAreFoundThroughTheDriveTable();
 };
 
 void WinHelpTest::cleanup() { WinHelp(nullptr, shippedFile, HELP_QUIT, 0); }
@@ -179,6 +181,27 @@ void WinHelpTest::unknownCommandIsRefusedSilently() {
   QCOMPARE(WinHelp(nullptr, shippedFile, 0x0101, 0), 0);
   QVERIFY(!openHelpWindow());
   QVERIFY(!QApplication::activeModalWidget());
+}
+
+void WinHelpTest::dosNamesAreFoundThroughTheDriveTable() {
+  // The program names its help file as DOS does: a drive, 8.3 names in any
+  // case, or a bare name in the current directory.
+  QTemporaryDir root;
+  QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Help Files")));
+  QVERIFY(QFile::copy(QString::fromLocal8Bit(shippedFile), root.filePath(QStringLiteral("Help Files/KORVEXW.HLP"))));
+  QCOMPARE(dos::setDriveTable({{'D', QFile::encodeName(root.path()).toStdString()}}), 0);
+  QCOMPARE(WinHelp(nullptr, "D:\\HELPFI~1\\KORVEXW.HLP", HELP_CONTEXT, 2), 1);
+  QVERIFY(shownText().startsWith(QStringLiteral("Search parameters")));
+  QCOMPARE(WinHelp(nullptr, "d:/helpfi~1/korvexw.hlp", HELP_CONTENTS, 0), 1);
+  QCOMPARE(dos::chdir("D:\\HELPFI~1"), 0);
+  QCOMPARE(WinHelp(nullptr, "KORVEXW.HLP", HELP_CONTEXT, 3), 1);
+  QVERIFY(shownText().startsWith(QStringLiteral("Confirming a change")));
+
+  MessageBoxWatcher watcher;
+  watcher.arm();
+  QCOMPARE(WinHelp(nullptr, "D:\\NOWHERE\\KORVEXW.HLP", HELP_CONTENTS, 0), 0);
+  QCOMPARE(watcher.text, QStringLiteral("The help file D:\\NOWHERE\\KORVEXW.HLP cannot be read: the file does not exist."));
+  dos::resetDriveTable();
 }
 
 QTEST_MAIN(WinHelpTest)
