@@ -1,7 +1,6 @@
 #include "print_pane.h"
 
 #include "engine/result_log.h"
-#include "main_window.h"  // DMain, mWin, wMain, fcharwidth, fcharheight
 
 #include "zapp/zmessage.h"
 
@@ -49,14 +48,14 @@ printPane::printPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, i
   pd.unlock();
   current_ = nullptr;
 
-  pjd = new zDefPrJobDlg(mWin);
+  pjd = new zDefPrJobDlg(parent);
   pj = new zPrintJob(this, &pd, pjd);
 }
 
 printPane::~printPane() {
   // A job still printing from this pane stops here, while its printer is alive.
   if (pj) pj->abort();
-  if (mWin && mWin->Panep == this) mWin->Panep = nullptr;
+  if (holder && *holder == this) *holder = nullptr;
 }
 
 void printPane::put(const char* text) {
@@ -101,25 +100,28 @@ int printPane::draw(zDrawEvt*) {
 
 bool printPane::morePages() { return doc_ && doc_->morePages(); }
 
-void printWin() {
-  if (totlines == -1 || !mWin) return;
-  if (mWin->Panep) {
-    if (mWin->Panep->printing()) {
-      zMessage(mWin, QStringLiteral("The output is still being printed. Print again when that job is done, or cancel it first."),
+void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHeight) {
+  if (totlines == -1) return;
+  if (held) {
+    // One job at a time: the running job reads its own pane and printer.
+    if (held->printing()) {
+      zMessage(owner, QStringLiteral("The output is still being printed. Print again when that job is done, or cancel it first."),
                QStringLiteral("Print"), MB_OK | MB_ICONINFORMATION);
       return;
     }
-    delete mWin->Panep;
+    delete held;
   }
 
+  printPane* pane = nullptr;
   try {
-    mWin->Panep = new printPane(mWin, new zSizer(0, 0, int(longest) * fcharwidth, int(totlines) * fcharheight),
-                                WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(totlines) + 1, int(longest) + 4);
+    pane = new printPane(owner, new zSizer(0, 0, int(longest) * charWidth, int(totlines) * charHeight),
+                         WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(totlines) + 1, int(longest) + 4);
   } catch (const std::bad_alloc&) {
     oom();
     return;
   }
-  printPane* pane = mWin->Panep;
+  held = pane;
+  pane->holder = &held;
   if (pane->cancel) {
     pane->cancel = 0;
     return;

@@ -16,8 +16,14 @@
 #include <string>
 #include <vector>
 
+class printPane;
+
 // The Print command: asks for a printer and prints every line of outlist.
 void printWin();
+
+// printWin for a given owner window and the place that holds its print pane
+// (the main window's Panep); charWidth and charHeight size the hidden pane.
+void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHeight);
 
 // The job's name in the printer's queue.
 inline constexpr const char* printJobName = "Korvex_Print";
@@ -39,6 +45,9 @@ class printPane : public zTextPane, public zPrintable {
   int startJob(const char* jobName);
   // A job of this pane is still printing.
   bool printing() const { return pj && pj->running(); }
+
+  // Where the pane is kept (the main window's Panep): cleared when it goes.
+  printPane** holder = nullptr;
 
   std::int16_t linesPrinted = 0;
   zPrinterDisplay pd;
