@@ -46,17 +46,25 @@ QFont templateFont(const QString& face, int points) {
     const QString f = face.trimmed().toLower();
     QFont font;
     if (f == u"system") {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setBold(true);
-    } else if (f == u"courier" || f == u"courier new" || f == u"system fixed" || f == u"fixedsys") {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    } else if (f.isEmpty() || f == u"ms sans serif" || f == u"helv" || f == u"helvetica") {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        // The old system font came in one size only; so does this one.
+        font = QFont(QStringLiteral("Liberation Sans"), 10);
+        font.setStyleHint(QFont::SansSerif);
+        return font;
+    }
+    int defaultPoints = 10;
+    if (f == u"courier" || f == u"courier new" || f == u"system fixed" || f == u"fixedsys") {
+        font = QFont(QStringLiteral("Liberation Mono"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        if (f != u"courier" && f != u"courier new") defaultPoints = 9;
+    } else if (f.isEmpty() || f == u"ms sans serif" || f == u"helv" || f == u"helvetica" || f == u"arial") {
+        font = QFont(QStringLiteral("Liberation Sans"));
+        font.setStyleHint(QFont::SansSerif);
     } else {
         font = QFont(face);
         font.setStyleHint(QFont::SansSerif);
     }
-    if (points > 0) font.setPointSize(points);
+    font.setPointSize(points > 0 ? points : defaultPoints);
     return font;
 }
 

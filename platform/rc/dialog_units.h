@@ -26,11 +26,13 @@ QPoint toPixels(QPoint units, BaseUnits base);
 QSize toPixels(QSize units, BaseUnits base);
 QRect toPixels(const QRect& units, BaseUnits base);
 
-// The font a template asks for. The old face names stand for what the
-// desktop offers today: "System" is the desktop's general font in bold (the
-// old system font was a heavy sans), "MS Sans Serif"/"Helv" a plain sans,
-// "Courier"/"System Fixed" the fixed-pitch font; any other face is looked up
-// as it is, with a sans fallback. A size of 0 keeps the desktop's size.
+// The font a template asks for. The old face names stand for fonts every
+// desktop here has (the Liberation families, metric-compatible with the
+// classic ones): "System" is a 10-point sans whatever size is asked, as the
+// old raster system font had one size; "MS Sans Serif", "Helv" and "Arial" a
+// sans, "Courier" and "System Fixed" a fixed-pitch font; any other face is
+// looked up as it is. A size of 0 means 10 points (9 for "System Fixed",
+// whose cells of 7 by 14 pixels match the old fixed system font's role).
 QFont templateFont(const QString& face, int points);
 
 }  // namespace rc
