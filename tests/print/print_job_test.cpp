@@ -1,12 +1,11 @@
 // The layer's print job on a real printer display printing to PDF: pages and
 // bands in order from idle steps, the progress dialog, Cancel, and the file
 // read back with pdftotext.
-#include "zapp/zapp.h"
+#include "print_test_support.h"
 #include "zapp/zprinter.h"
 #include "zapp/zprintjob.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,13 +39,6 @@ class CountingDocument : public zPrintable {
   int page_ = 1;
 };
 
-QString pdfText(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 }  // namespace
 
 class PrintJobTest : public QObject {
@@ -63,12 +55,9 @@ class PrintJobTest : public QObject {
 };
 
 void PrintJobTest::initTestCase() {
-  static int argc = 1;
-  static char name[] = "print_job_test";
-  static char* argv[] = {name, nullptr};
-  app_ = std::make_unique<zApp>(argc, argv);
   QString error;
-  QVERIFY2(app_->loadResources(QStringLiteral(KORVEXW_SCRIPT), &error), qPrintable(error));
+  app_ = startPrintTestApp(error);
+  QVERIFY2(app_, qPrintable(error));
 }
 
 void PrintJobTest::printsEveryPageFromIdleSteps() {
@@ -91,20 +80,31 @@ void PrintJobTest::printsEveryPageFromIdleSteps() {
   QCOMPARE(doc.bands.size(), std::size_t(3 * zPrintJob::bandsPerPage));
   QCOMPARE(doc.morePagesCalls, 3);
   QCOMPARE(doc.bands.front(), QRect(QPoint(0, 0), pd.visibleArea().size()));
-  const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  const QStringList pages = pdfPages(pdf);
   QCOMPARE(pages.size(), 3);
   for (int i = 0; i < 3; ++i) QCOMPARE(pages[i].trimmed(), QStringLiteral("page %1").arg(i + 1));
 }
 
+// A job of many pages, started and printing when the test goes on.
+struct LongJob {
+  explicit LongJob(const QString& pdf) {
+    zPrinterDisplay::setDefaultOutputFile(pdf, QPageSize(QPageSize::A4));
+    pd = std::make_unique<zPrinterDisplay>();
+    dlg = new zDefPrJobDlg(nullptr);
+    job = new zPrintJob(&doc, pd.get(), dlg);
+  }
+  bool start() { return job->go() == 1 && QTest::qWaitFor([&] { return doc.bands.size() >= 2; }, 60000); }
+  CountingDocument doc{1000};
+  std::unique_ptr<zPrinterDisplay> pd;
+  zDefPrJobDlg* dlg;
+  QPointer<zPrintJob> job;
+};
+
 void PrintJobTest::cancelInTheProgressDialogStopsTheJob() {
   const QString pdf = dir_.filePath(QStringLiteral("cancelled.pdf"));
-  zPrinterDisplay::setDefaultOutputFile(pdf, QPageSize(QPageSize::A4));
-  zPrinterDisplay pd;
-  CountingDocument doc(1000);
-  auto* dlg = new zDefPrJobDlg(nullptr);
-  QPointer<zPrintJob> job = new zPrintJob(&doc, &pd, dlg);
-  QCOMPARE(job->go(), 1);
-  QVERIFY(QTest::qWaitFor([&] { return doc.bands.size() >= 2; }, 60000));
+  LongJob running(pdf);
+  QVERIFY(running.start());
+  auto& [doc, pd, dlg, job] = running;
   QCOMPARE(qobject_cast<QLabel*>(dlg->controlWidget(zDefPrJobDlg::bandText))->text(), QStringLiteral("Band #1"));
 
   auto* cancel = qobject_cast<QPushButton*>(dlg->controlWidget(zDefPrJobDlg::cancelButton));
@@ -116,7 +116,7 @@ void PrintJobTest::cancelInTheProgressDialogStopsTheJob() {
   QTest::qWait(0);
   QCOMPARE(doc.bands.size(), printed);  // nothing more after Cancel
   QVERIFY(printed < 1000);
-  QVERIFY(!pd.inDoc());
+  QVERIFY(!pd->inDoc());
   QVERIFY(!QFile::exists(pdf));  // an aborted document leaves no file behind
   QVERIFY(QDir(dir_.path()).entryList({QStringLiteral("cancelled.pdf*")}, QDir::Files).isEmpty());
 }
@@ -128,13 +128,9 @@ void PrintJobTest::aFileOfThatNameSurvivesACancelledJob() {
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier document");
   }
-  zPrinterDisplay::setDefaultOutputFile(pdf, QPageSize(QPageSize::A4));
-  zPrinterDisplay pd;
-  CountingDocument doc(1000);
-  QPointer<zPrintJob> job = new zPrintJob(&doc, &pd, new zDefPrJobDlg(nullptr));
-  QCOMPARE(job->go(), 1);
-  QVERIFY(QTest::qWaitFor([&] { return !doc.bands.empty(); }, 60000));
-  job->abort();
+  LongJob running(pdf);
+  QVERIFY(running.start());
+  running.job->abort();
   QFile earlier(pdf);
   QVERIFY(earlier.open(QIODevice::ReadOnly));
   QCOMPARE(earlier.readAll(), QByteArray("earlier document"));

@@ -4,12 +4,10 @@
 #include "print_pane.h"
 
 #include "engine/result_log.h"
-
-#include "zapp/zapp.h"
+#include "print_test_support.h"
 
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,15 +40,6 @@ struct DialogAnswer {
     });
   }
 };
-
-QStringList pdfPages(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {QStringLiteral("<pdftotext failed>")};
-  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();  // after the last page
-  return pages;
-}
 
 // The printed lines of one page, without the blank lines pdftotext adds.
 QStringList linesOf(const QString& page) {
@@ -94,12 +83,9 @@ class PrintPaneTest : public QObject {
 };
 
 void PrintPaneTest::initTestCase() {
-  static int argc = 1;
-  static char name[] = "print_pane_test";
-  static char* argv[] = {name, nullptr};
-  app_ = std::make_unique<zApp>(argc, argv);
   QString error;
-  QVERIFY2(app_->loadResources(QStringLiteral(KORVEXW_SCRIPT), &error), qPrintable(error));
+  app_ = startPrintTestApp(error);
+  QVERIFY2(app_, qPrintable(error));
   owner_ = new zWindow(nullptr, nullptr, 0);
 }
 
