@@ -11,7 +11,7 @@ constexpr unsigned HELP_QUIT = 2;      // data: 0; closes the help this program 
 constexpr unsigned HELP_CONTENTS = 3;  // data: 0; shows the contents topic
 
 // owner: the window asking for help (it owns the engine's message boxes; may
-// be null). file: the help file's name. Returns 1 when the request was
+// be null; HELP_QUIT does not use it, so a window already gone may be named). file: the help file's name. Returns 1 when the request was
 // carried out and 0 when it was not; the engine itself tells the user why,
 // in a message box captioned "Help".
 int WinHelp(QWidget* owner, const char* file, unsigned command, unsigned long data);

@@ -1,8 +1,8 @@
 #include "about_box.h"
 
 #include "engine/settings.h"
-#include "bitmap_pane.h"  // zfBitmapPane
-#include "main_window.h"  // colors, variableFont, fcharwidth, fcharheight, scrwidth, scrheight
+#include "korvex.h"
+#include "services.h"
 
 #include "rc/dialog_units.h"
 #include "zapp/ztext.h"
@@ -95,4 +95,10 @@ void DAbout::aboutText(zWindow* p, const char* l1, const char* l2, const char* l
   for (int k = 0; k < 3; ++k) d->text((textRect.width() - widths[k]) / 2, k * heights[k] + heights[k] / 2, lines[k]);
   d->font(previous);
   d->unlock();
+}
+
+void showAbout(zWindow* parent) {
+  DAbout* box = new DAbout(parent, 501);
+  box->modal();
+  delete box;
 }

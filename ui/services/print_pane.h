@@ -1,5 +1,5 @@
-// Printing the output list: the Print command (printWin) and the print pane
-// that lays the list out in pages of Courier text for the print job.
+// Printing the output list: the Print command and the print pane that lays
+// the list out in pages of Courier text for the print job.
 #pragma once
 
 #include "print_layout.h"
@@ -18,11 +18,10 @@
 
 class printPane;
 
-// The Print command: asks for a printer and prints every line of outlist.
-void printWin();
-
-// printWin for a given owner window and the place that holds its print pane
-// (the main window's Panep); charWidth and charHeight size the hidden pane.
+// The Print command (printWin, services.h) for a given owner window and the
+// place that holds its print pane (the main window's Panep): asks for a
+// printer and prints every line of outlist. charWidth and charHeight size
+// the hidden pane.
 void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHeight);
 
 // The job's name in the printer's queue.
