@@ -68,7 +68,10 @@ void DAbout::adjustSize() {
   int y = fcharheight;
   const auto stack = [&](QWidget* part, const QRect& size) {
     if (!part) return;
-    placeChild(part, QRect((wi - size.width()) / 2, y, size.width(), size.height()));
+    const QRect place((wi - size.width()) / 2, y, size.width(), size.height());
+    // The new place becomes the part's own, so later layouts keep it there.
+    if (auto* window = dynamic_cast<zWindow*>(part)) window->setSizer(new zSizer(place));
+    placeChild(part, place);
     y += size.height();
   };
   stack(titlePicture, titleRect);
