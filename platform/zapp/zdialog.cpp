@@ -138,6 +138,12 @@ std::vector<QWidget*> zFormDialog::controlWidgets() const {
 
 QRect zFormDialog::toPixels(const QRect& units) const { return rc::toPixels(units, base_); }
 
+void zFormDialog::childAdded(zWindow* child) {
+    zWindow::childAdded(child);
+    for (const auto& [id, w] : controls_)
+        if (w) w->raise();
+}
+
 void zFormDialog::bind(zControl* control) { bound_.push_back(control); }
 
 void zFormDialog::unbind(zControl* control) {
@@ -170,9 +176,11 @@ bool zFormDialog::okPressed() {
 int zFormDialog::modal() {
     if (!valid_ || (app && app->quitRequested())) return 0;
     completed_ = false;
-    setWindowModality(Qt::ApplicationModal);
+    if (windowModality() != Qt::ApplicationModal) {
+        hide();  // modality takes effect on the next showing
+        setWindowModality(Qt::ApplicationModal);
+    }
     show();
-    raise();
     activateWindow();
     QEventLoop loop;
     loop_ = &loop;

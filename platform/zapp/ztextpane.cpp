@@ -3,7 +3,9 @@
 #include "zapp/ztext.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 #include <cstdarg>
 #include <cstdio>
@@ -91,30 +93,43 @@ int zTextPane::cellHeight() const { return std::max(1, canvas()->font().metrics(
 void zTextPane::paintContents(QPainter& painter) {
     const QFont font = canvas()->font().qfont();
     const QFontMetrics m(font);
+    const QRawFont raw = QRawFont::fromFont(font);
     const int cw = cellWidth(), ch = cellHeight();
     // The margins of a text pane: half a character left, half a line on top.
     const int left = cw / 2, top = ch / 2;
     painter.setFont(font);
     for (int r = 0; r < rows_; ++r) {
-        const int y = top + r * ch;
+        const int baseline = top + r * ch + m.ascent();
         int c = 0;
         while (c < cols_) {
             if (!cell(r, c).used) { ++c; continue; }
-            // A run of cells of one colour pair; plain ASCII is drawn as one
-            // string, other glyphs each in its own cell.
+            // A run of cells of one colour pair.
             const Cell& first = cell(r, c);
             int end = c;
             while (end < cols_ && cell(r, end).used && cell(r, end).text == first.text && cell(r, end).back == first.back) ++end;
-            painter.fillRect(QRect(left + c * cw, y, (end - c) * cw, ch), first.back.toQColor());
+            painter.fillRect(QRect(left + c * cw, top + r * ch, (end - c) * cw, ch), first.back.toQColor());
             painter.setPen(first.text.toQColor());
-            int k = c;
-            while (k < end) {
-                int j = k;
-                QString chunk;
-                while (j < end && cell(r, j).ch >= 0x20 && cell(r, j).ch < 0x7F) chunk += QChar(char16_t(cell(r, j++).ch));
-                if (j == k) chunk = ztext::glyph(cell(r, j++).ch);
-                painter.drawText(left + k * cw, y + m.ascent(), chunk);
-                k = j;
+            // Each glyph sits in its own cell, whatever the font's advance.
+            QString chars;
+            for (int k = c; k < end; ++k) chars += ztext::glyph(cell(r, k).ch);
+            const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(chars) : QList<quint32>();
+            QList<quint32> runGlyphs;
+            QList<QPointF> positions;
+            for (int k = 0; k < chars.size(); ++k) {
+                const QPointF at(left + (c + k) * cw, baseline);
+                if (k < glyphs.size() && glyphs[k] != 0) {
+                    runGlyphs << glyphs[k];
+                    positions << at;
+                } else if (chars[k] != u' ') {
+                    painter.drawText(at, QString(chars[k]));  // a glyph of another font
+                }
+            }
+            if (!runGlyphs.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes(runGlyphs);
+                run.setPositions(positions);
+                painter.drawGlyphRun(QPointF(0, 0), run);
             }
             c = end;
         }

@@ -65,6 +65,8 @@ public:
     void unbind(zControl* control);
 
 protected:
+    // The template's controls stay in front of panes added later.
+    void childAdded(zWindow* child) override;
     void closeEvent(QCloseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void showEvent(QShowEvent*) override;

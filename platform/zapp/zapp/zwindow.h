@@ -89,11 +89,13 @@ protected:
     void updateClientArea();
     QRect clientRect() const;  // in widget coordinates
 
+    // A child window came or went (owned dialogs count as children).
+    virtual void childAdded(zWindow* child);
+    void childRemoved(zWindow* child);
+
 private:
     void barAction(bool vertical, int action);
     void barValue(bool vertical, int value);
-    void childAdded(zWindow* child);
-    void childRemoved(zWindow* child);
 
     zWindow* parent_;
     std::unique_ptr<zSizer> sizer_;
