@@ -1,10 +1,13 @@
 #include "helpwindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 HelpWindow::HelpWindow() {
   setObjectName(QStringLiteral("kvwHelpWindow"));
@@ -70,4 +73,16 @@ void HelpWindow::render() {
   const HelpTopic& topic = book_.topics[current_];
   browser_->setMarkdown(QStringLiteral("# ") + topic.title + QStringLiteral("\n\n") + topic.markdown);
   backButton_->setEnabled(!history_.empty());
+}
+
+bool HelpWindow::event(QEvent* e) {
+  // Help is read while the program asks something in a modal dialog (the
+  // Help buttons of the dialogs): as a window of that dialog it stays usable
+  // instead of being shut out with the rest of the program.
+  if (e->type() == QEvent::WindowBlocked) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this && modal->windowHandle() && windowHandle())
+      windowHandle()->setTransientParent(modal->windowHandle());
+  }
+  return QWidget::event(e);
 }

@@ -27,6 +27,9 @@ class HelpWindow : public QWidget {
   void showTopic(std::size_t index);
   std::size_t currentTopic() const { return current_; }
 
+ protected:
+  bool event(QEvent* e) override;
+
  private:
   void followLink(const QUrl& url);
   void goBack();

@@ -5,6 +5,7 @@
 #include "winhelp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ class WinHelpTest : public QObject {
   void failedRequestsSayWhyAndShowNothing();
   void unknownCommandIsRefusedSilently();
   void dosNamesAreFoundThroughTheDriveTable();
+  void staysUsableWhileTheProgramAsksInAModalDialog();
 };
 
 void WinHelpTest::cleanup() { WinHelp(nullptr, shippedFile, HELP_QUIT, 0); }
@@ -202,6 +204,38 @@ void WinHelpTest::dosNamesAreFoundThroughTheDriveTable() {
   QCOMPARE(WinHelp(nullptr, "D:\\NOWHERE\\KORVEXW.HLP", HELP_CONTENTS, 0), 0);
   QCOMPARE(watcher.text, QStringLiteral("The help file D:\\NOWHERE\\KORVEXW.HLP cannot be read: the file does not exist."));
   dos::resetDriveTable();
+}
+
+// Records whether a window is shut out by a modal dialog.
+struct BlockWatcher : QObject {
+  bool blocked = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::WindowBlocked) blocked = true;
+    if (e->type() == QEvent::WindowUnblocked) blocked = false;
+    return false;
+  }
+};
+
+void WinHelpTest::staysUsableWhileTheProgramAsksInAModalDialog() {
+  WinHelp(nullptr, shippedFile, HELP_CONTENTS, 0);  // help opened before the dialog
+  HelpWindow* w = openHelpWindow();
+  BlockWatcher watcher;
+  w->installEventFilter(&watcher);
+  bool blockedDuringDialog = true, helpAnswered = false;
+  QDialog dialog;
+  QTimer::singleShot(0, [&] {
+    QCoreApplication::processEvents();
+    blockedDuringDialog = watcher.blocked;
+    // Help asked for from inside the dialog (its Help button).
+    helpAnswered = WinHelp(&dialog, shippedFile, HELP_CONTEXT, 2) == 1;
+    QCoreApplication::processEvents();
+    blockedDuringDialog = blockedDuringDialog || watcher.blocked;
+    dialog.accept();
+  });
+  dialog.exec();
+  QVERIFY(helpAnswered);
+  QVERIFY(!blockedDuringDialog);
+  QVERIFY(openHelpWindow());
 }
 
 QTEST_MAIN(WinHelpTest)
