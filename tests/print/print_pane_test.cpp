@@ -148,6 +148,9 @@ void PrintPaneTest::printsTheListPageByPageInCourier() {
     }
   }
   QCOMPARE(next, lines.size());
+  // Courier, or the face made to its metrics where Courier is not installed.
+  const QString fonts = pdfFonts(pdf_);
+  QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
 }
 
 void PrintPaneTest::printsAnEmptyListAsOneEmptyPage() {

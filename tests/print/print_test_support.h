@@ -29,3 +29,11 @@ inline QStringList pdfPages(const QString& pdf) {
   if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();  // after the last page
   return pages;
 }
+
+// The names of the fonts a PDF file uses, as pdffonts lists them.
+inline QString pdfFonts(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdffonts"), {pdf});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<pdffonts failed>");
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
