@@ -176,6 +176,7 @@ bool zFormDialog::okPressed() {
 int zFormDialog::modal() {
     if (!valid_ || (app && app->quitRequested())) return 0;
     completed_ = false;
+    ending_ = false;
     if (windowModality() != Qt::ApplicationModal) {
         hide();  // modality takes effect on the next showing
         setWindowModality(Qt::ApplicationModal);
@@ -192,6 +193,7 @@ int zFormDialog::modal() {
 
 void zFormDialog::endDlg(bool completed) {
     completed_ = completed;
+    ending_ = true;
     if (loop_) loop_->exit();
 }
 

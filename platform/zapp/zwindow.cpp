@@ -91,9 +91,23 @@ void zWindow::layoutChildren() {
 }
 
 void zWindow::setMenuBar(QMenuBar* bar) {
+    // The client area keeps its size and its children their places in it:
+    // the window grows by the bar.
+    const QRect before = clientRect();
     menuBar_ = bar;
     if (bar) bar->setParent(this);
     updateClientArea();
+    const QRect after = clientRect();
+    const int grow = before.height() - after.height();
+    const int shift = after.top() - before.top();
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == bar || w->isWindow() || (vert_ && w == vert_->bar()) || (horz_ && w == horz_->bar())) continue;
+        w->move(w->pos() + QPoint(0, shift));
+    }
+    const QSize outer = QWidget::size() + QSize(0, grow);
+    if (minimumSize() == maximumSize()) setFixedSize(outer);
+    else resize(outer);
     if (bar) bar->show();
 }
 

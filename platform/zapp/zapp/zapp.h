@@ -8,13 +8,14 @@
 
 #include "rc/resource_model.h"
 
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QApplication;
-class QTimer;
 
 class zApp {
 public:
@@ -62,7 +63,7 @@ private:
     rc::ResourceSet resources_;
     const char* programName_ = "";
     bool quitRequested_ = false;
-    QTimer* idleTimer_ = nullptr;
+    QPointer<QTimer> idleTimer_;  // goes with the Qt application object
     struct IdleStep { int handle; std::function<void()> step; };
     std::vector<IdleStep> idle_;
     int nextIdleHandle_ = 1;

@@ -44,7 +44,8 @@ public:
     // no input meanwhile. Returns 1 when it ended as completed, 0 otherwise.
     int modal();
     bool completed() const { return completed_; }
-    bool inModal() const { return loop_ != nullptr; }
+    // Running modally and not yet told to end.
+    bool inModal() const { return loop_ != nullptr && !ending_; }
     // Ends the dialog (the modal loop returns), completed or not.
     void endDlg(bool completed);
 
@@ -85,6 +86,7 @@ private:
     std::vector<zControl*> bound_;
     QEventLoop* loop_ = nullptr;
     bool completed_ = false;
+    bool ending_ = false;
     bool focusGiven_ = false;
 };
 
