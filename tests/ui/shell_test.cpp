@@ -5,10 +5,11 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "korvexw.h"
-#include "pending_services.h"
+#include "services.h"
 #include "ui_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,9 +18,18 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace ui_testing;
 
 namespace {
+
+// The help engine's window is open.
+bool helpShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("kvwHelpWindow") && w->isVisible()) return true;
+    return false;
+}
 
 GTextPaneScroller* scrollerOf(GTextPane* pane) { return dynamic_cast<GTextPaneScroller*>(pane->scroller()); }
 
@@ -241,18 +251,20 @@ private slots:
         QFETCH(bool, ctrl);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, verticalEmpty ? 0 : 82, 5, 19, verticalEmpty ? 80 : 0, 10, 69);
-        clearPendingServiceRequests();
+        helpQuit();
         zKeyEvt e(key, ctrl);
         QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 0);
-        QVERIFY(pendingServiceRequests().empty());
+        QVERIFY(!helpShown());
     }
 
     void f1AsksForTheHelpContents() {
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
-        clearPendingServiceRequests();
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        helpQuit();
         QTest::keyClick(w->Pane1, Qt::Key_F1);
-        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help contents"});
+        QVERIFY(helpShown());
+        helpQuit();
     }
 
     void realKeyPressesReachTheScroller() {
@@ -320,14 +332,16 @@ private slots:
         button(w, 101)->click();
         QVERIFY(app->quitRequested());
 
-        clearPendingServiceRequests();
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        helpContents();
+        QVERIFY(helpShown());
         fillOutput(3, 5);
         pgmQuit();
         QCOMPARE(totlines, 0L);
         fillOutput(2, 5);
         pgmQuit();
         QCOMPARE(totlines, 2L);  // the second call does nothing
-        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help quit"});
+        QVERIFY(!helpShown());  // the exit step closed help
     }
 };
 
