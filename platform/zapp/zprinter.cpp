@@ -62,6 +62,11 @@ int zPrinterDisplay::printerSetup(zWindow* parent) {
   return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
+QString zPrinterDisplay::outputFile() const {
+  if (!targetFile_.isEmpty()) return targetFile_;
+  return printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : QString();
+}
+
 QRect zPrinterDisplay::visibleArea() const { return QRect(0, 0, printer_->width(), printer_->height()); }
 int zPrinterDisplay::pixelsPerInchX() const { return printer_->logicalDpiX(); }
 int zPrinterDisplay::pixelsPerInchY() const { return printer_->logicalDpiY(); }

@@ -1,6 +1,7 @@
 #include "zapp/zprintjob.h"
 
 #include "zapp/zapp.h"
+#include "zapp/zmessage.h"
 #include "zapp/zprinter.h"
 
 #include <QLabel>
@@ -40,8 +41,12 @@ zPrintJob::~zPrintJob() {
 }
 
 int zPrintJob::go() {
-  if (!pd_ || !pane_ || !pd_->startDoc(jobName_)) {
+  if (!pd_ || !pane_) {
     finish();
+    return 0;
+  }
+  if (!pd_->startDoc(jobName_)) {
+    fail();
     return 0;
   }
   page_ = 1;
@@ -60,16 +65,16 @@ void zPrintJob::step() {
     const QRect page = pd_->visibleArea();
     const int height = (page.height() + bandsPerPage - 1) / bandsPerPage;
     pane_->print(pd_, QRect(0, (band_ - 1) * height, page.width(), height));
-    if (pd_->printer()->printerState() == QPrinter::Error) abort();
+    if (pd_->printer()->printerState() == QPrinter::Error) fail();
     return;
   }
   if (!pane_->morePages()) {
-    pd_->endDoc();
-    finish();
+    if (pd_->endDoc()) finish();
+    else fail();
     return;
   }
   if (!pd_->newPage()) {
-    abort();
+    fail();
     return;
   }
   ++page_;
@@ -81,6 +86,18 @@ void zPrintJob::abort() {
   if (ended_) return;
   if (pd_) pd_->abortDoc();
   finish();
+}
+
+void zPrintJob::fail() {
+  if (ended_) return;
+  // Said by the printing system, as a spooler would: the program only knows
+  // that its job has ended.
+  QString text = QStringLiteral("The document %1 could not be printed.").arg(jobName_);
+  const QString file = pd_ ? pd_->outputFile() : QString();
+  if (!file.isEmpty()) text += QStringLiteral(" The file %1 could not be written.").arg(file);
+  zWindow* owner = dlg_ ? dlg_->parentWindow() : nullptr;
+  abort();
+  zMessage(owner, text, QStringLiteral("Print"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void zPrintJob::finish() {

@@ -5,7 +5,9 @@
 #include "zapp/zprinter.h"
 #include "zapp/zprintjob.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +50,7 @@ class PrintJobTest : public QObject {
   void printsEveryPageFromIdleSteps();
   void cancelInTheProgressDialogStopsTheJob();
   void aFileOfThatNameSurvivesACancelledJob();
+  void aFileThatCannotBeWrittenIsReported();
 
  private:
   std::unique_ptr<zApp> app_;
@@ -134,6 +137,27 @@ void PrintJobTest::aFileOfThatNameSurvivesACancelledJob() {
   QFile earlier(pdf);
   QVERIFY(earlier.open(QIODevice::ReadOnly));
   QCOMPARE(earlier.readAll(), QByteArray("earlier document"));
+}
+
+void PrintJobTest::aFileThatCannotBeWrittenIsReported() {
+  const QString pdf = dir_.filePath(QStringLiteral("no such folder/out.pdf"));
+  zPrinterDisplay::setDefaultOutputFile(pdf, QPageSize(QPageSize::A4));
+  zPrinterDisplay pd;
+  CountingDocument doc(3);
+  QPointer<zDefPrJobDlg> dlg = new zDefPrJobDlg(nullptr);
+  QPointer<zPrintJob> job = new zPrintJob(&doc, &pd, dlg);
+  job->setJobName(QStringLiteral("Korvex_Print"));
+  QString message;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      message = box->text();
+      box->accept();
+    }
+  });
+  QCOMPARE(job->go(), 0);
+  QCOMPARE(message, QStringLiteral("The document Korvex_Print could not be printed. The file %1 could not be written.").arg(pdf));
+  QVERIFY(doc.bands.empty());
+  QVERIFY(QTest::qWaitFor([&] { return job.isNull() && dlg.isNull(); }, 60000));
 }
 
 QTEST_APPLESS_MAIN(PrintJobTest)

@@ -82,6 +82,8 @@ class zPrinterDisplay {
   bool inDoc() const { return painter_ != nullptr; }
 
   QPrinter* printer() const { return printer_.get(); }
+  // The file printed to, or empty for a printer.
+  QString outputFile() const;
 
   // Where "the default printer" prints when there is no printer system,
   // and its paper: for headless runs (tests, pictures). Empty: Qt's own.

@@ -63,7 +63,7 @@ class zPrintJob : public QObject {
   // Starts the document and shows page 1; the bands follow in idle steps.
   // 0 when the printer could not start the document (the job has then ended).
   int go();
-  // Aborts the document (Cancel, a printer error) and ends the job.
+  // Aborts the document (Cancel) and ends the job.
   void abort();
 
   bool running() const { return idle_ != 0; }
@@ -72,6 +72,8 @@ class zPrintJob : public QObject {
 
  private:
   void step();
+  // The printer failed: the job ends as aborted, and the user is told.
+  void fail();
   void finish();
 
   zPrintable* pane_;
