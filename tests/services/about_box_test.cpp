@@ -1,6 +1,5 @@
 // The About box: its size and place on the screen, the stacking of its
 // parts, the pictures, and the text lines centred in their areas.
-#include "about_art.h"
 #include "about_box.h"
 #include "engine/settings.h"
 #include "korvex.h"
@@ -105,8 +104,9 @@ void AboutBoxTest::stacksItsPartsCentredWithoutGaps() {
 void AboutBoxTest::showsBothPictures() {
   const QImage title = box_->titlePicture->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QImage logo = box_->makerLogo->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QCOMPARE(title, drawTitleArt().convertToFormat(QImage::Format_RGB32));
-  QCOMPARE(logo, drawMakerLogo().convertToFormat(QImage::Format_RGB32));
+  // Each picture at its own size, filling its pane.
+  QCOMPARE(title, QImage(QStringLiteral(":/app/about_title.png")).convertToFormat(QImage::Format_RGB32));
+  QCOMPARE(logo, QImage(QStringLiteral(":/app/about_maker.png")).convertToFormat(QImage::Format_RGB32));
 }
 
 void AboutBoxTest::centresEachTextLineOnItsOwnWidth() {
