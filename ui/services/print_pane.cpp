@@ -8,10 +8,11 @@
 
 namespace {
 
-// The printing font: Courier in a cell of 12.5 by 6 points, in printer pixels.
-constexpr int cellHeightTwips = 125;  // 1/720 inch
-constexpr int cellWidthTwips = 60;
-constexpr int twipsPerInch = 720;
+// The printing font: Courier in a cell of 12.5 by 6 points, given in 1/720
+// inch and turned into printer pixels.
+constexpr int fontCellHeight = 125;
+constexpr int fontCellWidth = 60;
+constexpr int unitsPerInch = 720;
 
 }  // namespace
 
@@ -31,8 +32,8 @@ printPane::printPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, i
   const QRect area = pd.visibleArea();
   zPrinterFontSpec spec;
   spec.face = QStringLiteral("Courier");
-  spec.height = cellHeightTwips * pd.pixelsPerInchY() / twipsPerInch;
-  spec.width = cellWidthTwips * pd.pixelsPerInchX() / twipsPerInch;
+  spec.height = fontCellHeight * pd.pixelsPerInchY() / unitsPerInch;
+  spec.width = fontCellWidth * pd.pixelsPerInchX() / unitsPerInch;
   spec.weight = 10;
   spec.fixedPitch = true;
   font_ = pd.createFont(spec);
