@@ -314,12 +314,36 @@ private slots:
         QCOMPARE(big.getExterior().topLeft(), QPoint(0, 0));
     }
 
-    void exitEndsTheLoopAndTheExitStepRunsOnce() {
+    void aTinyWindowWritesNoLine() {
+        DMain* w = openMainWindow(300, 200);
+        fillOutput(10, 5);
+        w->resize(300, 40);
+        QApplication::processEvents();
+        QVERIFY(numlines <= 0);
+        w->Pane1->grab();
+        QCOMPARE(w->Pane1->rowText(0), QByteArray());
+    }
+
+    void exitByMenuButtonOrCloseBoxEndsTheLoop_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("button") << "button";
+        QTest::newRow("close box") << "close";
+    }
+
+    void exitByMenuButtonOrCloseBoxEndsTheLoop() {
+        QFETCH(QString, how);
         DMain* w = openMainWindow(400, 300);
         QVERIFY(!app->quitRequested());
-        button(w, 101)->click();
+        if (how == "menu") w->menu()->action(805)->trigger();
+        else if (how == "button") button(w, 101)->click();
+        else w->close();
         QVERIFY(app->quitRequested());
+        app->go();  // returns at once, the request used up
+        QVERIFY(!app->quitRequested());
+    }
 
+    void theExitStepRunsOnce() {
         clearPendingServiceRequests();
         fillOutput(3, 5);
         pgmQuit();
