@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/file_scan.h"
 #include "engine/page_state.h"
@@ -173,12 +174,19 @@ void searchBegin()
     optionResolve();
     longest = 0;
     files = 0;
+    runhits = 0;
     totlines = 0;  // the list was emptied above
     uiPort().enterOverwrite();
     if (ignorecase)
         upperCase(searchstr);
 
-    process();
+    try {
+        process();
+    } catch (const std::bad_alloc&) {
+        // Memory ran out inside a standard container: the same stop as for a
+        // line. Nothing was copied back for the file being scanned.
+        oom();
+    }
 
     setcwd(initdir);
     closeFiles();
