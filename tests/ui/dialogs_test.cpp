@@ -5,7 +5,9 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "gui_port.h"
+#ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
+#endif
 #include "ui_fixture.h"
 
 #include <QCheckBox>
@@ -193,7 +195,9 @@ private slots:
 
     void helpLeavesTheDialogOpenAndUnchanged() {
         std::strcpy(kvwsearch, "x");
+#ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
+#endif
         bool stillOpen = false;
         QString afterHelp;
         whenDialogRuns([&](zFormDialog* d) {
@@ -206,7 +210,9 @@ private slots:
         QCOMPARE(clickedSetup(mWin), 1);
         QVERIFY(stillOpen);
         QCOMPARE(afterHelp, QStringLiteral("typed"));
+#ifdef KVW_PENDING_SERVICES
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
+#endif
     }
 
     void labelsAndLogosSitWhereTheLayoutPutsThem() {
