@@ -236,11 +236,15 @@ void zFormDialog::showEvent(QShowEvent* event) {
     zWindow::showEvent(event);
     if (focusGiven_) return;
     focusGiven_ = true;
+    // The focus starts in the first field that takes typing or choosing; a
+    // dialog of buttons only starts on its default button, so that Enter
+    // gives the default answer.
     for (const auto& [id, w] : controls_)
-        if (w && w->isEnabled() && w->focusPolicy() == Qt::StrongFocus && !w->isHidden()) {
+        if (w && w->isEnabled() && w->focusPolicy() == Qt::StrongFocus && !w->isHidden() && !qobject_cast<QPushButton*>(w)) {
             w->setFocus(Qt::TabFocusReason);
-            break;
+            return;
         }
+    if (QPushButton* b = defaultButton()) b->setFocus(Qt::TabFocusReason);
 }
 
 zControl::zControl(zFormDialog* form, int id) : form_(form), id_(id), widget_(form ? form->controlWidget(id) : nullptr) {

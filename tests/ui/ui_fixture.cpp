@@ -42,8 +42,22 @@ void closeMainWindow() {
     mWin = nullptr;
 }
 
+namespace {
+QObject& pendingSteps() {
+    static QObject owner;
+    return owner;
+}
+}  // namespace
+
+void cancelDialogSteps() {
+    for (QTimer* t : pendingSteps().findChildren<QTimer*>()) {
+        t->stop();
+        t->deleteLater();
+    }
+}
+
 void whenDialogRuns(std::function<void(zFormDialog*)> step) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&pendingSteps());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());

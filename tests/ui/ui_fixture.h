@@ -24,6 +24,8 @@ void closeMainWindow();
 // Runs step once the next modal dialog is running; the dialog keeps running
 // afterwards unless step ends it.
 void whenDialogRuns(std::function<void(zFormDialog*)> step);
+// Forgets every step that has not run yet (call it at the end of each test).
+void cancelDialogSteps();
 
 // Types text into a widget as key presses (any characters).
 void type(QWidget* widget, const QString& text);

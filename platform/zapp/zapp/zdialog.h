@@ -3,7 +3,9 @@
 // A zFormDialog makes its window and every control of its template, placed
 // in dialog units of the template's font. The program then binds controls
 // by id to objects (zPushButton, zEditLine, zCheckBox) and to its data.
-// Running modally: Enter presses the default button; Esc, button 2 and the
+// Running modally: the focus starts in the first field (or on the default
+// button of a dialog that has buttons only); Enter presses the focused push
+// button, else the default one; Esc, button 2 and the
 // window's Close end the dialog as not completed; button 1 ends it as
 // completed once every bound control accepts its data, which is then stored.
 #pragma once
