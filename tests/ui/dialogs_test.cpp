@@ -8,6 +8,7 @@
 #ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
 #endif
+#include "services.h"
 #include "ui_fixture.h"
 
 #include <QCheckBox>
@@ -197,6 +198,8 @@ private slots:
         std::strcpy(kvwsearch, "x");
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
+#else
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);  // the help engine opens its window
 #endif
         bool stillOpen = false;
         QString afterHelp;
@@ -212,6 +215,8 @@ private slots:
         QCOMPARE(afterHelp, QStringLiteral("typed"));
 #ifdef KVW_PENDING_SERVICES
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
+#else
+        helpQuit();
 #endif
     }
 
