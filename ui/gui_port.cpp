@@ -7,6 +7,7 @@
 #include "zapp/zmessage.h"
 
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -29,7 +30,14 @@ GuiPort& guiPort() {
     return port;
 }
 
-int GuiPort::clickedSetup() { return ::clickedSetup(wMain); }
+int GuiPort::clickedSetup() {
+    try {
+        return ::clickedSetup(wMain);
+    } catch (const std::bad_alloc&) {
+        oom();
+        return 1;
+    }
+}
 
 void GuiPort::openPane() { ::openPane(); }
 
@@ -50,9 +58,13 @@ void GuiPort::errorMessage(const char* text) {
 }
 
 unsigned char GuiPort::askConfirmation(const ConfirmText& text) {
-    DReplace* dialog = new DReplace(mWin ? mWin : wMain, 505, text);
-    dialog->modal();
-    delete dialog;
+    try {
+        DReplace dialog(mWin ? mWin : wMain, 505, text);
+        dialog.modal();
+    } catch (const std::bad_alloc&) {
+        oom();  // the run stops; Cancel is the answer that changes nothing more
+        return 'C';
+    }
     return repIn;
 }
 

@@ -5,6 +5,7 @@
 #include "korvex.h"
 
 #include <algorithm>
+#include <new>
 
 GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
     : zTextPane(parent, sizer, style, rows, cols) {
@@ -51,9 +52,15 @@ void openPane() {
     numlines = pageRows - 2;
     numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
 
-    auto* pane = new GTextPane(main, new zSizer(0, bheight + 1, interior.width(), paneHeight),
-                               WS_CHILD | WS_VSCROLL | WS_HSCROLL, static_cast<int>(std::max(0L, numlines) + 1),
-                               static_cast<int>(std::max(0L, numcols) + 4));
+    GTextPane* pane = nullptr;
+    try {
+        pane = new GTextPane(main, new zSizer(0, bheight + 1, interior.width(), paneHeight),
+                             WS_CHILD | WS_VSCROLL | WS_HSCROLL, static_cast<int>(std::max(0L, numlines) + 1),
+                             static_cast<int>(std::max(0L, numcols) + 4));
+    } catch (const std::bad_alloc&) {
+        oom();
+        return;
+    }
     main->Pane1 = pane;
     pane->show();
     main->layoutChildren();

@@ -30,8 +30,8 @@ zApp::~zApp() {
 }
 
 void zApp::go() {
-    if (quitRequested_) return;
-    QApplication::exec();
+    if (!quitRequested_) QApplication::exec();
+    quitRequested_ = false;  // the request has ended this loop
 }
 
 void zApp::quit() {

@@ -5,7 +5,9 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "korvexw.h"
+#ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
+#endif
 #include "ui_fixture.h"
 
 #include <QAction>
@@ -241,12 +243,17 @@ private slots:
         QFETCH(bool, ctrl);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, verticalEmpty ? 0 : 82, 5, 19, verticalEmpty ? 80 : 0, 10, 69);
+#ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
+#endif
         zKeyEvt e(key, ctrl);
         QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 0);
+#ifdef KVW_PENDING_SERVICES
         QVERIFY(pendingServiceRequests().empty());
+#endif
     }
 
+#ifdef KVW_PENDING_SERVICES
     void f1AsksForTheHelpContents() {
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
@@ -254,6 +261,7 @@ private slots:
         QTest::keyClick(w->Pane1, Qt::Key_F1);
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help contents"});
     }
+#endif
 
     void realKeyPressesReachTheScroller() {
         DMain* w = openMainWindow(800, 500);
@@ -314,20 +322,48 @@ private slots:
         QCOMPARE(big.getExterior().topLeft(), QPoint(0, 0));
     }
 
-    void exitEndsTheLoopAndTheExitStepRunsOnce() {
+    void aTinyWindowWritesNoLine() {
+        DMain* w = openMainWindow(300, 200);
+        fillOutput(10, 5);
+        w->resize(300, 40);
+        QApplication::processEvents();
+        QVERIFY(numlines <= 0);
+        w->Pane1->grab();
+        QCOMPARE(w->Pane1->rowText(0), QByteArray());
+    }
+
+    void exitByMenuButtonOrCloseBoxEndsTheLoop_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("button") << "button";
+        QTest::newRow("close box") << "close";
+    }
+
+    void exitByMenuButtonOrCloseBoxEndsTheLoop() {
+        QFETCH(QString, how);
         DMain* w = openMainWindow(400, 300);
         QVERIFY(!app->quitRequested());
-        button(w, 101)->click();
+        if (how == "menu") w->menu()->action(805)->trigger();
+        else if (how == "button") button(w, 101)->click();
+        else w->close();
         QVERIFY(app->quitRequested());
+        app->go();  // returns at once, the request used up
+        QVERIFY(!app->quitRequested());
+    }
 
+    void theExitStepRunsOnce() {
+#ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
+#endif
         fillOutput(3, 5);
         pgmQuit();
         QCOMPARE(totlines, 0L);
         fillOutput(2, 5);
         pgmQuit();
         QCOMPARE(totlines, 2L);  // the second call does nothing
+#ifdef KVW_PENDING_SERVICES
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help quit"});
+#endif
     }
 };
 

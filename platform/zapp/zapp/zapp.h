@@ -28,9 +28,10 @@ public:
     void main();
 
     // Runs the message loop until quit() is asked for (at once when it has
-    // been asked for already).
+    // been asked for already); the request is then used up.
     void go();
-    // Ends the message loop and every dialog loop running inside it.
+    // Ends the message loop and every dialog loop running inside it; until
+    // the message loop has ended, no dialog starts running.
     void quit();
     bool quitRequested() const { return quitRequested_; }
 

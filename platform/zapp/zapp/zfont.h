@@ -18,12 +18,13 @@ public:
     enum Stock { SystemFont, SystemFixedFont };
 
     explicit zFont(Stock stock = SystemFont) : stock_(stock) {}
-    explicit zFont(const QFont& font) : font_(font) {}
 
-    const QFont& qfont() const;
-    zTextMetrics metrics() const;
+    // The font itself, made afresh (a program-wide zFont outlives the
+    // application, a QFont must not).
+    QFont qfont() const;
+    zTextMetrics metrics() const;  // measured once
 
 private:
     Stock stock_ = SystemFont;
-    mutable std::optional<QFont> font_;
+    mutable std::optional<zTextMetrics> metrics_;
 };
