@@ -1,0 +1,21 @@
+// Fault injection for tests: make the file services fail as a full disk or a
+// refused removal would, so callers can show they lose no data.
+#pragma once
+
+namespace dos {
+
+// From now on, writes through all streams together reach the host for bytes more
+// bytes; the write that goes past that fails (it keeps what fits and reports
+// diskFull), and so does every later one. A negative value turns it off.
+void failWritesAfter(long long bytes);
+
+// While on, remove() fails with accessDenied and leaves the file.
+void failRemove(bool on);
+
+// While on, rename() and replaceFile() fail with accessDenied and change nothing.
+void failRename(bool on);
+
+// All faults off.
+void clearFaults();
+
+}  // namespace dos

@@ -1,0 +1,51 @@
+// File services on DOS paths: tests, removal, directories, times, owners, PATH search.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+// Access tests: amode 0 = exists, 2 = may be written (not read-only), 4 = may be
+// read, 6 = both. Directories count as existing; system entries exist but are
+// neither readable nor writable. 0 when the test holds, -1 otherwise (fileNotFound,
+// pathNotFound, accessDenied).
+int access(const char* path, int amode);
+
+// Removes a file (not a directory, not a read-only file). 0, or -1 with
+// fileNotFound, pathNotFound or accessDenied.
+int remove(const char* path);
+
+// Renames a file or directory within one drive; the new name must not exist.
+// 0, or -1 with fileNotFound, pathNotFound or accessDenied.
+int rename(const char* from, const char* to);
+
+// Puts file from in the place of file to (same drive), in one step: a reader sees
+// either the old or the new file, never a mix. to need not exist. 0 or -1.
+int replaceFile(const char* from, const char* to);
+
+// Creates one directory level. 0, or -1 with pathNotFound (the parent is missing)
+// or accessDenied (it exists already, as file or directory; refused by the host;
+// the name is not a valid 8.3 name).
+int mkdir(const char* path);
+
+// Removes an empty directory. 0, or -1 with pathNotFound or accessDenied.
+int rmdir(const char* path);
+
+// Packed DOS date and time (local) of a file's last change, by name. 0 or -1.
+int getftime(const char* path, std::uint16_t* date, std::uint16_t* time);
+int setftime(const char* path, std::uint16_t date, std::uint16_t time);
+
+// Gives file to the permission bits, owner and group of file from, so a rewritten
+// file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;
+// the permission bits are copied even then).
+int copyOwnership(const char* from, const char* to);
+
+// The file's name searched in the current directory, then in each directory of the
+// PATH environment variable in order (host directories separated by ':', or DOS
+// directories separated by ';'; directories outside every drive are skipped).
+// Returns the DOS full name of the first readable regular file found, in a buffer
+// that stays valid until the next call, or nullptr.
+const char* searchpath(const char* file);
+
+}  // namespace dos

@@ -1,0 +1,71 @@
+// Buffered text and binary streams on DOS paths.
+//
+// Text mode ("t", also the default): on reading every CR is dropped, LF ends a
+// record and Ctrl-Z ends the text; on writing LF goes out as CR LF and every other
+// byte is kept. Binary mode ("b") is byte for byte. Nothing here stops at a NUL byte.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>  // EOF, SEEK_*; also drops any C macros named like the functions below
+
+namespace dos {
+
+class File;
+
+// Opens path with mode "r", "w" or "r+", each optionally followed by "t" or "b"
+// ("rt", "r+t", "wt", "rb", "wb"). "w" creates the file or cuts it to length 0.
+// Directories and system entries (FIFO, socket, device, broken link) are never
+// opened. nullptr on failure: fileNotFound, pathNotFound, accessDenied
+// (read-only file for "w"/"r+", a directory, a system entry, host refusal).
+File* fopen(const char* path, const char* mode);
+
+// Flushes and closes; the stream is gone either way. 0, or EOF when data could not be
+// written (now or by an earlier call on this stream).
+int fclose(File* f);
+
+// Next character (0..255), or EOF at the end of the data or on a read error.
+int fgetc(File* f);
+
+// Reads a record: up to size - 1 characters, stopping after the first LF, and a
+// terminating NUL. The record may hold NUL bytes; its length (characters stored,
+// without the terminator) goes to *length when length is given. Returns buf, or
+// nullptr when nothing was read (end of data or error).
+char* fgets(char* buf, int size, File* f, int* length = nullptr);
+
+// Reads up to n items of size bytes; returns the number of whole items read.
+std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f);
+
+// Writes one character; returns it (as unsigned char), or EOF on failure.
+int fputc(int c, File* f);
+
+// Writes the NUL-terminated text; non-negative on success, EOF on failure.
+int fputs(const char* s, File* f);
+
+// Writes n items of size bytes (NULs included); returns the number written whole.
+std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f);
+
+// Formatted write; the number of characters given, or a negative value on failure.
+int fprintf(File* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes buffered data to the host; 0 or EOF.
+int fflush(File* f);
+
+// fflush, then asks the host to put the data on the disk; 0 or EOF.
+int fsync(File* f);
+
+// End-of-data and error indicators, as in the C runtime.
+int feof(File* f);
+int ferror(File* f);
+
+// Position in host bytes (text mode too); fseek takes SEEK_SET, SEEK_CUR or SEEK_END
+// and clears the end-of-data indicator. 0 / position on success, -1 on failure.
+long ftell(File* f);
+int fseek(File* f, long offset, int whence);
+void rewind(File* f);
+
+// Packed DOS date and time of the open file. setftime takes effect when the stream
+// is closed, after its last write. 0 or -1.
+int getftime(File* f, std::uint16_t* date, std::uint16_t* time);
+int setftime(File* f, std::uint16_t date, std::uint16_t time);
+
+}  // namespace dos
