@@ -1,0 +1,256 @@
+#include "engine/file_scan.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/files.h"
+#include "engine/page_state.h"
+#include "engine/record_edit.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "utils/fileops.h"
+
+FileName mfile;
+dos::File* datfile = nullptr;
+char rec[589] = "";
+int reclen = 0;
+int matchp = -1;
+
+namespace {
+
+enum class Read { record, end, tooLong };
+
+// The next record of datfile into rec. A last line without a line feed gets
+// one; a line of more than maxRecordText characters is no record.
+Read readRecord()
+{
+    int length = 0;
+    if (!dos::fgets(rec, maxRecord + 1, datfile, &length))
+        return Read::end;
+    if (length > 0 && rec[length - 1] == '\n') {
+        reclen = length;
+        return Read::record;
+    }
+    if (length > maxRecordText)
+        return Read::tooLong;
+    rec[length++] = '\n';
+    rec[length] = 0;
+    reclen = length;
+    return Read::record;
+}
+
+// Writes rec unchanged to the work file of a rewriting run.
+void copyRecord()
+{
+    writework(rec, reclen);
+}
+
+// The work file has been finished; puts it over the file when that is safe.
+// complete: the second pass read the whole text and every write succeeded.
+// 0 go on; 2 out of memory.
+int copyBack(bool complete)
+{
+    if (!complete) {
+        // The file is still whole: the unfinished work file goes, the file stays.
+        delwork();
+        return accessErr("update");
+    }
+    const int copied = copyFile(wfile.spec, mfile.spec);
+    if (copied == 0)
+        return 0;
+    if (copied < 0) {
+        // The file was cut and is only partly rewritten: the work file now holds
+        // the only complete text, so it stays under its numbered name.
+        keepwork();
+        if (accessErr("update"))
+            return 2;
+        char line[400];
+        std::snprintf(line, sizeof line, " Its full text is kept in %s", wfile.spec);
+        return infoline(line) ? 2 : 0;
+    }
+    return accessErr("update");
+}
+
+}  // namespace
+
+void closeFiles()
+{
+    if (datfile) {
+        dos::fclose(datfile);
+        datfile = nullptr;
+    }
+    if (newfile) {
+        dos::fclose(newfile);
+        newfile = nullptr;
+    }
+    wfopen = 0;
+}
+
+int findMatch(int from)
+{
+    const std::size_t wanted = std::strlen(searchstr);
+    if (wanted == 0 || from < 0 || from >= reclen)
+        return -1;
+    const char* text = rec;
+    if (ignorecase) {
+        // A copy is upper-cased so the position found is valid in the record as read.
+        for (int i = 0; i < reclen; ++i) {
+            const char c = rec[i];
+            work1[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        text = work1;
+    }
+    const void* at = memmem(text + from, static_cast<std::size_t>(reclen - from), searchstr, wanted);
+    return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
+}
+
+bool rewritable(const char* path)
+{
+    dos::File* file = dos::fopen(path, "rb");
+    if (!file)
+        return false;
+    bool ok = true;
+    bool sawCtrlZ = false;
+    bool pendingCr = false;
+    long lineLength = 0;
+    unsigned char block[8192];
+    std::size_t got;
+    while (ok && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < got && ok; ++i) {
+            const unsigned char c = block[i];
+            if (sawCtrlZ || (pendingCr && c != '\n')) {
+                ok = false;
+                break;
+            }
+            pendingCr = false;
+            if (c == 26)
+                sawCtrlZ = true;
+            else if (c == '\r')
+                pendingCr = true;
+            else if (c == '\n')
+                lineLength = 0;
+            else if (++lineLength > maxRecordText)
+                ok = false;
+        }
+    }
+    if (pendingCr || dos::ferror(file))
+        ok = false;
+    dos::fclose(file);
+    return ok;
+}
+
+int openmfile()
+{
+    std::snprintf(mfile.path, sizeof mfile.path, "%s", curdir);
+    std::snprintf(mfile.name, sizeof mfile.name, "%s", foundFileName());
+    mfile.combine();
+    if (changefile) {
+        if (dos::access(mfile.spec, 2) != 0)
+            return accessErr("update");
+        datfile = dos::fopen(mfile.spec, "r+t");
+    } else {
+        datfile = dos::fopen(mfile.spec, "rt");
+    }
+    char message[400];
+    std::snprintf(message, sizeof message, "Searching %s", mfile.spec);
+    footmsg(message);
+    if (!datfile)
+        return accessErr("open");
+    return -2;
+}
+
+int searchfile()
+{
+    if (errcode)
+        return -1;
+    closeFiles();
+    ++files;
+    if (const int opened = openmfile(); opened >= 0)
+        return opened;
+
+    long hit = 0;
+    bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
+    for (int pass = 0;; pass = 1) {
+        if (pass == 1) {
+            if (changefile && !rewritable(mfile.spec)) {
+                closeFiles();
+                return accessErr("update");
+            }
+            if (openwork() != 0) {
+                closeFiles();
+                return -1;
+            }
+        }
+        skiptonext = 0;
+        title = 0;
+        delrec = 0;
+        repct = 0;
+        hit = 0;
+
+        bool again = false;
+        Read got;
+        while ((got = readRecord()) == Read::record) {
+            matchp = skiptonext ? -1 : findMatch(0);
+            if (matchp < 0) {
+                if (changefile && pass == 1)
+                    copyRecord();
+            } else if (pass == 0 && !searching) {
+                again = true;
+                break;
+            } else {
+                ++hit;
+                if (processhit()) {
+                    closeFiles();
+                    return 1;
+                }
+            }
+            if (wferror)
+                break;
+        }
+        if (again) {
+            dos::rewind(datfile);
+            continue;
+        }
+        if (changefile && pass == 1 && (got == Read::tooLong || dos::ferror(datfile) || wferror))
+            complete = false;
+        break;
+    }
+
+    const bool readFailed = dos::ferror(datfile) != 0;
+    dos::fclose(datfile);
+    datfile = nullptr;
+    if (changefile && wfopen && finishwork() != 0)
+        complete = false;
+    wfopen = 0;
+    if (changefile && (repct != 0 || !complete)) {
+        if (copyBack(complete) == 2)
+            return 2;
+    } else if (readFailed && accessErr("read")) {
+        return 2;
+    }
+    delwork();
+    filesummary(hit);
+    return 0;
+}
+
+int filesummary(long hits)
+{
+    if (hits == 0 || names)
+        return 0;
+    char line[400];
+    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits, hits == 1 ? "" : "s");
+    if (infoline(line))
+        return 1;
+    const char* format = nullptr;
+    if (replacing)
+        format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --" : "-- %4ld strings replaced. --";
+    else if (deleting)
+        format = testmode ? "-- %4ld records would have been deleted. TEST MODE --" : "-- %4ld records deleted. --";
+    if (!format)
+        return 0;
+    std::snprintf(line, sizeof line, format, repct);
+    if (infoline(line))
+        return 1;
+    char blank[1] = "";
+    return addline(blank, 1, -1, -1, -1, -1);
+}

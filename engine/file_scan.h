@@ -1,0 +1,48 @@
+// The scan of one file: reads it record by record as DOS text, hands every
+// matching record to record editing, and in a rewriting run makes a second
+// pass that writes every record to a work file, then copies that back.
+#pragma once
+
+#include <cstdint>
+
+#include "dos/stream.h"
+#include "utils/filename.h"
+
+// Longest record: 584 characters and the line feed.
+constexpr int maxRecordText = 584;
+constexpr int maxRecord = maxRecordText + 1;
+
+extern FileName mfile;       // the file being scanned
+extern dos::File* datfile;   // its open stream, or null
+extern char rec[589];        // the current record, line feed included
+extern int reclen;           // its length (a record may hold NUL bytes)
+extern int matchp;           // index in rec of the occurrence dealt with; -1 none
+
+// Scans the file under the walk's file cursor (search_run.cpp). -1 the run must
+// stop; 0 go on with the next file; 1 stop the walk; 2 stop the walk, memory
+// ran out while reporting a failure.
+int searchfile();
+
+// Fills mfile, opens datfile, shows "Searching ...". -2 opened; 0 skip the
+// file; 2 stop (out of memory).
+int openmfile();
+
+// The per-file summary lines for hits matching records. 0, or 1 when the list
+// refused a line.
+int filesummary(long hits);
+
+// Closes the scanned file and the work file, if open (wfopen = 0).
+void closeFiles();
+
+// Whether a rewrite through the work file reproduces every byte of the file
+// but the changes: false when its text ends at a Ctrl-Z with bytes after it,
+// holds a carriage return that does not end a line (reading drops it), or has
+// a line too long to be a record (the scan would stop there).
+bool rewritable(const char* path);
+
+// Where the first occurrence of searchstr in rec starts at or after from, or -1.
+// With ignorecase the record is matched as if upper-cased (a-z only).
+int findMatch(int from);
+
+// The walk's file cursor: the name it found is the file searchfile() opens.
+const char* foundFileName();

@@ -1,0 +1,239 @@
+#include "engine/record_edit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos/files.h"
+#include "engine/display_piece.h"
+#include "engine/file_scan.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+
+std::string changed;
+std::string part1;
+std::string target;
+std::string part2;
+
+unsigned char repIn = 0;
+std::int16_t delrec = 0;
+long repct = 0;
+std::int16_t title = 0;
+std::int16_t skiptonext = 0;
+
+FileName wfile("KORVEXW.000");
+dos::File* newfile = nullptr;
+std::int16_t wfnum = 0;
+std::int16_t wfopen = 0;
+std::int16_t wferror = 0;
+
+namespace {
+
+// A work file was created for the current file and is still ours to remove.
+bool wfcreated = false;
+
+const char* question()
+{
+    return deleting ? " Delete the above record?" : " Replace the above record with the following?";
+}
+
+}  // namespace
+
+int processhit()
+{
+    if (!title) {
+        char line[400];
+        if (names) {
+            std::snprintf(line, sizeof line, "%s", mfile.spec);
+            ++nameshit;
+        } else {
+            std::snprintf(line, sizeof line, "**** File %s ****", mfile.spec);
+        }
+        if (addline(line, fileNameColor, -1, -1, -1, -1))
+            return 1;
+        title = 1;
+    }
+    if (replace())
+        return 1;
+    if (changefile && !delrec)
+        writework(rec, reclen);  // a failure is in wferror; the scan leaves the file alone
+    return 0;
+}
+
+int replace()
+{
+    std::size_t index = 0;
+    changed.clear();
+    delrec = 0;
+    if (names)
+        return 0;
+    const std::size_t searchLength = std::strlen(searchstr);
+    const std::size_t repLength = std::strlen(repstr);
+    for (;;) {
+        const std::size_t at = static_cast<std::size_t>(matchp);
+        part1.assign(rec + index, at - index);
+        target.assign(rec + at, searchLength);
+        part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
+
+        if (searching)
+            return addrec(target.c_str()) ? 1 : 0;
+
+        if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
+            char message[100];
+            std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.", maxRecordText);
+            uiPort().errorMessage(message);
+            return 1;
+        }
+
+        // After the out-of-memory stop nothing more is changed.
+        if (promptwin())
+            return 1;
+        const unsigned char answer = prompt ? repIn : 'Y';
+        switch (answer) {
+        case 'C':
+            errcode = 1;
+            return 1;
+        case 'X':
+            skiptonext = 1;
+            return 0;
+        case 'Y':
+            ++repct;
+            if (deleting) {
+                delrec = 1;
+                return infoline("Deleted.") ? 1 : 0;
+            }
+            if (infoline("Replaced."))
+                return 1;
+            {
+                const std::string record = changed + part1 + repstr + part2;
+                std::memcpy(rec, record.data(), record.size());
+                reclen = static_cast<int>(record.size());
+                rec[reclen] = 0;
+            }
+            break;
+        case 'N':
+            if (infoline(deleting ? "Not deleted." : "Not replaced."))
+                return 1;
+            break;
+        default:
+            break;
+        }
+
+        changed += part1;
+        changed += answer == 'Y' ? std::string(repstr) : target;
+        index = changed.size();
+        if (deleting)
+            return 0;
+        matchp = findMatch(static_cast<int>(index));
+        if (matchp < 0)
+            return 0;
+    }
+}
+
+int openwork()
+{
+    wfnum = 0;
+    wfopen = 0;
+    wferror = 0;
+    wfcreated = false;
+    if (!changefile)
+        return 0;
+    std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
+    std::strcpy(wfile.name, "KORVEXW.000");
+    wfile.combine();
+    while (!newfile) {
+        std::snprintf(wfile.ext, sizeof wfile.ext, ".%03d", static_cast<int>(wfnum));
+        wfile.join();
+        // A file that has one of these names already is never opened or touched.
+        if (dos::access(wfile.spec, 0) != 0)
+            newfile = dos::fopen(wfile.spec, "wt");
+        ++wfnum;
+        if (!newfile && wfnum >= workFileNames) {
+            char message[400];
+            std::snprintf(message, sizeof message, "Unable to open work file: %s", wfile.spec);
+            uiPort().errorMessage(message);
+            return -1;
+        }
+    }
+    wfopen = 1;
+    wfcreated = true;
+    return 0;
+}
+
+int writework(const char* text, int len)
+{
+    if (!newfile || wferror)
+        return -1;
+    if (dos::fwrite(text, 1, static_cast<std::size_t>(len), newfile) != static_cast<std::size_t>(len)) {
+        wferror = 1;
+        return -1;
+    }
+    return 0;
+}
+
+int finishwork()
+{
+    if (!newfile)
+        return wferror ? -1 : 0;
+    const bool synced = dos::fsync(newfile) == 0;
+    const bool closed = dos::fclose(newfile) == 0;
+    newfile = nullptr;
+    wfopen = 0;
+    if (!synced || !closed)
+        wferror = 1;
+    return wferror ? -1 : 0;
+}
+
+void keepwork()
+{
+    wfcreated = false;
+}
+
+void delwork()
+{
+    if (!changefile || !wfcreated)
+        return;
+    if (newfile) {
+        dos::fclose(newfile);
+        newfile = nullptr;
+    }
+    wfopen = 0;
+    dos::remove(wfile.spec);
+    wfcreated = false;
+}
+
+int prompttext()
+{
+    if (addrec(target.c_str()))
+        return 1;
+    if (infoline(question()))
+        return 1;
+    if (replacing && addrec(repstr))
+        return 1;
+    return 0;
+}
+
+ConfirmText confirmText()
+{
+    ConfirmText text;
+    text.before = displayPiece(changed + part1);
+    text.match = displayPiece(target);
+    text.after = displayPiece(part2);
+    text.question = question();
+    text.preview = replacing != 0;
+    text.replacement = displayPiece(repstr);
+    return text;
+}
+
+int promptwin()
+{
+    for (;;) {
+        if (prompttext())
+            return 1;
+        if (!prompt)
+            return 0;
+        repIn = uiPort().askConfirmation(confirmText());
+        if (repIn != 'H')
+            return 0;
+        uiPort().promptHelp();
+    }
+}

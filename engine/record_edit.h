@@ -1,0 +1,72 @@
+// Record editing: lists a matching record under its file's heading and, in an
+// editing run, replaces each occurrence or deletes the record after the
+// confirmation step; writes records to the work file and owns that file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dos/stream.h"
+#include "engine/ui_port.h"
+#include "utils/filename.h"
+
+// The record split around the occurrence being dealt with. They may hold NUL
+// bytes, hence strings; none is longer than a record.
+extern std::string changed;  // front part already dealt with (earlier occurrences, replaced or not)
+extern std::string part1;    // text between changed and the occurrence
+extern std::string target;   // the occurrence, as the record spells it
+extern std::string part2;    // the rest of the record, line feed included
+
+extern unsigned char repIn;  // last answer: 'Y', 'N', 'X', 'C' (kept between questions)
+extern std::int16_t delrec;  // the current record was deleted
+extern long repct;           // per file: occurrences replaced or records deleted
+extern std::int16_t title;   // per file: the heading is listed
+extern std::int16_t skiptonext;  // per file: "Next File" was chosen
+
+// The work file: KORVEXW.000 .. KORVEXW.063 in the edited file's directory.
+constexpr int workFileNames = 64;
+extern FileName wfile;
+extern dos::File* newfile;
+extern std::int16_t wfnum;
+extern std::int16_t wfopen;
+extern std::int16_t wferror;  // a write to the work file failed: this file must be left alone
+
+// The matching record in rec, its occurrence at matchp (file_scan.h): lists it,
+// deals with it, writes it to the work file. 0 go on; 1 stop the walk.
+int processhit();
+
+// Deals with every occurrence of the record (a listing run lists it only).
+// 0 go on; 1 stop the walk.
+int replace();
+
+// Creates the work file for mfile. 0 ready (also when nothing is written);
+// -1 no work file can be created.
+int openwork();
+
+// Closes and removes the work file of the current file, unless it was kept as
+// the only complete copy of a file whose copy back failed.
+void delwork();
+
+// Puts the work file on the disk and closes it. 0, or -1 (wferror set) when
+// it could not be written completely.
+int finishwork();
+
+// Keeps the work file under its numbered name: it is now the only complete
+// copy of the file it was made for, so delwork() leaves it alone.
+void keepwork();
+
+// Writes len bytes of text to the work file as DOS text. 0, or -1 when the
+// write failed (a full disk): the file being rewritten must then be left alone.
+int writework(const char* text, int len);
+
+// The confirmation step for one occurrence: lists the record, the question and
+// (replacing) the new record; when prompting, asks through the UI port until
+// the answer is not Help. The answer is in repIn. 0, or 1 when the list refused
+// a line (out of memory).
+int promptwin();
+
+// The listing half of the confirmation step. 0, or 1 as soon as the list refuses a line.
+int prompttext();
+
+// The dialog's view of the current proposal (changed, part1, target, part2, repstr).
+ConfirmText confirmText();

@@ -1,0 +1,194 @@
+#include "engine/result_log.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/display_piece.h"
+#include "engine/file_scan.h"
+#include "engine/record_edit.h"
+#include "engine/search_run.h"
+#include "engine/ui_port.h"
+#include "utils/psstr.h"
+
+OutList outlist;
+long totlines = 0;
+long longest = 0;
+
+std::int16_t dataLineColor = 0;
+std::int16_t matchPhraseColor = 12;
+std::int16_t infoColor = 1;
+std::int16_t fileNameColor = 5;
+
+namespace {
+
+// A heap copy of text at its exact length, or null when memory ran out.
+char* copyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const std::size_t n = std::strlen(text) + 1;
+    char* copy = new (std::nothrow) char[n];
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+}  // namespace
+
+MyString::MyString(const char* text) : buf(copyText(text))
+{
+    if (!buf)
+        oom();
+}
+
+MyString::MyString(const MyString& other) : buf(copyText(other.buf))
+{
+    if (other.buf && !buf)
+        oom();
+    setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
+}
+
+MyString::~MyString()
+{
+    delete[] buf;
+}
+
+bool MyString::operator==(const MyString& other) const
+{
+    if (!buf || !other.buf)
+        return buf == other.buf;
+    return std::strcmp(buf, other.buf) == 0;
+}
+
+void MyString::setColors(int c1, int cd1, int c2, int cd2, int c3)
+{
+    if (c1 >= 0)
+        color1 = static_cast<std::int16_t>(c1);
+    if (c2 >= -1)
+        color2 = static_cast<std::int16_t>(c2);
+    if (c3 >= -1)
+        color3 = static_cast<std::int16_t>(c3);
+    if (cd1 >= -1)
+        cdisp1 = static_cast<std::int16_t>(cd1);
+    if (cd2 >= -1)
+        cdisp2 = static_cast<std::int16_t>(cd2);
+    if (cd1 != 0 && color2 < 0)
+        color2 = 0;
+    if (cd2 != 0 && color3 < 0)
+        color3 = 0;
+}
+
+OutList::OutList()
+{
+    lines_.reserve(firstRoom);
+}
+
+bool OutList::append(std::unique_ptr<MyString> line)
+{
+    if (limit_ >= 0 && count() >= limit_)
+        return false;
+    try {
+        lines_.push_back(std::move(line));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    while (count() > room_)
+        room_ += growthStep;
+    return true;
+}
+
+void OutList::clear()
+{
+    lines_.clear();
+    room_ = firstRoom;
+}
+
+int addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
+{
+    stripcr(text);
+    const long length = static_cast<long>(std::strlen(text));
+    std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
+    if (!line) {
+        oom();
+        return 1;
+    }
+    if (!line->buf)  // its constructor has run oom() already
+        return 1;
+    line->setColors(c1, cd1, c2, cd2, c3);
+    if (length >= longest)
+        longest = length;
+    MyString* added = line.get();
+    if (!outlist.append(std::move(line))) {
+        oom();
+        return 1;
+    }
+    ++totlines;
+    uiPort().lineAdded(*added);
+    return 0;
+}
+
+std::string displayPiece(const std::string& piece)
+{
+    std::string shown = piece;
+    for (char& c : shown) {
+        switch (c) {
+        case 7: c = 3; break;
+        case 27: c = 1; break;
+        case 9: c = 4; break;
+        case 0: c = ' '; break;
+        default: break;
+        }
+    }
+    return shown;
+}
+
+int addrec(const char* highlight)
+{
+    const std::string first = displayPiece(changed + part1);
+    const std::string second = displayPiece(highlight);
+    const std::string third = displayPiece(part2);
+    std::string line = first + second + third;
+    const int cd1 = static_cast<int>(first.size());
+    const int cd2 = static_cast<int>(first.size() + second.size());
+    return addline(line.data(), dataLineColor, cd1, matchPhraseColor, cd2, dataLineColor) ? 1 : 0;
+}
+
+int infoline(const char* text)
+{
+    std::string line = text;
+    return addline(line.data(), infoColor, -1, -1, -1, -1);
+}
+
+void footmsg(const char* text)
+{
+    char shown[101];
+    std::snprintf(shown, sizeof shown, "%-100.100s", text);
+    uiPort().overwriteText(shown);
+}
+
+int accessErr(const char* verb)
+{
+    char line[400];
+    std::snprintf(line, sizeof line, " Unable to %s %s", verb, mfile.spec);
+    return infoline(line) ? 2 : 0;
+}
+
+void oom()
+{
+    delArray();
+    uiPort().errorMessage("Out of memory! Unable to continue");
+    uiPort().quit();
+    // The application only ends once the run has returned; no further file may
+    // be changed after the user was told the program cannot go on.
+    errcode = 1;
+}
+
+void delArray()
+{
+    if (totlines == 0)
+        return;
+    outlist.clear();
+    totlines = 0;
+}

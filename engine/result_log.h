@@ -1,0 +1,108 @@
+// The output list: every line a search run reports, in up to three colours.
+//
+// The engine (and the confirmation step) append lines; the output pane and the
+// printer only read them, by index, between runs or while a dialog waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One output line: its own copy of the text and where its colours change.
+// Run 1 is [0, cdisp1) in color1, run 2 [cdisp1, cdisp2) in color2, run 3
+// [cdisp2, end) in color3. Colours are indices 0..15 into the colour table
+// (settings.h); -1 means "none".
+class MyString {
+public:
+    char* buf = nullptr;      // owned; exactly the text and its NUL
+    std::int16_t color1 = 0;
+    std::int16_t color2 = -1;
+    std::int16_t color3 = -1;
+    std::int16_t cdisp1 = -1;
+    std::int16_t cdisp2 = -1;
+
+    MyString() = default;
+    // Copies text; when memory runs out, oom() runs and buf stays null.
+    explicit MyString(const char* text);
+    MyString(const MyString& other);
+    MyString& operator=(const MyString&) = delete;
+    ~MyString();
+
+    // Equal texts, byte for byte; the colours are not compared.
+    bool operator==(const MyString& other) const;
+
+    // Sets the five attributes: a negative c1 leaves color1; for the others
+    // -1 stores "none" and -2 or less leaves the field. A split without a
+    // colour gets colour 0.
+    void setColors(int c1, int cd1, int c2, int cd2, int c3);
+};
+
+// The list type of outlist: owns its lines, appends at the end, reads by index
+// from 0, empties all at once. Its room starts at 129 lines and grows by 512
+// whenever it is full.
+class OutList {
+public:
+    static constexpr long firstRoom = 129;
+    static constexpr long growthStep = 512;
+
+    OutList();
+    OutList(const OutList&) = delete;
+    OutList& operator=(const OutList&) = delete;
+
+    long count() const { return static_cast<long>(lines_.size()); }
+    // Lines the list has room for before it must grow again.
+    long room() const { return room_; }
+    const MyString& operator[](long i) const { return *lines_[static_cast<std::size_t>(i)]; }
+    MyString& operator[](long i) { return *lines_[static_cast<std::size_t>(i)]; }
+
+    // Takes ownership. False (line not taken, but destroyed) when the list cannot grow.
+    bool append(std::unique_ptr<MyString> line);
+    void clear();
+
+    // For tests: the list refuses every line beyond maxLines as if memory had
+    // run out. A negative value (the default) means no limit.
+    void setLimit(long maxLines) { limit_ = maxLines; }
+
+private:
+    std::vector<std::unique_ptr<MyString>> lines_;
+    long room_ = firstRoom;
+    long limit_ = -1;
+};
+
+extern OutList outlist;
+
+// Lines in outlist (0 when empty; -1 only while the main window is first shown).
+extern long totlines;
+// Length of the longest text added since the run began.
+extern long longest;
+
+// Colour indices of the engine's lines (values from KORVEXW.INI).
+extern std::int16_t dataLineColor;     // record text (default 0, black)
+extern std::int16_t matchPhraseColor;  // the match or the replacement in a record (12, red)
+extern std::int16_t infoColor;         // information lines (1, dark blue)
+extern std::int16_t fileNameColor;     // file headings and names (5, dark magenta)
+
+// Appends one line with the given attributes. The text's trailing CR and LF are
+// removed in the caller's buffer; an empty text becomes one blank.
+// 0 added; 1 out of memory (oom() has run).
+int addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
+
+// Appends the record line changed + part1, then highlight in matchPhraseColor,
+// then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4. 0 or 1 as addline.
+int addrec(const char* highlight);
+
+// An information line in infoColor. 0 or 1 as addline.
+int infoline(const char* text);
+
+// "Searching ..." and the like on the status line, cut or padded to 100 characters.
+void footmsg(const char* text);
+
+// The line " Unable to <verb> <mfile.spec>". 0 go on; 2 out of memory.
+int accessErr(const char* verb);
+
+// The out-of-memory stop: empties the list, shows "Out of memory! Unable to
+// continue", asks the application to quit and stops the run (errcode).
+void oom();
+
+// Empties outlist (when it holds lines); totlines = 0, longest is kept.
+void delArray();

@@ -1,0 +1,194 @@
+#include "engine/search_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/file_scan.h"
+#include "engine/page_state.h"
+#include "engine/record_edit.h"
+#include "engine/result_log.h"
+#include "utils/fileops.h"
+#include "utils/psstr.h"
+
+char kvwpath[81] = "*.*";
+char kvwsearch[513] = "";
+char kvwrep[513] = "";
+char searchstr[513] = "";
+char repstr[513] = "";
+
+std::int16_t ignorecase = 0;
+std::int16_t deleting = 0;
+std::int16_t y = 0;
+std::int16_t testmode = 0;
+std::int16_t recurse = 0;
+std::int16_t names = 0;
+
+std::int16_t replacing = 0;
+std::int16_t searching = 0;
+std::int16_t prompt = 1;
+std::int16_t changefile = 0;
+
+std::int16_t errcode = 0;
+long files = 0;
+long nameshit = 0;
+
+namespace {
+
+// One pair of enclosing double quotes is how a user keeps trailing blanks.
+void unquote(char* s)
+{
+    const std::size_t n = std::strlen(s);
+    if (n == 0 || s[0] != '"' || s[n - 1] != '"')
+        return;
+    if (n == 1) {
+        s[0] = 0;
+        return;
+    }
+    std::memmove(s, s + 1, n - 2);
+    s[n - 2] = 0;
+}
+
+void translateEscapes(char* s)
+{
+    escseq(s, "~b", 7);
+    escseq(s, "~e", 27);
+    escseq(s, "~f", 12);
+    escseq(s, "~n", 10);
+    escseq(s, "~r", 13);
+    escseq(s, "~t", 9);
+    escseq(s, "~~", 126);
+}
+
+void upperCase(char* s)
+{
+    for (; *s; ++s)
+        if (*s >= 'a' && *s <= 'z')
+            *s = static_cast<char>(*s - 'a' + 'A');
+}
+
+void showError(const char* format, const char* text)
+{
+    char message[400];
+    std::snprintf(message, sizeof message, format, text);
+    uiPort().errorMessage(message);
+}
+
+}  // namespace
+
+void escseq(char* s, const char* seq, char to)
+{
+    char* at = s;
+    while ((at = std::strstr(at, seq)) != nullptr) {
+        *at = to;
+        std::memmove(at + 1, at + 2, std::strlen(at + 2) + 1);
+        ++at;
+    }
+}
+
+void prepareStrings()
+{
+    std::strcpy(searchstr, kvwsearch);
+    std::strcpy(repstr, kvwrep);
+    for (char* s : {searchstr, repstr}) {
+        unpad(s, ' ');
+        unquote(s);
+        translateEscapes(s);
+    }
+}
+
+void optionResolve()
+{
+    replacing = repstr[0] ? 1 : 0;
+    if (deleting)
+        replacing = 0;
+    if (replacing || deleting) {
+        searching = 0;
+        prompt = y ? 0 : 1;
+        changefile = testmode ? 0 : 1;
+    } else {
+        searching = 1;
+        prompt = 0;
+        changefile = 0;
+        y = 0;
+        testmode = 0;
+    }
+    if (names) {
+        nameshit = 0;
+        deleting = replacing = prompt = testmode = changefile = 0;
+        searching = 1;
+    }
+}
+
+OutputScrollSettings outputScrollRanges()
+{
+    OutputScrollSettings s;
+    if (totlines > numlines) {
+        s.vertical.high = totlines - numlines + 2;
+        s.vertical.lineStep = 5;
+        s.vertical.pageStep = numlines - 1;
+    }
+    if (longest > numcols) {
+        s.horizontal.high = longest - numcols;
+        s.horizontal.lineStep = 10;
+        s.horizontal.pageStep = numcols - 1;
+    }
+    return s;
+}
+
+void setOutputScrollRanges()
+{
+    uiPort().setScrollBars(outputScrollRanges());
+}
+
+void searchBegin()
+{
+    for (;;) {
+        errcode = 0;
+        prepareStrings();
+        if (searchstr[0])
+            break;
+        if (uiPort().clickedSetup() != 0)
+            return;
+    }
+
+    delArray();
+    uiPort().openPane();
+    getcur();
+    std::strcpy(initdir, curdir);
+
+    nopad(kvwpath, ' ');
+    fname = FileName(kvwpath);
+    if (fname.path[0]) {
+        if (setcwd(fname.path) != 0) {
+            showError("Invalid path: %s", fname.path);
+            setcwd(initdir);
+            return;
+        }
+        getcur();
+    } else {
+        std::snprintf(fname.path, sizeof fname.path, "%s", curdir);
+        fname.combine();
+    }
+
+    optionResolve();
+    longest = 0;
+    files = 0;
+    totlines = 0;  // the list was emptied above
+    uiPort().enterOverwrite();
+    if (ignorecase)
+        upperCase(searchstr);
+
+    process();
+
+    setcwd(initdir);
+    closeFiles();
+    delwork();
+    hpos = 0;
+    vpos = 0;
+    uiPort().exitOverwrite();
+    OutputScrollSettings bars = outputScrollRanges();
+    bars.vertical.position = 0;
+    bars.horizontal.position = 0;
+    uiPort().setScrollBars(bars);
+    uiPort().focusAndRepaintPane();
+}

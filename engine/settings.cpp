@@ -1,0 +1,202 @@
+#include "engine/settings.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dos/drives.h"
+#include "dos/files.h"
+#include "dos/find.h"
+#include "dos/paths.h"
+#include "dos/stream.h"
+#include "engine/page_state.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "utils/psstr.h"
+
+namespace {
+
+constexpr std::uint32_t rgb(unsigned r, unsigned g, unsigned b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+}  // namespace
+
+const std::uint32_t colorx[16] = {
+    rgb(0, 0, 0),       rgb(0, 0, 128),   rgb(0, 128, 0),   rgb(0, 128, 128),
+    rgb(128, 0, 0),     rgb(128, 0, 128), rgb(128, 128, 0), rgb(192, 192, 192),
+    rgb(128, 128, 128), rgb(0, 0, 255),   rgb(0, 255, 0),   rgb(0, 255, 255),
+    rgb(255, 0, 0),     rgb(255, 0, 255), rgb(255, 255, 0), rgb(255, 255, 255),
+};
+
+std::int16_t aboutTextColor = 4;
+std::int16_t aboutBackColor = 7;
+
+char kpath[54] = "";
+std::int16_t openMaximized = 1;
+char helpFileName[1024] = "";
+char programDir[1024] = "";
+
+namespace {
+
+constexpr int kpathText = 52;  // characters of a KORVEXFILESPATH value that count
+constexpr int iniLineRoom = 131;
+
+// A place counts when a regular file of that name is there and may be read.
+bool readableFile(const std::string& path)
+{
+    if (path.size() > static_cast<std::size_t>(dos::maxPath) || dos::access(path.c_str(), 4) != 0)
+        return false;
+    dos::ffblk entry;
+    return dos::findfirst(path.c_str(), &entry, dos::FA_NORMAL) == 0;
+}
+
+const char* found(const std::string& path)
+{
+    std::snprintf(work1, sizeof work1, "%s", path.c_str());
+    return work1;
+}
+
+void setFlag(std::int16_t& flag, const char* value)
+{
+    switch (value[0]) {
+    case 'Y': case 'T': case '1': flag = 1; break;
+    case 'N': case 'F': case '0': flag = 0; break;
+    default: break;
+    }
+}
+
+// As the C library's atoi (sign, then the leading digits), without overflow.
+long leadingNumber(const char* value)
+{
+    bool negative = false;
+    if (*value == '+' || *value == '-')
+        negative = *value++ == '-';
+    long n = 0;
+    for (; *value >= '0' && *value <= '9'; ++value)
+        n = n > LONG_MAX / 20 ? LONG_MAX / 20 : n * 10 + (*value - '0');
+    return negative ? -n : n;
+}
+
+void setColour(std::int16_t& colour, const char* value)
+{
+    const long n = leadingNumber(value);
+    if (n >= 0 && n <= 15)
+        colour = static_cast<std::int16_t>(n);
+}
+
+void setDirectory(char* dir, const char* value)
+{
+    if (!value[0])
+        return;
+    char text[kpathText + 2];
+    std::snprintf(text, kpathText + 1, "%s", value);
+    unpad(text, '\\');
+    std::strcat(text, "\\");
+    std::strcpy(dir, text);
+}
+
+struct IniKey {
+    const char* key;
+    void (*apply)(const char* value);
+};
+
+const IniKey iniKeys[] = {
+    {"IGNORECASEOPT", [](const char* v) { setFlag(ignorecase, v); }},
+    {"TESTMODEOPT", [](const char* v) { setFlag(testmode, v); }},
+    {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(deleting, v); }},
+    {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(recurse, v); }},
+    {"NAMESONLY", [](const char* v) { setFlag(names, v); }},
+    // A longer path is cut to the 80 characters the path field holds.
+    {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
+    {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
+    {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},
+    {"MATCHLINECOLOR", [](const char* v) { setColour(dataLineColor, v); }},
+    {"MATCHPHRASECOLOR", [](const char* v) { setColour(matchPhraseColor, v); }},
+    {"INFOCOLOR", [](const char* v) { setColour(infoColor, v); }},
+    {"FILENAMECOLOR", [](const char* v) { setColour(fileNameColor, v); }},
+};
+
+void setProgramDir(const char* dir)
+{
+    programDir[0] = 0;
+    if (!dir || !dir[0])
+        return;
+    std::string dosDir;
+    if (dir[0] == '/') {
+        if (dos::toDosPath(dir, dosDir) != 0)
+            return;  // outside every drive: only the other places are searched
+    } else {
+        dosDir = dir;
+    }
+    const char last = dosDir.back();
+    if (last != '\\' && last != ':' && last != '/')
+        dosDir += '\\';
+    std::snprintf(programDir, sizeof programDir, "%s", dosDir.c_str());
+}
+
+}  // namespace
+
+const char* findfile(const char* name)
+{
+    if (kpath[0] && readableFile(std::string(kpath) + name))
+        return found(std::string(kpath) + name);
+    // With no program directory the bare name is tried, that is, in the current directory.
+    if (readableFile(std::string(programDir) + name))
+        return found(std::string(programDir) + name);
+    if (const char* hit = dos::searchpath(name))
+        return found(hit);
+    return nullptr;
+}
+
+void getConfig(const char* path)
+{
+    dos::File* file = dos::fopen(path, "rt");
+    if (!file)
+        return;
+    char line[iniLineRoom];
+    while (dos::fgets(line, sizeof line, file))
+        parseIniLine(line);
+    dos::fclose(file);
+}
+
+void parseIniLine(char* line)
+{
+    stripcr(line);
+    nopad(line, ' ');
+    if (!line[0] || line[0] == ';')
+        return;
+    for (char* c = line; *c; ++c)
+        if (*c >= 'a' && *c <= 'z')
+            *c = static_cast<char>(*c - 'a' + 'A');
+    char* equals = std::strchr(line, '=');
+    if (!equals)
+        return;
+    *equals = 0;
+    char* key = line;
+    char* value = equals + 1;
+    unpad(key, ' ');
+    unlead(value, ' ');
+    for (const IniKey& k : iniKeys) {
+        if (streq(key, k.key)) {
+            k.apply(value);
+            return;
+        }
+    }
+}
+
+int pgmInitSettings(const char* dir)
+{
+    setProgramDir(dir);
+    kpath[0] = 0;
+    if (const char* ini = findfile("KORVEXW.INI")) {
+        char path[sizeof work1];
+        std::strcpy(path, ini);
+        getConfig(path);
+    }
+    const char* help = findfile("KORVEXW.HLP");
+    std::snprintf(helpFileName, sizeof helpFileName, "%s", help ? help : "KORVEXW.HLP");
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The settings file KORVEXW.INI, the help-file lookup and the colour table.
+//
+// Read once at start-up (pgmInitSettings), never written. The search options
+// and the default path it sets are the engine's (search_run.h); the colour
+// indices of the engine's lines are in result_log.h.
+#pragma once
+
+#include <cstdint>
+
+// The 16 colours every colour index selects: the standard text-mode palette,
+// each a Windows colour reference (red in the low byte, then green, then blue).
+extern const std::uint32_t colorx[16];
+
+inline int colorRed(std::uint32_t ref) { return static_cast<int>(ref & 0xFF); }
+inline int colorGreen(std::uint32_t ref) { return static_cast<int>((ref >> 8) & 0xFF); }
+inline int colorBlue(std::uint32_t ref) { return static_cast<int>((ref >> 16) & 0xFF); }
+
+extern std::int16_t aboutTextColor;  // About box text, parameter labels (4, dark red)
+extern std::int16_t aboutBackColor;  // dialog backgrounds (7, light grey)
+
+extern char kpath[54];               // where the program's files are looked for first; ends in "\" or is empty
+extern std::int16_t openMaximized;   // the main window opens maximised (1)
+extern char helpFileName[1024];      // full name of the help file, or the bare KORVEXW.HLP
+
+// The program's directory, in DOS form with its trailing backslash (or empty:
+// the current directory). Set by pgmInitSettings.
+extern char programDir[1024];
+
+// Looks for the bare file name in kpath, then the program's directory, then the
+// current directory and PATH. Returns the full DOS name of the first readable
+// one, in work1 (copy it at once), or nullptr.
+const char* findfile(const char* name);
+
+// Reads the settings file at path, line by line (130 characters at a time),
+// through parseIniLine. A file that cannot be opened is passed over silently.
+void getConfig(const char* path);
+
+// Applies one settings line (the buffer is trimmed and upper-cased in place).
+void parseIniLine(char* line);
+
+// The start-up settings work: kpath emptied, KORVEXW.INI found and read,
+// KORVEXW.HLP found. dir is the program's directory, as a host path or a DOS
+// path (nullptr or "" for none). Returns 0.
+int pgmInitSettings(const char* dir);

@@ -1,0 +1,196 @@
+// The directory walk: the files of one directory, then depth first each of
+// its subdirectories, through the system's current directory.
+#include <cstdio>
+#include <cstring>
+
+#include "dos/drives.h"
+#include "dos/find.h"
+#include "engine/file_scan.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "utils/fileops.h"
+#include "utils/psstr.h"
+
+FileName fname;
+char curdir[67] = "";
+char initdir[67] = "";
+std::int16_t level = 0;
+char dname[maxWalkDepth + 1][67] = {};
+
+namespace {
+
+// The file cursor: one for the whole walk, since a directory's files are all
+// scanned before any of its subdirectories is entered.
+dos::ffblk fileCursor;
+
+void showError(const char* format, const char* text)
+{
+    char message[400];
+    std::snprintf(message, sizeof message, format, text);
+    uiPort().errorMessage(message);
+}
+
+// curdir without its trailing backslashes, a backslash, and name.
+void inCurdir(char* out, std::size_t room, const char* name)
+{
+    char dir[sizeof curdir];
+    std::strcpy(dir, curdir);
+    unpad(dir, '\\');
+    std::snprintf(out, room, "%s\\%s", dir, name);
+}
+
+// Makes the subdirectory name of curdir current: curdir names it afterwards.
+// -1 (errcode set, message shown) when it cannot be entered.
+int enterSubdir(const char* name)
+{
+    char sub[sizeof curdir + 16];
+    const std::size_t n = std::strlen(curdir);
+    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    // A name longer than a current directory may be can never be made current.
+    if (std::strlen(sub) >= sizeof curdir || setcwd(sub) != 0) {
+        showError("Cannot change to %s", sub);
+        errcode = 1;
+        return -1;
+    }
+    std::strcpy(curdir, sub);
+    return 0;
+}
+
+// Makes the parent of curdir current again. -1 (errcode set) on failure.
+int leaveSubdir()
+{
+    stripdir();
+    if (setcwd(curdir) != 0) {
+        showError("Cannot change back to %s", curdir);
+        errcode = 1;
+        return -1;
+    }
+    getcur();
+    return 0;
+}
+
+// Positions entry, a fresh enumeration that takes hidden directories too, on
+// the entry named name. False when the name is not listed (any more).
+bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
+{
+    entry = dos::ffblk();
+    for (int more = dos::findfirst(pattern, &entry, dos::FA_DIREC | dos::FA_HIDDEN); more == 0;
+         more = dos::findnext(&entry)) {
+        if (std::strcmp(entry.ff_name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* foundFileName()
+{
+    return fileCursor.ff_name;
+}
+
+void getcur()
+{
+    char dir[sizeof curdir];
+    if (dos::getcwd(dir, sizeof dir))
+        std::strcpy(curdir, dir);
+}
+
+void stripdir()
+{
+    char* last = std::strrchr(curdir, '\\');
+    if (last && last - curdir >= 2)
+        *last = 0;
+}
+
+int Directory()
+{
+    if (errcode)
+        return -1;
+    char pattern[sizeof curdir + sizeof fname.name + 1];
+    inCurdir(pattern, sizeof pattern, fname.name);
+    fileCursor = dos::ffblk();
+    if (dos::findfirst(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+        if (recurse)
+            return 0;
+        showError("No files found matching %s.  ", fname.name);
+        return 1;
+    }
+    do {
+        const int result = searchfile();
+        if (result < 0)
+            return -1;
+        if (result > 0)
+            return 1;
+    } while (dos::findnext(&fileCursor) == 0);
+    return 0;
+}
+
+int process_subdirs()
+{
+    if (errcode)
+        return -1;
+    getcur();
+    if (const int result = Directory())
+        return result;
+
+    char pattern[sizeof curdir + 8];
+    inCurdir(pattern, sizeof pattern, "*.*");
+    // Each depth keeps its own cursor. Once a subdirectory has been walked the
+    // enumeration goes on as a fresh one that takes hidden entries too would,
+    // from the entry after that subdirectory.
+    dos::ffblk entry;
+    bool withHidden = false;
+    for (int more = dos::findfirst(pattern, &entry, dos::FA_DIREC); more == 0; more = dos::findnext(&entry)) {
+        if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
+            continue;
+        if (level >= maxWalkDepth)
+            continue;
+        if (enterSubdir(entry.ff_name) != 0)
+            return -1;
+        ++level;
+        std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
+        if (const int result = process_subdirs())
+            return result;
+        --level;
+        if (leaveSubdir() != 0)
+            return -1;
+        if (!withHidden) {
+            if (!reopenAt(pattern, entry, dname[level + 1]))
+                return 0;
+            withHidden = true;
+        }
+    }
+    return 0;
+}
+
+int process()
+{
+    // A run that stopped deep inside the tree returned without climbing back.
+    level = 0;
+    int result = 1;
+    if (!recurse) {
+        result = Directory();
+        if (result < 0)
+            return result;
+    } else {
+        if (!streq(fname.dir, "\\"))
+            unpad(fname.path, '\\');
+        if (setcwd(fname.path) != 0) {
+            showError("Invalid path: %s", fname.path);
+        } else {
+            getcur();
+            result = process_subdirs();
+            if (result < 0)
+                return result;
+        }
+    }
+    char line[160];
+    if (result == 0 && infoline("No more files."))
+        return 1;
+    if (names)
+        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files, nameshit);
+    else
+        std::snprintf(line, sizeof line, "%ld file(s) examined.", files);
+    return infoline(line) ? 1 : 0;
+}
