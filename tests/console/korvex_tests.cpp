@@ -96,7 +96,9 @@ TEST_F(KorvexTest, ExitStatusAndMessages) {
         const KorvexRun r = tree.run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
-        if (c.err.empty()) EXPECT_EQ(r.err, "");
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
     }
     const KorvexRun help = tree.run({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -233,7 +235,7 @@ TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride) {
 }
 
 TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten) {
-    const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, {"", "/dev/full", {}});
+    const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, SampleTree::Setup{"", "/dev/full", {}});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
     EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");
