@@ -36,6 +36,9 @@ int rmdir(const char* path);
 int getftime(const char* path, std::uint16_t* date, std::uint16_t* time);
 int setftime(const char* path, std::uint16_t date, std::uint16_t time);
 
+// True when both paths name one existing host file (also through other names or links).
+bool sameFile(const char* a, const char* b);
+
 // Gives file to the permission bits, owner and group of file from, so a rewritten
 // file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;
 // the permission bits are copied even then).

@@ -29,9 +29,10 @@ std::string upperDos(std::string_view text);
 std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames);
 
 // DOS wildcard match of a pattern against an 8.3 name, field by field: '*' fills the
-// rest of its field, '?' matches one character or the end of its field, a pattern
-// without a dot has an empty extension field ("*.*" and "*" match names with or
-// without an extension). Comparison ignores the case of a-z.
+// rest of its field, '?' matches one character or the end of its field. A pattern
+// without a dot has an empty extension field, so "*" matches only names without an
+// extension while "*.*" matches every name. Fields longer than 8 and 3 are cut as
+// DOS cuts them. Comparison ignores the case of a-z.
 bool matchDosPattern(std::string_view pattern, std::string_view dosName);
 
 // True when text holds '*' or '?'.

@@ -1,0 +1,335 @@
+// The drive table, the current drive and the current directory of each drive.
+#include "dos/drives.h"
+
+#include "drive_state.h"
+#include "host_dir.h"
+#include "dos/names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+namespace dos {
+
+namespace detail {
+
+namespace {
+
+struct Drive {
+    bool mapped = false;
+    std::string root;  // host directory, absolute, no trailing slash except "/"
+    Parts cwd;
+};
+
+struct State {
+    std::array<Drive, 26> drives;
+    int current = 2;
+    bool started = false;
+};
+
+State& rawState() { static State s; return s; }
+
+std::string normalRoot(const std::string& root)
+{
+    std::string r = root;
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    return r;
+}
+
+// The drive's current directory from the host's working directory, when it lies
+// below the root: its deepest ancestor whose DOS name fits the limit.
+bool startFromHost(int drive, const Parts& hostCwd)
+{
+    Drive& d = rawState().drives[drive];
+    Parts root = splitHostPath(d.root);
+    if (hostCwd.size() < root.size() || !std::equal(root.begin(), root.end(), hostCwd.begin()))
+        return false;
+    Parts below(hostCwd.begin() + static_cast<long>(root.size()), hostCwd.end());
+    while (!below.empty() && dosPathOf(drive, below).size() > static_cast<std::size_t>(maxCurrentDir))
+        below.pop_back();
+    d.cwd = below;
+    return true;
+}
+
+void startCurrent()
+{
+    State& s = rawState();
+    char buf[PATH_MAX];
+    Parts hostCwd;
+    if (::getcwd(buf, sizeof buf))
+        hostCwd = splitHostPath(buf);
+    int best = -1;
+    std::size_t bestDepth = 0;
+    for (int i = 0; i < 26; ++i) {
+        if (!s.drives[i].mapped)
+            continue;
+        s.drives[i].cwd.clear();
+        std::size_t depth = splitHostPath(s.drives[i].root).size();
+        if (startFromHost(i, hostCwd) && (best < 0 || depth > bestDepth)) {
+            best = i;
+            bestDepth = depth;
+        }
+    }
+    if (best < 0)
+        best = static_cast<int>(std::find_if(s.drives.begin(), s.drives.end(), [](const Drive& d) { return d.mapped; }) -
+                                s.drives.begin());
+    s.current = best;
+}
+
+void setDefault()
+{
+    State& s = rawState();
+    s.drives = {};
+    s.drives[2].mapped = true;
+    s.drives[2].root = "/";
+    startCurrent();
+}
+
+State& state()
+{
+    State& s = rawState();
+    if (!s.started) {
+        s.started = true;
+        setDefault();
+    }
+    return s;
+}
+
+}  // namespace
+
+// Splits an absolute host path into its components, "." and ".." taken lexically.
+Parts splitHostPath(const std::string& path)
+{
+    Parts parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        std::string c = path.substr(i, j - i);
+        if (c == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!c.empty() && c != ".") {
+            parts.push_back(c);
+        }
+        i = j + 1;
+    }
+    return parts;
+}
+
+bool driveMapped(int drive) { return drive >= 0 && drive < 26 && state().drives[drive].mapped; }
+const std::string& driveRoot(int drive) { return state().drives[drive].root; }
+Parts& currentParts(int drive) { return state().drives[drive].cwd; }
+int currentDrive() { return state().current; }
+
+std::string hostPathOf(int drive, const Parts& parts)
+{
+    std::string path = driveRoot(drive);
+    for (const std::string& p : parts)
+        path = joinHost(path, p);
+    return path;
+}
+
+std::string dosPathOf(int drive, const Parts& parts)
+{
+    std::string dos{static_cast<char>('A' + drive), ':'};
+    std::string host = driveRoot(drive);
+    if (parts.empty())
+        return dos + "\\";
+    for (const std::string& p : parts) {
+        dos += "\\" + dosNameOf(host, p);
+        host = joinHost(host, p);
+    }
+    return dos;
+}
+
+int fail(Error e)
+{
+    setDoserrno(e);
+    return -1;
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isDirectory(const std::string& host)
+{
+    struct stat st{};
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int resolve(const char* dosPath, Resolved& out, bool allowNew)
+{
+    std::string_view path = dosPath ? dosPath : "";
+    out = Resolved{};
+    out.drive = currentDrive();
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = upperDos(path.substr(0, 1))[0];
+        if (letter < 'A' || letter > 'Z')
+            return fail(Error::invalidDrive);
+        out.drive = letter - 'A';
+        path.remove_prefix(2);
+    }
+    if (!driveMapped(out.drive))
+        return fail(Error::invalidDrive);
+    if (!path.empty() && isSeparator(path[0]))
+        out.parts.clear();
+    else
+        out.parts = currentParts(out.drive);
+
+    // Cut into components first, so the last one is known.
+    std::vector<std::string> components;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && !isSeparator(path[j]))
+            ++j;
+        if (j > i)
+            components.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+
+    std::string host = out.host();
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        const std::string& c = components[k];
+        bool last = k + 1 == components.size();
+        if (c == ".")
+            continue;
+        if (c == "..") {
+            if (out.parts.empty())
+                return fail(Error::pathNotFound);
+            out.parts.pop_back();
+            host = out.host();
+            continue;
+        }
+        std::string name = hostNameOf(host, c);
+        if (name.empty()) {
+            if (last && allowNew) {
+                out.parts.push_back(c);
+                out.lastExists = false;
+                return 0;
+            }
+            return fail(last ? Error::fileNotFound : Error::pathNotFound);
+        }
+        out.parts.push_back(name);
+        host = joinHost(host, name);
+        if (!last && !isDirectory(host))
+            return fail(Error::pathNotFound);
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int setDriveTable(const std::vector<DriveEntry>& table)
+{
+    std::array<bool, 26> seen{};
+    for (const DriveEntry& e : table) {
+        char letter = upperDos(std::string(1, e.letter))[0];
+        if (letter < 'A' || letter > 'Z' || seen[letter - 'A'] || e.hostRoot.empty() || e.hostRoot[0] != '/')
+            return -1;
+        seen[letter - 'A'] = true;
+        struct stat st{};
+        if (::stat(e.hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return -1;
+    }
+    if (table.empty())
+        return -1;
+    State& s = state();
+    s.drives = {};
+    for (const DriveEntry& e : table) {
+        int n = upperDos(std::string(1, e.letter))[0] - 'A';
+        s.drives[n].mapped = true;
+        s.drives[n].root = normalRoot(e.hostRoot);
+    }
+    startCurrent();
+    return 0;
+}
+
+void resetDriveTable()
+{
+    state();
+    setDefault();
+}
+
+std::vector<DriveEntry> driveTable()
+{
+    std::vector<DriveEntry> table;
+    for (int i = 0; i < 26; ++i)
+        if (state().drives[i].mapped)
+            table.push_back(DriveEntry{static_cast<char>('A' + i), state().drives[i].root});
+    return table;
+}
+
+int lastDrive()
+{
+    for (int i = 25; i >= 0; --i)
+        if (state().drives[i].mapped)
+            return i + 1;
+    return 0;
+}
+
+int getdisk() { return currentDrive(); }
+
+int setdisk(int drive)
+{
+    if (driveMapped(drive))
+        state().current = drive;
+    return lastDrive();
+}
+
+int chdir(const char* path)
+{
+    if (!path || !*path)
+        return fail(Error::pathNotFound);
+    Resolved r;
+    if (resolve(path, r, false) != 0)
+        return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
+    std::string host = r.host();
+    if (!isDirectory(host))
+        return fail(Error::pathNotFound);
+    if (::access(host.c_str(), X_OK) != 0)
+        return fail(Error::accessDenied);
+    if (dosPathOf(r.drive, r.parts).size() > static_cast<std::size_t>(maxCurrentDir))
+        return fail(Error::nameTooLong);
+    currentParts(r.drive) = r.parts;
+    return 0;
+}
+
+int getcurdir(int drive, char* dir)
+{
+    int d = drive == 0 ? currentDrive() : drive - 1;
+    if (!dir || !driveMapped(d))
+        return fail(Error::invalidDrive);
+    std::string full = dosPathOf(d, currentParts(d));
+    std::string rest = full.substr(3);  // after "C:\"
+    if (rest.size() > 63)
+        return fail(Error::nameTooLong);
+    std::memcpy(dir, rest.c_str(), rest.size() + 1);
+    return 0;
+}
+
+char* getcwd(char* buf, int buflen)
+{
+    int d = currentDrive();
+    std::string full = dosPathOf(d, currentParts(d));
+    if (!buf || buflen <= 0 || full.size() + 1 > static_cast<std::size_t>(buflen)) {
+        fail(Error::nameTooLong);
+        return nullptr;
+    }
+    std::memcpy(buf, full.c_str(), full.size() + 1);
+    return buf;
+}
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+// Fault injection: a disk that fills up, a removal or a rename the host refuses.
+#include "dos/faults.h"
+
+#include "fault_state.h"
+
+#include <algorithm>
+
+namespace dos {
+
+namespace {
+long long writeAllowance = -1;  // bytes still accepted; negative: no fault armed
+bool removeFault = false;
+bool renameFault = false;
+}  // namespace
+
+void failWritesAfter(long long bytes) { writeAllowance = bytes < 0 ? -1 : bytes; }
+void failRemove(bool on) { removeFault = on; }
+void failRename(bool on) { renameFault = on; }
+
+void clearFaults()
+{
+    writeAllowance = -1;
+    removeFault = false;
+    renameFault = false;
+}
+
+namespace detail {
+
+std::size_t takeWriteAllowance(std::size_t count)
+{
+    if (writeAllowance < 0)
+        return count;
+    std::size_t granted = std::min<std::size_t>(count, static_cast<std::size_t>(writeAllowance));
+    writeAllowance -= static_cast<long long>(granted);
+    return granted;
+}
+
+bool removeFails() { return removeFault; }
+bool renameFails() { return renameFault; }
+
+}  // namespace detail
+
+}  // namespace dos

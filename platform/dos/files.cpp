@@ -1,0 +1,274 @@
+// File services on DOS paths: access tests, removal, renaming, directories,
+// file times, ownership and the PATH search.
+#include "dos/files.h"
+
+#include "drive_state.h"
+#include "fault_state.h"
+#include "host_dir.h"
+#include "dos/datetime.h"
+#include "dos/find.h"
+#include "dos/names.h"
+#include "dos/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace dos {
+
+using namespace detail;
+
+namespace {
+
+Error hostErrorOf(int err)
+{
+    switch (err) {
+    case ENOENT: return Error::fileNotFound;
+    case ENOTDIR: return Error::pathNotFound;
+    default: return Error::accessDenied;
+    }
+}
+
+// Resolves an existing entry and reads its DOS view.
+int existing(const char* path, Resolved& r, EntryInfo& info)
+{
+    if (!path || !*path)
+        return fail(Error::fileNotFound);
+    if (resolve(path, r, false) != 0)
+        return -1;
+    info = entryInfo(r.host(), r.lastName());
+    return info.exists ? 0 : fail(Error::fileNotFound);
+}
+
+// Resolves the place of a new entry: its directory must exist, the name must not.
+int newEntry(const char* path, Resolved& r)
+{
+    if (!path || !*path)
+        return fail(Error::pathNotFound);
+    if (resolve(path, r, true) != 0)
+        return -1;
+    if (r.parts.empty() || r.lastExists || !isValidDosName(upperDos(r.lastName())))
+        return fail(Error::accessDenied);
+    return 0;
+}
+
+}  // namespace
+
+int access(const char* path, int amode)
+{
+    Resolved r;
+    EntryInfo info;
+    if (existing(path, r, info) != 0)
+        return -1;
+    if ((amode & 6) && info.isSystem())
+        return fail(Error::accessDenied);
+    if ((amode & 2) && (info.attrib & FA_RDONLY))
+        return fail(Error::accessDenied);
+    if ((amode & 4) && ::access(r.host().c_str(), R_OK) != 0)
+        return fail(Error::accessDenied);
+    return 0;
+}
+
+int remove(const char* path)
+{
+    Resolved r;
+    EntryInfo info;
+    if (existing(path, r, info) != 0)
+        return -1;
+    if (info.isDir() || (info.attrib & FA_RDONLY) || removeFails())
+        return fail(Error::accessDenied);
+    if (::unlink(r.host().c_str()) != 0)
+        return fail(hostErrorOf(errno));
+    return 0;
+}
+
+int rename(const char* from, const char* to)
+{
+    Resolved source, target;
+    EntryInfo info;
+    if (existing(from, source, info) != 0 || newEntry(to, target) != 0)
+        return -1;
+    if (source.drive != target.drive || renameFails())
+        return fail(Error::accessDenied);
+    if (::rename(source.host().c_str(), target.host().c_str()) != 0)
+        return fail(hostErrorOf(errno));
+    return 0;
+}
+
+int replaceFile(const char* from, const char* to)
+{
+    Resolved source, target;
+    EntryInfo info;
+    if (existing(from, source, info) != 0)
+        return -1;
+    if (!info.isRegular())
+        return fail(Error::accessDenied);
+    if (!to || !*to || resolve(to, target, true) != 0)
+        return -1;
+    if (target.lastExists) {
+        EntryInfo old = entryInfo(target.host(), target.lastName());
+        if (!old.isRegular() || (old.attrib & FA_RDONLY))
+            return fail(Error::accessDenied);
+    } else if (!isValidDosName(upperDos(target.lastName()))) {
+        return fail(Error::accessDenied);
+    }
+    if (source.drive != target.drive || renameFails())
+        return fail(Error::accessDenied);
+    if (::rename(source.host().c_str(), target.host().c_str()) != 0)
+        return fail(hostErrorOf(errno));
+    return 0;
+}
+
+int mkdir(const char* path)
+{
+    Resolved r;
+    if (newEntry(path, r) != 0)
+        return -1;
+    if (::mkdir(r.host().c_str(), 0777) != 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? Error::pathNotFound : Error::accessDenied);
+    return 0;
+}
+
+int rmdir(const char* path)
+{
+    Resolved r;
+    EntryInfo info;
+    if (existing(path, r, info) != 0)
+        return fail(Error::pathNotFound);
+    if (!info.isDir() || r.parts.empty() || r.parts == currentParts(r.drive))
+        return fail(Error::accessDenied);
+    if (::rmdir(r.host().c_str()) != 0)
+        return fail(errno == ENOENT ? Error::pathNotFound : Error::accessDenied);
+    return 0;
+}
+
+int getftime(const char* path, std::uint16_t* date, std::uint16_t* time)
+{
+    Resolved r;
+    EntryInfo info;
+    if (existing(path, r, info) != 0)
+        return -1;
+    toPacked(static_cast<std::time_t>(info.mtime), date, time);
+    return 0;
+}
+
+int setftime(const char* path, std::uint16_t date, std::uint16_t time)
+{
+    Resolved r;
+    EntryInfo info;
+    if (existing(path, r, info) != 0)
+        return -1;
+    if (info.isSystem() || (info.attrib & FA_RDONLY))
+        return fail(Error::accessDenied);
+    timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = fromPacked(date, time);
+    times[1].tv_nsec = 0;
+    if (::utimensat(AT_FDCWD, r.host().c_str(), times, 0) != 0)
+        return fail(hostErrorOf(errno));
+    return 0;
+}
+
+bool sameFile(const char* a, const char* b)
+{
+    Resolved ra, rb;
+    if (!a || !b || resolve(a, ra, false) != 0 || resolve(b, rb, false) != 0)
+        return false;
+    struct stat sa{}, sb{};
+    return ::stat(ra.host().c_str(), &sa) == 0 && ::stat(rb.host().c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int copyOwnership(const char* from, const char* to)
+{
+    Resolved source, target;
+    EntryInfo sourceInfo, targetInfo;
+    if (existing(from, source, sourceInfo) != 0 || existing(to, target, targetInfo) != 0)
+        return -1;
+    if (sourceInfo.isSystem() || targetInfo.isSystem())
+        return fail(Error::accessDenied);
+    struct stat st{};
+    if (::stat(source.host().c_str(), &st) != 0)
+        return fail(hostErrorOf(errno));
+    std::string host = target.host();
+    struct stat old{};
+    if (::stat(host.c_str(), &old) != 0)
+        return fail(hostErrorOf(errno));
+    // Owner first: a change of owner clears the set-id bits, which the mode then restores.
+    bool owned = (old.st_uid == st.st_uid && old.st_gid == st.st_gid) || ::chown(host.c_str(), st.st_uid, st.st_gid) == 0;
+    if (!owned && old.st_uid == st.st_uid)
+        owned = ::chown(host.c_str(), static_cast<uid_t>(-1), st.st_gid) == 0;
+    if (::chmod(host.c_str(), st.st_mode & 07777) != 0 || !owned)
+        return fail(Error::accessDenied);
+    return 0;
+}
+
+namespace {
+
+// A readable regular file at dosPath: its DOS full name.
+bool foundAt(const std::string& dosPath, std::string& full)
+{
+    Resolved r;
+    if (resolve(dosPath.c_str(), r, false) != 0)
+        return false;
+    EntryInfo info = entryInfo(r.host(), r.lastName());
+    if (!info.isRegular() || ::access(r.host().c_str(), R_OK) != 0)
+        return false;
+    if (r.parts.empty())
+        return false;
+    full = dosPathOf(r.drive, r.parts);
+    return true;
+}
+
+// The PATH entries as DOS directories: ';'-separated DOS names, or a host list.
+std::vector<std::string> pathDirectories()
+{
+    std::vector<std::string> dirs;
+    const char* env = std::getenv("PATH");
+    if (!env)
+        return dirs;
+    std::string list = env;
+    bool dosList = list.find(';') != std::string::npos ||
+                   (list.size() >= 2 && list[1] == ':' && (list.size() == 2 || list[2] == '\\'));
+    char separator = dosList ? ';' : ':';
+    std::size_t i = 0;
+    while (i <= list.size()) {
+        std::size_t j = list.find(separator, i);
+        if (j == std::string::npos)
+            j = list.size();
+        std::string entry = list.substr(i, j - i);
+        std::string dosDir;
+        if (!entry.empty() && (dosList || toDosPath(entry, dosDir) == 0))
+            dirs.push_back(dosList ? entry : dosDir);
+        i = j + 1;
+    }
+    return dirs;
+}
+
+}  // namespace
+
+const char* searchpath(const char* file)
+{
+    static std::string result;
+    if (!file || !*file)
+        return nullptr;
+    std::string name = file;
+    std::string full;
+    if (name.find_first_of("\\/:") != std::string::npos)
+        return foundAt(name, full) ? (result = full).c_str() : nullptr;
+    if (foundAt(name, full))
+        return (result = full).c_str();
+    for (std::string dir : pathDirectories()) {
+        while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/'))
+            dir.pop_back();
+        if (foundAt(dir + "\\" + name, full))
+            return (result = full).c_str();
+    }
+    fail(Error::fileNotFound);
+    return nullptr;
+}
+
+}  // namespace dos

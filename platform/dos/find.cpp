@@ -1,0 +1,118 @@
+// Find-first / find-next: one directory read in full, filtered and sorted by DOS
+// name, then handed out entry by entry.
+#include "dos/find.h"
+
+#include "drive_state.h"
+#include "host_dir.h"
+#include "dos/datetime.h"
+#include "dos/names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+namespace detail {
+
+struct FoundEntry {
+    std::string dosName;
+    EntryInfo info;
+};
+
+struct FindCursor {
+    std::vector<FoundEntry> entries;
+    std::size_t next = 0;
+};
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// Normal, read-only and archive entries always pass; hidden, system and directory
+// entries only when asked for.
+bool passesFilter(unsigned char entryAttrib, int wanted)
+{
+    unsigned char special = entryAttrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
+    return (special & ~wanted) == 0;
+}
+
+void fill(ffblk* blk, const FoundEntry& e)
+{
+    blk->ff_attrib = e.info.attrib;
+    toPacked(static_cast<std::time_t>(e.info.mtime), &blk->ff_fdate, &blk->ff_ftime);
+    blk->ff_fsize = e.info.size;
+    std::memset(blk->ff_name, 0, sizeof blk->ff_name);
+    std::memcpy(blk->ff_name, e.dosName.c_str(), std::min(e.dosName.size(), sizeof blk->ff_name - 1));
+}
+
+int handOut(ffblk* blk)
+{
+    FindCursor* c = blk->ff_cursor.get();
+    if (!c || c->next >= c->entries.size()) {
+        blk->ff_cursor.reset();
+        return fail(Error::noMoreFiles);
+    }
+    fill(blk, c->entries[c->next++]);
+    return 0;
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, ffblk* blk, int attrib)
+{
+    if (!blk)
+        return fail(Error::invalidHandle);
+    blk->ff_cursor.reset();
+    std::string text = pattern ? pattern : "";
+    std::size_t cut = text.find_last_of("\\/");
+    if (cut == std::string::npos && text.size() >= 2 && text[1] == ':')
+        cut = 1;
+    std::string dirPart = cut == std::string::npos ? std::string{} : text.substr(0, cut + 1);
+    std::string namePattern = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (namePattern.empty())
+        return fail(Error::fileNotFound);
+
+    Resolved dir;
+    if (resolve(dirPart.c_str(), dir, false) != 0)
+        return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
+    std::string hostDir = dir.host();
+    auto names = dirNames(hostDir);
+    if (!names)
+        return fail(Error::pathNotFound);
+
+    auto cursor = std::make_shared<FindCursor>();
+    if (!dir.parts.empty()) {
+        for (const char* link : {".", ".."}) {
+            EntryInfo info = entryInfo(joinHost(hostDir, link), link);
+            if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
+                cursor->entries.push_back(FoundEntry{link, info});
+        }
+    }
+    std::vector<FoundEntry> found;
+    for (std::size_t i = 0; i < names->host.size(); ++i) {
+        if (!matchDosPattern(namePattern, names->dos[i]))
+            continue;
+        EntryInfo info = entryInfo(joinHost(hostDir, names->host[i]), names->host[i]);
+        if (info.exists && passesFilter(info.attrib, attrib))
+            found.push_back(FoundEntry{names->dos[i], info});
+    }
+    std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
+    cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
+    if (cursor->entries.empty())
+        return fail(Error::fileNotFound);
+    blk->ff_cursor = cursor;
+    return handOut(blk);
+}
+
+int findnext(ffblk* blk)
+{
+    if (!blk)
+        return fail(Error::invalidHandle);
+    return handOut(blk);
+}
+
+}  // namespace dos

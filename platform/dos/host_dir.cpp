@@ -1,0 +1,148 @@
+// Reading host directories into DOS names, with a small cache keyed by the
+// directory's identity and change time, so a long walk does not reread a
+// directory for every file it opens.
+#include "host_dir.h"
+
+#include "dos/find.h"
+#include "dos/names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+namespace dos::detail {
+
+namespace {
+
+struct CacheEntry {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    std::shared_ptr<const DirNames> names;
+};
+
+std::map<std::string, CacheEntry>& cache()
+{
+    static std::map<std::string, CacheEntry> entries;
+    return entries;
+}
+
+constexpr std::size_t cacheLimit = 256;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir)
+{
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d)
+        return nullptr;
+    auto names = std::make_shared<DirNames>();
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..")
+            names->host.push_back(std::move(n));
+    }
+    ::closedir(d);
+    std::sort(names->host.begin(), names->host.end());
+    names->dos = dosNamesFor(names->host);
+    for (std::size_t i = 0; i < names->host.size(); ++i) {
+        names->byDos.emplace(names->dos[i], i);
+        names->byHost.emplace(names->host[i], i);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
+{
+    struct stat st{};
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    auto& entries = cache();
+    auto it = entries.find(hostDir);
+    // A change within the clock's last tick could go unseen; such a directory is reread.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bool settled = now.tv_sec > st.st_mtim.tv_sec + 1;
+    if (it != entries.end() && settled && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        sameTime(it->second.mtime, st.st_mtim) && sameTime(it->second.ctime, st.st_ctim))
+        return it->second.names;
+    auto names = readNames(hostDir);
+    if (!names)
+        return nullptr;
+    if (entries.size() >= cacheLimit)
+        entries.clear();
+    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+    return names;
+}
+
+std::string hostNameOf(const std::string& hostDir, const std::string& component)
+{
+    auto names = dirNames(hostDir);
+    if (!names)
+        return {};
+    auto it = names->byDos.find(upperDos(component));
+    return it == names->byDos.end() ? std::string{} : names->host[it->second];
+}
+
+std::string dosNameOf(const std::string& hostDir, const std::string& hostName)
+{
+    auto names = dirNames(hostDir);
+    if (names) {
+        auto it = names->byHost.find(hostName);
+        if (it != names->byHost.end())
+            return names->dos[it->second];
+    }
+    return upperDos(hostName);
+}
+
+bool EntryInfo::isDir() const { return exists && (attrib & FA_DIREC); }
+bool EntryInfo::isSystem() const { return exists && (attrib & FA_SYSTEM); }
+bool EntryInfo::isRegular() const { return exists && (attrib & FA_ARCH); }
+
+EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName)
+{
+    EntryInfo info;
+    struct stat st{};
+    if (::stat(hostPath.c_str(), &st) != 0) {
+        struct stat link{};
+        if (::lstat(hostPath.c_str(), &link) != 0)
+            return info;
+        // A link that leads nowhere (or round in a circle) is a system entry.
+        info.exists = true;
+        info.attrib = FA_SYSTEM;
+        info.mtime = link.st_mtime;
+    } else {
+        info.exists = true;
+        info.mtime = st.st_mtime;
+        if (S_ISDIR(st.st_mode)) {
+            info.attrib = FA_DIREC;
+        } else if (S_ISREG(st.st_mode)) {
+            info.attrib = FA_ARCH;
+            info.size = static_cast<long>(st.st_size);
+        } else {
+            info.attrib = FA_SYSTEM;
+        }
+        // Read-only as DOS would show it: no owner write bit (so root sees 0444 as
+        // read-only too), or this user may not write it.
+        if (!(info.attrib & FA_SYSTEM) && (!(st.st_mode & S_IWUSR) || ::access(hostPath.c_str(), W_OK) != 0))
+            info.attrib |= FA_RDONLY;
+    }
+    if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")
+        info.attrib |= FA_HIDDEN;
+    return info;
+}
+
+std::string joinHost(const std::string& hostDir, const std::string& name)
+{
+    if (!hostDir.empty() && hostDir.back() == '/')
+        return hostDir + name;
+    return hostDir + "/" + name;
+}
+
+}  // namespace dos::detail

@@ -1,0 +1,47 @@
+// The DOS names of one host directory's entries, read once per change of the
+// directory, and the DOS view (attributes, size, time) of one host entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dos::detail {
+
+struct DirNames {
+    std::vector<std::string> host;  // host names (no "." or ".."), in byte order
+    std::vector<std::string> dos;   // the DOS name of each
+    std::unordered_map<std::string, std::size_t> byDos;   // DOS name -> index
+    std::unordered_map<std::string, std::size_t> byHost;  // host name -> index
+};
+
+// The names of hostDir's entries, or nullptr when it cannot be read. The result is
+// reused until the directory changes.
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
+
+// The host name in hostDir whose DOS name is component (any case), or "".
+std::string hostNameOf(const std::string& hostDir, const std::string& component);
+
+// The DOS name of host entry hostName in hostDir; its upper-cased spelling when the
+// directory cannot be read or no longer holds it.
+std::string dosNameOf(const std::string& hostDir, const std::string& hostName);
+
+struct EntryInfo {
+    bool exists = false;  // the name is there (perhaps a broken link)
+    unsigned char attrib = 0;
+    long size = 0;
+    std::int64_t mtime = 0;
+    bool isDir() const;
+    bool isSystem() const;
+    bool isRegular() const;
+};
+
+// Attributes of a host entry, following symbolic links; hostName gives the hidden bit.
+EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName);
+
+// hostDir + "/" + name, without doubling the root's slash.
+std::string joinHost(const std::string& hostDir, const std::string& name);
+
+}  // namespace dos::detail

@@ -1,0 +1,169 @@
+// DOS 8.3 names: which host names keep their own name, which get an alias,
+// and how wildcard patterns match them.
+#include "dos/names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <set>
+
+namespace dos {
+
+bool isDosNameChar(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool isValidDosName(std::string_view name)
+{
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3)
+        return false;
+    if (dot != std::string_view::npos && ext.empty())
+        return false;
+    auto allValid = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return isDosNameChar(static_cast<unsigned char>(c)); });
+    };
+    return allValid(base) && allValid(ext);
+}
+
+std::string upperDos(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+namespace {
+
+// The upper-cased DOS name characters of part, at most limit of them.
+std::string validChars(std::string_view part, std::size_t limit)
+{
+    std::string out;
+    for (char c : upperDos(part)) {
+        if (out.size() == limit)
+            break;
+        if (isDosNameChar(static_cast<unsigned char>(c)))
+            out += c;
+    }
+    return out;
+}
+
+// Base and extension an alias is made from: leading dots do not count, the last
+// dot starts the extension.
+void aliasParts(const std::string& hostName, std::string& base, std::string& ext)
+{
+    std::string_view name = hostName;
+    while (!name.empty() && name.front() == '.')
+        name.remove_prefix(1);
+    std::size_t dot = name.rfind('.');
+    base = validChars(name.substr(0, dot), 8);
+    ext = dot == std::string_view::npos ? std::string{} : validChars(name.substr(dot + 1), 3);
+}
+
+std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken)
+{
+    std::string base, ext;
+    aliasParts(hostName, base, ext);
+    for (unsigned n = 1;; ++n) {
+        std::string tail = "~" + std::to_string(n);
+        std::string candidate = base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
+        if (!ext.empty())
+            candidate += "." + ext;
+        if (!taken.count(candidate))
+            return candidate;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
+{
+    std::vector<std::size_t> order(hostNames.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+
+    std::vector<std::string> dos(hostNames.size());
+    std::set<std::string> taken;
+    // Own names first, so an alias never takes a name an entry could keep.
+    for (std::size_t i : order) {
+        const std::string& host = hostNames[i];
+        if (host == "." || host == "..") {
+            dos[i] = host;
+            continue;
+        }
+        std::string upper = upperDos(host);
+        if (isValidDosName(upper) && taken.insert(upper).second)
+            dos[i] = upper;
+    }
+    for (std::size_t i : order) {
+        if (!dos[i].empty())
+            continue;
+        dos[i] = makeAlias(hostNames[i], taken);
+        taken.insert(dos[i]);
+    }
+    return dos;
+}
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One field: '*' matches the rest, '?' one character or the end, anything else itself.
+bool matchField(std::string_view pattern, std::string_view field)
+{
+    std::size_t i = 0;
+    for (char p : pattern) {
+        if (p == '*')
+            return true;
+        if (p == '?') {
+            if (i < field.size())
+                ++i;
+            continue;
+        }
+        if (i >= field.size() || upper(p) != upper(field[i]))
+            return false;
+        ++i;
+    }
+    return i == field.size();
+}
+
+void splitFields(std::string_view name, std::string_view& base, std::string_view& ext)
+{
+    std::size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::size_t dot2 = ext.find('.');
+    if (dot2 != std::string_view::npos)
+        ext = ext.substr(0, dot2);
+}
+
+}  // namespace
+
+bool matchDosPattern(std::string_view pattern, std::string_view dosName)
+{
+    if (dosName == "." || dosName == "..") {
+        // DOS lists the two directory links for patterns that match everything.
+        if (pattern == dosName)
+            return true;
+        return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string_view::npos &&
+               pattern.find('*') != std::string_view::npos;
+    }
+    std::string_view pBase, pExt, nBase, nExt;
+    splitFields(pattern, pBase, pExt);
+    splitFields(dosName, nBase, nExt);
+    return matchField(pBase.substr(0, 8), nBase) && matchField(pExt.substr(0, 3), nExt);
+}
+
+bool hasWildcard(std::string_view text)
+{
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace dos

@@ -1,0 +1,446 @@
+// Buffered text and binary streams over host file descriptors.
+#include "dos/stream.h"
+
+#include "drive_state.h"
+#include "fault_state.h"
+#include "host_dir.h"
+#include "dos/datetime.h"
+#include "dos/find.h"
+#include "dos/names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+using namespace detail;
+
+class File {
+public:
+    int fd = -1;
+    bool text = true;
+    bool canRead = false;
+    bool canWrite = false;
+    bool atEnd = false;       // end-of-data indicator
+    bool failed = false;      // error indicator
+    bool writeLost = false;   // some data given to the stream never reached the host
+    bool endOfText = false;   // a Ctrl-Z was read in text mode
+    std::vector<unsigned char> in;
+    std::size_t inPos = 0;
+    std::string out;          // host bytes waiting to be written
+    bool timePending = false;
+    std::uint16_t pendingDate = 0, pendingTime = 0;
+};
+
+namespace {
+
+constexpr std::size_t bufferSize = 64 * 1024;
+constexpr int ctrlZ = 0x1A;
+
+Error writeErrorOf(int err) { return err == ENOSPC || err == EDQUOT ? Error::diskFull : Error::writeFault; }
+
+Error openErrorOf(int err)
+{
+    switch (err) {
+    case ENOENT: return Error::fileNotFound;
+    case ENOTDIR: return Error::pathNotFound;
+    case ENOSPC: case EDQUOT: return Error::diskFull;
+    default: return Error::accessDenied;
+    }
+}
+
+// Writes the waiting bytes; what the host refuses is lost, and the stream says so.
+bool flushOut(File* f)
+{
+    std::size_t done = 0;
+    while (done < f->out.size()) {
+        ssize_t n = ::write(f->fd, f->out.data() + done, f->out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            setDoserrno(n < 0 ? writeErrorOf(errno) : Error::diskFull);
+            f->failed = f->writeLost = true;
+            f->out.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    f->out.clear();
+    return true;
+}
+
+// Drops read-ahead so the host position is the stream's position again.
+bool dropReadAhead(File* f)
+{
+    std::size_t unread = f->in.size() - f->inPos;
+    f->in.clear();
+    f->inPos = 0;
+    return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
+}
+
+// Queues host bytes; returns how many were taken (all of them unless the disk is full).
+std::size_t putRaw(File* f, const char* p, std::size_t n)
+{
+    if (f->writeLost) {
+        setDoserrno(Error::writeFault);
+        return 0;
+    }
+    if (!f->in.empty() && !dropReadAhead(f)) {
+        f->failed = true;
+        setDoserrno(Error::writeFault);
+        return 0;
+    }
+    f->endOfText = false;
+    std::size_t granted = takeWriteAllowance(n);
+    f->out.append(p, granted);
+    if (granted < n) {
+        setDoserrno(Error::diskFull);
+        f->failed = f->writeLost = true;
+        flushOut(f);
+        return granted;
+    }
+    if (f->out.size() >= bufferSize && !flushOut(f))
+        return 0;
+    return n;
+}
+
+// Writes caller bytes, LF as CR LF in text mode; returns how many caller bytes went out whole.
+std::size_t putCooked(File* f, const char* p, std::size_t n)
+{
+    if (!f->canWrite) {
+        f->failed = true;
+        setDoserrno(Error::invalidHandle);
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const char* nl = f->text ? static_cast<const char*>(std::memchr(p + done, '\n', n - done)) : nullptr;
+        std::size_t segment = nl ? static_cast<std::size_t>(nl - (p + done)) : n - done;
+        std::size_t got = putRaw(f, p + done, segment);
+        done += got;
+        if (got < segment)
+            return done;
+        if (nl) {
+            if (putRaw(f, "\r\n", 2) < 2)
+                return done;
+            ++done;
+        }
+    }
+    return done;
+}
+
+// Next host byte, or EOF.
+int getRaw(File* f)
+{
+    if (f->inPos == f->in.size()) {
+        if (!f->out.empty() && !flushOut(f))
+            return EOF;
+        f->in.resize(bufferSize);
+        f->inPos = 0;
+        ssize_t n;
+        do
+            n = ::read(f->fd, f->in.data(), bufferSize);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            f->in.clear();
+            if (n < 0) {
+                f->failed = true;
+                setDoserrno(Error::readFault);
+            } else {
+                f->atEnd = true;
+            }
+            return EOF;
+        }
+        f->in.resize(static_cast<std::size_t>(n));
+    }
+    return f->in[f->inPos++];
+}
+
+// Next caller byte: in text mode CRs vanish and Ctrl-Z ends the data.
+int getCooked(File* f)
+{
+    if (!f->canRead) {
+        f->failed = true;
+        setDoserrno(Error::invalidHandle);
+        return EOF;
+    }
+    for (;;) {
+        if (f->endOfText) {
+            f->atEnd = true;
+            return EOF;
+        }
+        int c = getRaw(f);
+        if (c == EOF || !f->text)
+            return c;
+        if (c == '\r')
+            continue;
+        if (c == ctrlZ) {
+            f->endOfText = true;
+            --f->inPos;  // the position stays on the Ctrl-Z
+            continue;
+        }
+        return c;
+    }
+}
+
+bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write)
+{
+    if (!mode)
+        return false;
+    std::string m = mode;
+    bool plus = m.find('+') != std::string::npos;
+    bool binary = m.find('b') != std::string::npos;
+    if (m.empty() || m.find_first_not_of("rw+tb") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
+        (binary && m.find('t') != std::string::npos))
+        return false;
+    text = !binary;
+    if (m[0] == 'r') {
+        flags = plus ? O_RDWR : O_RDONLY;
+        read = true;
+        write = plus;
+    } else if (m[0] == 'w') {
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        read = plus;
+        write = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+File* fopen(const char* path, const char* mode)
+{
+    int flags = 0;
+    bool text = true, read = false, write = false;
+    if (!path || !*path || !parseMode(mode, flags, text, read, write)) {
+        fail(Error::invalidHandle);
+        return nullptr;
+    }
+    bool creates = (flags & O_CREAT) != 0;
+    Resolved r;
+    if (resolve(path, r, creates) != 0)
+        return nullptr;
+    std::string host = r.host();
+    if (r.lastExists) {
+        EntryInfo info = entryInfo(host, r.lastName());
+        // Never open what is not a plain file: a FIFO or device could hang the caller.
+        if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
+            fail(info.exists ? Error::accessDenied : Error::fileNotFound);
+            return nullptr;
+        }
+    } else if (!isValidDosName(upperDos(r.lastName()))) {
+        fail(Error::accessDenied);
+        return nullptr;
+    }
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(openErrorOf(errno));
+        return nullptr;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(Error::accessDenied);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    File* f = new File;
+    f->fd = fd;
+    f->text = text;
+    f->canRead = read;
+    f->canWrite = write;
+    return f;
+}
+
+int fclose(File* f)
+{
+    if (!f)
+        return EOF;
+    if (!f->out.empty())
+        flushOut(f);
+    if (f->timePending) {
+        timespec times[2];
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = fromPacked(f->pendingDate, f->pendingTime);
+        times[1].tv_nsec = 0;
+        ::futimens(f->fd, times);
+    }
+    bool closed = ::close(f->fd) == 0;
+    bool lost = f->writeLost || (!closed && f->canWrite);
+    if (!closed && f->canWrite)
+        setDoserrno(Error::writeFault);
+    delete f;
+    return lost ? EOF : 0;
+}
+
+int fgetc(File* f) { return f ? getCooked(f) : EOF; }
+
+char* fgets(char* buf, int size, File* f, int* length)
+{
+    if (length)
+        *length = 0;
+    if (!buf || size <= 0 || !f)
+        return nullptr;
+    bool wasFailed = f->failed;
+    f->failed = false;
+    int n = 0;
+    while (n < size - 1) {
+        int c = getCooked(f);
+        if (c == EOF)
+            break;
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buf[n] = '\0';
+    if (length)
+        *length = n;
+    bool readFailed = f->failed;
+    f->failed = f->failed || wasFailed;
+    return n == 0 || readFailed ? nullptr : buf;
+}
+
+std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f)
+{
+    if (!buf || !f || size == 0)
+        return 0;
+    auto* p = static_cast<unsigned char*>(buf);
+    std::size_t total = size * n, got = 0;
+    while (got < total) {
+        int c = getCooked(f);
+        if (c == EOF)
+            break;
+        p[got++] = static_cast<unsigned char>(c);
+    }
+    return got / size;
+}
+
+int fputc(int c, File* f)
+{
+    char ch = static_cast<char>(c);
+    return f && putCooked(f, &ch, 1) == 1 ? static_cast<unsigned char>(ch) : EOF;
+}
+
+int fputs(const char* s, File* f)
+{
+    if (!s || !f)
+        return EOF;
+    std::size_t n = std::strlen(s);
+    return putCooked(f, s, n) == n ? 0 : EOF;
+}
+
+std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f)
+{
+    if (!buf || !f || size == 0)
+        return 0;
+    return putCooked(f, static_cast<const char*>(buf), size * n) / size;
+}
+
+int fprintf(File* f, const char* format, ...)
+{
+    if (!f || !format)
+        return -1;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return -1;
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return putCooked(f, text.data(), static_cast<std::size_t>(length)) == static_cast<std::size_t>(length) ? length : -1;
+}
+
+int fflush(File* f)
+{
+    if (!f)
+        return EOF;
+    if (!f->out.empty())
+        flushOut(f);
+    return f->writeLost ? EOF : 0;
+}
+
+int fsync(File* f)
+{
+    if (fflush(f) != 0)
+        return EOF;
+    if (::fsync(f->fd) != 0) {
+        setDoserrno(writeErrorOf(errno));
+        f->failed = f->writeLost = true;
+        return EOF;
+    }
+    return 0;
+}
+
+int feof(File* f) { return f && f->atEnd ? 1 : 0; }
+int ferror(File* f) { return f && f->failed ? 1 : 0; }
+
+long ftell(File* f)
+{
+    if (!f)
+        return -1;
+    off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0)
+        return -1;
+    return static_cast<long>(at) - static_cast<long>(f->in.size() - f->inPos) + static_cast<long>(f->out.size());
+}
+
+int fseek(File* f, long offset, int whence)
+{
+    if (!f)
+        return -1;
+    if (!f->out.empty() && !flushOut(f))
+        return -1;
+    if (whence == SEEK_CUR)
+        offset -= static_cast<long>(f->in.size() - f->inPos);
+    f->in.clear();
+    f->inPos = 0;
+    if (::lseek(f->fd, offset, whence) < 0) {
+        f->failed = true;
+        return fail(Error::readFault);
+    }
+    f->atEnd = false;
+    f->endOfText = false;
+    return 0;
+}
+
+void rewind(File* f)
+{
+    if (fseek(f, 0, SEEK_SET) == 0)
+        f->failed = false;
+}
+
+int getftime(File* f, std::uint16_t* date, std::uint16_t* time)
+{
+    struct stat st{};
+    if (!f || ::fstat(f->fd, &st) != 0)
+        return fail(Error::invalidHandle);
+    toPacked(st.st_mtime, date, time);
+    return 0;
+}
+
+int setftime(File* f, std::uint16_t date, std::uint16_t time)
+{
+    if (!f)
+        return fail(Error::invalidHandle);
+    f->timePending = true;
+    f->pendingDate = date;
+    f->pendingTime = time;
+    return 0;
+}
+
+}  // namespace dos
