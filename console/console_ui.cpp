@@ -95,7 +95,7 @@ void ConsoleUi::lineAdded(const MyString& line) {
     const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
     const std::string bytes = formatLine(line.buf ? line.buf : "", attrs, style_);
     if (outputFailed_) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size()) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size() || std::ferror(streams_.out)) {
         outputFailed_ = true;
         // Nobody reads the listing any more; a run that rewrites files goes on,
         // since its work is the files, not the listing.

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (!setText(kvwrep, options.replacement)) return usageError("REPLACE is longer than 512 characters");
 
     searchBegin();
-    const bool flushed = std::fflush(stdout) == 0;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
     setUiPort(nullptr);
 
     if (ui.emptySearch()) return usageError("the search string is empty");
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
         std::fputs("korvex: interrupted\n", stderr);
         return failed;
     }
-    if (ui.sawError() || ui.outputFailed() || !flushed) return failed;
+    if (ui.sawError() || ui.outputFailed() || !written) return failed;
     return ui.sawMatch() || nameshit > 0 ? matched : nothingMatched;
 }

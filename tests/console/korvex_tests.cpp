@@ -127,7 +127,8 @@ TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine) {
 
 TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured) {
     // NUL, backspace, a C1 escape, an ESC sequence and a UTF-8 letter.
-    const std::string record = std::string("a\0b\bc abc \x9b[31m \x1b[2J \xc3\xa9", 22);
+    const char bytes[] = "a\0b\bc abc \x9b[31m \x1b[2J \xc3\xa9";
+    const std::string record(bytes, sizeof bytes - 1);
     tree.write("bin.dat", record + "\n");
     const KorvexRun raw = tree.run({tree.host("bin.dat"), "abc"});
     // The engine lists NUL as a blank and ESC as the character 1; the rest is the file's.
