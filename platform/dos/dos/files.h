@@ -29,7 +29,8 @@ int replaceFile(const char* from, const char* to);
 // the name is not a valid 8.3 name).
 int mkdir(const char* path);
 
-// Removes an empty directory. 0, or -1 with pathNotFound or accessDenied.
+// Removes an empty directory other than a root or its drive's current directory.
+// 0, or -1 with pathNotFound or accessDenied.
 int rmdir(const char* path);
 
 // Packed DOS date and time (local) of a file's last change, by name. 0 or -1.

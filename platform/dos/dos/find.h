@@ -34,8 +34,8 @@ struct ffblk {
 // match; hidden, system and directory entries only when their bits are in attrib;
 // labels never. The directory is read once, in order of DOS name ("." and ".."
 // first, outside the root), so a walk is repeatable. Fills blk with the first match:
-// 0 on success, -1 with fileNotFound/noMoreFiles (nothing matches), pathNotFound
-// or invalidDrive.
+// 0 on success, -1 with fileNotFound (nothing matches), pathNotFound or
+// invalidDrive.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.

@@ -1,0 +1,210 @@
+#include "dos/drives.h"
+#include "dos/error.h"
+#include "dos/files.h"
+
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+using dos_testing::TempDrive;
+
+std::string cwd()
+{
+    char buf[dos::maxCurrentDir + 1];
+    return dos::getcwd(buf, sizeof buf) ? buf : "<none>";
+}
+
+TEST(DriveTable, DefaultMapsCToTheHostRoot)
+{
+    dos::resetDriveTable();
+    EXPECT_EQ(dos::lastDrive(), 3);
+    EXPECT_EQ(dos::getdisk(), 2);
+    ASSERT_EQ(dos::driveTable().size(), 1u);
+    EXPECT_EQ(dos::driveTable()[0].hostRoot, "/");
+}
+
+TEST(DriveTable, RejectsBadTablesAndKeepsTheOldOne)
+{
+    TempDrive t;
+    t.write("file", "x");
+    struct Case {
+        const char* why;
+        std::vector<dos::DriveEntry> table;
+    } cases[] = {
+        {"empty", {}},
+        {"bad letter", {{'1', t.root()}}},
+        {"repeated letter", {{'C', t.root()}, {'c', t.root()}}},
+        {"missing root", {{'C', t.host("nowhere")}}},
+        {"root is a file", {{'C', t.host("file")}}},
+        {"relative root", {{'C', "tmp"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::setDriveTable(c.table), -1) << c.why;
+        EXPECT_EQ(dos::driveTable()[0].hostRoot, t.root()) << c.why;
+    }
+}
+
+TEST(DriveTable, LastLetterGivesTheDriveCount)
+{
+    TempDrive t({{'F', "f"}});
+    EXPECT_EQ(dos::lastDrive(), 6);
+    EXPECT_EQ(dos::setdisk(5), 6);
+    EXPECT_EQ(dos::getdisk(), 5);
+    EXPECT_EQ(dos::setdisk(3), 6);  // D: is not in the table: nothing changes
+    EXPECT_EQ(dos::getdisk(), 5);
+    EXPECT_EQ(dos::setdisk(20), 6);
+    EXPECT_EQ(dos::getdisk(), 5);
+}
+
+TEST(CurrentDirectory, EachDriveKeepsItsOwn)
+{
+    TempDrive t({{'D', "d"}});
+    t.mkdir("data/sub");
+    t.mkdir("d/other");
+    ASSERT_EQ(dos::getdisk(), 2);  // the host's directory is outside both drives: the first one
+    EXPECT_EQ(cwd(), "C:\\");
+    EXPECT_EQ(dos::chdir("data\\SUB"), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA\\SUB");
+    EXPECT_EQ(dos::chdir("D:other"), 0);  // changes D:'s directory, not the current drive
+    EXPECT_EQ(cwd(), "C:\\DATA\\SUB");
+    char dir[64];
+    ASSERT_EQ(dos::getcurdir(4, dir), 0);
+    EXPECT_STREQ(dir, "OTHER");
+    ASSERT_EQ(dos::getcurdir(0, dir), 0);
+    EXPECT_STREQ(dir, "DATA\\SUB");
+    EXPECT_EQ(dos::getcurdir(5, dir), -1);
+    dos::setdisk(3);
+    EXPECT_EQ(cwd(), "D:\\OTHER");
+    dos::setdisk(2);
+    EXPECT_EQ(dos::chdir(".."), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA");
+    EXPECT_EQ(dos::chdir("/"), 0);
+    EXPECT_EQ(cwd(), "C:\\");
+}
+
+TEST(CurrentDirectory, ChdirFailuresChangeNothing)
+{
+    TempDrive t;
+    t.mkdir("data");
+    t.write("data/file.txt", "x");
+    ASSERT_EQ(dos::chdir("\\DATA"), 0);
+    struct Case {
+        const char* path;
+        dos::Error error;
+    } cases[] = {
+        {"\\MISSING", dos::Error::pathNotFound},
+        {"FILE.TXT", dos::Error::pathNotFound},
+        {"\\..", dos::Error::pathNotFound},
+        {"Q:\\", dos::Error::invalidDrive},
+        {"", dos::Error::pathNotFound},
+    };
+    for (const Case& c : cases) {
+        dos::setDoserrno(dos::Error::none);
+        EXPECT_EQ(dos::chdir(c.path), -1) << c.path;
+        EXPECT_EQ(dos::doserrno(), c.error) << c.path;
+        EXPECT_EQ(cwd(), "C:\\DATA") << c.path;
+    }
+}
+
+TEST(CurrentDirectory, NoSearchPermissionIsARefusedAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may enter any directory";
+    TempDrive t;
+    t.mkdir("locked");
+    t.chmod("locked", 0600);
+    EXPECT_EQ(dos::chdir("LOCKED"), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+}
+
+// Six levels of eight characters and one of 5 + 3: a DOS full name of exactly 66.
+const std::string deepHost = "DIRNAME8/DIRNAME8/DIRNAME8/DIRNAME8/DIRNAME8/DIRNAME8/XXXXX.XXX";
+const std::string deepDos = "C:\\DIRNAME8\\DIRNAME8\\DIRNAME8\\DIRNAME8\\DIRNAME8\\DIRNAME8\\XXXXX.XXX";
+
+TEST(CurrentDirectory, FullNameIsAtMostSixtySixCharacters)
+{
+    ASSERT_EQ(deepDos.size(), 66u);
+    TempDrive t;
+    t.mkdir(deepHost + "/Y");
+    EXPECT_EQ(dos::chdir(deepDos.c_str()), 0);
+    EXPECT_EQ(cwd(), deepDos);
+    EXPECT_EQ(dos::chdir("Y"), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::nameTooLong);
+    EXPECT_EQ(cwd(), deepDos);
+    char small[10];
+    EXPECT_EQ(dos::getcwd(small, sizeof small), nullptr);
+}
+
+TEST(CurrentDirectory, StartsInTheDeepestHostAncestorThatFits)
+{
+    TempDrive t;
+    t.mkdir(deepHost + "/TOODEEP/EVENMORE");
+    char before[PATH_MAX];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(t.host(deepHost + "/TOODEEP/EVENMORE").c_str()), 0);
+    EXPECT_EQ(dos::setDriveTable({{'C', t.root()}}), 0);
+    EXPECT_EQ(cwd(), deepDos);
+    EXPECT_EQ(dos::setDriveTable({{'C', t.root()}, {'E', t.host("DIRNAME8")}}), 0);
+    EXPECT_EQ(dos::getdisk(), 4);  // the deeper root holds the host directory
+    EXPECT_EQ(cwd(), "E:\\DIRNAME8\\DIRNAME8\\DIRNAME8\\DIRNAME8\\DIRNAME8\\XXXXX.XXX\\TOODEEP");
+    ASSERT_EQ(::chdir(before), 0);
+}
+
+TEST(Directories, MkdirReportsDosErrorClasses)
+{
+    TempDrive t;
+    t.mkdir("have");
+    t.write("file.txt", "x");
+    EXPECT_EQ(dos::mkdir("NEW"), 0);
+    EXPECT_TRUE(t.exists("NEW"));
+    EXPECT_EQ(dos::mkdir("have\\new"), 0);
+    EXPECT_TRUE(t.exists("have/new"));
+    struct Case {
+        const char* path;
+        dos::Error error;
+    } cases[] = {
+        {"HAVE", dos::Error::accessDenied},  // an existing directory
+        {"have", dos::Error::accessDenied},
+        {"FILE.TXT", dos::Error::accessDenied},
+        {"MISSING\\NEW", dos::Error::pathNotFound},
+        {"TOOLONGNAME", dos::Error::accessDenied},
+        {"\\", dos::Error::accessDenied},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::mkdir(c.path), -1) << c.path;
+        EXPECT_EQ(dos::doserrno(), c.error) << c.path;
+    }
+    EXPECT_FALSE(t.exists("TOOLONGNAME"));
+}
+
+TEST(Directories, MkdirInAReadOnlyDirectoryIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any directory";
+    TempDrive t;
+    t.mkdir("ro");
+    t.chmod("ro", 0555);
+    EXPECT_EQ(dos::mkdir("RO\\NEW"), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+}
+
+TEST(Directories, RmdirRemovesOnlyEmptyDirectories)
+{
+    TempDrive t;
+    t.mkdir("empty");
+    t.mkdir("full");
+    t.write("full/x", "x");
+    EXPECT_EQ(dos::rmdir("EMPTY"), 0);
+    EXPECT_FALSE(t.exists("empty"));
+    EXPECT_EQ(dos::rmdir("FULL"), -1);
+    EXPECT_TRUE(t.exists("full/x"));
+    EXPECT_EQ(dos::rmdir("FULL\\X"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "dos/drives.h"
+#include "dos/error.h"
+#include "dos/find.h"
+
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dos_testing::TempDrive;
+
+// A small tree with one of each kind of entry.
+class FindTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.write("readme.txt", "hello");
+        t.write("verylongname.text", "");
+        t.write("makefile", "");
+        t.write(".profile", "");
+        t.write("ro.txt", "");
+        t.chmod("ro.txt", 0444);
+        t.mkdir("sub");
+        t.mkdir(".git");
+        t.fifo("pipe");
+        t.symlink("nowhere", "broken");
+        t.symlink("readme.txt", "link.txt");
+        t.write("sub/inner.c", "");
+    }
+
+    std::vector<std::string> names(const char* pattern, int attrib)
+    {
+        std::vector<std::string> found;
+        dos::ffblk blk;
+        for (int rc = dos::findfirst(pattern, &blk, attrib); rc == 0; rc = dos::findnext(&blk))
+            found.push_back(blk.ff_name);
+        return found;
+    }
+
+    std::map<std::string, int> attributes()
+    {
+        std::map<std::string, int> found;
+        dos::ffblk blk;
+        for (int rc = dos::findfirst("*.*", &blk, dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM); rc == 0;
+             rc = dos::findnext(&blk))
+            found[blk.ff_name] = blk.ff_attrib;
+        return found;
+    }
+
+    TempDrive t;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FindTest, AttributeFiltersChooseWhatIsFound)
+{
+    struct Case {
+        int attrib;
+        Names expected;
+    } cases[] = {
+        {dos::FA_NORMAL, {"LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+        {dos::FA_RDONLY | dos::FA_ARCH, {"LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+        {dos::FA_DIREC, {"LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB", "VERYLO~1.TEX"}},
+        {dos::FA_HIDDEN, {"LINK.TXT", "MAKEFILE", "PROFIL~1", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+        {dos::FA_DIREC | dos::FA_HIDDEN,
+         {"GIT~1", "LINK.TXT", "MAKEFILE", "PROFIL~1", "README.TXT", "RO.TXT", "SUB", "VERYLO~1.TEX"}},
+        {dos::FA_SYSTEM, {"BROKEN", "LINK.TXT", "MAKEFILE", "PIPE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+        {dos::FA_LABEL, {"LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names("*.*", c.attrib), c.expected) << "attrib " << c.attrib;
+}
+
+TEST_F(FindTest, EachEntryShowsItsDosAttributes)
+{
+    std::map<std::string, int> expected{
+        {"README.TXT", dos::FA_ARCH},
+        {"LINK.TXT", dos::FA_ARCH},  // links are followed
+        {"RO.TXT", dos::FA_ARCH | dos::FA_RDONLY},
+        {"PROFIL~1", dos::FA_ARCH | dos::FA_HIDDEN},
+        {"GIT~1", dos::FA_DIREC | dos::FA_HIDDEN},
+        {"SUB", dos::FA_DIREC},
+        {"PIPE", dos::FA_SYSTEM},
+        {"BROKEN", dos::FA_SYSTEM},
+        {"MAKEFILE", dos::FA_ARCH},
+        {"VERYLO~1.TEX", dos::FA_ARCH},
+    };
+    EXPECT_EQ(attributes(), expected);
+}
+
+TEST_F(FindTest, WildcardsMatchTheDosNames)
+{
+    struct Case {
+        const char* pattern;
+        Names expected;
+    } cases[] = {
+        {"*.TXT", {"LINK.TXT", "README.TXT", "RO.TXT"}},
+        {"*.t*", {"LINK.TXT", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
+        {"*", {"MAKEFILE"}},
+        {"?EADME.*", {"README.TXT"}},
+        {"RO??????.TXT", {"RO.TXT"}},
+        {"verylo~1.tex", {"VERYLO~1.TEX"}},
+        {"SUB\\*.*", {"INNER.C"}},
+        {"C:\\sub/*.C", {"INNER.C"}},
+        {"C:*.MAK", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(c.pattern, 0), c.expected) << c.pattern;
+}
+
+TEST_F(FindTest, SubdirectoriesListTheirLinksFirst)
+{
+    t.mkdir("sub/deeper");
+    EXPECT_EQ(names("SUB\\*.*", dos::FA_DIREC), (Names{".", "..", "DEEPER", "INNER.C"}));
+    EXPECT_EQ(names("SUB\\*.C", dos::FA_DIREC), (Names{"INNER.C"}));
+    EXPECT_EQ(names("SUB\\*.*", 0), (Names{"INNER.C"}));
+}
+
+TEST_F(FindTest, RecordCarriesSizeAndDate)
+{
+    dos::ffblk blk;
+    ASSERT_EQ(dos::findfirst("README.TXT", &blk, 0), 0);
+    EXPECT_EQ(blk.ff_fsize, 5);
+    EXPECT_GE(blk.ff_fdate >> 9, 2020 - 1980);
+    EXPECT_EQ(dos::findnext(&blk), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::noMoreFiles);
+    EXPECT_EQ(dos::findnext(&blk), -1);
+}
+
+TEST_F(FindTest, FailuresSayWhy)
+{
+    dos::ffblk blk;
+    EXPECT_EQ(dos::findfirst("*.XYZ", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+    EXPECT_EQ(dos::findfirst("NOSUCH\\*.*", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::pathNotFound);
+    EXPECT_EQ(dos::findfirst("Q:\\*.*", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::invalidDrive);
+}
+
+TEST_F(FindTest, AWalkIsRepeatableWhileTheTreeChanges)
+{
+    // Entries come from one reading of the directory: files made during the walk
+    // do not join it, and the next walk lists them in order.
+    dos::ffblk blk;
+    ASSERT_EQ(dos::findfirst("*.TXT", &blk, 0), 0);
+    t.write("aaa.txt", "");
+    Names rest{blk.ff_name};
+    while (dos::findnext(&blk) == 0)
+        rest.push_back(blk.ff_name);
+    EXPECT_EQ(rest, (Names{"LINK.TXT", "README.TXT", "RO.TXT"}));
+    EXPECT_EQ(names("*.TXT", 0), (Names{"AAA.TXT", "LINK.TXT", "README.TXT", "RO.TXT"}));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "dos/error.h"
+#include "dos/faults.h"
+#include "dos/files.h"
+#include "dos/stream.h"
+
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using dos_testing::TempDrive;
+using namespace std::string_literals;
+
+std::vector<std::string> records(const char* path, int size = 600)
+{
+    std::vector<std::string> out;
+    dos::File* f = dos::fopen(path, "rt");
+    EXPECT_NE(f, nullptr);
+    if (!f)
+        return out;
+    std::vector<char> buf(static_cast<std::size_t>(size));
+    int length = 0;
+    while (dos::fgets(buf.data(), size, f, &length))
+        out.emplace_back(buf.data(), static_cast<std::size_t>(length));
+    EXPECT_TRUE(dos::feof(f));
+    EXPECT_FALSE(dos::ferror(f));
+    dos::fclose(f);
+    return out;
+}
+
+TEST(TextStreams, ReadingDropsCrsAndStopsAtCtrlZ)
+{
+    using Records = std::vector<std::string>;
+    struct Case {
+        std::string bytes;
+        Records expected;
+    } cases[] = {
+        {"one\r\ntwo\r\n", {"one\n", "two\n"}},
+        {"one\ntwo", {"one\n", "two"}},
+        {"a\rb\r\r\nc", {"ab\n", "c"}},  // every CR goes, LF alone ends a record
+        {"\r\r\r", {}},
+        {"text\x1a" "after\r\n", {"text"}},
+        {"one\r\n\x1a\r\nafter", {"one\n"}},
+        {"nul\0inside\r\n"s, {"nul\0inside\n"s}},
+        {"\0\0\n"s, {"\0\0\n"s}},
+        {"", {}},
+    };
+    TempDrive t;
+    for (const Case& c : cases) {
+        t.write("in.txt", c.bytes);
+        EXPECT_EQ(records("IN.TXT"), c.expected) << c.bytes;
+    }
+}
+
+TEST(TextStreams, LongRecordsComeInPieces)
+{
+    TempDrive t;
+    t.write("long.txt", std::string(10, 'x') + "\r\n");
+    EXPECT_EQ(records("LONG.TXT", 5), (std::vector<std::string>{"xxxx", "xxxx", "xx\n"}));
+}
+
+TEST(TextStreams, WritingTurnsLfIntoCrLfAndKeepsEverythingElse)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("OUT.TXT", "wt");
+    ASSERT_NE(f, nullptr);
+    std::string record = "a\0b\rc\x1a" "d\n"s;
+    EXPECT_EQ(dos::fwrite(record.data(), 1, record.size(), f), record.size());
+    EXPECT_EQ(dos::fputs("e\n\n", f), 0);
+    EXPECT_EQ(dos::fputc('\n', f), '\n');
+    EXPECT_EQ(dos::fprintf(f, "%d-%s\n", 42, "x"), 5);
+    EXPECT_EQ(dos::fclose(f), 0);
+    EXPECT_EQ(t.read("OUT.TXT"), "a\0b\rc\x1a" "d\r\ne\r\n\r\n\r\n42-x\r\n"s);
+}
+
+TEST(BinaryStreams, AreByteForByte)
+{
+    TempDrive t;
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    bytes += "\r\n\n\r\x1a";
+    dos::File* out = dos::fopen("DATA.BIN", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(dos::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    EXPECT_EQ(dos::fclose(out), 0);
+    EXPECT_EQ(t.read("DATA.BIN"), bytes);
+    dos::File* in = dos::fopen("data.bin", "rb");
+    ASSERT_NE(in, nullptr);
+    std::string back;
+    for (int c; (c = dos::fgetc(in)) != EOF;)
+        back += static_cast<char>(c);
+    EXPECT_TRUE(dos::feof(in));
+    EXPECT_EQ(back, bytes);
+    dos::fclose(in);
+}
+
+TEST(Streams, ReadAndUpdateModeReadsAndWritesOneFile)
+{
+    TempDrive t;
+    t.write("f.txt", "one\r\ntwo\r\n");
+    dos::File* f = dos::fopen("F.TXT", "r+t");
+    ASSERT_NE(f, nullptr);
+    char buf[20];
+    ASSERT_NE(dos::fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_STREQ(buf, "one\n");
+    EXPECT_EQ(dos::ftell(f), 5);
+    EXPECT_EQ(dos::fputs("TWO", f), 0);
+    dos::rewind(f);
+    ASSERT_NE(dos::fgets(buf, sizeof buf, f), nullptr);
+    ASSERT_NE(dos::fgets(buf, sizeof buf, f), nullptr);
+    EXPECT_STREQ(buf, "TWO\n");
+    EXPECT_EQ(dos::fclose(f), 0);
+    EXPECT_EQ(t.read("f.txt"), "one\r\nTWO\r\n");
+}
+
+TEST(Streams, WriteCreatesOrEmptiesTheFile)
+{
+    TempDrive t;
+    t.write("old.txt", "old contents");
+    dos::File* f = dos::fopen("OLD.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fclose(f), 0);
+    EXPECT_EQ(t.read("old.txt"), "");
+    f = dos::fopen("new.txt", "wt");
+    ASSERT_NE(f, nullptr);
+    dos::fclose(f);
+    EXPECT_TRUE(t.exists("new.txt"));
+}
+
+TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
+{
+    TempDrive t;
+    t.mkdir("dir");
+    t.fifo("pipe");  // no writer: opening it the usual way would block for ever
+    t.symlink("gone", "broken");
+    t.write("ro.txt", "keep");
+    t.chmod("ro.txt", 0444);  // read-only even for root, as DOS sees it
+    struct Case {
+        const char* path;
+        const char* mode;
+        dos::Error error;
+    } cases[] = {
+        {"DIR", "rt", dos::Error::accessDenied},
+        {"PIPE", "rt", dos::Error::accessDenied},
+        {"PIPE", "wb", dos::Error::accessDenied},
+        {"BROKEN", "rb", dos::Error::accessDenied},
+        {"RO.TXT", "wt", dos::Error::accessDenied},
+        {"RO.TXT", "r+t", dos::Error::accessDenied},
+        {"MISSING.TXT", "rt", dos::Error::fileNotFound},
+        {"NODIR\\NEW.TXT", "wt", dos::Error::pathNotFound},
+        {"LONGFILENAME.TXT", "wt", dos::Error::accessDenied},
+        {"NEW.TXT", "a", dos::Error::invalidHandle},
+        {"NEW.TXT", "rwb", dos::Error::invalidHandle},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(dos::doserrno(), c.error) << c.path << " " << c.mode;
+    }
+    EXPECT_EQ(t.read("ro.txt"), "keep");
+    EXPECT_FALSE(t.exists("LONGFILENAME.TXT"));
+    dos::File* f = dos::fopen("RO.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    dos::fclose(f);
+}
+
+TEST(Streams, WrongDirectionFails)
+{
+    TempDrive t;
+    t.write("f.txt", "x");
+    dos::File* f = dos::fopen("F.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fputc('y', f), EOF);
+    EXPECT_TRUE(dos::ferror(f));
+    dos::fclose(f);
+    f = dos::fopen("F.TXT", "wt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fgetc(f), EOF);
+    dos::fclose(f);
+}
+
+TEST(Streams, AFullDiskFailsTheWriteThatOverflowsAndTheClose)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("OUT.TXT", "wt");
+    ASSERT_NE(f, nullptr);
+    dos::failWritesAfter(10);
+    EXPECT_EQ(dos::fputs("12345\n", f), 0);         // 7 bytes on disk
+    EXPECT_EQ(dos::fputs("abcdef\n", f), EOF);      // only 3 more fit
+    EXPECT_EQ(dos::doserrno(), dos::Error::diskFull);
+    EXPECT_TRUE(dos::ferror(f));
+    EXPECT_EQ(dos::fputs("later", f), EOF);         // nothing after a loss
+    EXPECT_EQ(dos::fflush(f), EOF);
+    EXPECT_EQ(dos::fclose(f), EOF);
+    EXPECT_EQ(t.read("OUT.TXT"), "12345\r\nabc");
+}
+
+TEST(Streams, WriteFaultCountsAllStreamsTogether)
+{
+    TempDrive t;
+    dos::failWritesAfter(4);
+    dos::File* a = dos::fopen("A.BIN", "wb");
+    dos::File* b = dos::fopen("B.BIN", "wb");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(dos::fwrite("abc", 1, 3, a), 3u);
+    EXPECT_EQ(dos::fwrite("xyz", 1, 3, b), 1u);  // one byte fits
+    EXPECT_EQ(dos::fclose(a), 0);
+    EXPECT_EQ(dos::fclose(b), EOF);
+    EXPECT_EQ(t.read("A.BIN"), "abc");
+    EXPECT_EQ(t.read("B.BIN"), "x");
+    dos::clearFaults();
+    b = dos::fopen("B.BIN", "wb");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dos::fputs("whole", b), 0);
+    EXPECT_EQ(dos::fsync(b), 0);
+    EXPECT_EQ(dos::fclose(b), 0);
+    EXPECT_EQ(t.read("B.BIN"), "whole");
+}
+
+TEST(Streams, SeekAndTellUseHostBytes)
+{
+    TempDrive t;
+    t.write("f.bin", "0123456789");
+    dos::File* f = dos::fopen("F.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fseek(f, -3, SEEK_END), 0);
+    EXPECT_EQ(dos::fgetc(f), '7');
+    EXPECT_EQ(dos::ftell(f), 8);
+    EXPECT_EQ(dos::fseek(f, 1, SEEK_CUR), 0);
+    EXPECT_EQ(dos::fgetc(f), '9');
+    EXPECT_EQ(dos::fgetc(f), EOF);
+    EXPECT_TRUE(dos::feof(f));
+    dos::rewind(f);
+    EXPECT_FALSE(dos::feof(f));
+    EXPECT_EQ(dos::fgetc(f), '0');
+    dos::fclose(f);
+}
+
+TEST(Streams, FileTimeSetOnAStreamHoldsAfterItsLastWrite)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("T.TXT", "wt");
+    ASSERT_NE(f, nullptr);
+    std::uint16_t date = (10 << 9) | (6 << 5) | 1, time = (12 << 11) | (30 << 5);
+    EXPECT_EQ(dos::setftime(f, date, time), 0);
+    EXPECT_EQ(dos::fputs("data\n", f), 0);
+    EXPECT_EQ(dos::fclose(f), 0);
+    std::uint16_t d = 0, tm = 0;
+    EXPECT_EQ(dos::getftime("T.TXT", &d, &tm), 0);
+    EXPECT_EQ(d, date);
+    EXPECT_EQ(tm, time);
+    f = dos::fopen("T.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::getftime(f, &d, &tm), 0);
+    EXPECT_EQ(d, date);
+    dos::fclose(f);
+}
+
+}  // namespace
