@@ -15,6 +15,7 @@ dos::File* datfile = nullptr;
 char rec[589] = "";
 int reclen = 0;
 int matchp = -1;
+long runhits = 0;
 
 namespace {
 
@@ -199,6 +200,7 @@ int searchfile()
                 break;
             } else {
                 ++hit;
+                ++runhits;
                 if (processhit()) {
                     closeFiles();
                     return 1;

@@ -17,6 +17,7 @@ extern dos::File* datfile;   // its open stream, or null
 extern char rec[589];        // the current record, line feed included
 extern int reclen;           // its length (a record may hold NUL bytes)
 extern int matchp;           // index in rec of the occurrence dealt with; -1 none
+extern long runhits;         // matching records handed to record editing in this run, all files
 
 // Scans the file under the walk's file cursor (search_run.cpp). -1 the run must
 // stop; 0 go on with the next file; 1 stop the walk; 2 stop the walk, memory

@@ -141,7 +141,7 @@ int openwork()
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
     while (!newfile) {
-        std::snprintf(wfile.ext, sizeof wfile.ext, ".%03d", static_cast<int>(wfnum));
+        std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
         // A file that has one of these names already is never opened or touched.
         if (dos::access(wfile.spec, 0) != 0)

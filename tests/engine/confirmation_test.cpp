@@ -1,0 +1,167 @@
+// Prompting runs: what each answer does to the listing and to the files.
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+const std::string question = " Replace the above record with the following?";
+
+class Confirmation : public EngineTest {
+protected:
+    void answer(const std::string& buttons)
+    {
+        for (char b : buttons)
+            ui.answers.push_back(static_cast<unsigned char>(b));
+    }
+    std::vector<std::string> tail(std::size_t n)
+    {
+        const std::vector<std::string> lines = outputLines();
+        return {lines.end() - static_cast<long>(std::min(n, lines.size())), lines.end()};
+    }
+};
+
+TEST_F(Confirmation, YesThenNo)
+{
+    writeFile("A.TXT", "one cat two cat\n");
+    answer("YN");
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "one dog two cat\r\n");
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{
+                                 "**** File C:\\A.TXT ****", "one cat two cat", question, "one dog two cat", "Replaced.",
+                                 "one dog two cat", question, "one dog two dog", "Not replaced.",
+                                 "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
+                                 "No more files.", "1 file(s) examined."}));
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[0].before, "one ");
+    EXPECT_EQ(ui.asked[0].match, "cat");
+    EXPECT_EQ(ui.asked[0].after, " two cat\n");
+    EXPECT_TRUE(ui.asked[0].preview);
+    EXPECT_EQ(ui.asked[0].replacement, "dog");
+    EXPECT_STREQ(ui.asked[0].question, question.c_str());
+    EXPECT_EQ(ui.asked[1].before, "one dog two ");  // the first answer already applied
+    EXPECT_FALSE(exists("KORVEXW.000"));
+}
+
+TEST_F(Confirmation, NextFileKeepsEarlierChangesAndCopiesTheRest)
+{
+    writeFile("A.TXT", "a1\na2\na3\na4\n");
+    writeFile("B.TXT", "a\n");
+    answer("YXN");
+    run("*.TXT", "a", "b");
+    EXPECT_EQ(readFile("A.TXT"), "b1\r\na2\r\na3\r\na4\r\n");
+    EXPECT_EQ(readFile("B.TXT"), "a\n");
+    EXPECT_EQ(ui.asked.size(), 3u);
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "-- A.TXT contains 2 matching records."), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "**** File C:\\B.TXT ****"), lines.end());
+    EXPECT_EQ(tail(2), (std::vector<std::string>{"No more files.", "2 file(s) examined."}));
+}
+
+TEST_F(Confirmation, CancelLeavesTheCurrentFileAndKeepsEarlierOnes)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\ncat\n");
+    writeFile("C.TXT", "cat\n");
+    answer("YYC");
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat\ncat\n");
+    EXPECT_EQ(readFile("C.TXT"), "cat\n");
+    EXPECT_FALSE(exists("KORVEXW.000"));
+    EXPECT_EQ(tail(4), (std::vector<std::string>{"cat", question, "dog", "2 file(s) examined."}));
+    EXPECT_EQ(errcode, 1);
+}
+
+TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
+{
+    writeFile("A.TXT", "cat\n");
+    answer("HY");
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(ui.helpCalls, 1);
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[1].before, ui.asked[0].before);
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog", "cat",
+                                                       question, "dog", "Replaced.",
+                                                       "-- A.TXT contains 1 matching record.",
+                                                       "--    1 strings replaced. --", " ", "No more files.",
+                                                       "1 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+}
+
+TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
+{
+    writeFile("A.TXT", "abc abc\nkeep\n");
+    deleting = 1;
+    answer("N");
+    run("*.TXT", "abc");
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_FALSE(ui.asked[0].preview);
+    EXPECT_STREQ(ui.asked[0].question, " Delete the above record?");
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?",
+                                                       "Not deleted.", "-- A.TXT contains 1 matching record.",
+                                                       "--    0 records deleted. --", " ", "No more files.",
+                                                       "1 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), "abc abc\nkeep\n");  // nothing deleted: never rewritten
+}
+
+TEST_F(Confirmation, ADialogClosedWithoutAButtonCountsAsNoWithoutALine)
+{
+    writeFile("A.TXT", "cat\n");
+    answer(std::string(1, '\0'));
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog",
+                                                       "-- A.TXT contains 1 matching record.",
+                                                       "--    0 strings replaced. --", " ", "No more files.",
+                                                       "1 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+}
+
+TEST_F(Confirmation, DialogSeesControlCharactersShownHarmlessly)
+{
+    writeFile("A.TXT", "a\tcat\n");
+    answer("N");
+    run("*.TXT", "cat", "d~tg");
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].before, "a\x04");
+    EXPECT_EQ(ui.asked[0].replacement, "d\x04g");
+}
+
+TEST_F(Confirmation, RecordLimitStopsTheWalkBeforeAnyQuestion)
+{
+    const std::string record = std::string(578, 'x') + "cat\n";
+    writeFile("A.TXT", record);
+    writeFile("B.TXT", "cat\n");
+    answer("YY");
+    run("*.TXT", "cat", "dogdogdog");
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"New record contains more than the maximun 584 bytes."});
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "1 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), record);
+    EXPECT_EQ(readFile("B.TXT"), "cat\n");
+    EXPECT_FALSE(exists("KORVEXW.000"));
+}
+
+TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
+{
+    writeFile("A.TXT", std::string(578, 'x') + "cat\n");
+    y = 1;
+    run("*.TXT", "cat", "dogdog");  // 578 + 6 + line feed = 585
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\r\n");
+}
+
+TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
+{
+    writeFile("A.TXT", "cat\n");
+    outlist.setLimit(2);  // the heading and the record; the question is refused
+    answer("Y");
+    run("*.TXT", "cat", "dog");
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_FALSE(exists("KORVEXW.000"));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "engine_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "dos/dos.h"
+
+int RecordingUi::clickedSetup()
+{
+    ++setupCalls;
+    return onSetup ? onSetup() : 1;
+}
+
+void RecordingUi::openPane()
+{
+    ++openPaneCalls;
+    numlines = paneLines;
+    numcols = paneCols;
+    vpos = 0;
+    hpos = 0;
+    setOutputScrollRanges();
+}
+
+unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
+{
+    asked.push_back(text);
+    if (answers.empty())
+        return 'C';
+    const unsigned char answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void resetEngine()
+{
+    std::strcpy(kvwpath, "*.*");
+    kvwsearch[0] = kvwrep[0] = searchstr[0] = repstr[0] = 0;
+    ignorecase = deleting = y = testmode = recurse = names = 0;
+    replacing = searching = changefile = 0;
+    prompt = 1;
+    errcode = 0;
+    files = nameshit = runhits = 0;
+    level = 0;
+    outlist.setLimit(-1);
+    outlist.clear();
+    totlines = 0;
+    longest = 0;
+    dataLineColor = 0;
+    matchPhraseColor = 12;
+    infoColor = 1;
+    fileNameColor = 5;
+    aboutTextColor = 4;
+    aboutBackColor = 7;
+    kpath[0] = 0;
+    openMaximized = 1;
+    helpFileName[0] = 0;
+    programDir[0] = 0;
+    repIn = 0;
+    repct = 0;
+    delrec = title = skiptonext = 0;
+    changed.clear();
+    part1.clear();
+    target.clear();
+    part2.clear();
+    vpos = hpos = numlines = numcols = 0;
+}
+
+std::vector<std::string> outputLines()
+{
+    std::vector<std::string> lines;
+    for (long i = 0; i < outlist.count(); ++i)
+        lines.emplace_back(outlist[i].buf);
+    return lines;
+}
+
+void EngineTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvw-engine-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    ASSERT_EQ(dos::setDriveTable({{'C', root.string()}}), 0);
+    ASSERT_EQ(dos::chdir("C:\\"), 0);
+    dos::clearFaults();
+    resetEngine();
+    setUiPort(&ui);
+}
+
+void EngineTest::TearDown()
+{
+    setUiPort(nullptr);
+    dos::clearFaults();
+    dos::resetDriveTable();
+    resetEngine();
+    std::error_code ignored;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::filesystem::path EngineTest::host(const std::string& relative) const
+{
+    return root / relative;
+}
+
+void EngineTest::writeFile(const std::string& relative, const std::string& bytes) const
+{
+    std::filesystem::create_directories(host(relative).parent_path());
+    std::ofstream out(host(relative), std::ios::binary);
+    out << bytes;
+}
+
+std::string EngineTest::readFile(const std::string& relative) const
+{
+    std::ifstream in(host(relative), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool EngineTest::exists(const std::string& relative) const
+{
+    return std::filesystem::exists(host(relative));
+}
+
+void EngineTest::makeDir(const std::string& relative) const
+{
+    std::filesystem::create_directories(host(relative));
+}
+
+void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)
+{
+    std::snprintf(kvwpath, sizeof kvwpath, "%s", path.c_str());
+    std::snprintf(kvwsearch, sizeof kvwsearch, "%s", search.c_str());
+    std::snprintf(kvwrep, sizeof kvwrep, "%s", replacement.c_str());
+    searchBegin();
+}

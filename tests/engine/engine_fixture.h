@@ -1,0 +1,68 @@
+// A headless user interface and a temporary drive C: for engine tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+// Records every call the engine makes into the user interface and answers the
+// confirmation dialog from a script.
+class RecordingUi : public UiPort {
+public:
+    std::vector<std::string> errors;        // texts of the "ERROR" boxes
+    std::vector<std::string> statusTexts;   // every overwriteText
+    std::vector<ConfirmText> asked;         // every confirmation dialog shown
+    std::deque<unsigned char> answers;      // the buttons to press, in turn ('C' once they run out)
+    std::function<int()> onSetup;           // the parameters dialog; cancelled when unset
+    std::vector<OutputScrollSettings> scrollSettings;
+    int setupCalls = 0, openPaneCalls = 0, helpCalls = 0, quitCalls = 0, repaints = 0;
+    int overwriteDepth = 0;  // enter minus exit
+    long linesAdded = 0;
+    long paneLines = 20, paneCols = 80;  // the page openPane pretends to fit
+
+    int clickedSetup() override;
+    void openPane() override;
+    void enterOverwrite() override { ++overwriteDepth; }
+    void exitOverwrite() override { --overwriteDepth; }
+    void overwriteText(const char* text) override { statusTexts.emplace_back(text); }
+    void errorMessage(const char* text) override { errors.emplace_back(text); }
+    unsigned char askConfirmation(const ConfirmText& text) override;
+    void promptHelp() override { ++helpCalls; }
+    void setScrollBars(const OutputScrollSettings& s) override { scrollSettings.push_back(s); }
+    void focusAndRepaintPane() override { ++repaints; }
+    void quit() override { ++quitCalls; }
+    void lineAdded(const MyString&) override { ++linesAdded; }
+};
+
+// Every program-wide value of the engine back to its start value.
+void resetEngine();
+
+// The texts of outlist, in order.
+std::vector<std::string> outputLines();
+
+// A fresh temporary directory as drive C: (current directory C:\), the engine
+// reset, a RecordingUi installed.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Host path of a path relative to the drive's root ("SUB/A.TXT").
+    std::filesystem::path host(const std::string& relative) const;
+    void writeFile(const std::string& relative, const std::string& bytes) const;
+    std::string readFile(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    void makeDir(const std::string& relative) const;
+
+    // One run as the Begin command starts it, with the typed values given.
+    void run(const std::string& path, const std::string& search, const std::string& replacement = "");
+
+    RecordingUi ui;
+    std::filesystem::path root;
+};

@@ -1,0 +1,160 @@
+// Preparing a run: the typed strings, the kind of run, the scroll ranges.
+#include <cstring>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+class Preparation : public ::testing::Test {
+protected:
+    void SetUp() override { resetEngine(); }
+    void TearDown() override { resetEngine(); }
+};
+
+TEST_F(Preparation, TypedStringsTable)
+{
+    struct Case {
+        const char* typed;
+        std::string prepared;
+    } cases[] = {
+        {"\"  abc\"", "  abc"},          // quotes keep blanks
+        {"  abc  ", "  abc"},            // trailing blanks go, leading ones stay
+        {"   ", ""},
+        {"\"\"", ""},
+        {"\"", ""},                      // a lone quote is its own pair
+        {"\"abc", "\"abc"},              // no pair
+        {"\"a\"\"", "a\""},              // one pair only
+        {"\"~t\"  ", "\t"},
+        {"a~tb", "a\tb"},
+        {"~~t", "~\t"},                  // the letters go first
+        {"~T", "~T"},                    // upper case is no escape
+        {"~b~e~f~n~r~t", "\a\x1b\f\n\r\t"},
+        {"~~~~", "~~"},
+        {"~~~", "~~"},
+        {"x~", "x~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::strcpy(kvwsearch, c.typed);
+        std::strcpy(kvwrep, c.typed);
+        prepareStrings();
+        EXPECT_EQ(std::string(searchstr), c.prepared);
+        EXPECT_EQ(std::string(repstr), c.prepared);
+    }
+}
+
+TEST_F(Preparation, EscseqSearchesOnAfterTheNewCharacter)
+{
+    char s[] = "~~~~n";
+    escseq(s, "~~", '~');
+    EXPECT_STREQ(s, "~~n");
+}
+
+TEST_F(Preparation, OptionResolutionTable)
+{
+    struct Options {
+        const char* rep;
+        int deleting, y, testmode, names;
+    };
+    struct Result {
+        int replacing, searching, prompt, changefile;
+        int deleting, y, testmode;
+    };
+    struct Case {
+        const char* what;
+        Options in;
+        Result out;
+    } cases[] = {
+        {"listing clears y and test mode", {"", 0, 1, 1, 0}, {0, 1, 0, 0, 0, 0, 0}},
+        {"replacing, prompting, for real", {"x", 0, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0}},
+        {"replacing without prompt in test mode", {"x", 0, 1, 1, 0}, {1, 0, 0, 0, 0, 1, 1}},
+        {"deleting wins over replacing", {"x", 1, 0, 0, 0}, {0, 0, 1, 1, 1, 0, 0}},
+        {"deleting in test mode", {"", 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 1}},
+        {"names only overrides everything", {"x", 1, 1, 1, 1}, {0, 1, 0, 0, 0, 1, 0}},
+        {"names only in a listing run", {"", 0, 1, 1, 1}, {0, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngine();
+        std::strcpy(repstr, c.in.rep);
+        deleting = static_cast<std::int16_t>(c.in.deleting);
+        y = static_cast<std::int16_t>(c.in.y);
+        testmode = static_cast<std::int16_t>(c.in.testmode);
+        names = static_cast<std::int16_t>(c.in.names);
+        nameshit = 5;
+        optionResolve();
+        EXPECT_EQ(replacing, c.out.replacing);
+        EXPECT_EQ(searching, c.out.searching);
+        EXPECT_EQ(prompt, c.out.prompt);
+        EXPECT_EQ(changefile, c.out.changefile);
+        EXPECT_EQ(deleting, c.out.deleting);
+        EXPECT_EQ(y, c.out.y);
+        EXPECT_EQ(testmode, c.out.testmode);
+        EXPECT_EQ(nameshit, c.in.names ? 0 : 5);
+    }
+}
+
+TEST_F(Preparation, ScrollRangeRuleTable)
+{
+    struct Bar {
+        long high, lineStep, pageStep;
+    };
+    struct Case {
+        long totlines, longest, numlines, numcols;
+        Bar vertical, horizontal;
+    } cases[] = {
+        {100, 150, 20, 70, {82, 5, 19}, {80, 10, 69}},
+        {20, 70, 20, 70, {0, -1, -1}, {0, -1, -1}},  // everything fits: both bars hidden
+        {21, 71, 20, 70, {3, 5, 19}, {1, 10, 69}},
+        {1000000, 10, 30, 80, {999972, 5, 29}, {0, -1, -1}},  // far beyond 16 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totlines);
+        totlines = c.totlines;
+        longest = c.longest;
+        numlines = c.numlines;
+        numcols = c.numcols;
+        const OutputScrollSettings s = outputScrollRanges();
+        EXPECT_EQ(s.vertical.low, 0);
+        EXPECT_EQ(s.vertical.high, c.vertical.high);
+        EXPECT_EQ(s.vertical.lineStep, c.vertical.lineStep);
+        EXPECT_EQ(s.vertical.pageStep, c.vertical.pageStep);
+        EXPECT_EQ(s.horizontal.low, 0);
+        EXPECT_EQ(s.horizontal.high, c.horizontal.high);
+        EXPECT_EQ(s.horizontal.lineStep, c.horizontal.lineStep);
+        EXPECT_EQ(s.horizontal.pageStep, c.horizontal.pageStep);
+        EXPECT_EQ(s.vertical.position, -1);
+        EXPECT_EQ(s.horizontal.position, -1);
+    }
+    totlines = 0;
+}
+
+class EmptySearch : public EngineTest {};
+
+TEST_F(EmptySearch, CancelledDialogLeavesEverythingAsItWas)
+{
+    infoline("from the last run");
+    run("*.*", "\"\"");
+    EXPECT_EQ(ui.setupCalls, 1);
+    EXPECT_EQ(ui.openPaneCalls, 0);
+    EXPECT_EQ(outputLines(), std::vector<std::string>{"from the last run"});
+}
+
+TEST_F(EmptySearch, ConfirmedDialogPreparesAgainWithTheNewValues)
+{
+    writeFile("A.TXT", "abc\n");
+    ui.onSetup = [] {
+        std::strcpy(kvwsearch, "   ");  // still empty once trimmed: asked again
+        if (kvwrep[0] == 'x')
+            std::strcpy(kvwsearch, "abc");
+        std::strcpy(kvwrep, "x");
+        return 0;
+    };
+    run("*.TXT", "  ");
+    EXPECT_EQ(ui.setupCalls, 2);
+    EXPECT_STREQ(repstr, "x");
+    EXPECT_EQ(ui.openPaneCalls, 1);
+}
+
+}  // namespace

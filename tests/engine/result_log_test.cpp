@@ -1,0 +1,179 @@
+// The output list: lines, their colours, the status message, out of memory.
+#include <cstring>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+class ResultLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngine();
+        setUiPort(&ui);
+    }
+    void TearDown() override
+    {
+        setUiPort(nullptr);
+        resetEngine();
+    }
+    RecordingUi ui;
+};
+
+struct Attributes {
+    int color1, cdisp1, color2, cdisp2, color3;
+};
+
+void expectAttributes(const MyString& line, Attributes a)
+{
+    EXPECT_EQ(line.color1, a.color1);
+    EXPECT_EQ(line.cdisp1, a.cdisp1);
+    EXPECT_EQ(line.color2, a.color2);
+    EXPECT_EQ(line.cdisp2, a.cdisp2);
+    EXPECT_EQ(line.color3, a.color3);
+}
+
+TEST_F(ResultLog, AddlineStripsLineEndsInTheCallersBuffer)
+{
+    char text[] = "abc\r\n\r\n";
+    ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
+    EXPECT_STREQ(text, "abc");
+    ASSERT_EQ(totlines, 1);
+    EXPECT_STREQ(outlist[0].buf, "abc");
+    EXPECT_EQ(longest, 3);
+    EXPECT_EQ(ui.linesAdded, 1);
+}
+
+TEST_F(ResultLog, EmptyTextBecomesOneBlankAndLeavesLongest)
+{
+    longest = 7;
+    char text[] = "\r\n";
+    ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
+    EXPECT_STREQ(outlist[0].buf, " ");
+    EXPECT_EQ(longest, 7);
+}
+
+TEST_F(ResultLog, SetColorsRules)
+{
+    struct Case {
+        Attributes start;
+        int c1, cd1, c2, cd2, c3;
+        Attributes expected;
+    } cases[] = {
+        // an information line
+        {{0, -1, -1, -1, -1}, 1, -1, -1, -1, -1, {1, -1, 0, -1, 0}},
+        // a record line
+        {{0, -1, -1, -1, -1}, 0, 4, 12, 9, 0, {0, 4, 12, 9, 0}},
+        // negative c1 and -2 keep what is there
+        {{5, 3, 6, 8, 7}, -1, -2, -2, -2, -2, {5, 3, 6, 8, 7}},
+        // -1 stores "none"; splits at 0 need no colour
+        {{5, 3, 6, 8, 7}, 2, 0, -1, 0, -1, {2, 0, -1, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        MyString line("x");
+        line.color1 = static_cast<std::int16_t>(c.start.color1);
+        line.cdisp1 = static_cast<std::int16_t>(c.start.cdisp1);
+        line.color2 = static_cast<std::int16_t>(c.start.color2);
+        line.cdisp2 = static_cast<std::int16_t>(c.start.cdisp2);
+        line.color3 = static_cast<std::int16_t>(c.start.color3);
+        line.setColors(c.c1, c.cd1, c.c2, c.cd2, c.c3);
+        SCOPED_TRACE(c.c1 * 1000 + c.cd1);
+        expectAttributes(line, c.expected);
+    }
+}
+
+TEST_F(ResultLog, InfolineUsesInfoColor)
+{
+    infoColor = 9;
+    ASSERT_EQ(infoline("hello"), 0);
+    expectAttributes(outlist[0], {9, -1, 0, -1, 0});
+}
+
+TEST_F(ResultLog, CopyTakesTextAndAttributesEqualityComparesTextOnly)
+{
+    MyString a("same");
+    a.setColors(3, 1, 4, 2, 5);
+    MyString b(a);
+    EXPECT_STREQ(b.buf, "same");
+    EXPECT_NE(b.buf, a.buf);
+    expectAttributes(b, {3, 1, 4, 2, 5});
+    MyString c("same");
+    EXPECT_TRUE(a == c);
+    EXPECT_FALSE(a == MyString("other"));
+}
+
+TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
+{
+    changed = "a\tb";
+    part1 = std::string("c\a", 2);
+    part2 = std::string("\x1b" "d\0e\n", 5);
+    ASSERT_EQ(addrec("XY"), 0);
+    EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04" "bc\x03" "XY\x01" "d e"));
+    expectAttributes(outlist[0], {dataLineColor, 5, matchPhraseColor, 7, dataLineColor});
+    EXPECT_EQ(changed, "a\tb");  // the pieces themselves are untouched
+}
+
+TEST_F(ResultLog, MatchAtTheStartStartsInTheMatchColour)
+{
+    part2 = "rest\n";
+    ASSERT_EQ(addrec("abc"), 0);
+    EXPECT_EQ(outlist[0].cdisp1, 0);
+    EXPECT_EQ(outlist[0].cdisp2, 3);
+}
+
+TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
+{
+    footmsg(std::string(150, 'x').c_str());
+    footmsg("abc");
+    ASSERT_EQ(ui.statusTexts.size(), 2u);
+    EXPECT_EQ(ui.statusTexts[0], std::string(100, 'x'));
+    EXPECT_EQ(ui.statusTexts[1], "abc" + std::string(97, ' '));
+}
+
+TEST_F(ResultLog, ListGrowsBy512AndKeepsItsOrder)
+{
+    EXPECT_EQ(outlist.room(), 129);
+    for (int i = 0; i < 130; ++i)
+        ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
+    EXPECT_EQ(outlist.room(), 129 + 512);
+    for (int i = 0; i < 130; ++i)
+        ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
+}
+
+TEST_F(ResultLog, DelArrayEmptiesAndKeepsLongest)
+{
+    delArray();  // an empty list: nothing happens
+    EXPECT_EQ(totlines, 0);
+    infoline("twelve chars");
+    delArray();
+    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(longest, 12);
+}
+
+TEST_F(ResultLog, AccessErrNamesTheFile)
+{
+    std::strcpy(mfile.spec, "C:\\DATA\\A.TXT");
+    EXPECT_EQ(accessErr("open"), 0);
+    EXPECT_STREQ(outlist[0].buf, " Unable to open C:\\DATA\\A.TXT");
+}
+
+TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
+{
+    outlist.setLimit(2);
+    EXPECT_EQ(infoline("one"), 0);
+    EXPECT_EQ(infoline("two"), 0);
+    EXPECT_EQ(infoline("three"), 1);
+    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(outlist.count(), 0);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(errcode, 1);
+    std::strcpy(mfile.spec, "C:\\A.TXT");
+    outlist.setLimit(0);
+    EXPECT_EQ(accessErr("open"), 2);
+}
+
+}  // namespace

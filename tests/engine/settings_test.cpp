@@ -1,0 +1,192 @@
+// KORVEXW.INI: one line at a time, the file as a whole, where it is found.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+class SettingsLine : public ::testing::Test {
+protected:
+    void SetUp() override { resetEngine(); }
+    void TearDown() override { resetEngine(); }
+};
+
+void apply(const std::string& text)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "%s", text.c_str());
+    parseIniLine(line);
+}
+
+struct LineCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::function<void()> before;  // start values other than the defaults
+    std::function<void()> check;
+};
+
+TEST_F(SettingsLine, Table)
+{
+    const LineCase cases[] = {
+        {"key and value are upper-cased, blanks around = removed", {"ignorecaseopt = yes"}, {},
+         [] { EXPECT_EQ(ignorecase, 1); }},
+        {"comment after blanks", {"   ;IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+        {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+        {"a flag value that is no flag", {"IGNORECASEOPT=maybe", "IGNORECASEOPT="}, [] { ignorecase = 1; },
+         [] { EXPECT_EQ(ignorecase, 1); }},
+        {"a tab makes the key unknown", {"IGNORECASEOPT\t=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+        {"flags by their first character",
+         {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes", "OPENMAXIMIZED=no"},
+         {},
+         [] {
+             EXPECT_EQ(testmode, 1);
+             EXPECT_EQ(deleting, 1);
+             EXPECT_EQ(recurse, 1);
+             EXPECT_EQ(names, 1);
+             EXPECT_EQ(openMaximized, 0);
+         }},
+        {"flags cleared", {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n"},
+         [] { testmode = names = recurse = 1; },
+         [] {
+             EXPECT_EQ(testmode, 0);
+             EXPECT_EQ(names, 0);
+             EXPECT_EQ(recurse, 0);
+         }},
+        {"colours out of range are refused", {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"}, [] { dataLineColor = 3; },
+         [] { EXPECT_EQ(dataLineColor, 3); }},
+        {"a colour that is no number is black", {"MATCHLINECOLOR=red"}, [] { dataLineColor = 3; },
+         [] { EXPECT_EQ(dataLineColor, 0); }},
+        {"a colour takes its leading digits", {"MATCHLINECOLOR=12abc"}, {}, [] { EXPECT_EQ(dataLineColor, 12); }},
+        {"the four colour keys", {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
+         {},
+         [] {
+             EXPECT_EQ(matchPhraseColor, 2);
+             EXPECT_EQ(infoColor, 15);
+             EXPECT_EQ(fileNameColor, 0);
+             EXPECT_EQ(dataLineColor, 0);
+         }},
+        {"directory with trailing backslashes", {"KORVEXFILESPATH=c:\\tools\\\\\\"}, {},
+         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
+        {"directory without one", {"KORVEXFILESPATH=c:\\tools"}, {}, [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
+        {"directory of backslashes only", {"KORVEXFILESPATH=\\\\\\"}, {}, [] { EXPECT_STREQ(kpath, "\\"); }},
+        {"directory cut to 52 characters", {"KORVEXFILESPATH=C:\\" + std::string(60, 'D')}, {},
+         [] { EXPECT_STREQ(kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
+        {"an empty directory changes nothing", {"KORVEXFILESPATH="}, [] { std::strcpy(kpath, "C:\\OLD\\"); },
+         [] { EXPECT_STREQ(kpath, "C:\\OLD\\"); }},
+        {"an empty path empties it", {"DEFAULTPATH="}, {}, [] { EXPECT_STREQ(kvwpath, ""); }},
+        {"a path", {"DEFAULTPATH=c:\\data\\report.txt"}, {}, [] { EXPECT_STREQ(kvwpath, "C:\\DATA\\REPORT.TXT"); }},
+        {"a value holding =", {"DEFAULTPATH=A=B"}, {}, [] { EXPECT_STREQ(kvwpath, "A=B"); }},
+        {"a longer path is cut to 80", {"DEFAULTPATH=" + std::string(100, 'p')}, {},
+         [] { EXPECT_STREQ(kvwpath, std::string(80, 'P').c_str()); }},
+        {"the later line wins", {"INFOCOLOR=3", "INFOCOLOR=4"}, {}, [] { EXPECT_EQ(infoColor, 4); }},
+        {"lines without = and unknown keys", {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "}, {},
+         [] {
+             EXPECT_EQ(names, 0);
+             EXPECT_STREQ(kvwpath, "*.*");
+         }},
+        {"only a-z change case", {"DEFAULTPATH=\xe9t\xe9"}, {}, [] { EXPECT_STREQ(kvwpath, "\xe9T\xe9"); }},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngine();
+        if (c.before)
+            c.before();
+        for (const std::string& line : c.lines)
+            apply(line);
+        c.check();
+    }
+}
+
+TEST(ColourTable, StandardPaletteAsColourReferences)
+{
+    const int rgb[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+                            {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+                            {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                            {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(colorRed(colorx[i]), rgb[i][0]);
+        EXPECT_EQ(colorGreen(colorx[i]), rgb[i][1]);
+        EXPECT_EQ(colorBlue(colorx[i]), rgb[i][2]);
+    }
+    EXPECT_EQ(colorx[12], 0x0000FFu);  // red sits in the low byte
+}
+
+class SettingsFile : public EngineTest {};
+
+TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLineEnd)
+{
+    const std::string first = "DEFAULTPATH=" + std::string(118, 'a');
+    const std::string second = "IGNORECASEOPT=Y" + std::string(55, ' ');
+    writeFile("A.INI", first + second + "\nNAMESONLY=Y");
+    getConfig("C:\\A.INI");
+    EXPECT_STREQ(kvwpath, std::string(80, 'A').c_str());
+    EXPECT_EQ(ignorecase, 1);
+    EXPECT_EQ(names, 1);
+}
+
+TEST_F(SettingsFile, MissingFileChangesNothing)
+{
+    getConfig("C:\\NONE.INI");
+    EXPECT_STREQ(kvwpath, "*.*");
+    EXPECT_EQ(openMaximized, 1);
+}
+
+TEST_F(SettingsFile, NoFilesAnywhereGivesTheDefaultsAndTheBareHelpName)
+{
+    EXPECT_EQ(pgmInitSettings("C:\\PROG"), 0);
+    EXPECT_STREQ(kvwpath, "*.*");
+    EXPECT_EQ(openMaximized, 1);
+    EXPECT_EQ(ignorecase, 0);
+    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
+}
+
+TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
+{
+    writeFile("PROG/KORVEXW.INI", "NAMESONLY=Y\n");
+    writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");  // in the current directory: found only without the other
+    writeFile("PROG/KORVEXW.HLP", "help");
+    pgmInitSettings(host("PROG").c_str());
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(ignorecase, 0);
+    EXPECT_STREQ(helpFileName, "C:\\PROG\\KORVEXW.HLP");
+}
+
+TEST_F(SettingsFile, CurrentDirectoryIsTheLastPlace)
+{
+    writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");
+    pgmInitSettings("C:\\PROG");
+    EXPECT_EQ(ignorecase, 1);
+}
+
+TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
+{
+    writeFile("PROG/KORVEXW.INI", "KORVEXFILESPATH=C:\\KP\n");
+    writeFile("PROG/KORVEXW.HLP", "help");
+    writeFile("KP/KORVEXW.HLP", "help");
+    writeFile("KP/KORVEXW.INI", "IGNORECASEOPT=Y\n");
+    pgmInitSettings("C:\\PROG\\");
+    EXPECT_STREQ(kpath, "C:\\KP\\");
+    EXPECT_STREQ(helpFileName, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_EQ(ignorecase, 0);
+}
+
+TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
+{
+    makeDir("PROG/KORVEXW.HLP");
+    writeFile("KP/KORVEXW.HLP", "help");
+    std::strcpy(kpath, "C:\\KP\\");
+    pgmInitSettings("C:\\PROG");  // empties kpath first
+    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
+    std::strcpy(kpath, "C:\\KP\\");
+    const char* found = findfile("KORVEXW.HLP");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, work1);
+    EXPECT_STREQ(found, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_EQ(findfile("NOSUCH.TXT"), nullptr);
+}
+
+}  // namespace

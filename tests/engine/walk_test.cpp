@@ -1,0 +1,166 @@
+// The directory walk: its order, its depth limit, its failures.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class Walk : public EngineTest {
+protected:
+    // The file names a names-only run lists, in order.
+    std::vector<std::string> namesListed()
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : outputLines())
+            if (line.rfind("C:\\", 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+    // depth nested directories A\A\...\A below dir, each holding F.TXT.
+    void deepTree(const std::string& dir, int depth)
+    {
+        std::string path = dir;
+        writeFile(path + "F.TXT", "x\n");
+        for (int d = 1; d <= depth; ++d) {
+            path += "A/";
+            writeFile(path + "F.TXT", "x\n");
+        }
+    }
+    std::string cwd()
+    {
+        char dir[80];
+        return dos::getcwd(dir, sizeof dir) ? dir : "";
+    }
+};
+
+TEST_F(Walk, FilesFirstThenEachSubdirectoryDepthFirst)
+{
+    writeFile("T/A.TXT", "x\n");
+    writeFile("T/Z.TXT", "x\n");
+    writeFile("T/SUB1/B.TXT", "x\n");
+    writeFile("T/SUB1/DEEP/C.TXT", "x\n");
+    writeFile("T/SUB2/D.TXT", "x\n");
+    writeFile("T/SUB2/E.DOC", "x\n");
+    recurse = 1;
+    names = 1;
+    run("C:\\T\\*.TXT", "x");
+    EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\A.TXT", "C:\\T\\Z.TXT", "C:\\T\\SUB1\\B.TXT",
+                                                       "C:\\T\\SUB1\\DEEP\\C.TXT", "C:\\T\\SUB2\\D.TXT"}));
+    const std::vector<std::string> lines = outputLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "No more files.");
+    EXPECT_EQ(lines.back(), "5 file(s) examined. 5 contained the search string.");
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(Walk, HiddenDirectoriesCountOnlyAfterTheFirstSubdirectoryWalked)
+{
+    writeFile("T/.aaa/F.TXT", "x\n");  // AAA~1, listed before B: never walked
+    writeFile("T/B/F.TXT", "x\n");
+    writeFile("T/.zzz/F.TXT", "x\n");  // ZZZ~1, listed after B: walked
+    writeFile("T/.hidden.txt", "x\n");   // a hidden file is never searched
+    recurse = 1;
+    names = 1;
+    run("C:\\T\\*.*", "x");
+    EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\B\\F.TXT", "C:\\T\\ZZZ~1\\F.TXT"}));
+}
+
+TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
+{
+    writeFile("A.TXT", "x\n");
+    writeFile("SUB/B.TXT", "x\n");
+    names = 1;
+    run("*.TXT", "x");
+    EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\A.TXT"});
+}
+
+TEST_F(Walk, ARecursiveWalkWithoutMatchesStaysQuiet)
+{
+    makeDir("T/SUB");
+    recurse = 1;
+    run("C:\\T\\*.TXT", "x");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{"No more files.", "0 file(s) examined."}));
+}
+
+TEST_F(Walk, SixteenLevelsDeepAndNoFurther)
+{
+    deepTree("", 17);
+    writeFile("B/F.TXT", "x\n");  // listed after A: walked once the deep chain is done
+    recurse = 1;
+    names = 1;
+    run("C:\\*.TXT", "x");
+    const std::vector<std::string> listed = namesListed();
+    ASSERT_EQ(listed.size(), 18u);
+    EXPECT_EQ(listed[16], "C:" + [] { std::string p; for (int d = 0; d < 16; ++d) p += "\\A"; return p; }() + "\\F.TXT");
+    EXPECT_EQ(listed.back(), "C:\\B\\F.TXT");
+    EXPECT_EQ(outputLines().back(), "18 file(s) examined. 18 contained the search string.");
+}
+
+TEST_F(Walk, CancelDeepInsideRestoresTheDirectoryAndTheNextRunWalksAllSixteenLevels)
+{
+    deepTree("", 17);
+    makeDir("START");
+    ASSERT_EQ(dos::chdir("C:\\START"), 0);
+    recurse = 1;
+    testmode = 1;
+    ui.answers.assign(10, 'N');
+    ui.answers.push_back('C');  // at depth 10
+    run("C:\\*.TXT", "x", "y");
+    EXPECT_EQ(files, 11);
+    EXPECT_EQ(cwd(), "C:\\START");
+    ui.answers.clear();
+
+    names = 1;
+    run("C:\\*.TXT", "x");
+    EXPECT_EQ(namesListed().size(), 17u);
+    EXPECT_EQ(cwd(), "C:\\START");
+}
+
+TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentStopsTheRunWithItsName)
+{
+    std::string dir;
+    std::string dosDir = "C:";
+    for (char c = 'A'; c <= 'H'; ++c) {
+        dir += std::string(8, c) + "/";
+        dosDir += "\\" + std::string(8, c);
+    }
+    writeFile(dir + "F.TXT", "x\n");
+    writeFile("AAAAAAAA/F.TXT", "x\n");
+    recurse = 1;
+    names = 1;
+    run("C:\\*.TXT", "x");
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Cannot change to " + dosDir});
+    EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT"});  // no closing lines
+    EXPECT_EQ(errcode, 1);
+    EXPECT_EQ(cwd(), "C:\\");
+}
+
+TEST(Stripdir, RemovesTheLastComponent)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {{"C:\\A\\B", "C:\\A"}, {"C:\\A", "C:"}, {"C:", "C:"}};
+    for (const auto& c : cases) {
+        std::strcpy(curdir, c.before);
+        stripdir();
+        EXPECT_STREQ(curdir, c.after) << c.before;
+    }
+}
+
+TEST_F(Walk, ARootPatternWalksTheWholeDrive)
+{
+    writeFile("A.TXT", "x\n");
+    writeFile("S/B.TXT", "x\n");
+    recurse = 1;
+    names = 1;
+    run("C:\\*.TXT", "x");
+    EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\S\\B.TXT"}));
+}
+
+}  // namespace
