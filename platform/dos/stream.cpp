@@ -12,15 +12,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dos {
 
 using namespace detail;
+
+namespace {
+
+// Leaves new elements uninitialised: the read buffer is filled by read() at once,
+// and zeroing 64 KiB for every refill would cost more than the read.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace
 
 class File {
 public:
@@ -32,7 +61,7 @@ public:
     bool failed = false;      // error indicator
     bool writeLost = false;   // some data given to the stream never reached the host
     bool endOfText = false;   // a Ctrl-Z was read in text mode
-    std::vector<unsigned char> in;
+    std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
@@ -190,6 +219,31 @@ int getCooked(File* f)
     }
 }
 
+// Copies up to max bytes straight from the read-ahead while they need no
+// translation (in text mode: up to the next CR or Ctrl-Z; with stopAtLf, up to
+// and including the next LF). The byte-wise getCooked handles everything else;
+// this only spares it the common bytes. Returns the number copied.
+std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
+{
+    if (!f->canRead || f->endOfText || f->inPos >= f->in.size())
+        return 0;
+    const unsigned char* from = f->in.data() + f->inPos;
+    std::size_t span = std::min(max, f->in.size() - f->inPos);
+    if (stopAtLf) {
+        if (const void* lf = std::memchr(from, '\n', span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
+    }
+    if (f->text) {
+        if (const void* cr = std::memchr(from, '\r', span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - from);
+        if (const void* z = std::memchr(from, ctrlZ, span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - from);
+    }
+    std::memcpy(dest, from, span);
+    f->inPos += span;
+    return span;
+}
+
 bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write)
 {
     if (!mode)
@@ -294,6 +348,10 @@ char* fgets(char* buf, int size, File* f, int* length)
     f->failed = false;
     int n = 0;
     while (n < size - 1) {
+        std::size_t plain = takePlain(f, buf + n, static_cast<std::size_t>(size - 1 - n), true);
+        n += static_cast<int>(plain);
+        if (plain > 0 && (buf[n - 1] == '\n' || n == size - 1))
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
@@ -316,6 +374,9 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f)
     auto* p = static_cast<unsigned char*>(buf);
     std::size_t total = size * n, got = 0;
     while (got < total) {
+        got += takePlain(f, p + got, total - got, false);
+        if (got == total)
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
