@@ -199,6 +199,10 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
     }
 
     std::string host = out.host();
+    // The names of host's entries once read: a directory reached on the way is
+    // read as it is checked, so each one costs a single look at the host.
+    std::shared_ptr<const DirNames> names;
+    bool namesRead = false;
     for (std::size_t k = 0; k < components.size(); ++k) {
         const std::string& c = components[k];
         bool last = k + 1 == components.size();
@@ -209,9 +213,17 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
                 return fail(Error::pathNotFound);
             out.parts.pop_back();
             host = out.host();
+            namesRead = false;
             continue;
         }
-        std::string name = hostNameOf(host, c);
+        if (!namesRead)
+            names = dirNames(host);
+        std::string name;
+        if (names) {
+            auto it = names->byDos.find(upperDos(c));
+            if (it != names->byDos.end())
+                name = names->host[it->second];
+        }
         if (name.empty()) {
             if (last && allowNew) {
                 out.parts.push_back(c);
@@ -222,8 +234,14 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         }
         out.parts.push_back(name);
         host = joinHost(host, name);
-        if (!last && !isDirectory(host))
-            return fail(Error::pathNotFound);
+        namesRead = false;
+        if (!last) {
+            names = dirNames(host);
+            namesRead = true;
+            // No names: not a directory, or one that cannot be read (whose lookups then fail).
+            if (!names && !isDirectory(host))
+                return fail(Error::pathNotFound);
+        }
     }
     return 0;
 }
