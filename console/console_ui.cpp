@@ -89,8 +89,6 @@ void ConsoleUi::promptHelp() { printAnswerHelp(streams_.err); }
 void ConsoleUi::focusAndRepaintPane() { std::fflush(streams_.out); }
 
 void ConsoleUi::lineAdded(const MyString& line) {
-    // Only record lines carry a highlight; headings and information lines do not.
-    if (line.cdisp1 >= 0) sawMatch_ = true;
     if (streams_.outIsTerminal) status_.clear();
     const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
     const std::string bytes = formatLine(line.buf ? line.buf : "", attrs, style_);

@@ -22,7 +22,6 @@ public:
     ConsoleUi(const Streams& streams, const LineStyle& style);
 
     // The run's outcome, for the exit status.
-    bool sawMatch() const { return sawMatch_; }    // a matching record was listed
     bool sawError() const { return sawError_; }    // an "ERROR" message stopped the run
     bool emptySearch() const { return emptySearch_; }
     bool outputFailed() const { return outputFailed_; }  // standard output refused a line
@@ -56,7 +55,6 @@ private:
     Streams streams_;
     LineStyle style_;
     StatusLine status_;
-    bool sawMatch_ = false;
     bool sawError_ = false;
     bool emptySearch_ = false;
     bool outputFailed_ = false;

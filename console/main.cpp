@@ -8,6 +8,7 @@
 
 #include "console_ui.h"
 #include "drive_setting.h"
+#include "engine/file_scan.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
@@ -100,5 +101,5 @@ int main(int argc, char** argv) {
         return failed;
     }
     if (ui.sawError() || ui.outputFailed() || !written) return failed;
-    return ui.sawMatch() || nameshit > 0 ? matched : nothingMatched;
+    return runhits > 0 ? matched : nothingMatched;
 }
