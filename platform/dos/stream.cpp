@@ -285,7 +285,8 @@ File* fopen(const char* path, const char* mode)
         return nullptr;
     std::string host = r.host();
     if (r.lastExists) {
-        EntryInfo info = entryInfo(host, r.lastName());
+        // Reading needs no read-only bit, only what kind of entry this is.
+        EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
         // Never open what is not a plain file: a FIFO or device could hang the caller.
         if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
             fail(info.exists ? Error::accessDenied : Error::fileNotFound);
@@ -306,7 +307,8 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only guarded the open itself against a FIFO put in the file's
+    // place; it has no effect on a regular file's reads and writes, so it stays.
     File* f = new File;
     f->fd = fd;
     f->text = text;
