@@ -40,12 +40,6 @@ Read readRecord()
     return Read::record;
 }
 
-// Writes rec unchanged to the work file of a rewriting run.
-void copyRecord()
-{
-    writework(rec, reclen);
-}
-
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded.
 // 0 go on; 2 out of memory.
@@ -56,20 +50,19 @@ int copyBack(bool complete)
         delwork();
         return accessErr("update");
     }
+    // From the moment the file is cut the work file may be its only complete copy.
+    keepwork(true);
     const int copied = copyFile(wfile.spec, mfile.spec);
-    if (copied == 0)
-        return 0;
-    if (copied < 0) {
-        // The file was cut and is only partly rewritten: the work file now holds
-        // the only complete text, so it stays under its numbered name.
-        keepwork();
-        if (accessErr("update"))
-            return 2;
-        char line[400];
-        std::snprintf(line, sizeof line, " Its full text is kept in %s", wfile.spec);
-        return infoline(line) ? 2 : 0;
+    if (copied >= 0) {
+        keepwork(false);  // copied, or the file was never touched
+        return copied == 0 ? 0 : accessErr("update");
     }
-    return accessErr("update");
+    // The file is only partly rewritten: the work file stays under its numbered name.
+    if (accessErr("update"))
+        return 2;
+    char line[400];
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", wfile.spec);
+    return infoline(line) ? 2 : 0;
 }
 
 }  // namespace
@@ -194,7 +187,7 @@ int searchfile()
             matchp = skiptonext ? -1 : findMatch(0);
             if (matchp < 0) {
                 if (changefile && pass == 1)
-                    copyRecord();
+                    writework(rec, reclen);  // a failure is in wferror
             } else if (pass == 0 && !searching) {
                 again = true;
                 break;

@@ -28,8 +28,10 @@ std::int16_t wferror = 0;
 
 namespace {
 
-// A work file was created for the current file and is still ours to remove.
+// A work file was created for the current file and is still there.
 bool wfcreated = false;
+// It may be the only complete copy of its file: never removed.
+bool wfkept = false;
 
 const char* question()
 {
@@ -135,6 +137,7 @@ int openwork()
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
+    wfkept = false;
     if (!changefile)
         return 0;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
@@ -183,14 +186,14 @@ int finishwork()
     return wferror ? -1 : 0;
 }
 
-void keepwork()
+void keepwork(bool keep)
 {
-    wfcreated = false;
+    wfkept = keep;
 }
 
 void delwork()
 {
-    if (!changefile || !wfcreated)
+    if (!changefile || !wfcreated || wfkept)
         return;
     if (newfile) {
         dos::fclose(newfile);

@@ -51,9 +51,10 @@ void delwork();
 // it could not be written completely.
 int finishwork();
 
-// Keeps the work file under its numbered name: it is now the only complete
-// copy of the file it was made for, so delwork() leaves it alone.
-void keepwork();
+// keep: the work file stays under its numbered name, delwork() leaves it alone,
+// for as long as it may be the only complete copy of its file (while the copy
+// back runs, and for good when that failed). keep false: it is ours to remove again.
+void keepwork(bool keep);
 
 // Writes len bytes of text to the work file as DOS text. 0, or -1 when the
 // write failed (a full disk): the file being rewritten must then be left alone.

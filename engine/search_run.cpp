@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/file_scan.h"
 #include "engine/page_state.h"
@@ -179,7 +180,13 @@ void searchBegin()
     if (ignorecase)
         upperCase(searchstr);
 
-    process();
+    try {
+        process();
+    } catch (const std::bad_alloc&) {
+        // Memory ran out inside a standard container: the same stop as for a
+        // line. Nothing was copied back for the file being scanned.
+        oom();
+    }
 
     setcwd(initdir);
     closeFiles();

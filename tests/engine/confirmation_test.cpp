@@ -53,9 +53,8 @@ TEST_F(Confirmation, NextFileKeepsEarlierChangesAndCopiesTheRest)
     EXPECT_EQ(readFile("A.TXT"), "b1\r\na2\r\na3\r\na4\r\n");
     EXPECT_EQ(readFile("B.TXT"), "a\n");
     EXPECT_EQ(ui.asked.size(), 3u);
-    const std::vector<std::string> lines = outputLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "-- A.TXT contains 2 matching records."), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "**** File C:\\B.TXT ****"), lines.end());
+    EXPECT_TRUE(listed("-- A.TXT contains 2 matching records."));
+    EXPECT_TRUE(listed("**** File C:\\B.TXT ****"));
     EXPECT_EQ(tail(2), (std::vector<std::string>{"No more files.", "2 file(s) examined."}));
 }
 
@@ -159,6 +158,30 @@ TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
     answer("Y");
     run("*.TXT", "cat", "dog");
     EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_FALSE(exists("KORVEXW.000"));
+}
+
+TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    y = 1;
+    outlist.setLimit(5);  // A's summary is refused
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(ui.quitCalls, 1);
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat\n");
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)
+{
+    writeFile("A.TXT", "cat\n");
+    y = 1;
+    outlist.setLimit(4);  // "Replaced." is refused
+    run("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_FALSE(exists("KORVEXW.000"));

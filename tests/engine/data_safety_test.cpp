@@ -19,11 +19,6 @@ protected:
         y = 1;
         run(path, search, rep);
     }
-    bool listed(const std::string& line)
-    {
-        const std::vector<std::string> lines = outputLines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
     std::vector<std::string> workFiles()
     {
         std::vector<std::string> found;

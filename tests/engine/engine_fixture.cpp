@@ -1,9 +1,7 @@
 #include "engine_fixture.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "dos/dos.h"
 
@@ -77,12 +75,7 @@ std::vector<std::string> outputLines()
 
 void EngineTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvw-engine-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ASSERT_EQ(dos::setDriveTable({{'C', root.string()}}), 0);
     ASSERT_EQ(dos::chdir("C:\\"), 0);
-    dos::clearFaults();
     resetEngine();
     setUiPort(&ui);
 }
@@ -90,42 +83,39 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     setUiPort(nullptr);
-    dos::clearFaults();
-    dos::resetDriveTable();
     resetEngine();
-    std::error_code ignored;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root, ignored);
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const
 {
-    return root / relative;
+    return drive.host(relative);
 }
 
 void EngineTest::writeFile(const std::string& relative, const std::string& bytes) const
 {
     std::filesystem::create_directories(host(relative).parent_path());
-    std::ofstream out(host(relative), std::ios::binary);
-    out << bytes;
+    drive.write(relative, bytes);
 }
 
 std::string EngineTest::readFile(const std::string& relative) const
 {
-    std::ifstream in(host(relative), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return drive.read(relative);
 }
 
 bool EngineTest::exists(const std::string& relative) const
 {
-    return std::filesystem::exists(host(relative));
+    return drive.exists(relative);
 }
 
 void EngineTest::makeDir(const std::string& relative) const
 {
-    std::filesystem::create_directories(host(relative));
+    drive.mkdir(relative);
+}
+
+bool EngineTest::listed(const std::string& line) const
+{
+    const std::vector<std::string> lines = outputLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)

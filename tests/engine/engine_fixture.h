@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "temp_drive.h"
 
 // Records every call the engine makes into the user interface and answers the
 // confirmation dialog from a script.
@@ -55,14 +56,18 @@ protected:
 
     // Host path of a path relative to the drive's root ("SUB/A.TXT").
     std::filesystem::path host(const std::string& relative) const;
+    // Writes the file, making the directories on its way.
     void writeFile(const std::string& relative, const std::string& bytes) const;
     std::string readFile(const std::string& relative) const;
     bool exists(const std::string& relative) const;
     void makeDir(const std::string& relative) const;
+    // Whether outlist holds this line.
+    bool listed(const std::string& line) const;
 
     // One run as the Begin command starts it, with the typed values given.
     void run(const std::string& path, const std::string& search, const std::string& replacement = "");
 
+    dos_testing::TempDrive drive;
+    std::filesystem::path root{drive.root()};
     RecordingUi ui;
-    std::filesystem::path root;
 };

@@ -185,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\NOWHERE\\*.*", "abc", "", {},
                  {},
                  {},
-                 {"Invalid path: C:\\NOWHERE\\"}}),
+                 {"Invalid path: C:\\NOWHERE\\"}},
+        Scenario{"a drive beyond the last one",
+                 {{"A.TXT", "abc\n"}},
+                 "E:\\*.*", "abc", "", {},
+                 {},
+                 {},
+                 {"Invalid path: E:\\"}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
@@ -227,6 +233,8 @@ TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
     writeFile("DATA/A.TXT", "abc\n");
     makeDir("OTHER");
     ASSERT_EQ(dos::chdir("C:\\OTHER"), 0);
+    run("*.TXT", "abc");  // a bare pattern searches the directory current at the start
+    EXPECT_STREQ(fname.spec, "C:\\OTHER\\*.TXT");
     run("C:\\DATA\\*.*", "abc");
     char dir[80];
     ASSERT_NE(dos::getcwd(dir, sizeof dir), nullptr);
@@ -252,6 +260,20 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     EXPECT_EQ(lines[lines.size() - 4], "-- 40000 strings replaced. --");
     EXPECT_EQ(ui.linesAdded, totlines);
     EXPECT_EQ(ui.scrollSettings.back().vertical.high, totlines - 20 + 2);
+}
+
+TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
+{
+    makeDir("MANY");
+    for (int i = 0; i < 33000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MANY/F%05d.TXT", i);
+        drive.write(name, "x\n");
+    }
+    names = 1;
+    run("C:\\MANY\\*.TXT", "x");
+    EXPECT_EQ(outputLines().back(), "33000 file(s) examined. 33000 contained the search string.");
+    EXPECT_EQ(totlines, 33002);
 }
 
 }  // namespace
