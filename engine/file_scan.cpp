@@ -83,19 +83,42 @@ void closeFiles()
 int findMatch(int from)
 {
     const std::size_t wanted = std::strlen(searchstr);
-    if (wanted == 0 || from < 0 || from >= reclen)
+    if (wanted == 0 || from < 0 || from >= reclen || static_cast<std::size_t>(reclen - from) < wanted)
         return -1;
-    const char* text = rec;
-    if (ignorecase) {
-        // A copy is upper-cased so the position found is valid in the record as read.
-        for (int i = 0; i < reclen; ++i) {
-            const char c = rec[i];
-            work1[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    // Records are short: memmem's setup would cost more than the search. Each
+    // place where the first character occurs is found with memchr and the rest
+    // compared there. With ignorecase, searchstr is upper-cased already and the
+    // record is compared as if it were (a-z only), so positions are the record's.
+    const char* const last = rec + reclen - wanted;  // the last place a match can start
+    const char first = searchstr[0];
+    const char firstLower = (first >= 'A' && first <= 'Z' && ignorecase) ? static_cast<char>(first - 'A' + 'a') : first;
+    const char* p = rec + from;
+    while (p <= last) {
+        const std::size_t span = static_cast<std::size_t>(last - p) + 1;
+        const char* at = static_cast<const char*>(std::memchr(p, first, span));
+        if (firstLower != first) {
+            const std::size_t before = at ? static_cast<std::size_t>(at - p) : span;
+            if (const void* lower = std::memchr(p, firstLower, before))
+                at = static_cast<const char*>(lower);
         }
-        text = work1;
+        if (!at)
+            return -1;
+        std::size_t k = 1;
+        if (ignorecase) {
+            while (k < wanted) {
+                const char c = at[k];
+                if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != searchstr[k])
+                    break;
+                ++k;
+            }
+        } else if (std::memcmp(at + 1, searchstr + 1, wanted - 1) == 0) {
+            k = wanted;
+        }
+        if (k == wanted)
+            return static_cast<int>(at - rec);
+        p = at + 1;
     }
-    const void* at = memmem(text + from, static_cast<std::size_t>(reclen - from), searchstr, wanted);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
+    return -1;
 }
 
 bool rewritable(const char* path)
