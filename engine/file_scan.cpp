@@ -111,7 +111,7 @@ int findMatch(int from)
                     break;
                 ++k;
             }
-        } else if (std::memcmp(at + 1, searchstr + 1, wanted - 1) == 0) {
+        } else if (wanted == 1 || (at[1] == searchstr[1] && std::memcmp(at + 2, searchstr + 2, wanted - 2) == 0)) {
             k = wanted;
         }
         if (k == wanted)

@@ -63,6 +63,11 @@ public:
     bool endOfText = false;   // a Ctrl-Z was read in text mode
     std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
+    // Where the next CR and Ctrl-Z of the read-ahead lie (its size: none), so a
+    // text read need not look for them in every record; -1 or below inPos: not
+    // known yet.
+    long nextCr = -1;
+    long nextCtrlZ = -1;
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
@@ -111,6 +116,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -173,6 +179,7 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
+        f->nextCr = f->nextCtrlZ = -1;
         ssize_t n;
         do
             n = ::read(f->fd, f->in.data(), bufferSize);
@@ -234,10 +241,15 @@ std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
             span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
     }
     if (f->text) {
-        if (const void* cr = std::memchr(from, '\r', span))
-            span = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - from);
-        if (const void* z = std::memchr(from, ctrlZ, span))
-            span = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - from);
+        const long at = static_cast<long>(f->inPos);
+        const auto next = [&](long& known, int c) {
+            if (known < at) {
+                const void* hit = std::memchr(from, c, f->in.size() - f->inPos);
+                known = hit ? at + (static_cast<const unsigned char*>(hit) - from) : static_cast<long>(f->in.size());
+            }
+            return static_cast<std::size_t>(known - at);
+        };
+        span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
     }
     std::memcpy(dest, from, span);
     f->inPos += span;
@@ -472,6 +484,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     if (::lseek(f->fd, offset, whence) < 0) {
         f->failed = true;
         return fail(Error::readFault);
