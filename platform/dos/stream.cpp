@@ -226,21 +226,15 @@ int getCooked(File* f)
     }
 }
 
-// Copies up to max bytes straight from the read-ahead while they need no
-// translation (in text mode: up to the next CR or Ctrl-Z; with stopAtLf, up to
-// and including the next LF). The byte-wise getCooked handles everything else;
-// this only spares it the common bytes. Returns the number copied.
-std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
+// How many bytes of the read-ahead, from the current position, need no
+// translation: in text mode up to the next CR or Ctrl-Z, in binary mode all.
+std::size_t plainSpan(File* f)
 {
     if (!f->canRead || f->endOfText || f->inPos >= f->in.size())
         return 0;
-    const unsigned char* from = f->in.data() + f->inPos;
-    std::size_t span = std::min(max, f->in.size() - f->inPos);
-    if (stopAtLf) {
-        if (const void* lf = std::memchr(from, '\n', span))
-            span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
-    }
+    std::size_t span = f->in.size() - f->inPos;
     if (f->text) {
+        const unsigned char* from = f->in.data() + f->inPos;
         const long at = static_cast<long>(f->inPos);
         const auto next = [&](long& known, int c) {
             if (known < at) {
@@ -250,6 +244,23 @@ std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
             return static_cast<std::size_t>(known - at);
         };
         span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
+    }
+    return span;
+}
+
+// Copies up to max bytes straight from the read-ahead while they need no
+// translation (with stopAtLf, up to and including the next LF). The byte-wise
+// getCooked handles everything else; this only spares it the common bytes.
+// Returns the number copied.
+std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
+{
+    std::size_t span = std::min(max, plainSpan(f));
+    if (span == 0)
+        return 0;
+    const unsigned char* from = f->in.data() + f->inPos;
+    if (stopAtLf) {
+        if (const void* lf = std::memchr(from, '\n', span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
     }
     std::memcpy(dest, from, span);
     f->inPos += span;
@@ -351,6 +362,28 @@ int fclose(File* f)
 }
 
 int fgetc(File* f) { return f ? getCooked(f) : EOF; }
+
+std::size_t fpeek(File* f, const char** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!f || !data || !f->canRead || f->endOfText)
+        return 0;
+    if (f->inPos >= f->in.size()) {
+        if (getRaw(f) == EOF)
+            return 0;
+        --f->inPos;  // only looked at
+    }
+    const std::size_t span = plainSpan(f);
+    *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
+    return span;
+}
+
+void fskip(File* f, std::size_t n)
+{
+    if (f)
+        f->inPos += std::min(n, plainSpan(f));
+}
 
 char* fgets(char* buf, int size, File* f, int* length)
 {
