@@ -367,13 +367,8 @@ std::size_t fpeek(File* f, const char** data)
 {
     if (data)
         *data = nullptr;
-    if (!f || !data || !f->canRead || f->endOfText)
+    if (!f || !data)
         return 0;
-    if (f->inPos >= f->in.size()) {
-        if (getRaw(f) == EOF)
-            return 0;
-        --f->inPos;  // only looked at
-    }
     const std::size_t span = plainSpan(f);
     *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
     return span;
