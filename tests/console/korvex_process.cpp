@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -69,22 +71,47 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     envp.push_back(nullptr);
 
     KorvexRun result;
+    // A terminal without line-end translation, so its bytes are what korvex wrote.
+    int master = -1, slave = -1;
+    if (setup.terminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        termios mode{};
+        if (slave < 0 || tcgetattr(slave, &mode) != 0) return result;
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         const int fdIn = open(in.c_str(), O_RDONLY);
         const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | (setup.output.empty() ? O_TRUNC : 0), 0600);
         const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(root_.c_str()) != 0) _exit(127);
+        if (master >= 0) close(master);
         dup2(fdIn, 0);
-        dup2(fdOut, 1);
-        dup2(fdErr, 2);
+        dup2(setup.terminal ? slave : fdOut, 1);
+        dup2(setup.terminal ? slave : fdErr, 2);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (setup.terminal) {
+        close(slave);
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{master, POLLIN, 0};
+            if (poll(&ready, 1, 10000) <= 0) break;
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // EIO once korvex has closed the terminal
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(master);
+    }
     int wstatus = 0;
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    // Only the capture files made here are read and removed, never a given output.
     if (setup.output.empty()) {
-        result.out = slurp(out);
+        if (!setup.terminal) result.out = slurp(out);
         std::remove(out.c_str());
     }
     result.err = slurp(err);

@@ -32,6 +32,7 @@ public:
         std::string input;                 // standard input
         std::string output;                // a file for standard output instead of capturing it
         std::vector<std::string> env;      // more NAME=VALUE entries
+        bool terminal = false;             // standard output and error on one terminal (out gets both)
     };
 
     // Runs korvex with args in the root folder, with standard output and error

@@ -141,6 +141,17 @@ TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured) {
     EXPECT_EQ(tree.read("bin.dat"), record + "\n");
 }
 
+TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow) {
+    // A record that tries to set the terminal's title (ESC ] ... BEL) and ring it.
+    tree.write("a.txt", "pre abc \x1b]0;x\x07 post\n");
+    const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, SampleTree::Setup{"", "", {}, true});
+    EXPECT_EQ(r.status, 0);
+    // The status message comes first, on a line that is cleared before the listing.
+    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos) << r.out;
+}
+
 TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange) {
     const std::string original = "one cat two cat\nthree cat\n";
     struct Case {
