@@ -53,7 +53,7 @@ struct ConfirmText {
     std::string before;       // the record up to the occurrence: dataLineColor
     std::string match;        // the occurrence, as the record spells it: matchPhraseColor
     std::string after;        // the rest of the record with its line end: dataLineColor
-    const char* question;     // " Delete the above record?" or " Replace the above record with the following?": infoColor
+    const char* question = "";  // " Delete the above record?" or " Replace the above record with the following?": infoColor
     bool preview = false;     // a replacing run: the new record follows the question
     std::string replacement;  // the new record is before + replacement + after, the replacement in matchPhraseColor
 };

@@ -121,7 +121,7 @@ TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLin
 {
     const std::string first = "DEFAULTPATH=" + std::string(118, 'a');
     const std::string second = "IGNORECASEOPT=Y" + std::string(55, ' ');
-    writeFile("A.INI", first + second + "\nNAMESONLY=Y");
+    writeFile("A.INI", first + second + "\r\n[Options]\r\nNAMESONLY=Y");
     getConfig("C:\\A.INI");
     EXPECT_STREQ(kvwpath, std::string(80, 'A').c_str());
     EXPECT_EQ(ignorecase, 1);
