@@ -1,7 +1,12 @@
 #include "answer_reader.h"
 
+#include "line_format.h"
+
 #include <cctype>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,16 @@ char readAnswer(std::FILE* answers, std::FILE* prompts) {
             std::fputs("\n", prompts);
             answer = 'C';
             break;
+        }
+        // A terminal has shown the answer as it was typed; answers from a file or
+        // a pipe are shown here, so the question and its answer read as one line.
+        if (!isatty(fileno(answers))) {
+            std::string shown;
+            std::string_view typed(line, static_cast<std::size_t>(length));
+            if (typed.back() == '\n') typed.remove_suffix(1);
+            appendBytes(shown, typed, isatty(fileno(prompts)) ? ByteView::visible : ByteView::raw);
+            shown += '\n';
+            std::fwrite(shown.data(), 1, shown.size(), prompts);
         }
         switch (std::tolower(firstCharacter(line, length))) {
         case 'y': answer = 'Y'; break;

@@ -201,7 +201,10 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain) {
                          "No more files.",
                          "1 file(s) examined.",
                      }));
-    EXPECT_NE(r.err.find("  y  make this change"), std::string::npos);
+    // The choices, each answer read from the file shown after them, the help text.
+    const std::string ask = "Yes (y), No (n), Next File (x), Cancel (c), Help (?): ";
+    EXPECT_EQ(r.err.rfind(ask + "?\n  y  make this change\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(ask + "y\n" + ask + "n\n"), std::string::npos) << r.err;
     EXPECT_EQ(tree.read("a.txt"), "one dog two cat\r\n");
 }
 
