@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "dos/files.h"
 #include "engine/page_state.h"
@@ -19,6 +20,17 @@ int matchp = -1;
 long runhits = 0;
 
 namespace {
+
+// The files a rewriting run has opened. Links can lead to one file under several
+// names; changing it a second time would apply each replacement to its own result.
+std::set<dos::FileId> filesSeen;
+
+// True when the run has met this file before; remembers it otherwise.
+bool metBefore(const char* path)
+{
+    dos::FileId id;
+    return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
+}
 
 enum class Read { record, end, tooLong };
 
@@ -41,19 +53,41 @@ Read readRecord()
     return Read::record;
 }
 
+// Asks the system to put everything written to the file on the disk.
+bool onDisk(const char* path)
+{
+    dos::File* file = dos::fopen(path, "rb");
+    if (!file)
+        return false;
+    const bool synced = dos::fsync(file) == 0;
+    dos::fclose(file);
+    return synced;
+}
+
 // The work file has been finished; puts it over the file when that is safe.
-// complete: the second pass read the whole text and every write succeeded.
+// complete: the second pass read the whole text and every write succeeded;
+// otherwise readFailed says whether a read of the file was the cause.
 // 0 go on; 2 out of memory.
-int copyBack(bool complete)
+int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 {
     if (!complete) {
         // The file is still whole: the unfinished work file goes, the file stays.
+        delwork();
+        return accessErr(readFailed ? "read" : "update");
+    }
+    if (fingerprint(mfile.spec) != seen) {
+        // Another program changed the file since the second pass read it: the
+        // work file would put back the old text and lose that change.
         delwork();
         return accessErr("update");
     }
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
-    const int copied = copyFile(wfile.spec, mfile.spec);
+    int copied = copyFile(wfile.spec, mfile.spec);
+    // The work file goes only once the copy is on the disk, not just handed to
+    // the system: a crash a moment later must not leave a cut file and no copy.
+    if (copied == 0 && !onDisk(mfile.spec))
+        copied = -2;
     if (copied >= 0) {
         keepwork(false);  // copied, or the file was never touched
         return copied == 0 ? 0 : accessErr("update");
@@ -67,6 +101,12 @@ int copyBack(bool complete)
 }
 
 }  // namespace
+
+void beginScanRun()
+{
+    runhits = 0;
+    filesSeen.clear();
+}
 
 void closeFiles()
 {
@@ -175,18 +215,55 @@ int findMatch(int from)
     return static_cast<int>(findIn(rec, reclen, from));
 }
 
-bool rewritable(const char* path)
+namespace {
+
+// Reads the file's bytes, block by block, into each(block, length) and the
+// fingerprint; stops early when each returns false. False when the file could
+// not be opened or read (print.size is then -1).
+template <class Each>
+bool readBlocks(const char* path, FileFingerprint& print, Each each)
 {
+    print = FileFingerprint();
     dos::File* file = dos::fopen(path, "rb");
     if (!file)
         return false;
+    std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+    long long size = 0;
+    bool going = true;
+    unsigned char block[8192];
+    std::size_t got;
+    while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < got; ++i)
+            hash = (hash ^ block[i]) * 1099511628211ull;
+        size += static_cast<long long>(got);
+        going = each(block, got);
+    }
+    const bool read = !dos::ferror(file);
+    dos::fclose(file);
+    if (read && going) {
+        print.size = size;
+        print.hash = hash;
+    }
+    return read;
+}
+
+}  // namespace
+
+FileFingerprint fingerprint(const char* path)
+{
+    FileFingerprint print;
+    readBlocks(path, print, [](const unsigned char*, std::size_t) { return true; });
+    return print;
+}
+
+bool rewritable(const char* path, FileFingerprint* seen)
+{
     bool ok = true;
     bool sawCtrlZ = false;
     bool pendingCr = false;
     long lineLength = 0;
-    unsigned char block[8192];
-    std::size_t got;
-    while (ok && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+    FileFingerprint print;
+    const bool read = readBlocks(path, print, [&](const unsigned char* block, std::size_t got) {
         for (std::size_t i = 0; i < got && ok; ++i) {
             const unsigned char c = block[i];
             if (sawCtrlZ || (pendingCr && c != '\n')) {
@@ -203,11 +280,11 @@ bool rewritable(const char* path)
             else if (++lineLength > maxRecordText)
                 ok = false;
         }
-    }
-    if (pendingCr || dos::ferror(file))
-        ok = false;
-    dos::fclose(file);
-    return ok;
+        return ok;
+    });
+    if (seen)
+        *seen = print;
+    return read && ok && !pendingCr;
 }
 
 int openmfile()
@@ -218,6 +295,8 @@ int openmfile()
     if (changefile) {
         if (dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
+        if (metBefore(mfile.spec))
+            return 0;  // dealt with once already, under the other name
         datfile = dos::fopen(mfile.spec, "r+t");
     } else {
         datfile = dos::fopen(mfile.spec, "rt");
@@ -241,11 +320,22 @@ int searchfile()
 
     long hit = 0;
     bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
+    FileFingerprint seen;  // the bytes the second pass of a rewrite works on
     for (int pass = 0;; pass = 1) {
         if (pass == 1) {
-            if (changefile && !rewritable(mfile.spec)) {
-                closeFiles();
-                return accessErr("update");
+            if (changefile) {
+                if (!rewritable(mfile.spec, &seen)) {
+                    closeFiles();
+                    return accessErr("update");
+                }
+                // The second pass reads the file under its name again, once it has
+                // been judged: it works on the file that is there now (another
+                // program may have saved a new one), and any change after the
+                // judgement shows in the check before the copy back.
+                dos::fclose(datfile);
+                datfile = dos::fopen(mfile.spec, "r+t");
+                if (!datfile)
+                    return accessErr("open");
             }
             if (openwork() != 0) {
                 closeFiles();
@@ -301,7 +391,7 @@ int searchfile()
         complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete) == 2)
+        if (copyBack(complete, readFailed, seen) == 2)
             return 2;
     } else if (readFailed && accessErr("read")) {
         return 2;

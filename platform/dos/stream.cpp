@@ -180,10 +180,15 @@ int getRaw(File* f)
         f->in.resize(bufferSize);
         f->inPos = 0;
         f->nextCr = f->nextCtrlZ = -1;
-        ssize_t n;
-        do
-            n = ::read(f->fd, f->in.data(), bufferSize);
-        while (n < 0 && errno == EINTR);
+        const std::size_t room = readAllowance(bufferSize);
+        ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
+        if (room > 0) {
+            do
+                n = ::read(f->fd, f->in.data(), room);
+            while (n < 0 && errno == EINTR);
+        }
+        if (n > 0)
+            useReadAllowance(static_cast<std::size_t>(n));
         if (n <= 0) {
             f->in.clear();
             if (n < 0) {
@@ -274,8 +279,9 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
     std::string m = mode;
     bool plus = m.find('+') != std::string::npos;
     bool binary = m.find('b') != std::string::npos;
-    if (m.empty() || m.find_first_not_of("rw+tb") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
-        (binary && m.find('t') != std::string::npos))
+    bool exclusive = m.find('x') != std::string::npos;
+    if (m.empty() || m.find_first_not_of("rw+tbx") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
+        (binary && m.find('t') != std::string::npos) || (exclusive && m[0] != 'w'))
         return false;
     text = !binary;
     if (m[0] == 'r') {
@@ -283,7 +289,7 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
         read = true;
         write = plus;
     } else if (m[0] == 'w') {
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
         read = plus;
         write = true;
     } else {
@@ -307,6 +313,10 @@ File* fopen(const char* path, const char* mode)
     if (resolve(path, r, creates) != 0)
         return nullptr;
     std::string host = r.host();
+    if (r.lastExists && (flags & O_EXCL)) {
+        fail(Error::accessDenied);
+        return nullptr;
+    }
     if (r.lastExists) {
         // Reading needs no read-only bit, only what kind of entry this is.
         EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
@@ -319,7 +329,9 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // An exclusive create makes a private file: it holds a copy of some other file's text.
+    const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
         fail(openErrorOf(errno));
         return nullptr;

@@ -13,7 +13,12 @@ namespace dos {
 class File;
 
 // Opens path with mode "r", "w" or "r+", each optionally followed by "t" or "b"
-// ("rt", "r+t", "wt", "rb", "wb"). "w" creates the file or cuts it to length 0.
+// ("rt", "r+t", "wt", "rb", "wb"). "w" creates the file or cuts it to length 0;
+// "w" with "x" ("wx", "wxt", "wxb") only creates: when any entry of that name is
+// there already (also one made by another process a moment before, or a link)
+// it fails with accessDenied and leaves the entry alone. The file it makes is
+// readable and writable by its owner only, as a work file holding a copy of
+// another file's text must be.
 // Directories and system entries (FIFO, socket, device, broken link) are never
 // opened. nullptr on failure: fileNotFound, pathNotFound, accessDenied
 // (read-only file for "w"/"r+", a directory, a system entry, host refusal).

@@ -1,0 +1,323 @@
+// The parameters dialog (DEntry through clickedSetup) and the confirmation
+// dialog (DReplace through the engine's port).
+#include "engine/record_edit.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "gui_port.h"
+#include "pending_services.h"
+#include "ui_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace ui_testing;
+
+namespace {
+
+QLineEdit* field(zFormDialog* d, int id) { return qobject_cast<QLineEdit*>(d->controlWidget(id)); }
+QCheckBox* box(zFormDialog* d, int id) { return qobject_cast<QCheckBox*>(d->controlWidget(id)); }
+
+// The record the engine starts from when no settings file was read.
+void defaultRecord() {
+    std::strcpy(kvwpath, "*.*");
+    kvwsearch[0] = kvwrep[0] = '\0';
+    ignorecase = deleting = y = testmode = recurse = names = 0;
+}
+
+ConfirmText proposal(bool replacing) {
+    ConfirmText t;
+    t.before = "the ";
+    t.match = "cat";
+    t.after = " sat\r\n";
+    t.question = replacing ? " Replace the above record with the following?" : " Delete the above record?";
+    t.preview = replacing;
+    t.replacement = "dog";
+    return t;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        startApplication();
+        openMainWindow(700, 500);
+    }
+    void init() { defaultRecord(); }
+    void cleanup() { cancelDialogSteps(); }
+    void cleanupTestCase() { closeMainWindow(); }
+
+    void opensWithTheRecordAndPromptChecked() {
+        bool checked[6] = {};
+        QString path, search, rep;
+        bool pathSelected = false, focusInPath = false;
+        whenDialogRuns([&](zFormDialog* d) {
+            path = field(d, 106)->text();
+            pathSelected = field(d, 106)->selectedText() == path;
+            focusInPath = d->focusWidget() == field(d, 106);
+            search = field(d, 107)->text();
+            rep = field(d, 108)->text();
+            for (int i = 0; i < 6; ++i) checked[i] = box(d, 109 + i)->isChecked();
+            button(d, 2)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(path, QStringLiteral("*.*"));
+        QVERIFY(pathSelected);
+        QVERIFY(focusInPath);
+        QCOMPARE(search, QString());
+        QCOMPARE(rep, QString());
+        const bool expected[6] = {false, false, true, false, false, false};  // only "Prompt before action"
+        for (int i = 0; i < 6; ++i) QCOMPARE(checked[i], expected[i]);
+    }
+
+    void okStoresTheFieldsAndTheInvertedPromptBox() {
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 106)->clear();
+            type(field(d, 106), QStringLiteral("c:\\src\\*.c"));
+            type(field(d, 107), QStringLiteral("  needle  "));
+            type(field(d, 108), QStringLiteral("thread"));
+            box(d, 109)->setChecked(true);
+            box(d, 111)->setChecked(false);  // do not ask
+            box(d, 113)->setChecked(true);
+            button(d, 1)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(QByteArray(kvwpath), QByteArray("C:\\SRC\\*.C"));  // typed into an upper-case field
+        QCOMPARE(QByteArray(kvwsearch), QByteArray("  needle  "));  // blanks are the run's to trim
+        QCOMPARE(QByteArray(kvwrep), QByteArray("thread"));
+        QCOMPARE(ignorecase, short(1));
+        QCOMPARE(y, short(1));
+        QCOMPARE(recurse, short(1));
+        QCOMPARE(deleting, short(0));
+        QCOMPARE(testmode, short(0));
+        QCOMPARE(names, short(0));
+    }
+
+    void emptyRequiredFieldsKeepTheDialogOpen_data() {
+        QTest::addColumn<int>("emptyField");
+        QTest::newRow("path") << 106;
+        QTest::newRow("search string") << 107;
+    }
+
+    void emptyRequiredFieldsKeepTheDialogOpen() {
+        QFETCH(int, emptyField);
+        std::strcpy(kvwsearch, "x");
+        bool stillOpen = false;
+        QWidget *focused = nullptr, *focusedField = nullptr;
+        whenDialogRuns([&](zFormDialog* d) {
+            focusedField = field(d, emptyField);
+            d->controlWidget(108)->setFocus();
+            field(d, emptyField)->clear();
+            button(d, 1)->click();
+            stillOpen = d->inModal();
+            focused = d->focusWidget();
+            field(d, emptyField)->setText(QStringLiteral("given"));
+            button(d, 1)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QVERIFY(stillOpen);
+        QCOMPARE(focused, focusedField);
+        QCOMPARE(emptyField == 106 ? QByteArray(kvwpath) : QByteArray(kvwsearch), emptyField == 106 ? QByteArray("GIVEN") : QByteArray("given"));
+    }
+
+    void anEmptyReplacementIsAccepted() {
+        std::strcpy(kvwsearch, "x");
+        std::strcpy(kvwrep, "old");
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 108)->clear();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // Enter: the default button, OK
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(QByteArray(kvwrep), QByteArray());
+    }
+
+    void cancelLeavesTheRecordAsItWas_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("Close") << "close";
+    }
+
+    void cancelLeavesTheRecordAsItWas() {
+        QFETCH(QString, how);
+        std::strcpy(kvwsearch, "keep");
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 106)->setText("OTHER");
+            field(d, 107)->setText("other");
+            field(d, 108)->setText("other");
+            for (int i = 0; i < 6; ++i) box(d, 109 + i)->toggle();
+            if (how == "cancel") button(d, 2)->click();
+            else if (how == "escape") QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+            else d->close();
+        });
+        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(QByteArray(kvwpath), QByteArray("*.*"));
+        QCOMPARE(QByteArray(kvwsearch), QByteArray("keep"));
+        QCOMPARE(QByteArray(kvwrep), QByteArray());
+        QCOMPARE(ignorecase + deleting + y + testmode + recurse + names, 0);
+    }
+
+    void fieldsTakeAtMostTheirLimit() {
+        int pathLength = 0, searchLength = 0;
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 106)->clear();
+            type(field(d, 106), QString(70, 'a'));
+            type(field(d, 107), QString(520, 'b'));
+            pathLength = int(field(d, 106)->text().size());
+            searchLength = int(field(d, 107)->text().size());
+            button(d, 2)->click();
+        });
+        clickedSetup(mWin);
+        QCOMPARE(pathLength, 64);
+        QCOMPARE(searchLength, 512);
+    }
+
+    void anUntouchedFieldKeepsItsBytes() {
+        std::strcpy(kvwsearch, "caf\xe9");  // not UTF-8: shown as Windows-1252
+        QString shown;
+        whenDialogRuns([&](zFormDialog* d) {
+            shown = field(d, 107)->text();
+            button(d, 1)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(shown, QString::fromUtf8("caf\xc3\xa9"));
+        QCOMPARE(QByteArray(kvwsearch), QByteArray("caf\xe9"));
+    }
+
+    void helpLeavesTheDialogOpenAndUnchanged() {
+        std::strcpy(kvwsearch, "x");
+        clearPendingServiceRequests();
+        bool stillOpen = false;
+        QString afterHelp;
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 107)->setText("typed");
+            button(d, 115)->click();
+            stillOpen = d->inModal();
+            afterHelp = field(d, 107)->text();
+            button(d, 2)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 1);
+        QVERIFY(stillOpen);
+        QCOMPARE(afterHelp, QStringLiteral("typed"));
+        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
+    }
+
+    void labelsAndLogosSitWhereTheLayoutPutsThem() {
+        QImage picture;
+        QRect program, maker, interior;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* e = static_cast<DEntry*>(d);
+            picture = e->pEntryPrompt1->grab().toImage();
+            program = e->programLogo->getExterior();
+            maker = e->makerLogo->getExterior();
+            interior = e->getInterior();
+            button(d, 2)->click();
+        });
+        clickedSetup(mWin);
+        QCOMPARE(program, QRect(3 * fcharwidth, interior.height() - 4 * fcharheight - 95, 166, 103));
+        QCOMPARE(maker, QRect(interior.width() - 165 - 3 * fcharwidth, program.top(), 165, 95));
+        // The label's text is drawn in the label colour and stays after a repaint.
+        bool labelColour = false;
+        for (int x = 0; x < picture.width() && !labelColour; ++x)
+            for (int yy = 0; yy < picture.height() && !labelColour; ++yy)
+                labelColour = picture.pixelColor(x, yy) == colors[aboutTextColor].toQColor();
+        QVERIFY(labelColour);
+    }
+
+    void confirmationButtonsGiveTheirAnswers_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << "116" << int('Y');
+        QTest::newRow("No") << "117" << int('N');
+        QTest::newRow("Next File") << "118" << int('X');
+        QTest::newRow("Cancel") << "119" << int('C');
+        QTest::newRow("Help") << "120" << int('H');
+        QTest::newRow("Enter") << "enter" << int('N');
+        QTest::newRow("closed") << "close" << int('N');
+        QTest::newRow("Esc") << "escape" << int('N');
+    }
+
+    void confirmationButtonsGiveTheirAnswers() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        repIn = 'Y';
+        whenDialogRuns([&](zFormDialog* d) {
+            if (how == "enter") QTest::keyClick(d, Qt::Key_Return);
+            else if (how == "close") d->close();
+            else if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
+            else button(d, how.toInt())->click();
+        });
+        QCOMPARE(int(guiPort().askConfirmation(proposal(true))), answer);
+        QCOMPARE(int(repIn), answer);
+    }
+
+    void thePaneShowsRecordQuestionAndPreview_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("replace") << true;
+        QTest::newRow("delete") << false;
+    }
+
+    void thePaneShowsRecordQuestionAndPreview() {
+        QFETCH(bool, replacing);
+        QList<QByteArray> rows;
+        QList<zColor> colours;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* r = static_cast<DReplace*>(d);
+            r->pRepPane->grab();  // a repaint keeps what was written
+            for (int i = 0; i < 4; ++i) rows << r->pRepPane->rowText(i);
+            colours << r->pRepPane->cellColor(0, 0) << r->pRepPane->cellColor(0, 4) << r->pRepPane->cellColor(1, 1)
+                    << r->pRepPane->cellColor(2, 4);
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(proposal(replacing));
+        QCOMPARE(rows[0], QByteArray("the cat sat"));
+        QCOMPARE(colours[0], colors[dataLineColor]);
+        QCOMPARE(colours[1], colors[matchPhraseColor]);
+        QCOMPARE(colours[2], colors[infoColor]);
+        if (replacing) {
+            QCOMPARE(rows[1], QByteArray(" Replace the above record with the following?"));
+            QCOMPARE(rows[2], QByteArray("the dog sat"));
+            QCOMPARE(colours[3], colors[matchPhraseColor]);
+        } else {
+            QCOMPARE(rows[1], QByteArray(" Delete the above record?"));
+            QCOMPARE(rows[2], QByteArray());
+        }
+    }
+
+    void aLastRecordWithoutLineEndStillEndsItsRow() {
+        ConfirmText t = proposal(false);
+        t.after = " sat";  // the last line of a file
+        QByteArray second;
+        whenDialogRuns([&](zFormDialog* d) {
+            second = static_cast<DReplace*>(d)->pRepPane->rowText(1);
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(t);
+        QCOMPARE(second, QByteArray(" Delete the above record?"));
+    }
+
+    void longRecordsContinueOnTheNextRow() {
+        ConfirmText t = proposal(false);
+        t.before = std::string(100, 'a');
+        QByteArray first, second;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* r = static_cast<DReplace*>(d);
+            first = r->pRepPane->rowText(0);
+            second = r->pRepPane->rowText(1);
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(t);
+        QCOMPARE(first, QByteArray(74, 'a'));
+        QCOMPARE(second, QByteArray(26, 'a') + "cat sat");
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,335 @@
+// The main window of KORVEXW: button layout, menu texts on the status line,
+// the output pane's page and its keys and scroll bars, window centring and
+// the exit step.
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "korvexw.h"
+#include "pending_services.h"
+#include "ui_fixture.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace ui_testing;
+
+namespace {
+
+GTextPaneScroller* scrollerOf(GTextPane* pane) { return dynamic_cast<GTextPaneScroller*>(pane->scroller()); }
+
+// Bars set as the range rule sets them for a list and a page of the given sizes.
+void setRanges(GTextPane* pane, int vhi, int vline, int vpage, int hhi, int hline, int hpage) {
+    zScrollInfo* v = pane->scrollBarVert();
+    zScrollInfo* h = pane->scrollBarHoriz();
+    v->limits(0, vhi);
+    v->moveDelta(vline);
+    v->pageDelta(vpage);
+    h->limits(0, hhi);
+    h->moveDelta(hline);
+    h->pageDelta(hpage);
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startApplication(); }
+    void cleanup() { closeMainWindow(); }
+
+    void buttonsShareTheWidthInTheirOrder() {
+        DMain* w = openMainWindow(700, 400);
+        w->resize(605 + (w->width() - w->getInterior().width()), 400);
+        QApplication::processEvents();
+        QCOMPARE(w->getInterior().width(), 605);
+        QCOMPARE(bwidth, 100);
+        const int order[] = {105, 100, 101, 102, 103, 104};  // Setup, Begin, Exit, Print, About, Help
+        for (int i = 0; i < 6; ++i) {
+            const QRect r = w->controlWidget(order[i])->geometry().translated(-w->contentsRect().topLeft());
+            QCOMPARE(r, QRect(i * 100, 0, 100, bheight));
+        }
+        QCOMPARE(bheight, fcharheight + fcharheight / 2);
+    }
+
+    void aLowWindowKeepsItsButtonsWhereTheyWere() {
+        DMain* w = openMainWindow(700, 400);
+        const QRect before = w->controlWidget(104)->geometry();
+        const int frame = w->frameGeometry().height() - w->height();  // the rule counts the outer height
+        w->resize(500, 150 - frame);
+        QApplication::processEvents();
+        QCOMPARE(mainSize.height(), 150);
+        QCOMPARE(w->controlWidget(104)->geometry(), before);
+        w->resize(500, 151 - frame);
+        QApplication::processEvents();
+        QCOMPARE(w->controlWidget(104)->geometry().width(), w->getInterior().width() / 6);
+    }
+
+    void menuItemsShowTheirHelpOnTheStatusLine_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Setup") << 802 << "Setup search/edit parameters";
+        QTest::newRow("Begin") << 803 << "Begin search/edit";
+        QTest::newRow("Print") << 804 << "Print the current output window";
+        QTest::newRow("Exit") << 805 << "Exit KORVEX for Windows";
+        QTest::newRow("Help Contents") << 807 << "Display Help contents";
+        QTest::newRow("About") << 808 << "Display copyright & version info";
+    }
+
+    void menuItemsShowTheirHelpOnTheStatusLine() {
+        QFETCH(int, command);
+        QFETCH(QString, text);
+        DMain* w = openMainWindow(700, 400);
+        w->pSB->setText("earlier");
+        QAction* item = w->menu()->action(command);
+        QVERIFY(item);
+        item->hover();
+        QCOMPARE(w->pSB->shownText(), text);
+        for (QAction* title : w->menu()->bar()->actions()) {
+            title->hover();  // a menu title changes nothing
+            title->menu()->popup(QPoint(0, 0));
+            title->menu()->hide();
+        }
+        QCOMPARE(w->pSB->shownText(), QStringLiteral("earlier"));
+    }
+
+    void menuTitlesCarryNoMnemonic() {
+        DMain* w = openMainWindow(700, 400);
+        QStringList titles;
+        for (QAction* a : w->menu()->bar()->actions()) titles << a->text();
+        QCOMPARE(titles, (QStringList{"Action", "Help"}));
+    }
+
+    void thePaneFitsBetweenTheBarAndTheStatusLine() {
+        DMain* w = openMainWindow(800, 500);
+        GTextPane* pane = w->Pane1;
+        QVERIFY(pane);
+        const int avail = w->getInterior().height() - sSize.height() - bheight - 2;
+        QCOMPARE(numlines, long(avail / fcharheight - 2));
+        QCOMPARE(numcols, long(w->getInterior().width() / fcharwidth - 2));
+        QCOMPARE(pane->getExterior(), QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
+        QCOMPARE(pane->rows(), int(numlines + 1));
+        QCOMPARE(pane->cols(), int(numcols + 4));
+        QVERIFY(pane->getExterior().bottom() < w->pSB->getExterior().top());
+    }
+
+    void aWideWindowShowsAtMost283Columns() {
+        DMain* w = openMainWindow(300 * 9, 400);
+        QVERIFY(w->getInterior().width() / fcharwidth - 2 > maxVisibleColumns);
+        QCOMPARE(numcols, maxVisibleColumns);
+        fillOutput(3, 600);
+        w->Pane1->invalidate(true);
+        w->Pane1->grab();  // a paint
+        QCOMPARE(w->Pane1->rowText(0).size(), qsizetype(maxVisibleColumns));
+        QCOMPARE(w->Pane1->rowText(2).size(), qsizetype(maxVisibleColumns));
+    }
+
+    void thePageShowsTheListInItsColours() {
+        DMain* w = openMainWindow(800, 500);
+        delArray();
+        infoline("No more files.");
+        char text[] = "abc match def";
+        addline(text, dataLineColor, 4, matchPhraseColor, 9, dataLineColor);
+        w->Pane1->grab();
+        QCOMPARE(w->Pane1->rowText(0), QByteArray("No more files."));
+        QCOMPARE(w->Pane1->rowText(1), QByteArray("abc match def"));
+        QCOMPARE(w->Pane1->cellColor(0, 0), colors[infoColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 3), colors[dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 9), colors[dataLineColor]);
+        QCOMPARE(w->Pane1->rowText(2), QByteArray());
+    }
+
+    void positionsOutsideTheListAreCorrected() {
+        DMain* w = openMainWindow(800, 500);
+        fillOutput(100, 10);
+        vpos = 101;
+        hpos = 600;
+        w->Pane1->grab();
+        QCOMPARE(vpos, 100 - numlines + 20);
+        QCOMPARE(hpos, std::max(0L, 583 - numcols));
+        QCOMPARE(w->Pane1->rowText(0), QByteArray());  // past the end: an empty page
+
+        delArray();
+        vpos = 5;
+        w->Pane1->grab();
+        QCOMPARE(vpos, 5L);  // an empty list changes nothing
+        QCOMPARE(w->Pane1->rowText(0), QByteArray());
+    }
+
+    void keysMoveThePage_data() {
+        QTest::addColumn<bool>("vertical");   // which bar the key should move
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<int>("end");
+        // Vertical 0..82, line 5, page 19 (100 entries, 20 per page); horizontal 0..80, line 10, page 69.
+        QTest::newRow("PgDn 0") << true << 0 << int(VK_NEXT) << false << true << 19;
+        QTest::newRow("PgDn 57") << true << 57 << int(VK_NEXT) << false << true << 76;
+        QTest::newRow("PgDn 76") << true << 76 << int(VK_NEXT) << false << true << 82;
+        QTest::newRow("PgDn at end") << true << 82 << int(VK_NEXT) << false << false << 82;
+        QTest::newRow("PgUp 30") << true << 30 << int(VK_PRIOR) << false << true << 11;
+        QTest::newRow("PgUp 10") << true << 10 << int(VK_PRIOR) << false << true << 0;
+        QTest::newRow("PgUp at start") << true << 0 << int(VK_PRIOR) << false << false << 0;
+        QTest::newRow("Down 80") << true << 80 << int(VK_DOWN) << false << true << 82;
+        QTest::newRow("Ctrl+Down 10") << true << 10 << int(VK_DOWN) << true << true << 15;
+        QTest::newRow("Up 3") << true << 3 << int(VK_UP) << false << true << 0;
+        QTest::newRow("Up at start") << true << 0 << int(VK_UP) << false << false << 0;
+        QTest::newRow("Ctrl+End") << true << 0 << int(VK_END) << true << true << 82;
+        QTest::newRow("Ctrl+Home") << true << 40 << int(VK_HOME) << true << true << 0;
+        QTest::newRow("Ctrl+Home at start") << true << 0 << int(VK_HOME) << true << false << 0;
+        QTest::newRow("Right") << false << 0 << int(VK_RIGHT) << false << true << 10;
+        QTest::newRow("Right 75") << false << 75 << int(VK_RIGHT) << false << true << 80;
+        QTest::newRow("Left at start") << false << 0 << int(VK_LEFT) << false << false << 0;
+        QTest::newRow("Ctrl+PgDn") << false << 0 << int(VK_NEXT) << true << true << 69;
+        QTest::newRow("Ctrl+PgDn 20") << false << 20 << int(VK_NEXT) << true << true << 80;
+        QTest::newRow("Ctrl+PgUp at start") << false << 0 << int(VK_PRIOR) << true << true << 0;
+        QTest::newRow("Ctrl+PgUp 75") << false << 75 << int(VK_PRIOR) << true << true << 6;
+        QTest::newRow("End") << false << 0 << int(VK_END) << false << true << 80;
+        QTest::newRow("Home") << false << 30 << int(VK_HOME) << false << true << 0;
+        QTest::newRow("End at end") << false << 80 << int(VK_END) << false << false << 80;
+    }
+
+    void keysMoveThePage() {
+        QFETCH(bool, vertical);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(bool, ctrl);
+        QFETCH(bool, used);
+        QFETCH(int, end);
+        DMain* w = openMainWindow(800, 500);
+        GTextPane* pane = w->Pane1;
+        setRanges(pane, 82, 5, 19, 80, 10, 69);
+        zScrollInfo* bar = vertical ? pane->scrollBarVert() : pane->scrollBarHoriz();
+        zScrollInfo* other = vertical ? pane->scrollBarHoriz() : pane->scrollBarVert();
+        bar->pos(start);
+        other->pos(7);
+        vpos = hpos = -1;  // a used key sets the position it moves
+        zKeyEvt e(key, ctrl);
+        QCOMPARE(scrollerOf(pane)->processKeyboard(&e), used ? 1 : 0);
+        QCOMPARE(bar->pos(), end);
+        QCOMPARE(other->pos(), 7);
+        if (used) QCOMPARE(vertical ? vpos : hpos, long(end));
+        else QCOMPARE(vertical ? vpos : hpos, -1L);
+    }
+
+    void emptyRangesDisableKeys_data() {
+        QTest::addColumn<bool>("verticalEmpty");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("all fit: Down") << true << int(VK_DOWN) << false;
+        QTest::newRow("all fit: Right") << true << int(VK_RIGHT) << false;
+        QTest::newRow("all fit: F1") << true << int(VK_F1) << false;
+        QTest::newRow("narrow: Left") << false << int(VK_LEFT) << false;
+        QTest::newRow("narrow: Home") << false << int(VK_HOME) << false;
+        QTest::newRow("narrow: End") << false << int(VK_END) << false;
+        QTest::newRow("narrow: Ctrl+PgUp") << false << int(VK_PRIOR) << true;
+        QTest::newRow("narrow: Ctrl+PgDn") << false << int(VK_NEXT) << true;
+        QTest::newRow("narrow: F1") << false << int(VK_F1) << false;
+    }
+
+    void emptyRangesDisableKeys() {
+        QFETCH(bool, verticalEmpty);
+        QFETCH(int, key);
+        QFETCH(bool, ctrl);
+        DMain* w = openMainWindow(800, 500);
+        setRanges(w->Pane1, verticalEmpty ? 0 : 82, 5, 19, verticalEmpty ? 80 : 0, 10, 69);
+        clearPendingServiceRequests();
+        zKeyEvt e(key, ctrl);
+        QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 0);
+        QVERIFY(pendingServiceRequests().empty());
+    }
+
+    void f1AsksForTheHelpContents() {
+        DMain* w = openMainWindow(800, 500);
+        setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
+        clearPendingServiceRequests();
+        QTest::keyClick(w->Pane1, Qt::Key_F1);
+        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help contents"});
+    }
+
+    void realKeyPressesReachTheScroller() {
+        DMain* w = openMainWindow(800, 500);
+        setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
+        QTest::keyClick(w->Pane1, Qt::Key_Down, Qt::ShiftModifier);  // Shift is not looked at
+        QCOMPARE(w->Pane1->scrollBarVert()->pos(), 5);
+        QTest::keyClick(w->Pane1, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->Pane1->scrollBarVert()->pos(), 82);
+        QCOMPARE(vpos, 82L);
+        QTest::keyClick(w->Pane1, Qt::Key_End);
+        QCOMPARE(hpos, 80L);
+    }
+
+    void draggingTheThumbRedrawsOnlyOnRelease() {
+        DMain* w = openMainWindow(800, 500);
+        fillOutput(40000, 20);  // far beyond 16-bit positions
+        setOutputScrollRanges();
+        QScrollBar* bar = w->Pane1->scrollBarVert()->bar();
+        QCOMPARE(bar->maximum(), int(40000 - numlines + 2));
+        vpos = 0;
+        bar->setSliderDown(true);
+        bar->setSliderPosition(35000);
+        QCOMPARE(vpos, 0L);
+        bar->setSliderDown(false);
+        QCOMPARE(vpos, 35000L);
+        w->Pane1->grab();
+        QCOMPARE(w->Pane1->rowText(0).left(5), QByteArray("35000"));
+    }
+
+    void aResizeStartsAFreshPaneAtTheTop() {
+        DMain* w = openMainWindow(800, 500);
+        fillOutput(300, 20);
+        setOutputScrollRanges();
+        QTest::keyClick(w->Pane1, Qt::Key_PageDown);
+        QVERIFY(vpos > 0);
+        GTextPane* before = w->Pane1;
+        w->resize(820, 520);
+        QApplication::processEvents();
+        QVERIFY(w->Pane1 != nullptr);
+        QVERIFY(w->Pane1 != before || vpos == 0);
+        QCOMPARE(vpos, 0L);
+        QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - numlines + 2));
+    }
+
+    void centringKeepsTheWindowOnTheScreen() {
+        DMain* w = openMainWindow(400, 300);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        w->move(screen.width() - 200, 100);
+        zFormDialog dialog(w, 505);
+        centerWindow(&dialog, 1);
+        QCOMPARE(dialog.getExterior().right() + 1, screen.width());  // pushed left to end at the edge
+
+        zFormDialog big(w, 502);
+        big.resize(screen.width() + 50, screen.height() + 50);
+        centerWindow(&big, 1);
+        QCOMPARE(big.getExterior().topLeft(), QPoint(0, 0));
+        centerWindow(&big, 0);
+        QCOMPARE(big.getExterior().topLeft(), QPoint(0, 0));
+    }
+
+    void exitEndsTheLoopAndTheExitStepRunsOnce() {
+        DMain* w = openMainWindow(400, 300);
+        QVERIFY(!app->quitRequested());
+        button(w, 101)->click();
+        QVERIFY(app->quitRequested());
+
+        clearPendingServiceRequests();
+        fillOutput(3, 5);
+        pgmQuit();
+        QCOMPARE(totlines, 0L);
+        fillOutput(2, 5);
+        pgmQuit();
+        QCOMPARE(totlines, 2L);  // the second call does nothing
+        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help quit"});
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"

@@ -1,0 +1,92 @@
+#include "ui_fixture.h"
+
+#include "engine/result_log.h"
+#include "engine/settings.h"
+#include "gui_port.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <string>
+
+namespace ui_testing {
+
+void startApplication() {
+    if (app) return;
+    static int argc = 1;
+    static char name[] = "korvexw_test";
+    static char* argv[] = {name, nullptr};
+    static zApp application(argc, argv);
+    QString error;
+    if (!application.loadResources(zApp::defaultResources(), &error)) qFatal("%s", qPrintable(error));
+    zApp::initIntPack();
+    setUiPort(&guiPort());
+    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+}
+
+DMain* openMainWindow(int width, int height) {
+    closeMainWindow();
+    openMaximized = 0;
+    mWin = new DMain(nullptr, 502);
+    mWin->resize(width, height);
+    QApplication::processEvents();
+    return mWin;
+}
+
+void closeMainWindow() {
+    delArray();  // a new main window starts with an empty list, as the program does
+    delete mWin;
+    mWin = nullptr;
+}
+
+namespace {
+QObject& pendingSteps() {
+    static QObject owner;
+    return owner;
+}
+}  // namespace
+
+void cancelDialogSteps() {
+    for (QTimer* t : pendingSteps().findChildren<QTimer*>()) {
+        t->stop();
+        t->deleteLater();
+    }
+}
+
+void whenDialogRuns(std::function<void(zFormDialog*)> step) {
+    auto* timer = new QTimer(&pendingSteps());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->inModal()) return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
+    });
+    timer->start();
+}
+
+void type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+QPushButton* button(zFormDialog* dialog, int id) { return qobject_cast<QPushButton*>(dialog->controlWidget(id)); }
+
+void fillOutput(int lines, int length) {
+    delArray();
+    longest = 0;
+    for (int i = 0; i < lines; ++i) {
+        std::string text(static_cast<size_t>(length), 'x');
+        const std::string number = std::to_string(i).substr(0, text.size());
+        text.replace(0, number.size(), number);  // the line's index at its start, same length
+        infoline(text.c_str());
+    }
+}
+
+}  // namespace ui_testing

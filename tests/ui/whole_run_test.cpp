@@ -1,0 +1,203 @@
+// Whole runs started from the Begin button on a temporary tree mapped as
+// drive C:, with the confirmation dialog answered by the test: what the
+// output pane shows and what the files hold afterwards.
+#include "dos/drives.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "korvexw.h"
+#include "ui_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <deque>
+
+using namespace ui_testing;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Answers every confirmation dialog with the next button of the list and
+// counts the questions.
+struct Answerer {
+    std::deque<int> buttons;
+    int asked = 0;
+    void start() {
+        whenDialogRuns([this](zFormDialog* d) {
+            ++asked;
+            const int id = buttons.empty() ? 117 : buttons.front();
+            if (!buttons.empty()) buttons.pop_front();
+            button(d, id)->click();
+            start();
+        });
+    }
+};
+
+// Every line of the output pane as it shows now.
+QList<QByteArray> paneRows() {
+    QList<QByteArray> rows;
+    mWin->Pane1->grab();
+    for (int r = 0; r < mWin->Pane1->rows(); ++r) rows << mWin->Pane1->rowText(r);
+    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
+    return rows;
+}
+
+const QByteArray kA = "one cat\r\ntwo cat cat\r\nthree\r\n";
+const QByteArray kB = "cat in b\r\n";
+
+}  // namespace
+
+class WholeRunTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir* tree = nullptr;
+
+private slots:
+    void initTestCase() {
+        startApplication();
+        openMainWindow(900, 700);
+    }
+
+    void init() {
+        tree = new QTemporaryDir;
+        QVERIFY(tree->isValid());
+        writeFile(tree->filePath("A.TXT"), kA);
+        writeFile(tree->filePath("B.TXT"), kB);
+        QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
+        std::strcpy(kvwpath, "C:\\*.TXT");
+        std::strcpy(kvwsearch, "cat");
+        std::strcpy(kvwrep, "dog");
+        ignorecase = deleting = y = testmode = recurse = names = 0;
+    }
+
+    void cleanup() {
+        cancelDialogSteps();
+        dos::resetDriveTable();
+        delete tree;
+        tree = nullptr;
+    }
+
+    void cleanupTestCase() { closeMainWindow(); }
+
+    void answersDecideWhatIsWritten_data() {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::newRow("Yes to all") << QList<int>{116, 116, 116, 116} << 4 << QByteArray("one dog\r\ntwo dog dog\r\nthree\r\n")
+                                    << QByteArray("dog in b\r\n");
+        QTest::newRow("No to all") << QList<int>{117, 117, 117, 117} << 4 << kA << kB;
+        QTest::newRow("Yes then No") << QList<int>{116, 117, 116, 117} << 4 << QByteArray("one dog\r\ntwo cat dog\r\nthree\r\n") << kB;
+        QTest::newRow("Next File") << QList<int>{118, 116} << 2 << kA << QByteArray("dog in b\r\n");
+        QTest::newRow("Cancel") << QList<int>{116, 119} << 2 << kA << kB;
+    }
+
+    void answersDecideWhatIsWritten() {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        Answerer answerer;
+        answerer.buttons.assign(answers.begin(), answers.end());
+        answerer.start();
+        button(mWin, 100)->click();  // Begin
+        QCOMPARE(answerer.asked, questions);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), a);
+        QCOMPARE(readFile(tree->filePath("B.TXT")), b);
+        QCOMPARE(QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files), QStringList());  // no work file left
+
+        // The pane shows the list from its first line: heading, record with
+        // its match in the highlight colour, the question.
+        const QList<QByteArray> rows = paneRows();
+        QVERIFY(rows.size() >= 3);
+        QCOMPARE(rows[0], QByteArray("**** File C:\\A.TXT ****"));
+        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[fileNameColor]);
+        QCOMPARE(rows[1], QByteArray("one cat"));
+        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
+        QCOMPARE(rows[2], QByteArray(" Replace the above record with the following?"));
+        QCOMPARE(rows[3], QByteArray("one dog"));
+        if (answers.first() != 119 && answers.last() != 119) {
+            QVERIFY(rows.contains("No more files."));
+            QVERIFY(rows.contains("2 file(s) examined."));
+        }
+        QCOMPARE(vpos, 0L);
+        QVERIFY(totlines <= numlines);  // the whole list fits this window's page
+        QCOMPARE(long(rows.size()), totlines);
+    }
+
+    void aListingRunAsksNothing() {
+        kvwrep[0] = '\0';
+        Answerer answerer;
+        answerer.start();
+        button(mWin, 100)->click();
+        QCOMPARE(answerer.asked, 0);
+        const QList<QByteArray> rows = paneRows();
+        QCOMPARE(rows.first(), QByteArray("**** File C:\\A.TXT ****"));
+        QVERIFY(rows.contains("two cat cat"));
+        QVERIFY(rows.contains("cat in b"));
+        QVERIFY(rows.contains("2 file(s) examined."));
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+    }
+
+    void aStatusMessageShowsWhileTheRunLastsOnly() {
+        QStringList seen;
+        whenDialogRuns([&](zFormDialog* d) {
+            seen << mWin->pSB->shownText().trimmed();
+            button(d, 119)->click();
+        });
+        mWin->pSB->setText("idle");
+        button(mWin, 100)->click();
+        QCOMPARE(seen, QStringList{"Searching C:\\A.TXT"});
+        QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
+    }
+
+    void anInvalidPathIsAnError() {
+        std::strcpy(kvwpath, "C:\\NOWHERE\\*.TXT");
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        button(mWin, 100)->click();
+        QCOMPARE(caption, QStringLiteral("ERROR"));
+        QCOMPARE(text, QStringLiteral("Invalid path: C:\\NOWHERE\\"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(paneRows(), QList<QByteArray>());
+    }
+
+    void anEmptySearchStringOpensTheParameters() {
+        std::strcpy(kvwsearch, "  ");
+        int dialogs = 0;
+        whenDialogRuns([&](zFormDialog* d) {
+            ++dialogs;
+            button(d, 2)->click();  // cancelled: no run
+        });
+        button(mWin, 100)->click();
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+    }
+};
+
+QTEST_MAIN(WholeRunTest)
+#include "whole_run_test.moc"

@@ -1,0 +1,137 @@
+#include "korvex.h"
+
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "services.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const emsg1 = "Path/filename:";
+const char* const emsg2 = "Search string:";
+const char* const emsg3 = "Replace string:";
+
+// Stores a field's text into one of the program's fixed buffers: the bytes
+// it was opened with when the user left it alone, else its text, cut at a
+// character boundary if it could not fit.
+void storeField(const zString& typed, const zString& shown, char* buffer, size_t capacity) {
+    if (typed == shown) return;
+    QByteArray bytes = ztext::toBytes(typed);
+    QString text = typed;
+    while (bytes.size() >= static_cast<qsizetype>(capacity)) {
+        text.chop(1);
+        bytes = ztext::toBytes(text);
+    }
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
+    buffer[bytes.size()] = '\0';
+}
+
+}  // namespace
+
+DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId) {
+    _setIgnore = ignorecase;
+    _setDelete = deleting;
+    _setPrompt = ::y == 0 ? 1 : 0;  // the box asks; y says "do not ask"
+    _setTest = testmode;
+    _setRecurse = recurse;
+    _setNames = names;
+
+    const zColor back = colors[aboutBackColor];
+    backgroundColor(back);
+
+    programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
+    makerLogo = new zfBitmapPane(this, 509, new zSizer(553, 266, 165, 95));
+
+    pentryPath = new zEditLine(this, 106, &_entryPath, 64, zEditLine::NotEmpty);
+    pentrySearchString = new zEditLine(this, 107, &_entrySearchString, 512, zEditLine::NotEmpty);
+    pentryRepString = new zEditLine(this, 108, &_entryRepString, 512);
+
+    psetIgnore = new zCheckBox(this, 109, &_setIgnore);
+    psetDelete = new zCheckBox(this, 110, &_setDelete);
+    psetPrompt = new zCheckBox(this, 111, &_setPrompt);
+    psetTest = new zCheckBox(this, 112, &_setTest);
+    psetRecurse = new zCheckBox(this, 113, &_setRecurse);
+    psetNames = new zCheckBox(this, 114, &_setNames);
+    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames}) box->backgroundColor(back);
+
+    pentryHelpButton = new zPushButton(this, 115);
+    pentryHelpButton->setNotifyClicked(this, &DEntry::clickedentryHelpButton);
+
+    zPane** labels[] = {&pEntryPrompt1, &pEntryPrompt2, &pEntryPrompt3};
+    const int labelTops[] = {5, 33, 61};
+    for (int i = 0; i < 3; ++i) {
+        *labels[i] = new zPane(this, new zSizer(toPixels(QRect(11, labelTops[i], 64, 14))), WS_CHILD);
+        (*labels[i])->backgroundColor(back);
+        (*labels[i])->show();
+    }
+
+    layoutChildren();
+
+    shownPath = ztext::fromBytes(kvwpath);
+    shownSearch = ztext::fromBytes(kvwsearch);
+    shownRep = ztext::fromBytes(kvwrep);
+    pentryPath->text(shownPath);
+    pentryPath->selectAll();
+    pentrySearchString->text(shownSearch);
+    pentryRepString->text(shownRep);
+
+    er1 = getInterior();
+    programLogoRect = programLogo->getExterior();
+    makerLogoRect = makerLogo->getExterior();
+    placeBitMaps();
+
+    centerWindow(this, 1);
+    show();
+
+    entryPrompt(pEntryPrompt1, emsg1);
+    entryPrompt(pEntryPrompt2, emsg2);
+    entryPrompt(pEntryPrompt3, emsg3);
+}
+
+DEntry::~DEntry() = default;
+
+void DEntry::placeBitMaps() {
+    const int H = er1.height(), W = er1.width();
+    const int top = H - 4 * fcharheight - makerLogoRect.height();
+    programLogo->setSizer(new zSizer(3 * fcharwidth, top, programLogoRect.width(), programLogoRect.height()));
+    makerLogo->setSizer(new zSizer(W - makerLogoRect.width() - 3 * fcharwidth, top, makerLogoRect.width(),
+                                   makerLogoRect.height()));
+    layoutChildren();
+}
+
+void DEntry::entryPrompt(zPane* label, const char* text) {
+    zDisplay* canvas = label->canvas();
+    const QString t = ztext::fromBytes(text);
+    canvas->lock();
+    const int h = canvas->textHeight(t);
+    canvas->font(variableFont);
+    canvas->textColor(colors[aboutTextColor]);
+    canvas->backColor(colors[aboutBackColor]);
+    canvas->text(0, (h * 3) / 4, t);
+    canvas->unlock();
+}
+
+int DEntry::clickedentryHelpButton(zEvent*) {
+    entryHelp();
+    return 1;
+}
+
+int clickedSetup(zWindow* parent) {
+    DEntry* dialog = new DEntry(parent, 503);
+    if (!dialog->valid() || dialog->modal() == 0) {
+        delete dialog;
+        return 1;
+    }
+    storeField(dialog->_entryPath, dialog->shownPath, kvwpath, sizeof kvwpath);
+    storeField(dialog->_entrySearchString, dialog->shownSearch, kvwsearch, sizeof kvwsearch);
+    storeField(dialog->_entryRepString, dialog->shownRep, kvwrep, sizeof kvwrep);
+    ignorecase = dialog->_setIgnore;
+    deleting = dialog->_setDelete;
+    y = dialog->_setPrompt == 0 ? 1 : 0;
+    testmode = dialog->_setTest;
+    recurse = dialog->_setRecurse;
+    names = dialog->_setNames;
+    delete dialog;
+    return 0;
+}

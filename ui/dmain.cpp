@@ -1,0 +1,129 @@
+#include "korvex.h"
+
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "korvexw.h"
+#include "services.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId) {
+    Pane1 = nullptr;
+    Panep = nullptr;
+
+    {
+        // The fixed font's measures, taken on a text pane of that font.
+        zTextPane probe(this, nullptr, WS_CHILD, 1, 1);
+        probe.canvas()->font(fixedFont);
+        const zTextMetrics m = probe.canvas()->font().metrics();
+        fcharheight = m.tmHeight;
+        fcharwidth = m.tmMaxCharWidth;
+    }
+    bheight = fcharheight / 2 + fcharheight;
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    scrheight = screen.height();
+    scrwidth = screen.width();
+
+    menu_ = new zMenu(this, 800);
+    menu_->setCommand(this, &DMain::cmdActionSetup, 802);
+    menu_->setCommand(this, &DMain::cmdActionBegin, 803);
+    menu_->setCommand(this, &DMain::cmdActionPrint, 804);
+    menu_->setCommand(this, &DMain::cmdActionExit, 805);
+    menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
+    menu_->setCommand(this, &DMain::cmdHelpAbout, 808);
+
+    pPane1 = new zPane(this, new zGravSizer(zGravSizer::Top, bheight), WS_CHILD | WS_BORDER);
+    pPane1->show();
+
+    psetupButton = new zPushButton(this, 105);
+    pbeginButton = new zPushButton(this, 100);
+    pexitButton = new zPushButton(this, 101);
+    pPrintButton = new zPushButton(this, 102);
+    pAboutButton = new zPushButton(this, 103);
+    pHelpButton = new zPushButton(this, 104);
+    psetupButton->setNotifyClicked(this, &DMain::clickedsetupButton);
+    pbeginButton->setNotifyClicked(this, &DMain::clickedbeginButton);
+    pexitButton->setNotifyClicked(this, &DMain::clickedexitButton);
+    pPrintButton->setNotifyClicked(this, &DMain::clickedPrintButton);
+    pAboutButton->setNotifyClicked(this, &DMain::clickedAboutButton);
+    pHelpButton->setNotifyClicked(this, &DMain::clickedHelpButton);
+
+    auto* statusSizer = new zGravSizer(zGravSizer::Bottom);
+    pSB = new zStatusLineEZ(this, statusSizer);
+    statusSizer->extent(pSB->preferredHeight());
+    pSB->show();
+
+    // Until the first rebuild the pane takes what the bars leave.
+    Pane1 = new GTextPane(this, new zSizeWithParent, WS_CHILD | WS_VSCROLL | WS_HSCROLL, 2, 2);
+
+    layoutChildren();
+    wMain = this;
+
+    totlines = -1;
+    if (openMaximized) showMaximized();
+    else show();
+    totlines = 0;
+
+    sSize = pSB->getExterior();
+    speedbar();
+    if (Pane1) Pane1->setFocus();
+}
+
+DMain::~DMain() {
+    delete Pane1;  // the output pane first, then the rest with the window
+    if (wMain == this) wMain = nullptr;
+}
+
+int DMain::size(zSizeEvt* e) {
+    mainSize = getExterior();
+    const int result = zFormDialog::size(e);
+    if (mainSize.height() > 150) speedbar();
+    openPane();
+    return result;
+}
+
+void DMain::speedbar() {
+    bwidth = getInterior().width() / 6;
+    zPushButton* order[] = {psetupButton, pbeginButton, pexitButton, pPrintButton, pAboutButton, pHelpButton};
+    for (int i = 0; i < 6; ++i)
+        if (order[i]) order[i]->move(i * bwidth, 0, bwidth, bheight);
+}
+
+int DMain::cmdActionSetup(zCommandEvt*) { return clickedsetupButton(nullptr); }
+int DMain::cmdActionBegin(zCommandEvt*) { return clickedbeginButton(nullptr); }
+int DMain::cmdActionPrint(zCommandEvt*) { return clickedPrintButton(nullptr); }
+int DMain::cmdActionExit(zCommandEvt*) { return clickedexitButton(nullptr); }
+int DMain::cmdHelpHelpContents(zCommandEvt*) { return clickedHelpButton(nullptr); }
+int DMain::cmdHelpAbout(zCommandEvt*) { return clickedAboutButton(nullptr); }
+
+int DMain::clickedsetupButton(zEvent*) {
+    clickedSetup(this);
+    return 1;
+}
+
+int DMain::clickedbeginButton(zEvent*) {
+    searchBegin();
+    return 1;
+}
+
+int DMain::clickedPrintButton(zEvent*) {
+    printWin();
+    return 1;
+}
+
+int DMain::clickedexitButton(zEvent*) {
+    app->quit();
+    return 1;
+}
+
+int DMain::clickedHelpButton(zEvent*) {
+    helpContents();
+    return 1;
+}
+
+int DMain::clickedAboutButton(zEvent*) {
+    showAbout(this);
+    return 1;
+}

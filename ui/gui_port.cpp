@@ -1,0 +1,77 @@
+#include "gui_port.h"
+
+#include "engine/record_edit.h"
+#include "korvex.h"
+#include "korvexw.h"
+#include "services.h"
+#include "zapp/zmessage.h"
+
+#include <climits>
+
+namespace {
+
+DMain* mainWindow() { return dynamic_cast<DMain*>(wMain); }
+
+int clampToInt(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+
+void apply(zScrollInfo* bar, const ScrollBarSettings& s) {
+    if (!bar) return;
+    bar->limits(clampToInt(s.low), clampToInt(s.high));
+    if (s.lineStep >= 0) bar->moveDelta(clampToInt(s.lineStep));
+    if (s.pageStep >= 0) bar->pageDelta(clampToInt(s.pageStep));
+    if (s.position >= 0) bar->pos(clampToInt(s.position));
+}
+
+}  // namespace
+
+GuiPort& guiPort() {
+    static GuiPort port;
+    return port;
+}
+
+int GuiPort::clickedSetup() { return ::clickedSetup(wMain); }
+
+void GuiPort::openPane() { ::openPane(); }
+
+void GuiPort::enterOverwrite() {
+    if (DMain* m = mainWindow(); m && m->pSB) m->pSB->enterOverwrite();
+}
+
+void GuiPort::exitOverwrite() {
+    if (DMain* m = mainWindow(); m && m->pSB) m->pSB->exitOverwrite();
+}
+
+void GuiPort::overwriteText(const char* text) {
+    if (DMain* m = mainWindow(); m && m->pSB) m->pSB->overwriteText(ztext::fromBytes(text));
+}
+
+void GuiPort::errorMessage(const char* text) {
+    zMessage(wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+}
+
+unsigned char GuiPort::askConfirmation(const ConfirmText& text) {
+    DReplace* dialog = new DReplace(mWin ? mWin : wMain, 505, text);
+    dialog->modal();
+    delete dialog;
+    return repIn;
+}
+
+void GuiPort::promptHelp() { ::promptHelp(); }
+
+void GuiPort::setScrollBars(const OutputScrollSettings& settings) {
+    DMain* m = mainWindow();
+    if (!m || !m->Pane1) return;
+    apply(m->Pane1->scrollBarVert(), settings.vertical);
+    apply(m->Pane1->scrollBarHoriz(), settings.horizontal);
+}
+
+void GuiPort::focusAndRepaintPane() {
+    DMain* m = mainWindow();
+    if (!m || !m->Pane1) return;
+    m->Pane1->setFocus();
+    m->Pane1->invalidate(true);
+}
+
+void GuiPort::quit() {
+    if (app) app->quit();
+}

@@ -1,0 +1,158 @@
+// KORVEXW's shell: the program-wide objects, the main window and the two
+// dialogs of a search run.
+#pragma once
+
+#include "engine/ui_port.h"
+#include "zapp/zapp.h"
+#include "zapp/zbitmap.h"
+#include "zapp/zcolor.h"
+#include "zapp/zdialog.h"
+#include "zapp/zfont.h"
+#include "zapp/zmenu.h"
+#include "zapp/zstatus.h"
+#include "zapp/ztextpane.h"
+
+#include <QRect>
+
+class GTextPane;
+class printPane;
+class DMain;
+
+// Program-wide objects, built in this order before zApp::main runs.
+extern QRect sSize;        // outer rectangle of the status line, taken once
+extern QRect mainSize;     // outer rectangle of the main window, at each size change
+extern zColor colors[16];  // the colour table, filled by pgmInit
+extern zFont variableFont; // the system font
+extern zFont fixedFont;    // the system fixed-pitch font
+
+// Screen and font metrics, set by the main window.
+extern int fcharheight;    // height of fixedFont
+extern int fcharwidth;     // widest character of fixedFont
+extern int bheight;        // height of the button bar: fcharheight * 3 / 2
+extern int bwidth;         // width of one button: interior width / 6
+extern int scrheight, scrwidth;
+extern zWindow* wMain;     // the main window, set inside its construction
+extern DMain* mWin;        // the main window, set when its construction has returned
+extern short quitalready;  // pgmQuit has run
+
+// Start-up: colour table, settings file, help file. 0 to go on.
+int pgmInit();
+// The exit step; runs once however often it is called.
+void pgmQuit();
+
+// Places a window centred on its parent (onParent non-zero and a parent
+// there) or on the screen, and keeps it on the screen.
+void centerWindow(zWindow* window, short onParent);
+
+class DMain : public zFormDialog {
+public:
+    DMain(zWindow* parent, const rc::ResourceId& templateId);
+    ~DMain() override;
+
+    int size(zSizeEvt* e) override;
+    void speedbar();
+
+    int cmdActionSetup(zCommandEvt*);
+    int cmdActionBegin(zCommandEvt*);
+    int cmdActionPrint(zCommandEvt*);
+    int cmdActionExit(zCommandEvt*);
+    int cmdHelpHelpContents(zCommandEvt*);
+    int cmdHelpAbout(zCommandEvt*);
+    int clickedsetupButton(zEvent*);
+    int clickedbeginButton(zEvent*);
+    int clickedPrintButton(zEvent*);
+    int clickedexitButton(zEvent*);
+    int clickedHelpButton(zEvent*);
+    int clickedAboutButton(zEvent*);
+
+    zMenu* menu() const { return menu_; }
+
+    zPane* pPane1 = nullptr;
+    zPushButton* pbeginButton = nullptr;
+    zPushButton* pexitButton = nullptr;
+    zPushButton* pPrintButton = nullptr;
+    zPushButton* pAboutButton = nullptr;
+    zPushButton* pHelpButton = nullptr;
+    zPushButton* psetupButton = nullptr;
+    zStatusLineEZ* pSB = nullptr;
+    GTextPane* Pane1 = nullptr;
+    printPane* Panep = nullptr;
+
+private:
+    zMenu* menu_ = nullptr;
+};
+
+// A child pane that shows one picture of the resources at its own size.
+class zfBitmapPane : public zPane {
+public:
+    zfBitmapPane(zWindow* parent, int bitmapId, zSizer* sizer);
+    int draw(zDrawEvt*) override;
+private:
+    zBitmap theBitmap;
+};
+
+// The search parameters dialog.
+class DEntry : public zFormDialog {
+public:
+    DEntry(zWindow* parent, const rc::ResourceId& templateId);
+    ~DEntry() override;
+
+    void placeBitMaps();
+    void entryPrompt(zPane* label, const char* text);
+    int clickedentryHelpButton(zEvent*);
+
+    zEditLine* pentryPath = nullptr;
+    zEditLine* pentrySearchString = nullptr;
+    zEditLine* pentryRepString = nullptr;
+    zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
+              *psetRecurse = nullptr, *psetNames = nullptr;
+    zPushButton* pentryHelpButton = nullptr;
+    zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
+    zString _entryPath, _entrySearchString, _entryRepString;
+    short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0;
+    zfBitmapPane* makerLogo = nullptr;
+    zfBitmapPane* programLogo = nullptr;
+    QRect er1, makerLogoRect, programLogoRect;
+
+    // The texts the three fields were opened with: a field left as it was
+    // gives back exactly the bytes it came from.
+    zString shownPath, shownSearch, shownRep;
+};
+
+// Runs the parameters dialog. 0 when ended with OK (the record updated), 1
+// when cancelled or not run.
+int clickedSetup(zWindow* parent);
+
+// The pane of the confirmation dialog.
+class ReplaceRepPane : public zTextPane {
+public:
+    ReplaceRepPane(zWindow* parent, zSizer* sizer);
+    int size(zSizeEvt* e) override;
+    int draw(zDrawEvt*) override;
+};
+
+// The confirmation dialog for one proposed change.
+class DReplace : public zFormDialog {
+public:
+    DReplace(zWindow* parent, const rc::ResourceId& templateId, const ConfirmText& text);
+    ~DReplace() override;
+
+    int clickedRepYes(zEvent*);
+    int clickedRepNo(zEvent*);
+    int clickedRepNext(zEvent*);
+    int clickedRepCancel(zEvent*);
+    int clickedRepHelp(zEvent*);
+    // Closing the dialog from its window menu answers No.
+    void closeRequested() override;
+
+    zPushButton *pRepYes = nullptr, *pRepNo = nullptr, *pRepNext = nullptr, *pRepCancel = nullptr,
+                *pRepHelp = nullptr;
+    ReplaceRepPane* pRepPane = nullptr;
+
+private:
+    void answer(unsigned char a);
+};
+
+// Writes one proposal into the confirmation pane: the record with its match
+// highlighted, the question, and in a replacing run the record as it will read.
+void prompttext(zTextPane* pane, const ConfirmText& text);

@@ -1,0 +1,80 @@
+#include "korvexw.h"
+
+#include "attributed_line.h"
+#include "engine/search_run.h"
+#include "korvex.h"
+
+#include <algorithm>
+
+GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
+    : zTextPane(parent, sizer, style, rows, cols) {
+    canvas()->font(fixedFont);
+    scroller(new GTextPaneScroller(this));
+    setFocus();
+}
+
+GTextPane::~GTextPane() {
+    zScroller* s = scroller();
+    scroller(nullptr);
+    delete s;
+    if (auto* main = dynamic_cast<DMain*>(parentWindow()); main && main->Pane1 == this) main->Pane1 = nullptr;
+}
+
+int GTextPane::draw(zDrawEvt*) {
+    clear();  // the page is written afresh from the list
+    showPage();
+    return 0;
+}
+
+void GTextPane::put(const char* line) {
+    for (const ColourRun& run : decodeAttributedLine(line)) {
+        canvas()->lock();
+        canvas()->textColor(colors[run.color]);
+        canvas()->unlock();
+        zTextPane::put(run.text.c_str());
+    }
+}
+
+void openPane() {
+    if (totlines == -1 || !wMain) return;
+    auto* main = dynamic_cast<DMain*>(wMain);
+    if (!main) return;
+    delete main->Pane1;  // its destructor clears Pane1
+    vpos = 0;
+    hpos = 0;
+
+    const QRect interior = wMain->getInterior();
+    const int lineHeight = std::max(1, fcharheight);
+    const long avail = interior.height() - sSize.height() - bheight - 2;
+    const long pageRows = avail / lineHeight;
+    const int paneHeight = static_cast<int>(std::max(0L, pageRows * lineHeight));
+    numlines = pageRows - 2;
+    numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+
+    auto* pane = new GTextPane(main, new zSizer(0, bheight + 1, interior.width(), paneHeight),
+                               WS_CHILD | WS_VSCROLL | WS_HSCROLL, static_cast<int>(std::max(0L, numlines) + 1),
+                               static_cast<int>(std::max(0L, numcols) + 4));
+    main->Pane1 = pane;
+    pane->show();
+    main->layoutChildren();
+    setOutputScrollRanges();
+}
+
+void showPage() {
+    auto* main = dynamic_cast<DMain*>(wMain);
+    GTextPane* pane = main ? main->Pane1 : nullptr;
+    if (!pane) return;
+    pane->home();
+    if (totlines > 0) {
+        if (vpos > totlines) vpos = totlines - numlines + 20;
+        if (vpos < 0) vpos = 0;
+        if (hpos >= 584) hpos = 583 - numcols;
+        if (hpos < 0) hpos = 0;
+        for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
+            const PageLine line = pageLine(outlist[i], hpos, numcols);
+            pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2, line.c3,
+                                      line.text.c_str());
+        }
+    }
+    if (pane->isVisible()) pane->setFocus();
+}

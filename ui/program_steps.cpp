@@ -1,0 +1,23 @@
+// The start-up and exit steps of KORVEXW.
+#include "korvex.h"
+
+#include "engine/record_edit.h"
+#include "engine/result_log.h"
+#include "engine/settings.h"
+#include "services.h"
+
+#include <QCoreApplication>
+
+int pgmInit() {
+    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
+    return pgmInitSettings(dir.constData());
+}
+
+void pgmQuit() {
+    if (quitalready) return;
+    quitalready = 1;
+    delArray();
+    helpQuit();
+    delwork();
+}

@@ -1,0 +1,133 @@
+// Takes the pictures of KORVEXW for the documentation: the main window with
+// the results of a replacing run, the parameters dialog and the confirmation
+// dialog, all on a small sample tree made in a temporary folder.
+//
+//   korvexw_screenshots <output folder>
+#include "dos/drives.h"
+#include "engine/record_edit.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+#include "engine/settings.h"
+#include "gui_port.h"
+#include "korvex.h"
+#include "zapp/zapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QString outDir;
+bool allSaved = true;
+
+void save(QWidget* w, const char* name) {
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
+    if (!w->grab().save(path, "PNG")) {
+        std::fprintf(stderr, "korvexw_screenshots: cannot write %s\n", qPrintable(path));
+        allSaved = false;
+    }
+}
+
+// Runs step on the next dialog that opens, once it is on the screen.
+void onNextDialog(std::function<void(zFormDialog*)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->inModal()) return;
+        timer->stop();
+        timer->deleteLater();
+        QApplication::processEvents();
+        step(dialog);
+    });
+    timer->start();
+}
+
+void clickControl(zFormDialog* dialog, int id) {
+    if (auto* b = qobject_cast<QPushButton*>(dialog->controlWidget(id))) b->click();
+}
+
+void writeFile(const QString& path, const char* text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+void makeSampleTree(const QString& root) {
+    QDir(root).mkpath(QStringLiteral("notes"));
+    writeFile(root + "/README.TXT",
+              "The cat sat on the mat.\r\nNothing to see here.\r\nA cat, another cat and a third cat.\r\n");
+    writeFile(root + "/SHOP.TXT", "Buy milk for the cat\r\nand bread.\r\n");
+    writeFile(root + "/notes/DIARY.TXT",
+              "Monday: fed the cat.\r\nTuesday: the\tcat slept all day long, as cats do when the sun shines through the window onto the old armchair by the stove.\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zApp application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvexw_screenshots <output folder>\n");
+        return 2;
+    }
+    outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+    QString error;
+    if (!application.loadResources(zApp::defaultResources(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    zApp::initIntPack();
+    setUiPort(&guiPort());
+    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+
+    QTemporaryDir sample;
+    makeSampleTree(sample.path());
+    if (dos::setDriveTable({{'C', sample.path().toStdString()}}) != 0) {
+        std::fprintf(stderr, "korvexw_screenshots: cannot map the sample tree\n");
+        return 1;
+    }
+
+    openMaximized = 0;
+    DMain* window = new DMain(nullptr, 502);
+    mWin = window;
+    window->resize(900, 600);
+    QApplication::processEvents();
+
+    // The parameters as a user would type them.
+    std::strcpy(kvwpath, "C:\\*.TXT");
+    std::strcpy(kvwsearch, "cat");
+    std::strcpy(kvwrep, "dog");
+    recurse = 1;
+    y = 0;
+    onNextDialog([](zFormDialog* d) {
+        save(d, "parameters-dialog.png");
+        clickControl(d, 1);
+    });
+    clickedSetup(window);
+
+    // A replacing run: the first question is pictured, every question answered Yes.
+    bool pictured = false;
+    std::function<void(zFormDialog*)> answerYes = [&](zFormDialog* d) {
+        if (!pictured) save(d, "confirmation-dialog.png");
+        pictured = true;
+        clickControl(d, 116);
+        onNextDialog(answerYes);
+    };
+    onNextDialog(answerYes);
+    searchBegin();
+    QApplication::processEvents();
+    save(window, "main-window.png");
+
+    delete window;
+    mWin = nullptr;
+    return allSaved && pictured ? 0 : 1;
+}
