@@ -17,8 +17,9 @@ const char* const helpText =
     "In SEARCH and REPLACE: \"...\" keeps blanks at the end; ~t tab, ~n line feed, ~r CR,\n"
     "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
-    "Start values come from KORVEXW.INI (beside the program, else on PATH); KORVEX_DRIVES\n"
-    "maps drives to folders, e.g. KORVEX_DRIVES='C=/;D=/mnt/data' (default: C: is /).\n"
+    "Start values come from KORVEXW.INI beside the program, else in the current folder or\n"
+    "on PATH. KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data' (the\n"
+    "default: C: is /); a DOS folder name holds at most 66 characters, drive included.\n"
     "Exit status: 0 something matched, 1 nothing matched, 2 an error or a usage error.\n";
 
 namespace {
