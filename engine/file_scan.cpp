@@ -1,5 +1,6 @@
 #include "engine/file_scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -120,22 +121,98 @@ void closeFiles()
     wfopen = 0;
 }
 
-int findMatch(int from)
+namespace {
+
+// Where searchstr first occurs in text[from, length), or -1. Text is short here
+// (a record, or a block of records): memmem's setup would cost more than the
+// search. Each place where the first character occurs is found with memchr and
+// the rest compared there. With ignorecase, searchstr is upper-cased already and
+// the text is compared as if it were (a-z only), so positions are the text's.
+long findIn(const char* text, long length, long from)
 {
     const std::size_t wanted = std::strlen(searchstr);
-    if (wanted == 0 || from < 0 || from >= reclen)
+    if (wanted == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < wanted)
         return -1;
-    const char* text = rec;
-    if (ignorecase) {
-        // A copy is upper-cased so the position found is valid in the record as read.
-        for (int i = 0; i < reclen; ++i) {
-            const char c = rec[i];
-            work1[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const char* const last = text + length - wanted;  // the last place a match can start
+    const char first = searchstr[0];
+    const char firstLower = (first >= 'A' && first <= 'Z' && ignorecase) ? static_cast<char>(first - 'A' + 'a') : first;
+    // The next place of each spelling of the first character at or after p
+    // (none: last + 1); each is looked for again only once p has passed it.
+    const char* const none = last + 1;
+    const auto next = [&](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(none - from));
+        return hit ? static_cast<const char*>(hit) : none;
+    };
+    const char* p = text + from;
+    const char* nextUpper = next(p, first);
+    const char* nextLower = firstLower != first ? next(p, firstLower) : none;
+    while (p <= last) {
+        if (nextUpper < p)
+            nextUpper = next(p, first);
+        if (nextLower < p)
+            nextLower = next(p, firstLower);
+        const char* at = std::min(nextUpper, nextLower);
+        if (at == none)
+            return -1;
+        std::size_t k = 1;
+        if (ignorecase) {
+            while (k < wanted) {
+                const char c = at[k];
+                if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != searchstr[k])
+                    break;
+                ++k;
+            }
+        } else if (wanted == 1 || (at[1] == searchstr[1] && std::memcmp(at + 2, searchstr + 2, wanted - 2) == 0)) {
+            k = wanted;
         }
-        text = work1;
+        if (k == wanted)
+            return at - text;
+        p = at + 1;
     }
-    const void* at = memmem(text + from, static_cast<std::size_t>(reclen - from), searchstr, wanted);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
+    return -1;
+}
+
+// Passes over the records ahead that cannot match, in bulk, as far as the
+// stream's read-ahead holds them as they will be read. Read one by one they would
+// only be found not to match and dropped, so this is for a pass that writes no
+// record. Stops before the record that holds the first possible match and before
+// a line too long to be a record: the record-by-record reading deals with those.
+// (A match can only lie where the search string occurs in the block; one that
+// spans records, through a line feed in the search string, is looked at again
+// record by record.)
+void skipUnmatched()
+{
+    const char* data = nullptr;
+    std::size_t size;
+    while ((size = dos::fpeek(datfile, &data)) > 0) {
+        const void* lastLf = memrchr(data, '\n', size);
+        if (!lastLf)
+            return;
+        std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
+        const long at = findIn(data, static_cast<long>(stop), 0);
+        if (at >= 0) {
+            const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
+            stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
+        }
+        // Each record passed over has its line feed within maxRecord bytes of its start.
+        std::size_t passed = 0;
+        while (passed < stop) {
+            const void* lf = memrchr(data + passed, '\n', std::min<std::size_t>(maxRecord, stop - passed));
+            if (!lf)
+                break;
+            passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+        }
+        dos::fskip(datfile, passed);
+        if (passed < size)
+            return;
+    }
+}
+
+}  // namespace
+
+int findMatch(int from)
+{
+    return static_cast<int>(findIn(rec, reclen, from));
 }
 
 namespace {
@@ -273,7 +350,13 @@ int searchfile()
 
         bool again = false;
         Read got;
-        while ((got = readRecord()) == Read::record) {
+        // Records that are not written anywhere need not be read one by one.
+        const bool bulk = !(changefile && pass == 1);
+        for (;;) {
+            if (bulk)
+                skipUnmatched();
+            if ((got = readRecord()) != Read::record)
+                break;
             matchp = skiptonext ? -1 : findMatch(0);
             if (matchp < 0) {
                 if (changefile && pass == 1)

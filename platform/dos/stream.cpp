@@ -12,15 +12,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dos {
 
 using namespace detail;
+
+namespace {
+
+// Leaves new elements uninitialised: the read buffer is filled by read() at once,
+// and zeroing 64 KiB for every refill would cost more than the read.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace
 
 class File {
 public:
@@ -32,8 +61,13 @@ public:
     bool failed = false;      // error indicator
     bool writeLost = false;   // some data given to the stream never reached the host
     bool endOfText = false;   // a Ctrl-Z was read in text mode
-    std::vector<unsigned char> in;
+    std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
+    // Where the next CR and Ctrl-Z of the read-ahead lie (its size: none), so a
+    // text read need not look for them in every record; -1 or below inPos: not
+    // known yet.
+    long nextCr = -1;
+    long nextCtrlZ = -1;
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
@@ -82,6 +116,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -144,6 +179,7 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
+        f->nextCr = f->nextCtrlZ = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
         if (room > 0) {
@@ -195,6 +231,47 @@ int getCooked(File* f)
     }
 }
 
+// How many bytes of the read-ahead, from the current position, need no
+// translation: in text mode up to the next CR or Ctrl-Z, in binary mode all.
+std::size_t plainSpan(File* f)
+{
+    if (!f->canRead || f->endOfText || f->inPos >= f->in.size())
+        return 0;
+    std::size_t span = f->in.size() - f->inPos;
+    if (f->text) {
+        const unsigned char* from = f->in.data() + f->inPos;
+        const long at = static_cast<long>(f->inPos);
+        const auto next = [&](long& known, int c) {
+            if (known < at) {
+                const void* hit = std::memchr(from, c, f->in.size() - f->inPos);
+                known = hit ? at + (static_cast<const unsigned char*>(hit) - from) : static_cast<long>(f->in.size());
+            }
+            return static_cast<std::size_t>(known - at);
+        };
+        span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
+    }
+    return span;
+}
+
+// Copies up to max bytes straight from the read-ahead while they need no
+// translation (with stopAtLf, up to and including the next LF). The byte-wise
+// getCooked handles everything else; this only spares it the common bytes.
+// Returns the number copied.
+std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
+{
+    std::size_t span = std::min(max, plainSpan(f));
+    if (span == 0)
+        return 0;
+    const unsigned char* from = f->in.data() + f->inPos;
+    if (stopAtLf) {
+        if (const void* lf = std::memchr(from, '\n', span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
+    }
+    std::memcpy(dest, from, span);
+    f->inPos += span;
+    return span;
+}
+
 bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write)
 {
     if (!mode)
@@ -241,7 +318,8 @@ File* fopen(const char* path, const char* mode)
         return nullptr;
     }
     if (r.lastExists) {
-        EntryInfo info = entryInfo(host, r.lastName());
+        // Reading needs no read-only bit, only what kind of entry this is.
+        EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
         // Never open what is not a plain file: a FIFO or device could hang the caller.
         if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
             fail(info.exists ? Error::accessDenied : Error::fileNotFound);
@@ -264,7 +342,8 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only guarded the open itself against a FIFO put in the file's
+    // place; it has no effect on a regular file's reads and writes, so it stays.
     File* f = new File;
     f->fd = fd;
     f->text = text;
@@ -296,6 +375,23 @@ int fclose(File* f)
 
 int fgetc(File* f) { return f ? getCooked(f) : EOF; }
 
+std::size_t fpeek(File* f, const char** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!f || !data)
+        return 0;
+    const std::size_t span = plainSpan(f);
+    *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
+    return span;
+}
+
+void fskip(File* f, std::size_t n)
+{
+    if (f)
+        f->inPos += std::min(n, plainSpan(f));
+}
+
 char* fgets(char* buf, int size, File* f, int* length)
 {
     if (length)
@@ -306,6 +402,10 @@ char* fgets(char* buf, int size, File* f, int* length)
     f->failed = false;
     int n = 0;
     while (n < size - 1) {
+        std::size_t plain = takePlain(f, buf + n, static_cast<std::size_t>(size - 1 - n), true);
+        n += static_cast<int>(plain);
+        if (plain > 0 && (buf[n - 1] == '\n' || n == size - 1))
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
@@ -328,6 +428,9 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f)
     auto* p = static_cast<unsigned char*>(buf);
     std::size_t total = size * n, got = 0;
     while (got < total) {
+        got += takePlain(f, p + got, total - got, false);
+        if (got == total)
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
@@ -421,6 +524,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     if (::lseek(f->fd, offset, whence) < 0) {
         f->failed = true;
         return fail(Error::readFault);
