@@ -23,6 +23,7 @@ struct CacheEntry {
     ino_t ino = 0;
     timespec mtime{};
     timespec ctime{};
+    timespec read{};  // when the names were read (taken before the reading began)
     std::shared_ptr<const DirNames> names;
 };
 
@@ -42,13 +43,20 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir)
     if (!d)
         return nullptr;
     auto names = std::make_shared<DirNames>();
+    std::vector<std::pair<std::string, unsigned char>> entries;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (n != "." && n != "..")
-            names->host.push_back(std::move(n));
+            entries.emplace_back(std::move(n), e->d_type);
     }
     ::closedir(d);
-    std::sort(names->host.begin(), names->host.end());
+    std::sort(entries.begin(), entries.end());
+    names->host.reserve(entries.size());
+    names->type.reserve(entries.size());
+    for (auto& [name, type] : entries) {
+        names->host.push_back(std::move(name));
+        names->type.push_back(type);
+    }
     names->dos = dosNamesFor(names->host);
     for (std::size_t i = 0; i < names->host.size(); ++i) {
         names->byDos.emplace(names->dos[i], i);
@@ -66,19 +74,23 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
         return nullptr;
     auto& entries = cache();
     auto it = entries.find(hostDir);
-    // A change within the clock's last tick could go unseen; such a directory is reread.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    bool settled = now.tv_sec > st.st_mtim.tv_sec + 1;
-    if (it != entries.end() && settled && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-        sameTime(it->second.mtime, st.st_mtim) && sameTime(it->second.ctime, st.st_ctim))
+    // Names read while the directory's change time could still be its current
+    // one (the same clock tick; FAT keeps times in 2-second steps) may miss a
+    // second change in that tick, which would leave the time as it is: only
+    // names read well after the last change are reused.
+    if (it != entries.end() && it->second.read.tv_sec > st.st_mtim.tv_sec + 1 &&
+        it->second.read.tv_sec > st.st_ctim.tv_sec + 1 && it->second.dev == st.st_dev &&
+        it->second.ino == st.st_ino && sameTime(it->second.mtime, st.st_mtim) &&
+        sameTime(it->second.ctime, st.st_ctim))
         return it->second.names;
+    timespec read{};
+    ::clock_gettime(CLOCK_REALTIME, &read);
     auto names = readNames(hostDir);
     if (!names)
         return nullptr;
     if (entries.size() >= cacheLimit)
         entries.clear();
-    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, names};
     return names;
 }
 
