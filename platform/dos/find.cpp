@@ -7,6 +7,7 @@
 #include "dos/datetime.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,9 +64,21 @@ int handOut(ffblk* blk)
     return 0;
 }
 
-}  // namespace
+// Whether the filter must drop an entry, told from its name and its kind in the
+// directory listing alone (DT_REG, DT_DIR), without a look at the entry itself.
+bool droppedUnseen(const std::string& hostName, unsigned char type, int wanted, bool dirsOnly)
+{
+    if (type != DT_REG && type != DT_DIR)
+        return false;  // a link, or a file system that does not say: only a look tells
+    if (dirsOnly && type == DT_REG)
+        return true;
+    unsigned char special = type == DT_DIR ? FA_DIREC : 0;
+    if (!hostName.empty() && hostName[0] == '.')
+        special |= FA_HIDDEN;
+    return (special & ~wanted) != 0;
+}
 
-int findfirst(const char* pattern, ffblk* blk, int attrib)
+int findEntries(const char* pattern, ffblk* blk, int attrib, bool dirsOnly)
 {
     if (!blk)
         return fail(Error::invalidHandle);
@@ -104,8 +117,11 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
     for (std::size_t i = 0; i < names->host.size(); ++i) {
         if (!matchDosPattern(namePattern, names->dos[i]))
             continue;
+        // Each entry looked at costs the host calls: those the filter drops anyway are not.
+        if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly))
+            continue;
         EntryInfo info = infoOf(names->host[i]);
-        if (info.exists && passesFilter(info.attrib, attrib))
+        if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
             found.push_back(FoundEntry{names->dos[i], info});
     }
     if (dirFd >= 0)
@@ -116,6 +132,18 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
         return fail(Error::fileNotFound);
     blk->ff_cursor = cursor;
     return handOut(blk);
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib, false);
+}
+
+int findsubdirs(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib | FA_DIREC, true);
 }
 
 int findnext(ffblk* blk)

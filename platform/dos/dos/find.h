@@ -38,6 +38,11 @@ struct ffblk {
 // invalidDrive.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 
+// As findfirst with FA_DIREC added to attrib, but only directory entries are
+// handed out ("." and ".." too, outside the root). A walk looking for
+// subdirectories spares the host a look at every file.
+int findsubdirs(const char* pattern, ffblk* blk, int attrib);
+
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.
 int findnext(ffblk* blk);
 

@@ -122,6 +122,36 @@ TEST_F(FindTest, SubdirectoriesListTheirLinksFirst)
     EXPECT_EQ(names("SUB\\*.*", 0), (Names{"INNER.C"}));
 }
 
+TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
+{
+    t.mkdir("sub/deeper");
+    t.symlink("sub", "dirlink");
+    t.write("sub/deeper.txt", "");
+    struct Case {
+        const char* pattern;
+        int attrib;
+        Names expected;
+    } cases[] = {
+        {"*.*", dos::FA_NORMAL, {"DIRLINK", "SUB"}},  // a link to a directory counts as one
+        {"*.*", dos::FA_HIDDEN, {"DIRLINK", "GIT~1", "SUB"}},
+        {"SUB\\*.*", dos::FA_NORMAL, {".", "..", "DEEPER"}},
+        {"SUB\\DEEPER.*", dos::FA_NORMAL, {"DEEPER"}},
+        {"S*", dos::FA_SYSTEM, {"SUB"}},
+    };
+    for (const Case& c : cases) {
+        Names found;
+        dos::ffblk blk;
+        for (int rc = dos::findsubdirs(c.pattern, &blk, c.attrib); rc == 0; rc = dos::findnext(&blk)) {
+            EXPECT_TRUE(blk.ff_attrib & dos::FA_DIREC) << blk.ff_name;
+            found.push_back(blk.ff_name);
+        }
+        EXPECT_EQ(found, c.expected) << c.pattern << " attrib " << c.attrib;
+    }
+    dos::ffblk blk;
+    EXPECT_EQ(dos::findsubdirs("*.TXT", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+}
+
 TEST_F(FindTest, RecordCarriesSizeAndDate)
 {
     dos::ffblk blk;
