@@ -261,6 +261,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             if (out.parts.empty())
                 return fail(Error::pathNotFound);
             out.parts.pop_back();
+            out.lastType = 0;
             host = out.host();
             namesRead = false;
             continue;
@@ -268,10 +269,13 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         if (!namesRead)
             names = dirNames(host);
         std::string name;
+        unsigned char type = 0;
         if (names) {
             auto it = names->byDos.find(upperDos(c));
-            if (it != names->byDos.end())
+            if (it != names->byDos.end()) {
                 name = names->host[it->second];
+                type = names->type[it->second];
+            }
         }
         if (name.empty()) {
             if (last && allowNew) {
@@ -282,6 +286,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             return fail(last ? Error::fileNotFound : Error::pathNotFound);
         }
         out.parts.push_back(name);
+        out.lastType = type;
         host = joinHost(host, name);
         namesRead = false;
         if (!last) {

@@ -8,6 +8,7 @@
 #include "dos/find.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +299,18 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
     return true;
 }
 
+// Whether the existing entry at host may be opened (for writing too with
+// write); records why not otherwise.
+bool openable(const std::string& host, const std::string& name, bool write)
+{
+    EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), name, write);
+    if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
+        fail(info.exists ? Error::accessDenied : Error::fileNotFound);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 File* fopen(const char* path, const char* mode)
@@ -317,15 +330,14 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    if (r.lastExists) {
-        // Reading needs no read-only bit, only what kind of entry this is.
-        EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
-        // Never open what is not a plain file: a FIFO or device could hang the caller.
-        if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
-            fail(info.exists ? Error::accessDenied : Error::fileNotFound);
-            return nullptr;
-        }
-    } else if (!isValidDosName(upperDos(r.lastName()))) {
+    // Never open what is not a plain file: a FIFO or device could hang the
+    // caller. Reading needs no read-only bit, only what kind of entry this is,
+    // and the directory's listing, just checked as current, tells a plain
+    // file already: that look at the entry is spared.
+    const bool knownPlain = r.lastExists && !write && r.lastType == DT_REG;
+    if (r.lastExists && !knownPlain && !openable(host, r.lastName(), write))
+        return nullptr;
+    if (!r.lastExists && !isValidDosName(upperDos(r.lastName()))) {
         fail(Error::accessDenied);
         return nullptr;
     }
@@ -333,7 +345,10 @@ File* fopen(const char* path, const char* mode)
     const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
     int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
-        fail(openErrorOf(errno));
+        const int err = errno;
+        // The failure is told as the look before the open would have told it.
+        if (!knownPlain || openable(host, r.lastName(), write))
+            fail(openErrorOf(err));
         return nullptr;
     }
     struct stat st{};
