@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ struct CacheEntry {
     timespec mtime{};
     timespec ctime{};
     timespec read{};  // when the names were read (taken before the reading began)
+    long long margin = 0;  // nanoseconds a change may lie before read and still share its tick
     std::shared_ptr<const DirNames> names;
 };
 
@@ -36,6 +38,39 @@ std::map<std::string, CacheEntry>& cache()
 constexpr std::size_t cacheLimit = 256;
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+bool readLater(const timespec& read, const timespec& change, long long margin)
+{
+    return nanoseconds(read) - nanoseconds(change) > margin;
+}
+
+// How far before the clock a change's time may lie. A local file system that
+// keeps times finer than a second stamps a change with the kernel's coarse
+// clock, at most one timer tick (10 ms at the slowest) behind: 20 ms is safe.
+// Anything else, FAT's 2-second steps and a file server's own clock included,
+// gets two seconds.
+long long tickOf(const std::string& hostDir, const struct stat& st)
+{
+    constexpr long long slow = 2000000000LL;
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
+        return slow;  // whole seconds: the file system may keep no finer times
+    struct statfs fs{};
+    if (::statfs(hostDir.c_str(), &fs) != 0)
+        return slow;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0x2FC12FC1:  // ZFS
+    case 0xF2F52010:  // F2FS
+        return 20000000LL;
+    default:
+        return slow;
+    }
+}
 
 std::shared_ptr<const DirNames> readNames(const std::string& hostDir)
 {
@@ -75,11 +110,11 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
     auto& entries = cache();
     auto it = entries.find(hostDir);
     // Names read while the directory's change time could still be its current
-    // one (the same clock tick; FAT keeps times in 2-second steps) may miss a
-    // second change in that tick, which would leave the time as it is: only
-    // names read well after the last change are reused.
-    if (it != entries.end() && it->second.read.tv_sec > st.st_mtim.tv_sec + 1 &&
-        it->second.read.tv_sec > st.st_ctim.tv_sec + 1 && it->second.dev == st.st_dev &&
+    // one (the same clock tick) may miss a second change in that tick, which
+    // would leave the time as it is: only names read a tick or more after the
+    // last change are reused.
+    if (it != entries.end() && readLater(it->second.read, st.st_mtim, it->second.margin) &&
+        readLater(it->second.read, st.st_ctim, it->second.margin) && it->second.dev == st.st_dev &&
         it->second.ino == st.st_ino && sameTime(it->second.mtime, st.st_mtim) &&
         sameTime(it->second.ctime, st.st_ctim))
         return it->second.names;
@@ -90,7 +125,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
         return nullptr;
     if (entries.size() >= cacheLimit)
         entries.clear();
-    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, names};
+    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, tickOf(hostDir, st), names};
     return names;
 }
 
