@@ -508,7 +508,9 @@ int fsync(File* f)
 {
     if (fflush(f) != 0)
         return EOF;
-    if (::fsync(f->fd) != 0) {
+    // The data and what is needed to read it back (the length); the file's times
+    // may follow later.
+    if (::fdatasync(f->fd) != 0) {
         setDoserrno(writeErrorOf(errno));
         f->failed = f->writeLost = true;
         return EOF;

@@ -66,7 +66,8 @@ int fprintf(File* f, const char* format, ...) __attribute__((format(printf, 2, 3
 // Writes buffered data to the host; 0 or EOF.
 int fflush(File* f);
 
-// fflush, then asks the host to put the data on the disk; 0 or EOF.
+// fflush, then asks the host to put the data on the disk (the file's bytes and
+// length; its times may follow later); 0 or EOF.
 int fsync(File* f);
 
 // End-of-data and error indicators, as in the C runtime.
