@@ -211,11 +211,19 @@ long findIn(const char* text, long length, long from)
 // (A match can only lie where the search string occurs in the block; one that
 // spans records, through a line feed in the search string, is looked at again
 // record by record.)
+//
+// A search string without CR and line feed cannot match across the CR of a
+// CR LF pair, which reading drops, so text with DOS line ends is passed over in
+// bulk too. Such a line is held to the limit with its CR counted: one that
+// would just fit as a record is left to the record-by-record reading.
 void skipUnmatched()
 {
+    const bool overPairs = std::strpbrk(searchstr, "\r\n") == nullptr;
+    const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
+    const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;
     std::size_t size;
-    while ((size = dos::fpeek(datfile, &data)) > 0) {
+    while ((size = peek(datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
         if (!lastLf)
             return;
@@ -233,7 +241,7 @@ void skipUnmatched()
                 break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
-        dos::fskip(datfile, passed);
+        skip(datfile, passed);
         if (passed < size)
             return;
     }

@@ -69,6 +69,7 @@ public:
     // known yet.
     long nextCr = -1;
     long nextCtrlZ = -1;
+    long nextLoneCr = -1;  // the same for the next CR that is not the first half of a CR LF
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
@@ -117,7 +118,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = -1;
+    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -180,7 +181,7 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        f->nextCr = f->nextCtrlZ = -1;
+        f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
         if (room > 0) {
@@ -252,6 +253,35 @@ std::size_t plainSpan(File* f)
         span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
     }
     return span;
+}
+
+// How many bytes of the read-ahead, from the current position, read as they
+// stand but for the CR of each CR LF pair: in text mode up to the next Ctrl-Z
+// and the next CR not followed by an LF within the read-ahead; in binary mode all.
+std::size_t lineSpan(File* f)
+{
+    const std::size_t plain = plainSpan(f);
+    if (!f->text || plain == 0 || f->inPos + plain == f->in.size() || f->in[f->inPos + plain] != '\r')
+        return plain;
+    const long at = static_cast<long>(f->inPos);
+    if (f->nextLoneCr < at) {
+        const unsigned char* const data = f->in.data();
+        const std::size_t size = f->in.size();
+        std::size_t i = f->inPos + plain;  // a CR
+        for (;;) {
+            if (i + 1 >= size || data[i + 1] != '\n')
+                break;
+            const void* cr = std::memchr(data + i + 2, '\r', size - i - 2);
+            if (!cr) {
+                i = size;
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data);
+        }
+        f->nextLoneCr = static_cast<long>(i);
+    }
+    const long ctrlZ = f->nextCtrlZ;  // known: plainSpan looked for it
+    return static_cast<std::size_t>(std::min(f->nextLoneCr, ctrlZ) - at);
 }
 
 // Copies up to max bytes straight from the read-ahead while they need no
@@ -407,6 +437,23 @@ void fskip(File* f, std::size_t n)
         f->inPos += std::min(n, plainSpan(f));
 }
 
+std::size_t fpeekLines(File* f, const char** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!f || !data)
+        return 0;
+    const std::size_t span = lineSpan(f);
+    *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
+    return span;
+}
+
+void fskipLines(File* f, std::size_t n)
+{
+    if (f)
+        f->inPos += std::min(n, lineSpan(f));
+}
+
 char* fgets(char* buf, int size, File* f, int* length)
 {
     if (length)
@@ -541,7 +588,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = -1;
+    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
     if (::lseek(f->fd, offset, whence) < 0) {
         f->failed = true;
         return fail(Error::readFault);
