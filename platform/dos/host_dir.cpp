@@ -51,13 +51,13 @@ bool readLater(const timespec& read, const timespec& change, long long margin)
 // clock, at most one timer tick (10 ms at the slowest) behind: 20 ms is safe.
 // Anything else, FAT's 2-second steps and a file server's own clock included,
 // gets two seconds.
-long long tickOf(const std::string& hostDir, const struct stat& st)
+long long tickOf(int dirFd, const struct stat& st)
 {
     constexpr long long slow = 2000000000LL;
     if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
         return slow;  // whole seconds: the file system may keep no finer times
     struct statfs fs{};
-    if (::statfs(hostDir.c_str(), &fs) != 0)
+    if (::fstatfs(dirFd, &fs) != 0)
         return slow;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0xEF53:      // ext2, ext3, ext4
@@ -72,11 +72,14 @@ long long tickOf(const std::string& hostDir, const struct stat& st)
     }
 }
 
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir)
+// The names of hostDir's entries; margin gets how long after a change names
+// read then may miss a second one (see tickOf), st being the look just taken.
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin)
 {
     DIR* d = ::opendir(hostDir.c_str());
     if (!d)
         return nullptr;
+    margin = tickOf(::dirfd(d), st);
     auto names = std::make_shared<DirNames>();
     std::vector<std::pair<std::string, unsigned char>> entries;
     while (dirent* e = ::readdir(d)) {
@@ -120,12 +123,13 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
         return it->second.names;
     timespec read{};
     ::clock_gettime(CLOCK_REALTIME, &read);
-    auto names = readNames(hostDir);
+    long long margin = 0;
+    auto names = readNames(hostDir, st, margin);
     if (!names)
         return nullptr;
     if (entries.size() >= cacheLimit)
         entries.clear();
-    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, tickOf(hostDir, st), names};
+    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, names};
     return names;
 }
 
