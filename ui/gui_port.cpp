@@ -30,14 +30,7 @@ GuiPort& guiPort() {
     return port;
 }
 
-int GuiPort::clickedSetup() {
-    try {
-        return ::clickedSetup(wMain);
-    } catch (const std::bad_alloc&) {
-        oom();
-        return 1;
-    }
-}
+int GuiPort::clickedSetup() { return ::clickedSetup(wMain); }
 
 void GuiPort::openPane() { ::openPane(); }
 

@@ -154,11 +154,13 @@ void zWindow::paintEvent(QPaintEvent* event) {
         display_.clearRecord();
         eraseRecord_ = false;
     }
+    painting_ = true;
     display_.beginPaint(&painter);
     zDrawEvt e(event->rect().translated(-client.topLeft()));
     draw(&e);
     paintContents(painter);
     display_.endPaint();
+    painting_ = false;
 }
 
 void zWindow::barAction(bool vertical, int action) {
