@@ -264,6 +264,14 @@ private slots:
         QCOMPARE(int(repIn), answer);
     }
 
+    void aQuestionAskedWhileTheProgramEndsChangesNothing() {
+        repIn = 'Y';  // the answer to the question before
+        app->quit();
+        const unsigned char answer = guiPort().askConfirmation(proposal(true));
+        app->go();  // uses the quit request up
+        QCOMPARE(int(answer), int('C'));
+    }
+
     void thePaneShowsRecordQuestionAndPreview_data() {
         QTest::addColumn<bool>("replacing");
         QTest::newRow("replace") << true;
