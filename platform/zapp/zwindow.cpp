@@ -1,10 +1,12 @@
 #include "zapp/zwindow.h"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -138,6 +140,16 @@ void zWindow::changeEvent(QEvent* event) {
         zSizeEvt e(QSize(0, 0), true);
         size(&e);
     }
+}
+
+void zWindow::wheelEvent(QWheelEvent* event) {
+    const bool sideways = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;
+    zScrollInfo* info = sideways ? horz_.get() : vert_.get();
+    if (!info || info->empty() || !info->bar()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QApplication::sendEvent(info->bar(), event);
 }
 
 void zWindow::paintEvent(QPaintEvent* event) {

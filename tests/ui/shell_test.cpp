@@ -275,6 +275,18 @@ private slots:
         QCOMPARE(hpos, 80L);
     }
 
+    void theWheelScrollsTheList() {
+        DMain* w = openMainWindow(800, 500);
+        fillOutput(300, 20);
+        setOutputScrollRanges();
+        vpos = 0;
+        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->Pane1, &down);
+        QVERIFY(vpos > 0);
+        QCOMPARE(vpos, long(w->Pane1->scrollBarVert()->pos()));
+    }
+
     void draggingTheThumbRedrawsOnlyOnRelease() {
         DMain* w = openMainWindow(800, 500);
         fillOutput(40000, 20);  // far beyond 16-bit positions

@@ -82,6 +82,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
+    // The mouse wheel over the client area turns the scroll bar it fits.
+    void wheelEvent(QWheelEvent*) override;
     // Draws what the window class keeps of its own (a text pane its cells),
     // after draw.
     virtual void paintContents(QPainter&) {}
