@@ -1,0 +1,230 @@
+// The copying stage: the progress dialog, disk prompts, replace modes and the
+// block-by-block expansion of each file.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "dos/error.h"
+#include "dos/files.h"
+#include "dos/paths.h"
+#include "dos/stream.h"
+#include "lzexpand/lzexpand.h"
+#include "plan.h"
+#include "setup.h"
+
+namespace {
+
+constexpr int BLOCK = 2048;
+// The new copy is written under this name beside the target and takes the
+// target's place only once it is whole, so a stop never leaves a cut file.
+constexpr const char *WORK_NAME = "SETUP$$$.TMP";
+
+// The buffer is reused for the whole run.
+char blockBuffer[BLOCK];
+
+void showEntry(HWND dialog, const FileEntry &entry, const char *source, const char *target) {
+    SetWindowText(GetDlgItem(dialog, 102), entry.description);
+    SetWindowText(GetDlgItem(dialog, 1001), source);
+    SetWindowText(GetDlgItem(dialog, 1002), target);
+}
+
+// Stops the stage with the writing-error message; code names the fault in its caption.
+int reportFailure(HWND dialog, int code) {
+    char caption[40];
+    wnsprintf(caption, sizeof caption, "Setup Error %i", code);
+    MessageBox(dialog, "Error writing file, you may need to run Setup again for a proper installation", caption,
+               MB_ICONHAND);
+    return 2;
+}
+
+int dosErrorCode() { return int(dos::doserrno()); }
+
+// Top-left corner of the bar's place (control 201) in the dialog's client area.
+POINT barCorner(HWND dialog, int inset) {
+    RECT place{};
+    GetWindowRect(GetDlgItem(dialog, 201), &place);
+    POINT corner{place.left - inset, place.top - inset};
+    ScreenToClient(dialog, &corner);
+    return corner;
+}
+
+bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStamp source) {
+    if (dos::access(target, 0) != 0) return true;
+    DosStamp existing;
+    if (entry.replaceMode == 'D') dos::getftime(target, &existing.date, &existing.time);
+    switch (decideReplace(entry.replaceMode, source, existing)) {
+    case ReplaceDecision::Copy: return true;
+    case ReplaceDecision::Skip: return false;
+    case ReplaceDecision::AskUser: {
+        char question[200];
+        wnsprintf(question, sizeof question, "%s already exists.\nDo you wish to overwrite it?", target);
+        return MessageBox(dialog, question, "File Already Exists", MB_YESNO | MB_ICONQUESTION) != IDNO;
+    }
+    }
+    return true;
+}
+
+// A program on the disk stays a program once installed: the target may be
+// run by those who may read it when the source could be run. Only these
+// permission bits follow the source, never its owner.
+void keepRunnable(const char *source, const char *target) {
+    std::string hostSource, hostTarget;
+    struct stat from, to;
+    if (dos::toHostPath(source, hostSource) != 0 || dos::toHostPath(target, hostTarget) != 0) return;
+    if (::stat(hostSource.c_str(), &from) != 0 || ::stat(hostTarget.c_str(), &to) != 0) return;
+    if (!(from.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return;
+    const mode_t readable = to.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    ::chmod(hostTarget.c_str(), (to.st_mode & 07777) | (readable >> 2));
+}
+
+// Lets the desktop have its say between two blocks: at most one message.
+void handleOneMessage() {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// Copies the expanded source into the work file; 0, or the result that stops the stage.
+int copyBlocks(HWND dialog, HFILE source, dos::File *work) {
+    SetupState &s = setupState;
+    int n;
+    do {
+        n = LZRead(source, blockBuffer, BLOCK);
+        if (n < 0) return reportFailure(dialog, n);
+        if (dos::fwrite(blockBuffer, 1, size_t(n), work) != size_t(n)) return reportFailure(dialog, dosErrorCode());
+        s.bytesWritten += uint32_t(n);
+        s.percentDone = progressPercent(s.bytesWritten, s.spaceRequired, s.filesHandled, fileCount());
+        drawProgressBar(dialog, s.percentDone);
+        handleOneMessage();
+        if (s.cancelRequested) return 1;
+    } while (n == BLOCK);
+    return 0;
+}
+
+}  // namespace
+
+int runInstallFilesDialog(HWND owner) {
+    HWND dialog = CreateDialog(setupState.instance, "dlg_InstallFiles", owner, INSTALLFILESDLGPROC);
+    if (!dialog) return 1;
+    const int result = installAllFiles(dialog);
+    DestroyWindow(dialog);
+    return result;
+}
+
+BOOL CALLBACK INSTALLFILESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        centerOnWindow(setupState.mainWindow, dialog);
+        return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(dialog, &ps);
+        const POINT p = barCorner(dialog, 1);
+        Rectangle(dc, p.x, p.y, p.x + 302, p.y + 22);
+        EndPaint(dialog, &ps);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(DWORD(wParam)) == 2) {
+            if (confirmExit(dialog)) {
+                setupState.cancelRequested = true;
+                EndDialog(dialog, 1);
+            } else {
+                UpdateWindow(dialog);
+            }
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+int installAllFiles(HWND dialog) {
+    for (FileEntry *entry = setupState.fileList.get(); entry; entry = entry->next.get()) {
+        if (installFile(dialog, *entry) != 0) return 1;
+        ++setupState.filesHandled;
+    }
+    drawProgressBar(dialog, 100);
+    return 0;
+}
+
+int installFile(HWND dialog, FileEntry &entry) {
+    SetupState &s = setupState;
+    char source[160];
+    wnsprintf(source, sizeof source, "%s%s", s.setupDir, entry.sourceName);
+    while (dos::access(source, 0) != 0) {
+        char prompt[40];
+        wnsprintf(prompt, sizeof prompt, "Please insert disk #%d", int(entry.diskNumber));
+        if (MessageBox(dialog, prompt, "New Disk Needed", MB_OKCANCEL | MB_ICONHAND) == IDCANCEL) return 1;
+    }
+    DosStamp stamp;
+    dos::getftime(source, &stamp.date, &stamp.time);
+
+    OFSTRUCT ofs;
+    HFILE expanding = LZOpenFile(source, &ofs, OF_READ);
+    char expanded[OFS_MAXPATHNAME] = "";
+    GetExpandedName(source, expanded);
+    char name[9], ext[5];
+    splitTargetName(expanded, name, ext);
+    const char *base = entry.isSystem ? s.systemDir : s.installDir;
+    char target[160], work[160];
+    wnsprintf(target, sizeof target, "%s\\%s%s", base, name, ext);
+    wnsprintf(work, sizeof work, "%s\\%s", base, WORK_NAME);
+    showEntry(dialog, entry, source, target);
+
+    if (!shouldCopy(dialog, entry, target, stamp)) {
+        LZClose(expanding);
+        return 0;
+    }
+    if (expanding < 0) {
+        // Nothing can be read from it: the same report as a read that fails.
+        return reportFailure(dialog, expanding);
+    }
+    // No base directory (the system directory could not be had) is no place to
+    // write; a read-only target is refused, as DOS refuses to open it for writing.
+    if (base[0] == '\0' || (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)) {
+        LZClose(expanding);
+        return reportFailure(dialog, base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
+    }
+    dos::File *out = dos::fopen(work, "wb");
+    if (!out) {
+        LZClose(expanding);
+        return reportFailure(dialog, dosErrorCode());
+    }
+    int result = copyBlocks(dialog, expanding, out);
+    LZClose(expanding);
+    if (dos::fclose(out) != 0 && result == 0) result = reportFailure(dialog, dosErrorCode());
+    if (result == 0 && dos::replaceFile(work, target) != 0) result = reportFailure(dialog, dosErrorCode());
+    if (result != 0) {
+        dos::remove(work);
+        return result;
+    }
+    dos::setftime(target, stamp.date, stamp.time);
+    keepRunnable(source, target);
+    return 0;
+}
+
+void drawProgressBar(HWND dialog, int percent) {
+    const POINT corner = barCorner(dialog, 0);
+    const BarParts parts = progressBarParts(corner.x, corner.y, percent);
+    const RECT filled{parts.filled.left, parts.filled.top, parts.filled.right, parts.filled.bottom};
+    const RECT empty{parts.empty.left, parts.empty.top, parts.empty.right, parts.empty.bottom};
+    HDC dc = GetDC(dialog);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &filled, blue);
+    DeleteObject(blue);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &empty, white);
+    DeleteObject(white);
+    char text[12];
+    const int length = wnsprintf(text, sizeof text, "%d%%", percent);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    ExtTextOut(dc, corner.x + 130, corner.y + 2, ETO_CLIPPED, &filled, text, UINT(length), nullptr);
+    SetTextColor(dc, RGB(0, 0, 0));
+    ExtTextOut(dc, corner.x + 130, corner.y + 2, ETO_CLIPPED, &empty, text, UINT(length), nullptr);
+    ReleaseDC(dialog, dc);
+}

@@ -1,0 +1,592 @@
+// Whole runs of SETUP, headless, on a temporary drive C:, with the dialogs
+// and message boxes answered by the test as a user would.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos/datetime.h"
+#include "dos/drives.h"
+#include "dos/files.h"
+#include "resources/setup/setup_resources.h"
+#include "plan.h"
+#include "setup.h"
+#include "shell/shell.h"
+#include "windows/testing.h"
+
+namespace {
+
+using Action = std::function<void(HWND dialog)>;
+
+struct Step {
+    std::string dialog;
+    Action act;
+};
+
+Action click(int id) {
+    return [id](HWND dialog) { QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, id)), Qt::LeftButton); };
+}
+
+Action key(Qt::Key k) {
+    return [k](HWND dialog) { QTest::keyClick(winlayer::testing::widgetOf(dialog), k); };
+}
+
+Action closeBox() {
+    return [](HWND dialog) { winlayer::testing::widgetOf(dialog)->close(); };
+}
+
+// Types a path into the destination field, then presses Continue.
+Action typeAndContinue(const QString &path) {
+    return [path](HWND dialog) {
+        auto *edit = qobject_cast<QLineEdit *>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
+        edit->clear();
+        QTest::keyClicks(edit, path);
+        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, 1)), Qt::LeftButton);
+    };
+}
+
+std::string textOf(HWND window) {
+    char text[300];
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+// The SZDD header keeps the expanded name's last character at offset 9.
+constexpr int MISSING_CHAR_OFFSET = 9;
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> root;
+    std::deque<Step> steps;
+    std::vector<std::string> log;  // dialogs and message boxes, in the order shown
+    std::function<int(const std::string &, const std::string &)> answer;
+    std::function<void(HWND)> onCopying;   // the progress dialog once it is made
+    std::function<void(HWND)> onDestroy;   // any window about to go
+    std::function<void(const std::string &caption)> onBox;  // before a box is answered
+    HWND progressDialog = nullptr;
+
+    QString host(const QString &relative) const { return root->filePath(relative); }
+
+    void write(const QString &relative, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(host(relative)).path());
+        QFile f(host(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray read(const QString &relative) const {
+        QFile f(host(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void stamp(const char *dosPath, int year, int month, int day, int hour) {
+        dos::DateTime t;
+        t.year = year;
+        t.month = month;
+        t.day = day;
+        t.hour = hour;
+        QCOMPARE(dos::setftime(dosPath, dos::packDate(t), dos::packTime(t)), 0);
+    }
+
+    void script(const QByteArray &text) { write("DIST/SETUP.INI", text); }
+
+    // The usual user: Continue in the welcome dialog, the given directory in the next.
+    void acceptDefaults(const QString &dir = "C:\\APP") {
+        steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", typeAndContinue(dir)}};
+    }
+
+    int run() { return setupMain(nullptr, "C:\\DIST\\SETUP.EXE", SW_SHOWNORMAL); }
+
+    bool logged(const std::string &entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+
+    std::vector<std::string> boxCaptions() const {
+        std::vector<std::string> out;
+        for (const std::string &e : log)
+            if (e.rfind("box:", 0) == 0) out.push_back(e.substr(4, e.find('|') - 4));
+        return out;
+    }
+
+    QStringList desktopFiles(const QString &dir) const {
+        QStringList texts;
+        QDirIterator it(host(dir), {"*.desktop", "*.directory"}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(f.readAll());
+        }
+        return texts;
+    }
+
+    QPoint barCorner(HWND dialog) {
+        RECT place;
+        GetWindowRect(GetDlgItem(dialog, 201), &place);
+        POINT p{place.left, place.top};
+        ScreenToClient(dialog, &p);
+        return {p.x, p.y};
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(setResourceScript(setupResourceScript())); }
+
+    void init() {
+        root = std::make_unique<QTemporaryDir>();
+        QVERIFY(root->isValid());
+        QDir(root->path()).mkpath("DIST");
+        QVERIFY(dos::setDriveTable({{'C', root->path().toStdString()}}) == 0);
+        qputenv("XDG_DATA_HOME", host("XDGDATA").toUtf8());
+        qputenv("XDG_CONFIG_HOME", host("XDGCONF").toUtf8());
+        kvw::shell::setOpenerCommand({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", host("opened").toStdString()});
+        resetSetupState();
+        steps.clear();
+        log.clear();
+        progressDialog = nullptr;
+        answer = [](const std::string &caption, const std::string &) {
+            if (caption.rfind("Exit ", 0) == 0) return IDNO;
+            if (caption == "New Disk Needed") return IDCANCEL;
+            if (caption == "File Already Exists") return IDYES;
+            return IDOK;
+        };
+        onCopying = nullptr;
+        onDestroy = nullptr;
+        onBox = nullptr;
+        winlayer::testing::setDialogHook([this](HWND dialog, const std::string &name) {
+            if (steps.empty() || steps.front().dialog != name) return false;
+            Step step = steps.front();
+            steps.pop_front();
+            if (log.empty() || log.back() != "dialog:" + name) log.push_back("dialog:" + name);
+            step.act(dialog);
+            return true;
+        });
+        winlayer::testing::setModelessHook([this](HWND dialog, const std::string &name) {
+            log.push_back("dialog:" + name);
+            progressDialog = dialog;
+            if (onCopying) onCopying(dialog);
+        });
+        winlayer::testing::setMessageBoxHook([this](HWND, const std::string &text, const std::string &caption, UINT) {
+            log.push_back("box:" + caption + "|" + text);
+            if (onBox) onBox(caption);
+            return answer(caption, text);
+        });
+        winlayer::testing::setDestroyHook([this](HWND w) {
+            if (onDestroy) onDestroy(w);
+        });
+    }
+
+    void cleanup() {
+        winlayer::testing::clearHooks();
+        kvw::shell::setOpenerCommand({});
+        dos::resetDriveTable();
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        root.reset();
+    }
+
+    void withoutScriptEverythingTakesItsDefault() {
+        std::string welcomeCaption, proposed;
+        steps = {{"dlg_Welcome", [&](HWND d) { welcomeCaption = textOf(d); click(1)(d); }},
+                 {"dlg_InstallTo", [&](HWND d) { proposed = textOf(GetDlgItem(d, 101)); typeAndContinue("C:\\APP")(d); }}};
+        int shown = -1;
+        onDestroy = [&](HWND w) {
+            if (w == progressDialog) shown = setupState.percentDone;
+        };
+        QCOMPARE(run(), 0);
+        QCOMPARE(welcomeCaption, std::string("Setup Setup"));
+        QCOMPARE(proposed, std::string("C:"));
+        QCOMPARE(log, (std::vector<std::string>{"dialog:dlg_Welcome", "dialog:dlg_InstallTo", "dialog:dlg_InstallFiles"}));
+        QCOMPARE(shown, 0);  // nothing copied; the bar is drawn at 100 at the end of the list
+        const QStringList dirs = desktopFiles("XDGDATA/desktop-directories");
+        QCOMPARE(dirs.size(), 1);
+        QVERIFY(dirs.front().contains("Name=Setup"));
+        QCOMPARE(desktopFiles("XDGDATA/applications").size(), 0);
+    }
+
+    void welcomeTextsCarryTheName() {
+        script("[Application]\nName=Demo Tools\n");
+        std::string text901, text902;
+        steps = {{"dlg_Welcome", [&](HWND d) {
+                      text901 = textOf(GetDlgItem(d, 901));
+                      text902 = textOf(GetDlgItem(d, 902));
+                      click(2)(d);
+                  }},
+                 {"dlg_Welcome", click(1)},
+                 {"dlg_InstallTo", typeAndContinue("C:\\APP")}};
+        QCOMPARE(run(), 0);
+        QCOMPARE(text901, std::string("Welcome to Demo Tools Setup."));
+        QCOMPARE(text902, std::string("Setup will install the Demo Tools files to your system."));
+        // Exit answered No leaves the dialog open; the run goes on.
+        QVERIFY(logged("box:Exit Demo Tools Setup|Setup has not completed the installation of Demo Tools.\n Do you wish "
+                       "to exit Setup now?"));
+    }
+
+    void exitCodes_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("code");
+        QTest::newRow("exit confirmed in the welcome dialog") << "welcome" << 1;
+        QTest::newRow("Esc confirmed in the welcome dialog") << "welcome-esc" << 1;
+        QTest::newRow("class name taken by another copy") << "class" << 1;
+        QTest::newRow("exit confirmed in the destination dialog") << "destination" << 2;
+        QTest::newRow("Close confirmed in the destination dialog") << "destination-close" << 2;
+        QTest::newRow("disk prompt cancelled") << "disk" << 3;
+        QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
+        QTest::newRow("damaged compressed file") << "damaged" << 3;
+        QTest::newRow("target cannot be written") << "unwritable" << 3;
+        QTest::newRow("target is read-only") << "read-only" << 3;
+        QTest::newRow("no system directory for a System entry") << "no-system" << 3;
+        QTest::newRow("Close on the progress dialog's menu confirmed") << "close-copying" << 3;
+        QTest::newRow("Program Manager cannot make the group") << "group" << 4;
+        QTest::newRow("an item in a directory that is not there") << "item" << 4;
+    }
+
+    void exitCodes() {
+        QFETCH(QString, ending);
+        QFETCH(int, code);
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        acceptDefaults();
+        answer = [](const std::string &caption, const std::string &) {
+            if (caption.rfind("Exit ", 0) == 0) return IDYES;
+            if (caption == "New Disk Needed") return IDCANCEL;
+            return IDOK;
+        };
+        if (ending == "welcome") steps = {{"dlg_Welcome", click(2)}};
+        if (ending == "welcome-esc") steps = {{"dlg_Welcome", key(Qt::Key_Escape)}};
+        if (ending == "destination") steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", click(2)}};
+        if (ending == "destination-close") steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", closeBox()}};
+        if (ending == "disk") QFile::remove(host("DIST/BIG.DAT"));
+        if (ending == "cancel") onCopying = [](HWND d) { click(2)(d); };
+        if (ending == "close-copying") onCopying = closeBox();
+        if (ending == "item") script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n[Icons]\nNODIR\\NOTTHERE.EXE=Missing\n");
+        if (ending == "damaged") {
+            QByteArray szdd("SZDD\x88\xF0\x27\x33" "A\0", 10);
+            szdd += QByteArray("\x10\x27\0\0", 4);  // 10000 bytes promised, none there
+            write("DIST/BIG.DAT", szdd + QByteArray("\xff" "abc", 4));
+        }
+        if (ending == "unwritable") write("APP/BIG.DAT/inside", "a directory where the file should go");
+        if (ending == "group") write("XDGCONF", "a file where the menu directory should be");
+        QTemporaryDir outside;  // a data directory no drive reaches
+        if (ending == "no-system") {
+            script("[Application]\nName=Demo\n[System]\nBIG.DAT=Big file,1\n");
+            qputenv("XDG_DATA_HOME", outside.path().toUtf8());
+        }
+        if (ending == "read-only") {
+            write("APP/BIG.DAT", "the user's own, kept read-only");
+            QFile::setPermissions(host("APP/BIG.DAT"), QFile::ReadOwner | QFile::ReadGroup);
+        }
+        WNDCLASS taken;
+        taken.lpfnWndProc = DefWindowProc;
+        taken.lpszClassName = "Demo Setup";
+        if (ending == "class") QVERIFY(RegisterClass(&taken));
+
+        QCOMPARE(run(), code);
+
+        const std::vector<std::string> captions = boxCaptions();
+        QVERIFY(!captions.empty());
+        QCOMPARE(captions.back(), std::string("Setup"));  // the not-installed message comes last
+        QVERIFY(logged("box:Setup|Demo has not been properly installed.\n You may need to run Setup again in its "
+                       "entirety for proper operation."));
+        if (ending == "class") {
+            UnregisterClass("Demo Setup", nullptr);
+            QCOMPARE(log.front(), std::string("box:Setup|Error initializing Demo Setup. Please exit and restart Windows, "
+                                              "then try again."));
+            QVERIFY(!logged("dialog:dlg_Welcome"));
+        }
+        if (ending == "damaged") QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
+                                                "for a proper installation"));
+        if (ending == "unwritable") QCOMPARE(captions.front().rfind("Setup Error ", 0), size_t(0));
+        if (ending == "no-system") QCOMPARE(captions.front(), std::string("Setup Error 3"));
+        if (ending == "read-only") {
+            QCOMPARE(captions.front(), std::string("Setup Error 5"));
+            QCOMPARE(read("APP/BIG.DAT"), QByteArray("the user's own, kept read-only"));
+        }
+        if (ending == "cancel" || ending == "damaged") {
+            // The stop leaves no half-written file behind.
+            QVERIFY(!QFile::exists(host("APP/BIG.DAT")));
+            QCOMPARE(QDir(host("APP")).entryList(QDir::Files).size(), 0);
+        }
+        if (ending == "group" || ending == "item") {
+            QCOMPARE(captions.size(), size_t(2));
+            QCOMPARE(captions.front(), std::string("Group Creation Error"));
+        }
+        // The backdrop is gone on every ending.
+        MSG m;
+        bool quit = false;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) quit = quit || m.message == WM_QUIT;
+        QCOMPARE(quit, ending != "class");
+    }
+
+    void cancelAnsweredNoGoesOn() {
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        acceptDefaults();
+        onCopying = [](HWND d) { click(2)(d); };
+        QCOMPARE(run(), 0);
+        QCOMPARE(boxCaptions(), std::vector<std::string>{"Exit Demo Setup"});
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+        QVERIFY(!setupState.cancelRequested);
+    }
+
+    void ddeCallbackMessages() {
+        ddeCallback(XTYP_DISCONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ddeCallback(XTYP_REGISTER, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ddeCallback(XTYP_ERROR, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+        QCOMPARE(log, (std::vector<std::string>{"box:Setup|DDE Disconnected, Restart Windows and try again.",
+                                                "box:Setup|A critical DDE error has occured, Restart Windows and try again."}));
+    }
+
+    void destinationDirectoryTest_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");  // caption of the box shown, empty for none
+        QTest::addColumn<QString>("accepted");
+        QTest::newRow("new directory, trailing backslash dropped") << "C:\\NEW\\" << "" << "C:\\NEW";
+        QTest::newRow("existing directory") << "C:\\DIST" << "" << "C:\\DIST";
+        QTest::newRow("parent missing") << "C:\\A\\B" << "No such directory" << "C:\\GOOD";
+        QTest::newRow("a file of that name") << "C:\\DIST\\SETUP.INI" << "Access Denied" << "C:\\GOOD";
+    }
+
+    void destinationDirectoryTest() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, accepted);
+        script("[Application]\nName=Demo\n");
+        steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", typeAndContinue(typed)}};
+        if (!message.isEmpty()) steps.push_back({"dlg_InstallTo", typeAndContinue("C:\\GOOD")});
+        QCOMPARE(run(), 0);
+        QCOMPARE(QString(setupState.installDir), accepted);
+        QVERIFY(QDir(host(accepted.mid(3))).exists());
+        const std::vector<std::string> captions = boxCaptions();
+        if (message.isEmpty()) QVERIFY(captions.empty());
+        else QCOMPARE(captions, std::vector<std::string>{message.toStdString()});
+    }
+
+    void replaceModes_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("target");  // none, older, same, newer
+        QTest::addColumn<int>("reply");       // to the overwrite question
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("D, no target") << "D" << "none" << 0 << true;
+        QTest::newRow("D, older target") << "D" << "older" << 0 << true;
+        QTest::newRow("D, same date and time") << "D" << "same" << 0 << true;
+        QTest::newRow("D, newer target") << "D" << "newer" << 0 << false;
+        QTest::newRow("N, target") << "n" << "older" << 0 << false;
+        QTest::newRow("N, no target") << "N" << "none" << 0 << true;
+        QTest::newRow("P answered No") << "P" << "older" << IDNO << false;
+        QTest::newRow("P answered Yes") << "P" << "newer" << IDYES << true;
+        QTest::newRow("Y, newer target") << "Y" << "newer" << 0 << true;
+        QTest::newRow("a blank mode") << " P" << "newer" << 0 << true;
+    }
+
+    void replaceModes() {
+        QFETCH(QString, mode);
+        QFETCH(QString, target);
+        QFETCH(int, reply);
+        QFETCH(bool, replaced);
+        script(("[Files]\nPROG.EXE=Program,1," + mode + "\nNEXT.TXT=Next,1\n").toUtf8());
+        write("DIST/PROG.EXE", "the new program");
+        write("DIST/NEXT.TXT", "the next file");
+        stamp("C:\\DIST\\PROG.EXE", 1994, 6, 1, 12);
+        if (target != "none") {
+            write("APP/PROG.EXE", "the old program");
+            const int hour = target == "older" ? 11 : target == "same" ? 12 : 13;
+            stamp("C:\\APP\\PROG.EXE", 1994, 6, 1, hour);
+        }
+        acceptDefaults();
+        std::string question;
+        answer = [&](const std::string &caption, const std::string &text) {
+            if (caption == "File Already Exists") question = text;
+            return reply ? reply : IDOK;
+        };
+        QCOMPARE(run(), 0);
+        QCOMPARE(read("APP/PROG.EXE"), QByteArray(replaced ? "the new program" : "the old program"));
+        QCOMPARE(read("APP/NEXT.TXT"), QByteArray("the next file"));  // the next entry follows in every case
+        QCOMPARE(question.empty(), mode != "P" || target == "none");
+        if (!question.empty()) QCOMPARE(question, std::string("C:\\APP\\PROG.EXE already exists.\nDo you wish to overwrite it?"));
+        if (replaced) {
+            uint16_t sd, st, td, tt;
+            dos::getftime("C:\\DIST\\PROG.EXE", &sd, &st);
+            dos::getftime("C:\\APP\\PROG.EXE", &td, &tt);
+            QCOMPARE(td, sd);  // the copy takes the source's date and time
+            QCOMPARE(tt, st);
+        }
+    }
+
+    void diskPromptWaitsForTheFile() {
+        script("[Files]\nONE.TXT=One,1\nTWO.TXT=Two,2\n");
+        write("DIST/ONE.TXT", "one");
+        acceptDefaults();
+        int prompts = 0;
+        answer = [&](const std::string &caption, const std::string &text) {
+            if (caption != "New Disk Needed") return IDOK;
+            if (text != "Please insert disk #2") return IDCANCEL;
+            // OK without a new disk asks again; the second time the disk is in.
+            if (++prompts == 2) write("DIST/TWO.TXT", "two");
+            return IDOK;
+        };
+        QCOMPARE(run(), 0);
+        QCOMPARE(prompts, 2);
+        QCOMPARE(read("APP/TWO.TXT"), QByteArray("two"));
+    }
+
+    void compressedFilesAreExpandedToTheirOriginalNames() {
+        QByteArray text;
+        for (int i = 0; i < 400; ++i) text += "Line " + QByteArray::number(i) + " of the read-me file.\r\n";
+        write("work/README.TXT", text);
+        QCOMPARE(QProcess::execute(KVW_MSCOMPRESS, {host("work/README.TXT")}), 0);
+        QFile compressed(host("work/README.TXT_"));
+        QVERIFY(compressed.open(QIODevice::ReadOnly));
+        QByteArray szdd = compressed.readAll();
+        szdd[MISSING_CHAR_OFFSET] = 'T';  // as the old compressor's name-replacing option left it
+        write("DIST/README.TX_", szdd);
+        write("DIST/EXACT.BIN", QByteArray(4096, '\x1a'));  // a multiple of the block size, Ctrl-Z bytes and all
+        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\n[System]\nSYS.DLL=Library,1\n");
+        write("DIST/SYS.DLL", QByteArray("MZ\0\0library", 11));
+        acceptDefaults();
+        QCOMPARE(run(), 0);
+        QCOMPARE(read("APP/README.TXT"), text);
+        QVERIFY(!QFile::exists(host("APP/README.TX_")));
+        QCOMPARE(read("APP/EXACT.BIN"), QByteArray(4096, '\x1a'));
+        QCOMPARE(read("XDGDATA/korvex/WINDOWS/SYSTEM/SYS.DLL"), QByteArray("MZ\0\0library", 11));
+        QCOMPARE(setupState.bytesWritten, uint32_t(text.size() + 4096 + 11));
+    }
+
+    void progressBarShowsBytesAgainstSpaceRequired() {
+        // Three blocks, so that the dialog's first paint (which empties the bar) is long past.
+        script("[Application]\nSpaceRequired=10000\n[Files]\nHALF.DAT=Half,1\nASK.DAT=Ask,1,P\n");
+        write("DIST/HALF.DAT", QByteArray(5000, 'h'));
+        write("DIST/ASK.DAT", QByteArray(5000, 'a'));
+        write("APP/ASK.DAT", "old");
+        acceptDefaults();
+        QImage atQuestion, atEnd;
+        QString shownFile;
+        onBox = [&](const std::string &caption) {
+            if (caption != "File Already Exists") return;
+            atQuestion = winlayer::testing::canvasOf(progressDialog);
+            shownFile = QString::fromStdString(textOf(GetDlgItem(progressDialog, 1002)));
+        };
+        QPoint corner;
+        onDestroy = [&](HWND w) {
+            if (w != progressDialog) return;
+            atEnd = winlayer::testing::canvasOf(w);
+            corner = barCorner(w);
+        };
+        QCOMPARE(run(), 0);
+        QCOMPARE(shownFile, QString("C:\\APP\\ASK.DAT"));
+        const int x = corner.x(), y = corner.y() + 15;  // below the percentage text
+        const QColor blue(0, 0, 255), white(Qt::white), black(Qt::black);
+        // 50%: filled to x + 150 (exclusive), the column x + 150 untouched, white after it.
+        QCOMPARE(atQuestion.pixelColor(x, y), blue);
+        QCOMPARE(atQuestion.pixelColor(x + 149, y), blue);
+        QCOMPARE(atQuestion.pixelColor(x + 150, y), white);  // the frame's own white inside
+        QCOMPARE(atQuestion.pixelColor(x + 151, y), white);
+        QCOMPARE(atQuestion.pixelColor(x - 1, y), black);    // the frame
+        QCOMPARE(atQuestion.pixelColor(x + 300, y), black);
+        // The end of the list draws 100%.
+        QCOMPARE(atEnd.pixelColor(x + 299, y), blue);
+        QCOMPARE(setupState.percentDone, int16_t(100));
+    }
+
+    void unusableSpaceRequiredShowsTheShareOfFiles() {
+        script("[Application]\nSpaceRequired=none\n[Files]\nA.DAT=A,1\nB.DAT=B,1\n");
+        write("DIST/A.DAT", "a");
+        write("DIST/B.DAT", "b");
+        acceptDefaults();
+        QCOMPARE(run(), 0);
+        QCOMPARE(setupState.spaceRequired, 0);
+        QCOMPARE(setupState.percentDone, int16_t(50));  // while the second of two files was copied
+    }
+
+    void groupAndItemsBecomeDesktopEntries() {
+        script("[Application]\nName=Demo\nGroup Description=Demo Tools\n[Files]\nDEMO.EXE=Demo,1\nDEMOCFG.EXE=Cfg,1\n"
+               "[Icons]\nDEMO.EXE=Demo\nDEMOCFG.EXE=Demo Settings\n");
+        write("DIST/DEMO.EXE", "#!/bin/sh\n");
+        write("DIST/DEMOCFG.EXE", "#!/bin/sh\n");
+        QFile::setPermissions(host("DIST/DEMO.EXE"), QFile::permissions(host("DIST/DEMO.EXE")) | QFile::ExeOwner);
+        acceptDefaults("C:\\DEMO");
+        QCOMPARE(run(), 0);
+        // A program stays runnable, a file that was not stays as it was.
+        QVERIFY(QFileInfo(host("DEMO/DEMO.EXE")).isExecutable());
+        QVERIFY(!QFileInfo(host("DEMO/DEMOCFG.EXE")).isExecutable());
+        QStringList dirs = desktopFiles("XDGDATA/desktop-directories");
+        QCOMPARE(dirs.size(), 1);
+        QVERIFY(dirs.front().contains("Name=Demo Tools\n"));
+        const QStringList apps = desktopFiles("XDGDATA/applications");
+        QCOMPARE(apps.size(), 2);
+        const QString demo = host("DEMO/DEMO.EXE"), cfg = host("DEMO/DEMOCFG.EXE");
+        bool sawDemo = false, sawCfg = false;
+        for (const QString &entry : apps) {
+            sawDemo = sawDemo || (entry.contains("Name=Demo\n") && entry.contains(demo));
+            sawCfg = sawCfg || (entry.contains("Name=Demo Settings\n") && entry.contains(cfg));
+        }
+        QVERIFY(sawDemo);
+        QVERIFY(sawCfg);
+        QVERIFY(QDir(host("XDGCONF/menus/applications-merged")).entryList(QDir::Files).size() == 1);
+    }
+
+    void aLongExecuteTextIsSentWhole() {
+        QByteArray text = "[Application]\nGroup Description=Many\n[Icons]\n";
+        for (int i = 0; i < 70; ++i)
+            text += "PROG" + QByteArray::number(i) + ".EXE=Item number " + QByteArray::number(i) + " with a longer title\n";
+        script(text);
+        acceptDefaults();
+        QCOMPARE(run(), 0);
+        uint32_t length = 0;
+        QVERIFY(buildExecuteText(setupState.groupDescription, setupState.iconList.get(), &length).size() > 4095);
+        QCOMPARE(desktopFiles("XDGDATA/applications").size(), 70);
+    }
+
+    void readMeOffer_data() {
+        QTest::addColumn<QString>("readMe");
+        QTest::addColumn<int>("reply");
+        QTest::newRow("Yes opens it") << "README.TXT" << IDYES;
+        QTest::newRow("No leaves it") << "README.TXT" << IDNO;
+        QTest::newRow("noreadme in lower case is a name") << "noreadme" << IDYES;
+        QTest::newRow("NOREADME asks nothing") << "NOREADME" << 0;
+    }
+
+    void readMeOffer() {
+        QFETCH(QString, readMe);
+        QFETCH(int, reply);
+        script(("[Application]\nName=Demo\nReadMe=" + readMe + "\n[Files]\n" + readMe + "=Read me,1\n").toUtf8());
+        write("DIST/" + readMe, "read me");
+        acceptDefaults();
+        std::string question, caption;
+        answer = [&](const std::string &c, const std::string &text) {
+            question = text;
+            caption = c;
+            return reply;
+        };
+        QCOMPARE(run(), 0);
+        if (reply == 0) {
+            QVERIFY(question.empty());
+            return;
+        }
+        QCOMPARE(caption, readMe.toStdString());
+        // The stages in their order, the question last.
+        QCOMPARE(log.size(), size_t(4));
+        QCOMPARE(log[0], std::string("dialog:dlg_Welcome"));
+        QCOMPARE(log[1], std::string("dialog:dlg_InstallTo"));
+        QCOMPARE(log[2], std::string("dialog:dlg_InstallFiles"));
+        QCOMPARE(log[3].rfind("box:" + readMe.toStdString() + "|", 0), size_t(0));
+        QCOMPARE(question, ("Demo has been successfully installed.\nDo you wish to view " + readMe + "?").toStdString());
+        if (reply == IDYES) {
+            // The opener runs on its own; the installer does not wait for it.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(host("opened")) && !read("opened").isEmpty(), 10000);
+            QCOMPARE(QString::fromUtf8(read("opened")), QFileInfo(host("APP/" + readMe)).absoluteFilePath());
+        } else {
+            QVERIFY(!QFile::exists(host("opened")));
+        }
+    }
+};
+
+QTEST_MAIN(RunTest)
+#include "run_test.moc"
