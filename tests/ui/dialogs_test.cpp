@@ -8,10 +8,12 @@
 #ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
 #endif
+#include "services.h"
 #include "ui_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -200,6 +202,12 @@ private slots:
 #endif
         bool stillOpen = false;
         QString afterHelp;
+        // Help may answer with a message box of its own (no help file here): close it.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        closer.start(10);
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 107)->setText("typed");
             button(d, 115)->click();
@@ -208,11 +216,13 @@ private slots:
             button(d, 2)->click();
         });
         QCOMPARE(clickedSetup(mWin), 1);
+        closer.stop();
         QVERIFY(stillOpen);
         QCOMPARE(afterHelp, QStringLiteral("typed"));
 #ifdef KVW_PENDING_SERVICES
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
 #endif
+        helpQuit();  // whatever help opened goes away
     }
 
     void labelsAndLogosSitWhereTheLayoutPutsThem() {
