@@ -46,6 +46,22 @@ private slots:
     void initTestCase() { startApplication(); }
     void cleanup() { closeMainWindow(); }
 
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo_data() {
+        QTest::addColumn<int>("setting");
+        QTest::newRow("OPENMAXIMIZED=Y or no settings file") << 1;
+        QTest::newRow("OPENMAXIMIZED=N") << 0;
+    }
+
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo() {
+        QFETCH(int, setting);
+        openMaximized = static_cast<short>(setting);
+        DMain w(nullptr, 502);
+        QCOMPARE(w.isMaximized(), setting == 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(totlines, 0L);  // -1 only while the window is first shown
+        QCOMPARE(w.windowTitle(), QStringLiteral("KORVEX - Global Text Editor"));
+    }
+
     void buttonsShareTheWidthInTheirOrder() {
         DMain* w = openMainWindow(700, 400);
         w->resize(605 + (w->width() - w->getInterior().width()), 400);
