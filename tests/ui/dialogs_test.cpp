@@ -315,6 +315,21 @@ private slots:
         }
     }
 
+    void thePaneDrawsItsTextAgainAfterASizeChange() {
+        bool highlightShown = false;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* pane = static_cast<DReplace*>(d)->pRepPane;
+            pane->resize(pane->width() - 10, pane->height() - 10);  // marks it for erasing
+            const QImage picture = pane->grab().toImage();
+            for (int x = 0; x < picture.width() && !highlightShown; ++x)
+                for (int yy = 0; yy < picture.height() && !highlightShown; ++yy)
+                    highlightShown = picture.pixelColor(x, yy) == colors[matchPhraseColor].toQColor();
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(proposal(true));
+        QVERIFY(highlightShown);
+    }
+
     void aLastRecordWithoutLineEndStillEndsItsRow() {
         ConfirmText t = proposal(false);
         t.after = " sat";  // the last line of a file
