@@ -1,7 +1,9 @@
 #include "engine/file_scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "dos/files.h"
 #include "engine/page_state.h"
@@ -18,6 +20,17 @@ int matchp = -1;
 long runhits = 0;
 
 namespace {
+
+// The files a rewriting run has opened. Links can lead to one file under several
+// names; changing it a second time would apply each replacement to its own result.
+std::set<dos::FileId> filesSeen;
+
+// True when the run has met this file before; remembers it otherwise.
+bool metBefore(const char* path)
+{
+    dos::FileId id;
+    return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
+}
 
 enum class Read { record, end, tooLong };
 
@@ -40,19 +53,41 @@ Read readRecord()
     return Read::record;
 }
 
+// Asks the system to put everything written to the file on the disk.
+bool onDisk(const char* path)
+{
+    dos::File* file = dos::fopen(path, "rb");
+    if (!file)
+        return false;
+    const bool synced = dos::fsync(file) == 0;
+    dos::fclose(file);
+    return synced;
+}
+
 // The work file has been finished; puts it over the file when that is safe.
-// complete: the second pass read the whole text and every write succeeded.
+// complete: the second pass read the whole text and every write succeeded;
+// otherwise readFailed says whether a read of the file was the cause.
 // 0 go on; 2 out of memory.
-int copyBack(bool complete)
+int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 {
     if (!complete) {
         // The file is still whole: the unfinished work file goes, the file stays.
+        delwork();
+        return accessErr(readFailed ? "read" : "update");
+    }
+    if (fingerprint(mfile.spec) != seen) {
+        // Another program changed the file since the second pass read it: the
+        // work file would put back the old text and lose that change.
         delwork();
         return accessErr("update");
     }
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
-    const int copied = copyFile(wfile.spec, mfile.spec);
+    int copied = copyFile(wfile.spec, mfile.spec);
+    // The work file goes only once the copy is on the disk, not just handed to
+    // the system: a crash a moment later must not leave a cut file and no copy.
+    if (copied == 0 && !onDisk(mfile.spec))
+        copied = -2;
     if (copied >= 0) {
         keepwork(false);  // copied, or the file was never touched
         return copied == 0 ? 0 : accessErr("update");
@@ -67,6 +102,12 @@ int copyBack(bool complete)
 
 }  // namespace
 
+void beginScanRun()
+{
+    runhits = 0;
+    filesSeen.clear();
+}
+
 void closeFiles()
 {
     if (datfile) {
@@ -80,36 +121,149 @@ void closeFiles()
     wfopen = 0;
 }
 
-int findMatch(int from)
+namespace {
+
+// Where searchstr first occurs in text[from, length), or -1. Text is short here
+// (a record, or a block of records): memmem's setup would cost more than the
+// search. Each place where the first character occurs is found with memchr and
+// the rest compared there. With ignorecase, searchstr is upper-cased already and
+// the text is compared as if it were (a-z only), so positions are the text's.
+long findIn(const char* text, long length, long from)
 {
     const std::size_t wanted = std::strlen(searchstr);
-    if (wanted == 0 || from < 0 || from >= reclen)
+    if (wanted == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < wanted)
         return -1;
-    const char* text = rec;
-    if (ignorecase) {
-        // A copy is upper-cased so the position found is valid in the record as read.
-        for (int i = 0; i < reclen; ++i) {
-            const char c = rec[i];
-            work1[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const char* const last = text + length - wanted;  // the last place a match can start
+    const char first = searchstr[0];
+    const char firstLower = (first >= 'A' && first <= 'Z' && ignorecase) ? static_cast<char>(first - 'A' + 'a') : first;
+    // The next place of each spelling of the first character at or after p
+    // (none: last + 1); each is looked for again only once p has passed it.
+    const char* const none = last + 1;
+    const auto next = [&](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(none - from));
+        return hit ? static_cast<const char*>(hit) : none;
+    };
+    const char* p = text + from;
+    const char* nextUpper = next(p, first);
+    const char* nextLower = firstLower != first ? next(p, firstLower) : none;
+    while (p <= last) {
+        if (nextUpper < p)
+            nextUpper = next(p, first);
+        if (nextLower < p)
+            nextLower = next(p, firstLower);
+        const char* at = std::min(nextUpper, nextLower);
+        if (at == none)
+            return -1;
+        std::size_t k = 1;
+        if (ignorecase) {
+            while (k < wanted) {
+                const char c = at[k];
+                if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != searchstr[k])
+                    break;
+                ++k;
+            }
+        } else if (wanted == 1 || (at[1] == searchstr[1] && std::memcmp(at + 2, searchstr + 2, wanted - 2) == 0)) {
+            k = wanted;
         }
-        text = work1;
+        if (k == wanted)
+            return at - text;
+        p = at + 1;
     }
-    const void* at = memmem(text + from, static_cast<std::size_t>(reclen - from), searchstr, wanted);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
+    return -1;
 }
 
-bool rewritable(const char* path)
+// Passes over the records ahead that cannot match, in bulk, as far as the
+// stream's read-ahead holds them as they will be read. Read one by one they would
+// only be found not to match and dropped, so this is for a pass that writes no
+// record. Stops before the record that holds the first possible match and before
+// a line too long to be a record: the record-by-record reading deals with those.
+// (A match can only lie where the search string occurs in the block; one that
+// spans records, through a line feed in the search string, is looked at again
+// record by record.)
+void skipUnmatched()
 {
+    const char* data = nullptr;
+    std::size_t size;
+    while ((size = dos::fpeek(datfile, &data)) > 0) {
+        const void* lastLf = memrchr(data, '\n', size);
+        if (!lastLf)
+            return;
+        std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
+        const long at = findIn(data, static_cast<long>(stop), 0);
+        if (at >= 0) {
+            const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
+            stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
+        }
+        // Each record passed over has its line feed within maxRecord bytes of its start.
+        std::size_t passed = 0;
+        while (passed < stop) {
+            const void* lf = memrchr(data + passed, '\n', std::min<std::size_t>(maxRecord, stop - passed));
+            if (!lf)
+                break;
+            passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+        }
+        dos::fskip(datfile, passed);
+        if (passed < size)
+            return;
+    }
+}
+
+}  // namespace
+
+int findMatch(int from)
+{
+    return static_cast<int>(findIn(rec, reclen, from));
+}
+
+namespace {
+
+// Reads the file's bytes, block by block, into each(block, length) and the
+// fingerprint; stops early when each returns false. False when the file could
+// not be opened or read (print.size is then -1).
+template <class Each>
+bool readBlocks(const char* path, FileFingerprint& print, Each each)
+{
+    print = FileFingerprint();
     dos::File* file = dos::fopen(path, "rb");
     if (!file)
         return false;
+    std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+    long long size = 0;
+    bool going = true;
+    unsigned char block[8192];
+    std::size_t got;
+    while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < got; ++i)
+            hash = (hash ^ block[i]) * 1099511628211ull;
+        size += static_cast<long long>(got);
+        going = each(block, got);
+    }
+    const bool read = !dos::ferror(file);
+    dos::fclose(file);
+    if (read && going) {
+        print.size = size;
+        print.hash = hash;
+    }
+    return read;
+}
+
+}  // namespace
+
+FileFingerprint fingerprint(const char* path)
+{
+    FileFingerprint print;
+    readBlocks(path, print, [](const unsigned char*, std::size_t) { return true; });
+    return print;
+}
+
+bool rewritable(const char* path, FileFingerprint* seen)
+{
     bool ok = true;
     bool sawCtrlZ = false;
     bool pendingCr = false;
     long lineLength = 0;
-    unsigned char block[8192];
-    std::size_t got;
-    while (ok && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
+    FileFingerprint print;
+    const bool read = readBlocks(path, print, [&](const unsigned char* block, std::size_t got) {
         for (std::size_t i = 0; i < got && ok; ++i) {
             const unsigned char c = block[i];
             if (sawCtrlZ || (pendingCr && c != '\n')) {
@@ -126,11 +280,11 @@ bool rewritable(const char* path)
             else if (++lineLength > maxRecordText)
                 ok = false;
         }
-    }
-    if (pendingCr || dos::ferror(file))
-        ok = false;
-    dos::fclose(file);
-    return ok;
+        return ok;
+    });
+    if (seen)
+        *seen = print;
+    return read && ok && !pendingCr;
 }
 
 int openmfile()
@@ -141,6 +295,8 @@ int openmfile()
     if (changefile) {
         if (dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
+        if (metBefore(mfile.spec))
+            return 0;  // dealt with once already, under the other name
         datfile = dos::fopen(mfile.spec, "r+t");
     } else {
         datfile = dos::fopen(mfile.spec, "rt");
@@ -164,11 +320,22 @@ int searchfile()
 
     long hit = 0;
     bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
+    FileFingerprint seen;  // the bytes the second pass of a rewrite works on
     for (int pass = 0;; pass = 1) {
         if (pass == 1) {
-            if (changefile && !rewritable(mfile.spec)) {
-                closeFiles();
-                return accessErr("update");
+            if (changefile) {
+                if (!rewritable(mfile.spec, &seen)) {
+                    closeFiles();
+                    return accessErr("update");
+                }
+                // The second pass reads the file under its name again, once it has
+                // been judged: it works on the file that is there now (another
+                // program may have saved a new one), and any change after the
+                // judgement shows in the check before the copy back.
+                dos::fclose(datfile);
+                datfile = dos::fopen(mfile.spec, "r+t");
+                if (!datfile)
+                    return accessErr("open");
             }
             if (openwork() != 0) {
                 closeFiles();
@@ -183,7 +350,13 @@ int searchfile()
 
         bool again = false;
         Read got;
-        while ((got = readRecord()) == Read::record) {
+        // Records that are not written anywhere need not be read one by one.
+        const bool bulk = !(changefile && pass == 1);
+        for (;;) {
+            if (bulk)
+                skipUnmatched();
+            if ((got = readRecord()) != Read::record)
+                break;
             matchp = skiptonext ? -1 : findMatch(0);
             if (matchp < 0) {
                 if (changefile && pass == 1)
@@ -218,7 +391,7 @@ int searchfile()
         complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete) == 2)
+        if (copyBack(complete, readFailed, seen) == 2)
             return 2;
     } else if (readFailed && accessErr("read")) {
         return 2;

@@ -19,13 +19,17 @@ extern int reclen;           // its length (a record may hold NUL bytes)
 extern int matchp;           // index in rec of the occurrence dealt with; -1 none
 extern long runhits;         // matching records handed to record editing in this run, all files
 
+// A new run: no file has been dealt with yet (see openmfile).
+void beginScanRun();
+
 // Scans the file under the walk's file cursor (search_run.cpp). -1 the run must
 // stop; 0 go on with the next file; 1 stop the walk; 2 stop the walk, memory
 // ran out while reporting a failure.
 int searchfile();
 
 // Fills mfile, opens datfile, shows "Searching ...". -2 opened; 0 skip the
-// file; 2 stop (out of memory).
+// file (also, in a run that rewrites files, when the run has met it already
+// under another name); 2 stop (out of memory).
 int openmfile();
 
 // The per-file summary lines for hits matching records. 0, or 1 when the list
@@ -35,11 +39,23 @@ int filesummary(long hits);
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
 
+// A file's bytes as a length and a hash, to tell whether some other program
+// changed the file while it was being rewritten.
+struct FileFingerprint {
+    long long size = -1;  // -1: the file could not be read whole
+    std::uint64_t hash = 0;
+    bool operator==(const FileFingerprint&) const = default;
+};
+
+// The file's fingerprint as it is now.
+FileFingerprint fingerprint(const char* path);
+
 // Whether a rewrite through the work file reproduces every byte of the file
 // but the changes: false when its text ends at a Ctrl-Z with bytes after it,
 // holds a carriage return that does not end a line (reading drops it), or has
-// a line too long to be a record (the scan would stop there).
-bool rewritable(const char* path);
+// a line too long to be a record (the scan would stop there). seen, when given,
+// gets the fingerprint of the bytes judged.
+bool rewritable(const char* path, FileFingerprint* seen = nullptr);
 
 // Where the first occurrence of searchstr in rec starts at or after from, or -1.
 // With ignorecase the record is matched as if upper-cased (a-z only).

@@ -146,9 +146,10 @@ int openwork()
     while (!newfile) {
         std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
-        // A file that has one of these names already is never opened or touched.
-        if (dos::access(wfile.spec, 0) != 0)
-            newfile = dos::fopen(wfile.spec, "wt");
+        // Only a name that is free when the file is made is taken: an entry of that
+        // name (a file, a directory, a link, one another program made a moment ago)
+        // is never opened or touched, it only moves the work file to the next number.
+        newfile = dos::fopen(wfile.spec, "wxt");
         ++wfnum;
         if (!newfile && wfnum >= workFileNames) {
             char message[400];

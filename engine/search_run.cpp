@@ -174,7 +174,7 @@ void searchBegin()
     optionResolve();
     longest = 0;
     files = 0;
-    runhits = 0;
+    beginScanRun();
     totlines = 0;  // the list was emptied above
     uiPort().enterOverwrite();
     if (ignorecase)

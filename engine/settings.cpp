@@ -68,9 +68,11 @@ void setFlag(std::int16_t& flag, const char* value)
     }
 }
 
-// As the C library's atoi (sign, then the leading digits), without overflow.
+// As the C library's atoi (white space, a sign, then the leading digits), without overflow.
 long leadingNumber(const char* value)
 {
+    while (*value == ' ' || (*value >= '\t' && *value <= '\r'))
+        ++value;
     bool negative = false;
     if (*value == '+' || *value == '-')
         negative = *value++ == '-';

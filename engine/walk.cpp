@@ -1,9 +1,12 @@
 // The directory walk: the files of one directory, then depth first each of
 // its subdirectories, through the system's current directory.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dos/drives.h"
+#include "dos/files.h"
 #include "dos/find.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
@@ -39,13 +42,56 @@ void inCurdir(char* out, std::size_t room, const char* name)
     std::snprintf(out, room, "%s\\%s", dir, name);
 }
 
+// curdir, a backslash unless it ends with one, and name.
+constexpr std::size_t subdirRoom = sizeof curdir + 16;
+void subdirOf(char (&sub)[subdirRoom], const char* name)
+{
+    const std::size_t n = std::strlen(curdir);
+    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+}
+
+// The directories the walk is inside, from its start directory down to the
+// current one. A link can make a subdirectory one of them again; entering it
+// would walk the same tree round and round.
+std::vector<dos::FileId> walkPath;
+
+// Keeps the current directory on walkPath while its entries are walked.
+class OnWalkPath {
+public:
+    OnWalkPath()
+    {
+        dos::FileId id;
+        pushed_ = dos::fileId(curdir, &id) == 0;
+        if (pushed_)
+            walkPath.push_back(id);
+    }
+    ~OnWalkPath()
+    {
+        if (pushed_)
+            walkPath.pop_back();
+    }
+    OnWalkPath(const OnWalkPath&) = delete;
+    OnWalkPath& operator=(const OnWalkPath&) = delete;
+
+private:
+    bool pushed_ = false;
+};
+
+// Whether the subdirectory name of curdir is a directory the walk is inside already.
+bool leadsBackUp(const char* name)
+{
+    char sub[subdirRoom];
+    subdirOf(sub, name);
+    dos::FileId id;
+    return dos::fileId(sub, &id) == 0 && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
+}
+
 // Makes the subdirectory name of curdir current: curdir names it afterwards.
 // -1 (errcode set, message shown) when it cannot be entered.
 int enterSubdir(const char* name)
 {
-    char sub[sizeof curdir + 16];
-    const std::size_t n = std::strlen(curdir);
-    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    char sub[subdirRoom];
+    subdirOf(sub, name);
     // A name longer than a current directory may be can never be made current.
     if (std::strlen(sub) >= sizeof curdir || setcwd(sub) != 0) {
         showError("Cannot change to %s", sub);
@@ -141,10 +187,11 @@ int process_subdirs()
     // from the entry after that subdirectory.
     dos::ffblk entry;
     bool withHidden = false;
+    const OnWalkPath here;
     for (int more = dos::findfirst(pattern, &entry, dos::FA_DIREC); more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
             continue;
-        if (level >= maxWalkDepth)
+        if (level >= maxWalkDepth || leadsBackUp(entry.ff_name))
             continue;
         if (enterSubdir(entry.ff_name) != 0)
             return -1;
@@ -168,6 +215,7 @@ int process()
 {
     // A run that stopped deep inside the tree returned without climbing back.
     level = 0;
+    walkPath.clear();
     int result = 1;
     if (!recurse) {
         result = Directory();

@@ -16,9 +16,6 @@
 namespace {
 
 constexpr int BLOCK = 2048;
-// The new copy is written under this name beside the target and takes the
-// target's place only once it is whole, so a stop never leaves a cut file.
-constexpr const char *WORK_NAME = "SETUP$$$.TMP";
 
 // The buffer is reused for the whole run.
 char blockBuffer[BLOCK];
@@ -59,7 +56,8 @@ bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStam
     case ReplaceDecision::AskUser: {
         char question[200];
         wnsprintf(question, sizeof question, "%s already exists.\nDo you wish to overwrite it?", target);
-        return MessageBox(dialog, question, "File Already Exists", MB_YESNO | MB_ICONQUESTION) != IDNO;
+        // Only a Yes replaces the file; a box that could not be shown answers nothing.
+        return MessageBox(dialog, question, "File Already Exists", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
     }
     return true;
@@ -76,6 +74,20 @@ void keepRunnable(const char *source, const char *target) {
     if (!(from.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return;
     const mode_t readable = to.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     ::chmod(hostTarget.c_str(), (to.st_mode & 07777) | (readable >> 2));
+}
+
+// The new copy is written beside the target under a name that nothing uses
+// yet, and takes the target's place only once it is whole, so a stop never
+// leaves a cut file. A file that has one of these names already (the user's
+// own, or one left by a run that was killed) is never opened. False when
+// every name is taken.
+bool freeWorkName(const char *base, char *work, int capacity) {
+    for (int i = 0; i < 100; ++i) {
+        if (i == 0) wnsprintf(work, capacity, "%s\\SETUP$$$.TMP", base);
+        else wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
+        if (dos::access(work, 0) != 0) return true;
+    }
+    return false;
 }
 
 // Lets the desktop have its say between two blocks: at most one message.
@@ -172,10 +184,12 @@ int installFile(HWND dialog, FileEntry &entry) {
     const char *base = entry.isSystem ? s.systemDir : s.installDir;
     char target[160], work[160];
     wnsprintf(target, sizeof target, "%s\\%s%s", base, name, ext);
-    wnsprintf(work, sizeof work, "%s\\%s", base, WORK_NAME);
     showEntry(dialog, entry, source, target);
 
-    if (!shouldCopy(dialog, entry, target, stamp)) {
+    // Installed into the distribution's own directory, a file can be its own
+    // target: it is in place already, and the distribution's copy is never
+    // written over (a compressed one would be lost for good).
+    if (dos::sameFile(source, target) || !shouldCopy(dialog, entry, target, stamp)) {
         LZClose(expanding);
         return 0;
     }
@@ -189,6 +203,10 @@ int installFile(HWND dialog, FileEntry &entry) {
         LZClose(expanding);
         return reportFailure(dialog, base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
     }
+    if (!freeWorkName(base, work, sizeof work)) {
+        LZClose(expanding);
+        return reportFailure(dialog, int(dos::Error::accessDenied));
+    }
     dos::File *out = dos::fopen(work, "wb");
     if (!out) {
         LZClose(expanding);
@@ -196,7 +214,13 @@ int installFile(HWND dialog, FileEntry &entry) {
     }
     int result = copyBlocks(dialog, expanding, out);
     LZClose(expanding);
+    // On the disk before it takes the old file's place, so that a crash
+    // cannot leave an empty file where the old one was.
+    if (result == 0 && dos::fsync(out) != 0) result = reportFailure(dialog, dosErrorCode());
     if (dos::fclose(out) != 0 && result == 0) result = reportFailure(dialog, dosErrorCode());
+    // A file that is replaced keeps its permission bits and owner, as a file
+    // rewritten in place would; a refused owner change still copies the bits.
+    if (result == 0 && dos::access(target, 0) == 0) dos::copyOwnership(target, work);
     if (result == 0 && dos::replaceFile(work, target) != 0) result = reportFailure(dialog, dosErrorCode());
     if (result != 0) {
         dos::remove(work);

@@ -21,7 +21,8 @@ template <std::size_t size>
 void assign(char (&buf)[size], std::string_view text, std::size_t limit = size - 1)
 {
     std::size_t n = std::min({text.size(), limit, size - 1});
-    std::memcpy(buf, text.data(), n);
+    if (n > 0)  // an empty part may have no storage at all
+        std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
 }
 
@@ -32,7 +33,8 @@ void concat(char (&buf)[size], const char* a, const char* b, const char* c = "",
     std::size_t n = 0;
     for (std::string_view p : parts) {
         std::size_t take = std::min(p.size(), size - 1 - n);
-        std::memcpy(buf + n, p.data(), take);
+        if (take > 0)
+            std::memcpy(buf + n, p.data(), take);
         n += take;
     }
     buf[n] = '\0';

@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace dos {
 
@@ -159,6 +160,47 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The DOS names of a drive's current directory, worked out again only when the
+// current directory changes.
+const std::vector<std::string>& currentDosNames(int drive)
+{
+    struct Memo {
+        int drive = -1;
+        std::string root;
+        Parts parts;
+        std::vector<std::string> dos;
+    };
+    static Memo memo;
+    const Parts& parts = currentParts(drive);
+    if (memo.drive != drive || memo.root != driveRoot(drive) || memo.parts != parts) {
+        memo.drive = drive;
+        memo.root = driveRoot(drive);
+        memo.parts = parts;
+        memo.dos.clear();
+        std::string host = memo.root;
+        for (const std::string& p : parts) {
+            memo.dos.push_back(dosNameOf(host, p));
+            host = joinHost(host, p);
+        }
+    }
+    return memo.dos;
+}
+
+// How many leading components name the drive's current directory (0 when they
+// do not all do): an absolute path through the current directory then resolves
+// from it, as a relative path does, instead of from the root again.
+std::size_t throughCurrent(int drive, const std::vector<std::string>& components)
+{
+    const std::vector<std::string>& current = currentDosNames(drive);
+    if (current.empty() || components.size() <= current.size())
+        return 0;
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (upperDos(components[i]) != current[i])
+            return 0;
+    }
+    return current.size();
+}
+
 bool isDirectory(const std::string& host)
 {
     struct stat st{};
@@ -198,7 +240,18 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         i = j + 1;
     }
 
+    if (out.parts.empty()) {
+        if (std::size_t skip = throughCurrent(out.drive, components)) {
+            out.parts = currentParts(out.drive);
+            components.erase(components.begin(), components.begin() + static_cast<long>(skip));
+        }
+    }
+
     std::string host = out.host();
+    // The names of host's entries once read: a directory reached on the way is
+    // read as it is checked, so each one costs a single look at the host.
+    std::shared_ptr<const DirNames> names;
+    bool namesRead = false;
     for (std::size_t k = 0; k < components.size(); ++k) {
         const std::string& c = components[k];
         bool last = k + 1 == components.size();
@@ -209,9 +262,17 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
                 return fail(Error::pathNotFound);
             out.parts.pop_back();
             host = out.host();
+            namesRead = false;
             continue;
         }
-        std::string name = hostNameOf(host, c);
+        if (!namesRead)
+            names = dirNames(host);
+        std::string name;
+        if (names) {
+            auto it = names->byDos.find(upperDos(c));
+            if (it != names->byDos.end())
+                name = names->host[it->second];
+        }
         if (name.empty()) {
             if (last && allowNew) {
                 out.parts.push_back(c);
@@ -222,8 +283,14 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         }
         out.parts.push_back(name);
         host = joinHost(host, name);
-        if (!last && !isDirectory(host))
-            return fail(Error::pathNotFound);
+        namesRead = false;
+        if (!last) {
+            names = dirNames(host);
+            namesRead = true;
+            // No names: not a directory, or one that cannot be read (whose lookups then fail).
+            if (!names && !isDirectory(host))
+                return fail(Error::pathNotFound);
+        }
     }
     return 0;
 }

@@ -9,6 +9,12 @@ namespace dos::detail {
 // is armed. The allowance shrinks by the answer.
 std::size_t takeWriteAllowance(std::size_t count);
 
+// How many of count bytes a read may ask the host for; count itself when no read
+// fault is armed, 0 once the armed bytes are used up.
+std::size_t readAllowance(std::size_t count);
+// The host delivered n bytes: the armed allowance shrinks by them.
+void useReadAllowance(std::size_t n);
+
 bool removeFails();
 bool renameFails();
 

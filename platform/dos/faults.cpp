@@ -1,4 +1,5 @@
-// Fault injection: a disk that fills up, a removal or a rename the host refuses.
+// Fault injection: a disk that fills up, a read that fails, a removal or a rename
+// the host refuses.
 #include "dos/faults.h"
 
 #include "fault_state.h"
@@ -9,17 +10,20 @@ namespace dos {
 
 namespace {
 long long writeAllowance = -1;  // bytes still accepted; negative: no fault armed
+long long readBytesLeft = -1;   // bytes still delivered; negative: no fault armed
 bool removeFault = false;
 bool renameFault = false;
 }  // namespace
 
 void failWritesAfter(long long bytes) { writeAllowance = bytes < 0 ? -1 : bytes; }
+void failReadsAfter(long long bytes) { readBytesLeft = bytes < 0 ? -1 : bytes; }
 void failRemove(bool on) { removeFault = on; }
 void failRename(bool on) { renameFault = on; }
 
 void clearFaults()
 {
     writeAllowance = -1;
+    readBytesLeft = -1;
     removeFault = false;
     renameFault = false;
 }
@@ -33,6 +37,19 @@ std::size_t takeWriteAllowance(std::size_t count)
     std::size_t granted = std::min<std::size_t>(count, static_cast<std::size_t>(writeAllowance));
     writeAllowance -= static_cast<long long>(granted);
     return granted;
+}
+
+std::size_t readAllowance(std::size_t count)
+{
+    if (readBytesLeft < 0)
+        return count;
+    return std::min<std::size_t>(count, static_cast<std::size_t>(readBytesLeft));
+}
+
+void useReadAllowance(std::size_t n)
+{
+    if (readBytesLeft >= 0)
+        readBytesLeft -= std::min<long long>(readBytesLeft, static_cast<long long>(n));
 }
 
 bool removeFails() { return removeFault; }

@@ -182,6 +182,19 @@ bool sameFile(const char* a, const char* b)
            sa.st_ino == sb.st_ino;
 }
 
+int fileId(const char* path, FileId* id)
+{
+    Resolved r;
+    if (!path || !id || resolve(path, r, false) != 0)
+        return -1;
+    struct stat st{};
+    if (::stat(r.host().c_str(), &st) != 0)
+        return fail(hostErrorOf(errno));
+    id->device = static_cast<std::uint64_t>(st.st_dev);
+    id->inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
 int copyOwnership(const char* from, const char* to)
 {
     Resolved source, target;

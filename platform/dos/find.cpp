@@ -7,6 +7,9 @@
 #include "dos/datetime.h"
 #include "dos/names.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -84,10 +87,15 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
     if (!names)
         return fail(Error::pathNotFound);
 
+    // Entries are looked at relative to the directory, opened once for them all.
+    const int dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto infoOf = [&](const std::string& name) {
+        return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
+    };
     auto cursor = std::make_shared<FindCursor>();
     if (!dir.parts.empty()) {
         for (const char* link : {".", ".."}) {
-            EntryInfo info = entryInfo(joinHost(hostDir, link), link);
+            EntryInfo info = infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
                 cursor->entries.push_back(FoundEntry{link, info});
         }
@@ -96,10 +104,12 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
     for (std::size_t i = 0; i < names->host.size(); ++i) {
         if (!matchDosPattern(namePattern, names->dos[i]))
             continue;
-        EntryInfo info = entryInfo(joinHost(hostDir, names->host[i]), names->host[i]);
+        EntryInfo info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib))
             found.push_back(FoundEntry{names->dos[i], info});
     }
+    if (dirFd >= 0)
+        ::close(dirFd);
     std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
     cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
     if (cursor->entries.empty())

@@ -7,6 +7,7 @@
 #include "dos/names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,11 +108,16 @@ bool EntryInfo::isRegular() const { return exists && (attrib & FA_ARCH); }
 
 EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName)
 {
+    return entryInfoAt(AT_FDCWD, hostPath.c_str(), hostName);
+}
+
+EntryInfo entryInfoAt(int dirFd, const char* path, const std::string& hostName, bool readOnlyBit)
+{
     EntryInfo info;
     struct stat st{};
-    if (::stat(hostPath.c_str(), &st) != 0) {
+    if (::fstatat(dirFd, path, &st, 0) != 0) {
         struct stat link{};
-        if (::lstat(hostPath.c_str(), &link) != 0)
+        if (::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) != 0)
             return info;
         // A link that leads nowhere (or round in a circle) is a system entry.
         info.exists = true;
@@ -130,7 +136,8 @@ EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName)
         }
         // Read-only as DOS would show it: no owner write bit (so root sees 0444 as
         // read-only too), or this user may not write it.
-        if (!(info.attrib & FA_SYSTEM) && (!(st.st_mode & S_IWUSR) || ::access(hostPath.c_str(), W_OK) != 0))
+        if (readOnlyBit && !(info.attrib & FA_SYSTEM) &&
+            (!(st.st_mode & S_IWUSR) || ::faccessat(dirFd, path, W_OK, 0) != 0))
             info.attrib |= FA_RDONLY;
     }
     if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")

@@ -41,6 +41,12 @@ struct EntryInfo {
 // Attributes of a host entry, following symbolic links; hostName gives the hidden bit.
 EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName);
 
+// The same for path relative to the open directory dirFd (or AT_FDCWD), which
+// spares the host the walk down to it for every entry of one directory. Without
+// readOnlyBit the read-only attribute is left out (one host call less), for
+// callers that only need to know what kind of entry it is.
+EntryInfo entryInfoAt(int dirFd, const char* path, const std::string& hostName, bool readOnlyBit = true);
+
 // hostDir + "/" + name, without doubling the root's slash.
 std::string joinHost(const std::string& hostDir, const std::string& name);
 

@@ -12,15 +12,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dos {
 
 using namespace detail;
+
+namespace {
+
+// Leaves new elements uninitialised: the read buffer is filled by read() at once,
+// and zeroing 64 KiB for every refill would cost more than the read.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace
 
 class File {
 public:
@@ -32,8 +61,13 @@ public:
     bool failed = false;      // error indicator
     bool writeLost = false;   // some data given to the stream never reached the host
     bool endOfText = false;   // a Ctrl-Z was read in text mode
-    std::vector<unsigned char> in;
+    std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
+    // Where the next CR and Ctrl-Z of the read-ahead lie (its size: none), so a
+    // text read need not look for them in every record; -1 or below inPos: not
+    // known yet.
+    long nextCr = -1;
+    long nextCtrlZ = -1;
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
@@ -82,6 +116,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -144,10 +179,16 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        ssize_t n;
-        do
-            n = ::read(f->fd, f->in.data(), bufferSize);
-        while (n < 0 && errno == EINTR);
+        f->nextCr = f->nextCtrlZ = -1;
+        const std::size_t room = readAllowance(bufferSize);
+        ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
+        if (room > 0) {
+            do
+                n = ::read(f->fd, f->in.data(), room);
+            while (n < 0 && errno == EINTR);
+        }
+        if (n > 0)
+            useReadAllowance(static_cast<std::size_t>(n));
         if (n <= 0) {
             f->in.clear();
             if (n < 0) {
@@ -190,6 +231,47 @@ int getCooked(File* f)
     }
 }
 
+// How many bytes of the read-ahead, from the current position, need no
+// translation: in text mode up to the next CR or Ctrl-Z, in binary mode all.
+std::size_t plainSpan(File* f)
+{
+    if (!f->canRead || f->endOfText || f->inPos >= f->in.size())
+        return 0;
+    std::size_t span = f->in.size() - f->inPos;
+    if (f->text) {
+        const unsigned char* from = f->in.data() + f->inPos;
+        const long at = static_cast<long>(f->inPos);
+        const auto next = [&](long& known, int c) {
+            if (known < at) {
+                const void* hit = std::memchr(from, c, f->in.size() - f->inPos);
+                known = hit ? at + (static_cast<const unsigned char*>(hit) - from) : static_cast<long>(f->in.size());
+            }
+            return static_cast<std::size_t>(known - at);
+        };
+        span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
+    }
+    return span;
+}
+
+// Copies up to max bytes straight from the read-ahead while they need no
+// translation (with stopAtLf, up to and including the next LF). The byte-wise
+// getCooked handles everything else; this only spares it the common bytes.
+// Returns the number copied.
+std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
+{
+    std::size_t span = std::min(max, plainSpan(f));
+    if (span == 0)
+        return 0;
+    const unsigned char* from = f->in.data() + f->inPos;
+    if (stopAtLf) {
+        if (const void* lf = std::memchr(from, '\n', span))
+            span = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
+    }
+    std::memcpy(dest, from, span);
+    f->inPos += span;
+    return span;
+}
+
 bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write)
 {
     if (!mode)
@@ -197,8 +279,9 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
     std::string m = mode;
     bool plus = m.find('+') != std::string::npos;
     bool binary = m.find('b') != std::string::npos;
-    if (m.empty() || m.find_first_not_of("rw+tb") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
-        (binary && m.find('t') != std::string::npos))
+    bool exclusive = m.find('x') != std::string::npos;
+    if (m.empty() || m.find_first_not_of("rw+tbx") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
+        (binary && m.find('t') != std::string::npos) || (exclusive && m[0] != 'w'))
         return false;
     text = !binary;
     if (m[0] == 'r') {
@@ -206,7 +289,7 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
         read = true;
         write = plus;
     } else if (m[0] == 'w') {
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
         read = plus;
         write = true;
     } else {
@@ -230,8 +313,13 @@ File* fopen(const char* path, const char* mode)
     if (resolve(path, r, creates) != 0)
         return nullptr;
     std::string host = r.host();
+    if (r.lastExists && (flags & O_EXCL)) {
+        fail(Error::accessDenied);
+        return nullptr;
+    }
     if (r.lastExists) {
-        EntryInfo info = entryInfo(host, r.lastName());
+        // Reading needs no read-only bit, only what kind of entry this is.
+        EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
         // Never open what is not a plain file: a FIFO or device could hang the caller.
         if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
             fail(info.exists ? Error::accessDenied : Error::fileNotFound);
@@ -241,7 +329,9 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // An exclusive create makes a private file: it holds a copy of some other file's text.
+    const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
         fail(openErrorOf(errno));
         return nullptr;
@@ -252,7 +342,8 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only guarded the open itself against a FIFO put in the file's
+    // place; it has no effect on a regular file's reads and writes, so it stays.
     File* f = new File;
     f->fd = fd;
     f->text = text;
@@ -284,6 +375,23 @@ int fclose(File* f)
 
 int fgetc(File* f) { return f ? getCooked(f) : EOF; }
 
+std::size_t fpeek(File* f, const char** data)
+{
+    if (data)
+        *data = nullptr;
+    if (!f || !data)
+        return 0;
+    const std::size_t span = plainSpan(f);
+    *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
+    return span;
+}
+
+void fskip(File* f, std::size_t n)
+{
+    if (f)
+        f->inPos += std::min(n, plainSpan(f));
+}
+
 char* fgets(char* buf, int size, File* f, int* length)
 {
     if (length)
@@ -294,6 +402,10 @@ char* fgets(char* buf, int size, File* f, int* length)
     f->failed = false;
     int n = 0;
     while (n < size - 1) {
+        std::size_t plain = takePlain(f, buf + n, static_cast<std::size_t>(size - 1 - n), true);
+        n += static_cast<int>(plain);
+        if (plain > 0 && (buf[n - 1] == '\n' || n == size - 1))
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
@@ -316,6 +428,9 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f)
     auto* p = static_cast<unsigned char*>(buf);
     std::size_t total = size * n, got = 0;
     while (got < total) {
+        got += takePlain(f, p + got, total - got, false);
+        if (got == total)
+            break;
         int c = getCooked(f);
         if (c == EOF)
             break;
@@ -409,6 +524,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
+    f->nextCr = f->nextCtrlZ = -1;
     if (::lseek(f->fd, offset, whence) < 0) {
         f->failed = true;
         return fail(Error::readFault);

@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <map>
 #include <set>
 
 #include "rc/dialog_units.h"
@@ -102,15 +101,22 @@ void drawText(HDC dc, int x, int y, const QString &text, const QRect *clip) {
 }  // namespace
 
 HGDIOBJ GetStockObject(int which) {
-    static const std::map<int, HGDIOBJ> stock = {
+    // Made once and kept for the program's whole life. A plain array (never
+    // torn down at exit, unlike a map) keeps them in reach to the very end.
+    struct Stock {
+        int which;
+        HGDIOBJ object;
+    };
+    static const Stock stock[] = {
         {WHITE_BRUSH, stockBrush(Qt::white)},       {LTGRAY_BRUSH, stockBrush(QColor(192, 192, 192))},
         {GRAY_BRUSH, stockBrush(QColor(128, 128, 128))}, {DKGRAY_BRUSH, stockBrush(QColor(64, 64, 64))},
         {BLACK_BRUSH, stockBrush(Qt::black)},       {NULL_BRUSH, stockBrush(QColor())},
         {WHITE_PEN, stockPen(Qt::white)},           {BLACK_PEN, stockPen(Qt::black)},
         {SYSTEM_FONT, stockSystemFont()},
     };
-    auto found = stock.find(which);
-    return found == stock.end() ? nullptr : found->second;
+    for (const Stock &s : stock)
+        if (s.which == which) return s.object;
+    return nullptr;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT *ps) {

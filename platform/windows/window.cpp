@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -252,13 +253,17 @@ BOOL DestroyWindow(HWND window) {
     for (HWND h : owned) DestroyWindow(h);
     if (window->wndProc) window->wndProc(window, WM_DESTROY, 0, 0);
     else if (window->dlgProc) window->dlgProc(window, WM_DESTROY, 0, 0);
+    // Messages still queued for the window or its controls go with them, so
+    // none reaches a window made later at the same address.
+    const auto goes = [window](HWND h) {
+        return h == window || std::find(window->controls.begin(), window->controls.end(), h) != window->controls.end();
+    };
+    for (auto it = queue().begin(); it != queue().end();) it = goes(it->hwnd) ? queue().erase(it) : it + 1;
     for (HWND control : window->controls) {
         windows().erase(control);
         delete control;
     }
     windows().erase(window);
-    for (auto it = queue().begin(); it != queue().end();)
-        it = (it->hwnd == window) ? queue().erase(it) : it + 1;
     delete window->widget.data();
     delete window;
     return TRUE;

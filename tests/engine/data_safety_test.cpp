@@ -155,16 +155,139 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
 
+TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    dos::failReadsAfter(0);
+    run("A.TXT", "cat");
+    dos::clearFaults();
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.", "1 file(s) examined."}));
+    run("B.TXT", "cat");
+    EXPECT_TRUE(listed("-- B.TXT contains 1 matching record."));
+}
+
+struct ReadFault {
+    const char* what;
+    bool prompting;     // the fault is armed as the first question is asked, else before the run
+    long long allowed;  // bytes the host still delivers from then on
+};
+
+void PrintTo(const ReadFault& r, std::ostream* os)
+{
+    *os << r.what;
+}
+
+class ReadFaultInARewrite : public DataSafety, public ::testing::WithParamInterface<ReadFault> {};
+
+// Whatever pass of a rewrite a read fails in, the file keeps every byte and no
+// work file is left behind.
+TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
+{
+    const std::string text = "cat\nkeep\n";
+    writeFile("A.TXT", text);
+    if (GetParam().prompting) {
+        ui.answers.push_back('Y');
+        ui.onAsk = [] { dos::failReadsAfter(GetParam().allowed); };
+    } else {
+        y = 1;
+        dos::failReadsAfter(GetParam().allowed);
+    }
+    run("A.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), text);
+    EXPECT_TRUE(listed(" Unable to read C:\\A.TXT"));
+    EXPECT_TRUE(workFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFaultInARewrite,
+    ::testing::Values(ReadFault{"in the first pass", false, 0},
+                      ReadFault{"in the second pass, after the change", true, 0}),
+    [](const ::testing::TestParamInfo<ReadFault>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
+{
+    const std::string text = "cat\nkeep\n";
+    writeFile("A.TXT", text);
+    ui.answers.push_back('Y');
+    // The rest of the small file is buffered already. The check that the file is
+    // unchanged reads it once more; then three bytes of the work file reach the
+    // copy, and its reads fail.
+    ui.onAsk = [&text] { dos::failReadsAfter(static_cast<long long>(text.size()) + 3); };
+    run("A.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "dog");
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\nkeep\r\n");
+    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+}
+
+struct ChangedMeanwhile {
+    const char* what;
+    bool asFileOpens;    // when the status line names the file, else while the change is asked about
+    bool byNewFile;      // another program saves a new file in its place, else it appends in place
+    std::string result;  // the file's bytes afterwards
+    bool reported;       // " Unable to update" is listed
+};
+
+void PrintTo(const ChangedMeanwhile& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ChangedDuringTheRewrite : public DataSafety, public ::testing::WithParamInterface<ChangedMeanwhile> {};
+
+// What another program writes while a file is being rewritten is never lost:
+// either the rewrite works on its text, or the file is left with it.
+TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
+{
+    const ChangedMeanwhile& c = GetParam();
+    writeFile("A.TXT", "cat\nkeep\n");
+    bool done = false;
+    auto change = [this, &c, &done] {
+        if (done)
+            return;
+        done = true;
+        if (c.byNewFile) {
+            writeFile("NEW.TMP", "cat\nsaved by another program\n");
+            std::filesystem::rename(host("NEW.TMP"), host("A.TXT"));
+        } else {
+            writeFile("A.TXT", "cat\nkeep\nappended by another program\n");
+        }
+    };
+    (c.asFileOpens ? ui.onStatus : ui.onAsk) = change;
+    ui.answers.push_back('Y');
+    run("A.TXT", "cat", "dog");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(readFile("A.TXT"), c.result);
+    EXPECT_EQ(listed(" Unable to update C:\\A.TXT"), c.reported);
+    EXPECT_TRUE(workFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedDuringTheRewrite,
+    ::testing::Values(
+        ChangedMeanwhile{"appended to while the change is asked about", false, false,
+                         "cat\nkeep\nappended by another program\n", true},
+        ChangedMeanwhile{"saved anew while the change is asked about", false, true, "cat\nsaved by another program\n", true},
+        ChangedMeanwhile{"saved anew just after it was opened", true, true, "dog\r\nsaved by another program\r\n", false}),
+    [](const ::testing::TestParamInfo<ChangedMeanwhile>& info) { return "case" + std::to_string(info.index); });
+
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {
     writeFile("KORVEXW.000", "precious");
+    makeDir("KORVEXW.001");
+    drive.symlink("elsewhere.txt", "KORVEXW.002");  // creating through it would make a file elsewhere
     writeFile("A.TXT", "cat\n");
     ui.answers.push_back('Y');
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
     EXPECT_EQ(readFile("KORVEXW.000"), "precious");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.001");
+    EXPECT_FALSE(exists("elsewhere.txt"));
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"}));
+    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.003");
 }
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
@@ -202,6 +325,24 @@ TEST_F(DataSafety, ARewrittenFileKeepsItsPermissionsAndOwner)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+TEST_F(DataSafety, TheWorkFileIsReadableByItsOwnerOnly)
+{
+    writeFile("A.TXT", "cat\n");
+    ASSERT_EQ(chmod(host("A.TXT").c_str(), 0600), 0);  // a private file
+    const mode_t umaskWas = umask(0);
+    mode_t workMode = 0;
+    ui.answers.push_back('Y');
+    ui.onAsk = [this, &workMode] {
+        struct stat st {};
+        if (stat(host("KORVEXW.000").c_str(), &st) == 0)
+            workMode = st.st_mode & 0777;
+    };
+    run("*.TXT", "cat", "dog");
+    umask(umaskWas);
+    EXPECT_EQ(workMode, 0600u);  // its copy of the text is as private
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+}
+
 TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
 {
     writeFile("A.TXT", "cat\n");
@@ -215,6 +356,38 @@ TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
     testmode = 1;
     replaceAll("A.TXT", "cat", "dog");
     EXPECT_TRUE(listed("--    1 strings would have been replaced. TEST MODE --"));
+}
+
+// Links let one file or directory be reached under several names: a run must
+// still change each file once, or a replacement like a -> aa would be made again
+// on its own result.
+TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
+{
+    writeFile("T/A.TXT", "a\n");
+    drive.symlink("A.TXT", "T/B.TXT");
+    writeFile("T/S/C.TXT", "a\n");
+    drive.symlink("S", "T/OTHER");  // a second way into S
+    ASSERT_EQ(link(host("T/S/C.TXT").c_str(), host("T/S/D.TXT").c_str()), 0);
+    recurse = 1;
+    replaceAll("C:\\T\\*.TXT", "a", "aa");
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/S/C.TXT"), "aa\r\n");
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)
+{
+    writeFile("T/A.TXT", "a\n");
+    drive.symlink(".", "T/LOOP");
+    makeDir("T/SUB");
+    drive.symlink("..", "T/SUB/UP");
+    writeFile("T/Z/B.TXT", "a\n");  // listed after the loops: still reached
+    recurse = 1;
+    replaceAll("C:\\T\\*.TXT", "a", "aa");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/Z/B.TXT"), "aa\r\n");
+    EXPECT_EQ(outputLines().back(), "2 file(s) examined.");
 }
 
 TEST_F(DataSafety, AnythingButARegularFileIsNeverOpened)

@@ -24,6 +24,8 @@ void RecordingUi::openPane()
 unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
 {
     asked.push_back(text);
+    if (onAsk)
+        onAsk();
     if (answers.empty())
         return 'C';
     const unsigned char answer = answers.front();

@@ -60,6 +60,11 @@ TEST_F(SettingsLine, Table)
         {"a colour that is no number is black", {"MATCHLINECOLOR=red"}, [] { dataLineColor = 3; },
          [] { EXPECT_EQ(dataLineColor, 0); }},
         {"a colour takes its leading digits", {"MATCHLINECOLOR=12abc"}, {}, [] { EXPECT_EQ(dataLineColor, 12); }},
+        {"a colour after white space and a sign", {"INFOCOLOR=\t 9", "FILENAMECOLOR=+3"}, {},
+         [] {
+             EXPECT_EQ(infoColor, 9);
+             EXPECT_EQ(fileNameColor, 3);
+         }},
         {"the four colour keys", {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
          {},
          [] {

@@ -164,3 +164,4 @@ TEST_F(Walk, ARootPatternWalksTheWholeDrive)
 }
 
 }  // namespace
+

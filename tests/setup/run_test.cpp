@@ -16,6 +16,7 @@
 
 #include "dos/datetime.h"
 #include "dos/drives.h"
+#include "dos/faults.h"
 #include "dos/files.h"
 #include "resources/setup/setup_resources.h"
 #include "plan.h"
@@ -60,6 +61,39 @@ std::string textOf(HWND window) {
     return text;
 }
 
+// The buttons, icon and owner each of the installer's boxes must have, known
+// by a piece of its text.
+struct BoxKind {
+    const char *text;
+    UINT flags;
+    int owned;  // 1 owned by a window, 0 without owner, -1 either
+};
+const BoxKind kBoxKinds[] = {
+    {"Error initializing ", MB_OK | MB_ICONEXCLAMATION, 0},
+    {"Setup has not completed the installation of ", MB_YESNO | MB_ICONQUESTION, 1},
+    {"The path you have specified does not exist.", MB_OK, 1},
+    {"You may not create the specified directory.", MB_OK, 1},
+    {"Please insert disk #", MB_OKCANCEL | MB_ICONHAND, 1},
+    {" already exists.\nDo you wish to overwrite it?", MB_YESNO | MB_ICONQUESTION, 1},
+    {"Error writing file, ", MB_OK | MB_ICONHAND, 1},
+    {" has not been properly installed.", MB_OK | MB_ICONINFORMATION, 0},
+    {"Program Manager group could not be created.", MB_OK | MB_ICONINFORMATION, -1},
+    {"A critical DDE error has occured", MB_OK | MB_ICONINFORMATION, 0},
+    {"DDE Disconnected, ", MB_OK | MB_ICONINFORMATION, 0},
+    {" has been successfully installed.", MB_YESNO | MB_ICONQUESTION, 0},
+};
+
+// Empty when the box is as it should be, else what is wrong with it.
+std::string boxFault(HWND owner, const std::string &text, UINT flags) {
+    for (const BoxKind &kind : kBoxKinds) {
+        if (text.find(kind.text) == std::string::npos) continue;
+        if (flags != kind.flags) return text + ": flags " + std::to_string(flags);
+        if (kind.owned >= 0 && (owner != nullptr) != (kind.owned == 1)) return text + ": wrong owner";
+        return {};
+    }
+    return text + ": not a box of the installer";
+}
+
 // The SZDD header keeps the expanded name's last character at offset 9.
 constexpr int MISSING_CHAR_OFFSET = 9;
 
@@ -71,6 +105,7 @@ class RunTest : public QObject {
     std::unique_ptr<QTemporaryDir> root;
     std::deque<Step> steps;
     std::vector<std::string> log;  // dialogs and message boxes, in the order shown
+    std::vector<std::string> wrongBoxes;  // boxes shown with other buttons, icon or owner
     std::function<int(const std::string &, const std::string &)> answer;
     std::function<void(HWND)> onCopying;   // the progress dialog once it is made
     std::function<void(HWND)> onDestroy;   // any window about to go
@@ -173,8 +208,11 @@ private slots:
             progressDialog = dialog;
             if (onCopying) onCopying(dialog);
         });
-        winlayer::testing::setMessageBoxHook([this](HWND, const std::string &text, const std::string &caption, UINT) {
+        wrongBoxes.clear();
+        winlayer::testing::setMessageBoxHook([this](HWND owner, const std::string &text, const std::string &caption,
+                                                    UINT flags) {
             log.push_back("box:" + caption + "|" + text);
+            if (std::string fault = boxFault(owner, text, flags); !fault.empty()) wrongBoxes.push_back(fault);
             if (onBox) onBox(caption);
             return answer(caption, text);
         });
@@ -184,12 +222,14 @@ private slots:
     }
 
     void cleanup() {
+        dos::clearFaults();
         winlayer::testing::clearHooks();
         kvw::shell::setOpenerCommand({});
         dos::resetDriveTable();
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
         root.reset();
+        QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
 
     void withoutScriptEverythingTakesItsDefault() {
@@ -325,12 +365,86 @@ private slots:
         QCOMPARE(quit, ending != "class");
     }
 
-    void cancelAnsweredNoGoesOn() {
+    // However a copy ends, a file that was there before is either whole as it
+    // was or whole as the distribution has it, and no other file is touched.
+    void existingFilesAreNeverLost_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
+        QTest::newRow("disk full while copying") << "disk-full" << 3;
+        QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
+        QTest::newRow("a file named like the work file, as a killed run leaves one") << "work-name" << 0;
+        QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
+        QTest::newRow("destination is the distribution directory") << "into-source" << 0;
+    }
+
+    void existingFilesAreNeverLost() {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        const QByteArray own("the user's own file, not to be lost");
+        QString target = "APP/BIG.DAT";
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
         write("DIST/BIG.DAT", QByteArray(10000, 'x'));
         acceptDefaults();
+        if (fault == "work-name" || fault == "work-name-target") write("APP/SETUP$$$.TMP", own);
+        if (fault == "work-name-target") {
+            script("[Application]\nName=Demo\n[Files]\nSETUP$$$.TMP=Notes,1\n");
+            write("DIST/SETUP$$$.TMP", QByteArray(10000, 'x'));
+            target = "APP/SETUP$$$.TMP";
+        }
+        if (fault != "work-name" && fault != "into-source") write(target, own);
+        QByteArray compressed;
+        if (fault == "into-source") {
+            // A compressed file that recorded no name character keeps its name:
+            // installed into its own directory, it would be its own target.
+            compressed = QByteArray("SZDD\x88\xF0\x27\x33" "A\0", 10) + QByteArray("\x08\0\0\0", 4) +
+                         QByteArray("\xff" "ABCDEFGH", 9);
+            script("[Application]\nName=Demo\n[Files]\nPACKED.DA_=Packed,1\nBIG.DAT=Big file,1\n");
+            write("DIST/PACKED.DA_", compressed);
+            acceptDefaults("C:\\DIST");
+        }
+        if (fault == "disk-full" || fault == "work-name-target") dos::failWritesAfter(4096);
+        if (fault == "no-move") dos::failRename(true);
+        if (fault == "cancel") onCopying = [](HWND d) { click(2)(d); };
+        answer = [](const std::string &caption, const std::string &) {
+            return caption.rfind("Exit ", 0) == 0 ? IDYES : IDOK;
+        };
+
+        QCOMPARE(run(), code);
+        dos::clearFaults();
+
+        if (fault == "work-name") {
+            QCOMPARE(read("APP/SETUP$$$.TMP"), own);
+            QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+            QCOMPARE(QDir(host("APP")).entryList(QDir::Files).size(), 2);
+        } else if (fault == "into-source") {
+            QCOMPARE(read("DIST/PACKED.DA_"), compressed);
+            QCOMPARE(read("DIST/BIG.DAT"), QByteArray(10000, 'x'));
+            QCOMPARE(QDir(host("DIST")).entryList(QDir::Files).size(), 3);
+        } else {
+            QCOMPARE(read(target), own);
+            QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+            if (fault != "cancel") QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
+        }
+    }
+
+    void cancelAnsweredNoGoesOn() {
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        write("APP/BIG.DAT", "the old file");
+        acceptDefaults();
         onCopying = [](HWND d) { click(2)(d); };
+        // While the question is up the copy is half done: a run killed now
+        // leaves the old file whole.
+        QByteArray midway;
+        uint32_t written = 0;
+        onBox = [&](const std::string &) {
+            midway = read("APP/BIG.DAT");
+            written = setupState.bytesWritten;
+        };
         QCOMPARE(run(), 0);
+        QVERIFY(written > 0 && written < 10000);
+        QCOMPARE(midway, QByteArray("the old file"));
         QCOMPARE(boxCaptions(), std::vector<std::string>{"Exit Demo Setup"});
         QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
         QVERIFY(!setupState.cancelRequested);
@@ -382,6 +496,7 @@ private slots:
         QTest::newRow("N, no target") << "N" << "none" << 0 << true;
         QTest::newRow("P answered No") << "P" << "older" << IDNO << false;
         QTest::newRow("P answered Yes") << "P" << "newer" << IDYES << true;
+        QTest::newRow("P without an answer (the box could not be shown)") << "P" << "older" << 0 << false;
         QTest::newRow("Y, newer target") << "Y" << "newer" << 0 << true;
         QTest::newRow("a blank mode") << " P" << "newer" << 0 << true;
     }
@@ -403,11 +518,16 @@ private slots:
         acceptDefaults();
         std::string question;
         answer = [&](const std::string &caption, const std::string &text) {
-            if (caption == "File Already Exists") question = text;
-            return reply ? reply : IDOK;
+            if (caption != "File Already Exists") return IDOK;
+            question = text;
+            return reply;
         };
+        // The user's own permission bits on the file they had, not the new file's defaults.
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        if (target != "none") QVERIFY(QFile::setPermissions(host("APP/PROG.EXE"), own));
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/PROG.EXE"), QByteArray(replaced ? "the new program" : "the old program"));
+        if (target != "none") QCOMPARE(QFile::permissions(host("APP/PROG.EXE")), own);
         QCOMPARE(read("APP/NEXT.TXT"), QByteArray("the next file"));  // the next entry follows in every case
         QCOMPARE(question.empty(), mode != "P" || target == "none");
         if (!question.empty()) QCOMPARE(question, std::string("C:\\APP\\PROG.EXE already exists.\nDo you wish to overwrite it?"));
@@ -448,13 +568,16 @@ private slots:
         szdd[MISSING_CHAR_OFFSET] = 'T';  // as the old compressor's name-replacing option left it
         write("DIST/README.TX_", szdd);
         write("DIST/EXACT.BIN", QByteArray(4096, '\x1a'));  // a multiple of the block size, Ctrl-Z bytes and all
-        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\n[System]\nSYS.DLL=Library,1\n");
+        write("DIST/EMPTY.TXT", "");
+        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\nEMPTY.TXT=Empty,1\n[System]\nSYS.DLL=Library,1\n");
         write("DIST/SYS.DLL", QByteArray("MZ\0\0library", 11));
         acceptDefaults();
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/README.TXT"), text);
         QVERIFY(!QFile::exists(host("APP/README.TX_")));
         QCOMPARE(read("APP/EXACT.BIN"), QByteArray(4096, '\x1a'));
+        QVERIFY(QFileInfo(host("APP/EMPTY.TXT")).isFile());
+        QCOMPARE(QFileInfo(host("APP/EMPTY.TXT")).size(), 0);
         QCOMPARE(read("XDGDATA/korvex/WINDOWS/SYSTEM/SYS.DLL"), QByteArray("MZ\0\0library", 11));
         QCOMPARE(setupState.bytesWritten, uint32_t(text.size() + 4096 + 11));
     }

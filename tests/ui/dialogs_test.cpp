@@ -199,6 +199,8 @@ private slots:
         std::strcpy(kvwsearch, "x");
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
+#else
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);  // the help engine opens its window
 #endif
         bool stillOpen = false;
         QString afterHelp;
@@ -221,6 +223,8 @@ private slots:
         QCOMPARE(afterHelp, QStringLiteral("typed"));
 #ifdef KVW_PENDING_SERVICES
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
+#else
+        helpQuit();
 #endif
         helpQuit();  // whatever help opened goes away
     }

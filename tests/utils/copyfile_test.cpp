@@ -53,15 +53,27 @@ TEST(CopyFile, OpenFailuresLeaveTheTargetAlone)
     EXPECT_EQ(t.read("src.txt"), "data");
 }
 
-TEST(CopyFile, FullDiskIsAWriteError)
+TEST(CopyFile, AFaultMidwayKeepsTheSourceAndTheBytesCopiedSoFar)
 {
-    TempDrive t;
-    t.write("work.000", std::string(5000, 'w'));
-    t.write("file.txt", "original");
-    dos::failWritesAfter(100);
-    EXPECT_EQ(copyFile("WORK.000", "FILE.TXT"), -2);
-    EXPECT_EQ(t.read("file.txt"), std::string(100, 'w'));  // the bytes copied so far
-    EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));  // the source is whole
+    const struct {
+        const char* what;
+        void (*arm)();
+        int result;
+    } cases[] = {
+        {"full disk", [] { dos::failWritesAfter(100); }, -2},
+        {"read error", [] { dos::failReadsAfter(100); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        t.write("work.000", std::string(5000, 'w'));
+        t.write("file.txt", "original");
+        c.arm();
+        EXPECT_EQ(copyFile("WORK.000", "FILE.TXT"), c.result);
+        dos::clearFaults();
+        EXPECT_EQ(t.read("file.txt"), std::string(100, 'w'));
+        EXPECT_EQ(t.read("work.000"), std::string(5000, 'w'));
+    }
 }
 
 TEST(CopyFile, TheFirstByteThatDoesNotFitFails)

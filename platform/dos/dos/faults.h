@@ -1,5 +1,5 @@
-// Fault injection for tests: make the file services fail as a full disk or a
-// refused removal would, so callers can show they lose no data.
+// Fault injection for tests: make the file services fail as a full disk, a bad
+// sector or a refused removal would, so callers can show they lose no data.
 #pragma once
 
 namespace dos {
@@ -8,6 +8,11 @@ namespace dos {
 // bytes; the write that goes past that fails (it keeps what fits and reports
 // diskFull), and so does every later one. A negative value turns it off.
 void failWritesAfter(long long bytes);
+
+// From now on, reads through all streams together get bytes more bytes from the
+// host; after that every read of a stream fails (readFault, error indicator set),
+// also where the data would have ended. A negative value turns it off.
+void failReadsAfter(long long bytes);
 
 // While on, remove() fails with accessDenied and leaves the file.
 void failRemove(bool on);

@@ -13,7 +13,12 @@ namespace dos {
 class File;
 
 // Opens path with mode "r", "w" or "r+", each optionally followed by "t" or "b"
-// ("rt", "r+t", "wt", "rb", "wb"). "w" creates the file or cuts it to length 0.
+// ("rt", "r+t", "wt", "rb", "wb"). "w" creates the file or cuts it to length 0;
+// "w" with "x" ("wx", "wxt", "wxb") only creates: when any entry of that name is
+// there already (also one made by another process a moment before, or a link)
+// it fails with accessDenied and leaves the entry alone. The file it makes is
+// readable and writable by its owner only, as a work file holding a copy of
+// another file's text must be.
 // Directories and system entries (FIFO, socket, device, broken link) are never
 // opened. nullptr on failure: fileNotFound, pathNotFound, accessDenied
 // (read-only file for "w"/"r+", a directory, a system entry, host refusal).
@@ -31,6 +36,17 @@ int fgetc(File* f);
 // without the terminator) goes to *length when length is given. Returns buf, or
 // nullptr when nothing was read (end of data or error).
 char* fgets(char* buf, int size, File* f, int* length = nullptr);
+
+// The bytes the next reads will return, as far as the stream's read-ahead holds
+// them unchanged: up to (not including) the next CR or Ctrl-Z in text mode, all of
+// the read-ahead in binary mode. Never reads from the host itself (the reads
+// refill the read-ahead), so it costs no host call. *data points into the stream
+// until the next call on it. 0 when the read-ahead is empty or the next byte needs
+// translation. Lets a caller pass over text in bulk instead of record by record.
+std::size_t fpeek(File* f, const char** data);
+
+// Passes over the first n bytes that fpeek showed (never more than it showed).
+void fskip(File* f, std::size_t n);
 
 // Reads up to n items of size bytes; returns the number of whole items read.
 std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f);

@@ -136,6 +136,24 @@ TEST_F(FilesTest, SameFileSeesThroughNamesAndLinks)
     EXPECT_FALSE(dos::sameFile("RW.TXT", "NONE.TXT"));
 }
 
+TEST_F(FilesTest, FileIdIsOneForEveryNameOfAFileOrDirectory)
+{
+    t.symlink("rw.txt", "other.txt");
+    t.symlink("dir", "dirlink");
+    auto id = [](const char* path) {
+        dos::FileId found;
+        EXPECT_EQ(dos::fileId(path, &found), 0) << path;
+        return found;
+    };
+    EXPECT_EQ(id("RW.TXT"), id("\\DIR\\..\\OTHER.TXT"));
+    EXPECT_EQ(id("DIR"), id("DIRLINK"));
+    EXPECT_NE(id("RW.TXT"), id("RO.TXT"));
+    EXPECT_NE(id("DIR"), id("\\"));
+    dos::FileId none;
+    EXPECT_EQ(dos::fileId("NONE.TXT", &none), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+}
+
 // Sets PATH for one test and puts the old value back.
 class PathVariable {
 public:

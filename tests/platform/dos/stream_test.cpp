@@ -133,6 +133,21 @@ TEST(Streams, WriteCreatesOrEmptiesTheFile)
     EXPECT_TRUE(t.exists("new.txt"));
 }
 
+TEST(Streams, ExclusiveCreateMakesANewFile)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("NEW.TXT", "wxt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fputs("line\n", f), 0);
+    EXPECT_EQ(dos::fclose(f), 0);
+    EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
+    EXPECT_EQ(dos::fopen("NEW.TXT", "wxt"), nullptr);  // a second time it is there already
+    EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(t.host("NEW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file, whatever the umask
+}
+
 TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
 {
     TempDrive t;
@@ -141,6 +156,7 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
     t.symlink("gone", "broken");
     t.write("ro.txt", "keep");
     t.chmod("ro.txt", 0444);  // read-only even for root, as DOS sees it
+    t.write("old.txt", "precious");
     struct Case {
         const char* path;
         const char* mode;
@@ -157,12 +173,23 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
         {"LONGFILENAME.TXT", "wt", dos::Error::accessDenied},
         {"NEW.TXT", "a", dos::Error::invalidHandle},
         {"NEW.TXT", "rwb", dos::Error::invalidHandle},
+        // an exclusive create never opens what is there, nor creates through a link
+        {"OLD.TXT", "wx", dos::Error::accessDenied},
+        {"old.txt", "w+xb", dos::Error::accessDenied},
+        {"DIR", "wxt", dos::Error::accessDenied},
+        {"BROKEN", "wxt", dos::Error::accessDenied},
+        {"NODIR\\NEW.TXT", "wxt", dos::Error::pathNotFound},
+        {"NEW.TXT", "rx", dos::Error::invalidHandle},
+        {"NEW.TXT", "r+x", dos::Error::invalidHandle},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
         EXPECT_EQ(dos::doserrno(), c.error) << c.path << " " << c.mode;
     }
     EXPECT_EQ(t.read("ro.txt"), "keep");
+    EXPECT_EQ(t.read("old.txt"), "precious");
+    EXPECT_FALSE(t.exists("gone"));
+    EXPECT_FALSE(t.exists("NEW.TXT"));
     EXPECT_FALSE(t.exists("LONGFILENAME.TXT"));
     dos::File* f = dos::fopen("RO.TXT", "rt");
     ASSERT_NE(f, nullptr);
@@ -220,6 +247,51 @@ TEST(Streams, WriteFaultCountsAllStreamsTogether)
     EXPECT_EQ(dos::fsync(b), 0);
     EXPECT_EQ(dos::fclose(b), 0);
     EXPECT_EQ(t.read("B.BIN"), "whole");
+}
+
+TEST(Streams, ReadFaultCountsAllStreamsTogetherAndFailsEveryLaterRead)
+{
+    TempDrive t;
+    t.write("a.txt", "one\r\ntwo\r\n");
+    t.write("b.bin", "xyz");
+    dos::failReadsAfter(7);
+    dos::File* a = dos::fopen("A.TXT", "rt");
+    ASSERT_NE(a, nullptr);
+    char buf[20];
+    ASSERT_NE(dos::fgets(buf, sizeof buf, a), nullptr);
+    EXPECT_STREQ(buf, "one\n");
+    EXPECT_EQ(dos::fgets(buf, sizeof buf, a), nullptr);  // "tw" arrived, then the read failed
+    EXPECT_TRUE(dos::ferror(a));
+    EXPECT_FALSE(dos::feof(a));
+    EXPECT_EQ(dos::doserrno(), dos::Error::readFault);
+
+    dos::File* b = dos::fopen("B.BIN", "rb");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dos::fgetc(b), EOF);  // nothing is left for any stream
+    EXPECT_TRUE(dos::ferror(b));
+    dos::fclose(b);
+
+    dos::clearFaults();
+    dos::rewind(a);
+    EXPECT_FALSE(dos::ferror(a));
+    EXPECT_EQ(records("A.TXT"), (std::vector<std::string>{"one\n", "two\n"}));
+    dos::fclose(a);
+    EXPECT_EQ(t.read("a.txt"), "one\r\ntwo\r\n");
+}
+
+TEST(Streams, AReadFaultAlsoFailsTheReadThatWouldFindTheEnd)
+{
+    TempDrive t;
+    t.write("a.txt", "abc");
+    dos::failReadsAfter(3);
+    dos::File* a = dos::fopen("A.TXT", "rb");
+    ASSERT_NE(a, nullptr);
+    char buf[8];
+    EXPECT_EQ(dos::fread(buf, 1, sizeof buf, a), 3u);
+    EXPECT_TRUE(dos::ferror(a));
+    EXPECT_FALSE(dos::feof(a));
+    dos::fclose(a);
+    dos::clearFaults();
 }
 
 TEST(Streams, SeekAndTellUseHostBytes)

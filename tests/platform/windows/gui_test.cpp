@@ -159,6 +159,18 @@ private slots:
         QVERIFY(!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     }
 
+    void messagesForAGoneDialogAndItsControlsAreDropped() {
+        // Keys typed ahead into a dialog that then ends must not reach a
+        // window made later in the same place.
+        HWND dialog = CreateDialog(nullptr, "dlg_Test", nullptr, commandEndsDialog);
+        QVERIFY(dialog);
+        QTest::keyClick(winlayer::testing::widgetOf(GetDlgItem(dialog, 3)), Qt::Key_Return);
+        PostMessage(dialog, WM_COMMAND, 1, 0);
+        DestroyWindow(dialog);
+        MSG m;
+        QVERIFY(!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    }
+
     void dialogKeys_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("command");

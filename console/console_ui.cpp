@@ -1,0 +1,107 @@
+#include "console_ui.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "answer_reader.h"
+#include "engine/page_state.h"
+#include "engine/result_log.h"
+#include "engine/search_run.h"
+
+namespace {
+
+volatile std::sig_atomic_t interruptSignal = 0;
+
+extern "C" void onInterrupt(int signal) {
+    interruptSignal = signal;
+    std::signal(signal, SIG_DFL);  // a second interrupt ends the program
+}
+
+}  // namespace
+
+void ConsoleUi::catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a question waiting for its answer returns
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A closed pipe on standard output is a failed write, not the end of a run that
+    // may be rewriting a file at that moment.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool ConsoleUi::interrupted() const { return interruptSignal != 0; }
+
+void ConsoleUi::stopWhenInterrupted() {
+    if (interruptSignal != 0) errcode = 1;
+}
+
+ConsoleUi::ConsoleUi(const Streams& streams, const LineStyle& style)
+    : streams_(streams), style_(style), status_(streams.err, streams.errIsTerminal) {}
+
+int ConsoleUi::clickedSetup() {
+    // There is no dialog to type a search string into: a usage error instead.
+    emptySearch_ = true;
+    return 1;
+}
+
+void ConsoleUi::openPane() {
+    // Standard output has no page; the list is never scrolled here.
+    numlines = 24;
+    numcols = 78;
+    vpos = 0;
+    hpos = 0;
+    setOutputScrollRanges();
+}
+
+void ConsoleUi::exitOverwrite() { status_.clear(); }
+
+void ConsoleUi::overwriteText(const char* text) {
+    // Called as each file is opened: the place where an interrupt stops the walk.
+    stopWhenInterrupted();
+    status_.show(text);
+}
+
+void ConsoleUi::errorMessage(const char* text) {
+    sawError_ = true;
+    beforeMessage();
+    std::string line = "korvex: ";
+    appendBytes(line, text, streams_.errIsTerminal ? ByteView::visible : ByteView::raw);
+    line += '\n';
+    std::fputs(line.c_str(), streams_.err);
+    std::fflush(streams_.err);
+}
+
+unsigned char ConsoleUi::askConfirmation(const ConfirmText&) {
+    // The record, the question and the preview are already on standard output:
+    // they are output-list lines.
+    beforeMessage();
+    stopWhenInterrupted();
+    if (errcode) return 'C';
+    const char answer = readAnswer(streams_.in, streams_.err);
+    stopWhenInterrupted();
+    return static_cast<unsigned char>(errcode ? 'C' : answer);
+}
+
+void ConsoleUi::promptHelp() { printAnswerHelp(streams_.err); }
+
+void ConsoleUi::focusAndRepaintPane() { std::fflush(streams_.out); }
+
+void ConsoleUi::lineAdded(const MyString& line) {
+    if (streams_.outIsTerminal) status_.clear();
+    const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
+    const std::string bytes = formatLine(line.buf ? line.buf : "", attrs, style_);
+    if (outputFailed_) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size() || std::ferror(streams_.out)) {
+        outputFailed_ = true;
+        // Nobody reads the listing any more; a run that rewrites files goes on,
+        // since its work is the files, not the listing.
+        if (!changefile) errcode = 1;
+    }
+}
+
+void ConsoleUi::beforeMessage() {
+    status_.clear();
+    std::fflush(streams_.out);
+}

@@ -1,0 +1,12 @@
+// PATH as the user typed it, in the DOS form the engine searches.
+#pragma once
+
+#include <string>
+
+// A DOS path (it names a drive, as in C:\SRC\*.C, or holds a backslash) and a bare
+// pattern (*.TXT) pass as typed. A host folder becomes its DOS name with "\*.*", so
+// "korvex -r . word" searches the current folder's tree. Any other host path
+// (/home/me/src/*.c, src/*.c, an existing long name) becomes its DOS full name
+// through the drive table. Returns false, with the reason in error, for a host
+// path outside every drive or without a DOS name.
+bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error);

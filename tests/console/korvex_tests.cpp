@@ -1,0 +1,261 @@
+// korvex as a user runs it: options, output forms, answers from standard input,
+// exit status, and the files' bytes afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvex_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string joined(const Lines& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+// No work file may be left in a folder after a run.
+void expectNoWorkFile(const SampleTree& tree, const std::string& folder = "") {
+    for (const auto& name : tree.list(folder)) {
+        std::string upper;
+        for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(upper.rfind("KORVEXW.", 0), 0u) << "work file left: " << name;
+    }
+}
+
+class KorvexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(tree.root().empty());
+        tree.write("a.txt", "abc\nxabcx\nnone\n");
+        tree.write("sub/b.txt", "abc def\n");
+    }
+    SampleTree tree;
+};
+
+TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing) {
+    const KorvexRun r = tree.run({"-r", tree.host("*.*"), "abc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, joined({
+                         "**** File C:\\A.TXT ****",
+                         "abc",
+                         "xabcx",
+                         "-- A.TXT contains 2 matching records.",
+                         "**** File C:\\SUB\\B.TXT ****",
+                         "abc def",
+                         "-- B.TXT contains 1 matching record.",
+                         "No more files.",
+                         "2 file(s) examined.",
+                     }));
+    EXPECT_EQ(r.err, "");  // no status line: standard error is no terminal
+    EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
+}
+
+TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles) {
+    tree.write("sub/verylongname.text", "abc\n");
+    struct Case {
+        std::string path;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {tree.host("sub/*.txt"), "**** File C:\\SUB\\B.TXT ****"},
+        {"sub/*.txt", "**** File C:\\SUB\\B.TXT ****"},
+        {"C:\\SUB\\*.TXT", "**** File C:\\SUB\\B.TXT ****"},
+        {tree.host("sub"), "**** File C:\\SUB\\B.TXT ****"},
+        {tree.host("sub/verylongname.text"), "**** File C:\\SUB\\VERYLO~1.TEX ****"},
+        {"*.TXT", "**** File C:\\A.TXT ****"},
+    };
+    for (const auto& c : cases) {
+        const KorvexRun r = tree.run({c.path, "abc"});
+        EXPECT_EQ(r.status, 0) << c.path << ": " << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine) << c.path;
+    }
+}
+
+TEST_F(KorvexTest, ExitStatusAndMessages) {
+    struct Case {
+        Lines args;
+        int status;
+        std::string err;  // what standard error starts with
+    };
+    const Case cases[] = {
+        {{"-r", tree.host("*.*"), "zzz"}, 1, ""},
+        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching *.ZZZ.  \n"},
+        {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: C:\\NOPE\\\n"},
+        {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
+        {{tree.host("*.*"), "   "}, 2, "korvex: the search string is empty\n"},
+        {{"/*.*", "abc"}, 2, "korvex: /*.*: no drive holds this path"},
+        {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
+        {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
+        {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
+    };
+    for (const auto& c : cases) {
+        const KorvexRun r = tree.run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    const KorvexRun help = tree.run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine) {
+    tree.write("a.txt", "pre abc post\n");
+    const KorvexRun attrs = tree.run({"--attrs", tree.host("a.txt"), "abc"});
+    EXPECT_EQ(attrs.out, joined({
+                             "5\t-1\t0\t-1\t0\t**** File C:\\A.TXT ****",
+                             "0\t4\t12\t7\t0\tpre abc post",
+                             "1\t-1\t0\t-1\t0\t-- A.TXT contains 1 matching record.",
+                             "1\t-1\t0\t-1\t0\tNo more files.",
+                             "1\t-1\t0\t-1\t0\t1 file(s) examined.",
+                         }));
+    // Dark magenta, the default foreground for black, bright red, blue.
+    const KorvexRun colour = tree.run({"--color=always", tree.host("a.txt"), "abc"});
+    EXPECT_EQ(colour.out.substr(0, colour.out.find("-- A.TXT")),
+              "\x1b[35m**** File C:\\A.TXT ****\x1b[m\n"
+              "\x1b[39mpre \x1b[91mabc\x1b[39m post\x1b[m\n"
+              "\x1b[34m");
+    const KorvexRun plain = tree.run({"--color=never", tree.host("a.txt"), "abc"});
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured) {
+    // NUL, backspace, a C1 escape, an ESC sequence and a UTF-8 letter.
+    const char bytes[] = "a\0b\bc abc \x9b[31m \x1b[2J \xc3\xa9";
+    const std::string record(bytes, sizeof bytes - 1);
+    tree.write("bin.dat", record + "\n");
+    const KorvexRun raw = tree.run({tree.host("bin.dat"), "abc"});
+    // The engine lists NUL as a blank and ESC as the character 1; the rest is the file's.
+    const std::string listed = std::string("a b\bc abc \x9b[31m \x01[2J \xc3\xa9");
+    EXPECT_NE(raw.out.find("\n" + listed + "\n"), std::string::npos) << raw.out;
+
+    const KorvexRun visible = tree.run({"--color=always", tree.host("bin.dat"), "abc"});
+    EXPECT_NE(visible.out.find("a b^Hc \x1b[91mabc\x1b[39m \\x9B[31m ^A[2J \xc3\xa9\x1b[m\n"), std::string::npos)
+        << visible.out;
+    EXPECT_EQ(tree.read("bin.dat"), record + "\n");
+}
+
+TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow) {
+    // A record that tries to set the terminal's title (ESC ] ... BEL) and ring it.
+    tree.write("a.txt", "pre abc \x1b]0;x\x07 post\n");
+    const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, SampleTree::Setup{"", "", {}, true});
+    EXPECT_EQ(r.status, 0);
+    // The status message comes first, on a line that is cleared before the listing.
+    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos) << r.out;
+}
+
+TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange) {
+    const std::string original = "one cat two cat\nthree cat\n";
+    struct Case {
+        std::string answers;
+        std::string fileAfter;
+        int status;
+    };
+    const Case cases[] = {
+        {"y\nn\ny\n", "one dog two cat\r\nthree dog\r\n", 0},
+        {"Yes\n\nY\n", "one dog two cat\r\nthree dog\r\n", 0},  // an empty line answers No
+        {"y\nx\n", "one dog two cat\r\nthree cat\r\n", 0},      // next file: the rest unchanged
+        {"n\nx\n", original, 0},                                 // nothing replaced: not rewritten
+        {"y\nc\n", original, 0},                                 // cancel: this file keeps its old text
+        {"y\n", original, 0},                                    // end of input cancels
+        {"what\ny\ny\ny\n", "one dog two dog\r\nthree dog\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        tree.write("a.txt", original);
+        const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, c.answers);
+        EXPECT_EQ(r.status, c.status) << c.answers;
+        EXPECT_EQ(tree.read("a.txt"), c.fileAfter) << c.answers;
+        EXPECT_NE(r.err.find("Yes (y), No (n), Next File (x), Cancel (c), Help (?): "), std::string::npos);
+        expectNoWorkFile(tree);
+    }
+}
+
+TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain) {
+    tree.write("a.txt", "one cat two cat\n");
+    const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, "?\ny\nn\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, joined({
+                         "**** File C:\\A.TXT ****",
+                         "one cat two cat",
+                         " Replace the above record with the following?",
+                         "one dog two cat",
+                         "one cat two cat",  // help, then the same question again
+                         " Replace the above record with the following?",
+                         "one dog two cat",
+                         "Replaced.",
+                         "one dog two cat",
+                         " Replace the above record with the following?",
+                         "one dog two dog",
+                         "Not replaced.",
+                         "-- A.TXT contains 1 matching record.",
+                         "--    1 strings replaced. --",
+                         " ",
+                         "No more files.",
+                         "1 file(s) examined.",
+                     }));
+    // The choices, each answer read from the file shown after them, the help text.
+    const std::string ask = "Yes (y), No (n), Next File (x), Cancel (c), Help (?): ";
+    EXPECT_EQ(r.err.rfind(ask + "?\n  y  make this change\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(ask + "y\n" + ask + "n\n"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.read("a.txt"), "one dog two cat\r\n");
+}
+
+TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport) {
+    struct Case {
+        Lines options;
+        std::string search, replacement;
+        std::string fileAfter;
+        std::string outHolds;
+    };
+    const std::string original = "keep\ngone abc\nkeep too\n";
+    const Case cases[] = {
+        {{"-d", "-y"}, "abc", "", "keep\r\nkeep too\r\n", "--    1 records deleted. --"},
+        {{"-y"}, "abc", "x~ty", "keep\r\ngone x\ty\r\nkeep too\r\n", "--    1 strings replaced. --"},
+        {{"-t", "-y"}, "abc", "xyz", original, "--    1 strings would have been replaced. TEST MODE --"},
+        {{"-t", "-d", "-y"}, "abc", "", original, "--    1 records would have been deleted. TEST MODE --"},
+        {{"-i", "-n"}, "GONE", "", original, "C:\\A.TXT\n"},
+    };
+    for (const auto& c : cases) {
+        tree.write("a.txt", original);
+        Lines args = c.options;
+        args.push_back(tree.host("a.txt"));
+        args.push_back(c.search);
+        if (!c.replacement.empty()) args.push_back(c.replacement);
+        const KorvexRun r = tree.run(args);
+        EXPECT_EQ(r.status, 0) << c.outHolds << r.err;
+        EXPECT_NE(r.out.find(c.outHolds), std::string::npos) << r.out;
+        EXPECT_EQ(tree.read("a.txt"), c.fileAfter) << c.outHolds;
+        expectNoWorkFile(tree);
+    }
+}
+
+TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride) {
+    // Found in the current folder; its own lines never hold the search string.
+    tree.write("korvexw.ini", "ignorecaseopt = yes\nRECURSESUBDIRECTORIESOPT=N\nNAMESONLY=1\n");
+    const KorvexRun fromIni = tree.run({tree.host("*.TXT"), "ABC"});
+    EXPECT_EQ(fromIni.status, 0);
+    EXPECT_EQ(fromIni.out, joined({"C:\\A.TXT", "No more files.", "1 file(s) examined. 1 contained the search string."}));
+
+    const KorvexRun overridden = tree.run({"-r", tree.host("*.TXT"), "ABC"});
+    EXPECT_EQ(overridden.out, joined({"C:\\A.TXT", "C:\\SUB\\B.TXT", "No more files.",
+                                      "2 file(s) examined. 2 contained the search string."}));
+}
+
+TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten) {
+    const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, SampleTree::Setup{"", "/dev/full", {}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
+    EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");
+    expectNoWorkFile(tree);
+    expectNoWorkFile(tree, "sub");
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The program's four help requests. Each passes the main window and the help
+// file found at start-up (helpFileName) to the help engine, which reports
+// its own failures: the result is not looked at.
+#include "engine/settings.h"
+#include "korvex.h"
+#include "services.h"
+#include "winhelp.h"
+
+namespace {
+constexpr unsigned long entryHelpContext = 2;   // the search-parameters dialog
+constexpr unsigned long promptHelpContext = 3;  // the confirmation dialog
+}  // namespace
+
+void helpContents() { WinHelp(wMain, helpFileName, HELP_CONTENTS, 0); }
+void entryHelp() { WinHelp(wMain, helpFileName, HELP_CONTEXT, entryHelpContext); }
+void promptHelp() { WinHelp(wMain, helpFileName, HELP_CONTEXT, promptHelpContext); }
+// Runs after the main window is gone; the help engine does not use the owner
+// of HELP_QUIT.
+void helpQuit() { WinHelp(wMain, helpFileName, HELP_QUIT, 0); }

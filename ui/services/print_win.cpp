@@ -1,0 +1,8 @@
+// The Print command of the main window.
+#include "korvex.h"
+#include "print_pane.h"
+#include "services.h"
+
+void printWin() {
+  if (mWin) printOutputList(mWin, mWin->Panep, fcharwidth, fcharheight);
+}
