@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -204,12 +203,6 @@ private slots:
 #endif
         bool stillOpen = false;
         QString afterHelp;
-        // Help may answer with a message box of its own (no help file here): close it.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-        });
-        closer.start(10);
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 107)->setText("typed");
             button(d, 115)->click();
@@ -218,7 +211,6 @@ private slots:
             button(d, 2)->click();
         });
         QCOMPARE(clickedSetup(mWin), 1);
-        closer.stop();
         QVERIFY(stillOpen);
         QCOMPARE(afterHelp, QStringLiteral("typed"));
 #ifdef KVW_PENDING_SERVICES
@@ -226,7 +218,6 @@ private slots:
 #else
         helpQuit();
 #endif
-        helpQuit();  // whatever help opened goes away
     }
 
     void labelsAndLogosSitWhereTheLayoutPutsThem() {
