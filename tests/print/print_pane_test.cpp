@@ -7,6 +7,8 @@
 #include "print_test_support.h"
 
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,6 +150,20 @@ void PrintPaneTest::printsTheListPageByPageInCourier() {
     }
   }
   QCOMPARE(next, lines.size());
+
+  // Line k of a page has the top of its cell k line heights below the top
+  // of the printable area: the first line one line down, no other margin.
+  const double pointsPerPixel = 72.0 / held_->pd.pixelsPerInchY();
+  const double lh = held_->lineHeight() * pointsPerPixel;
+  const double areaTop = held_->pd.printer()->pageLayout().paintRect(QPageLayout::Point).top();
+  const std::vector<double> tops = pdfWordTops(pdf_, QStringLiteral("line"));
+  QCOMPARE(int(tops.size()), perPage - 1);  // line 5 is the wide one
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    const int k = int(i) + (i < 5 ? 1 : 2);
+    const double expected = areaTop + k * lh;
+    QVERIFY2(qAbs(tops[i] - expected) < 2.5,
+             qPrintable(QStringLiteral("line %1 at %2, not %3").arg(k).arg(tops[i]).arg(expected)));
+  }
   // Courier, or the face made to its metrics where Courier is not installed.
   const QString fonts = pdfFonts(pdf_);
   QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
