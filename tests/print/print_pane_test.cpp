@@ -72,6 +72,7 @@ class PrintPaneTest : public QObject {
   void printsAnEmptyListAsOneEmptyPage();
   void cancellingThePrintDialogPrintsNothing();
   void oneJobAtATimeAndTheJobKeepsItsLines();
+  void closingThePaneMidJobLeavesNoFile();
 
  private:
   bool waitForJob() {
@@ -223,6 +224,25 @@ void PrintPaneTest::oneJobAtATimeAndTheJobKeepsItsLines() {
   QCOMPARE(printed.size(), 400);
   QCOMPARE(printed.front(), QStringLiteral("old 0"));
   QCOMPARE(printed.back(), QStringLiteral("old 399"));
+}
+
+void PrintPaneTest::closingThePaneMidJobLeavesNoFile() {
+  // As when the program ends while its output is being printed.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
+  fillOutput(lines);
+  DialogAnswer answer;
+  answer.arm();
+  printOutputList(owner_, held_, charWidth, charHeight);
+  QVERIFY(held_ && held_->printing());
+  QPointer<zPrintJob> job = held_->pj;
+  QPointer<zDefPrJobDlg> progress = held_->pjd;
+  QTest::qWait(0);
+  delete held_;
+  QVERIFY(held_ == nullptr);
+  QVERIFY(QTest::qWaitFor([&] { return job.isNull() && progress.isNull(); }, 60000));
+  QVERIFY(!QFile::exists(pdf_));
+  QVERIFY(QDir(dir_.path()).entryList({QFileInfo(pdf_).fileName() + QStringLiteral("*")}, QDir::Files).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(PrintPaneTest)
