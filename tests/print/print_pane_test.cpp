@@ -119,6 +119,9 @@ void PrintPaneTest::printsTheListPageByPageInCourier() {
   const PrintPage page = held_->page();
   const int perPage = page.rows - 3, width = page.columns - 1;
   QVERIFY(perPage > 10 && width > 40);
+  // In character cells, within the pane's buffer of totlines + 1 rows and
+  // longest + 4 columns: "probe" is 5 wide and the list one line long.
+  QCOMPARE(held_->pagesize, QRect(0, 0, std::min(page.columns, 5 + 4 - 1), std::min(page.rows - 1, 1 + 1 - 1)));
 
   // Two full pages and four lines, with a line far wider than the page and
   // a record whose colours must not show.
