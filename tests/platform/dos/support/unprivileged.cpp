@@ -8,10 +8,6 @@
 
 namespace dos_testing {
 
-namespace {
-constexpr int noDrop = 254;  // the child is still privileged
-}
-
 int runUnprivileged(const std::function<int()>& body)
 {
     constexpr uid_t nobody = 65534;
@@ -22,9 +18,9 @@ int runUnprivileged(const std::function<int()>& body)
         // _exit throughout: the child must not run the test's destructors, which
         // would remove the tree under the parent.
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-            ::_exit(noDrop);
+            ::_exit(unreachable);
         if (::geteuid() == 0)
-            ::_exit(noDrop);
+            ::_exit(unreachable);
         ::_exit(body() & 0xFF);
     }
     int status = 0;
@@ -32,7 +28,7 @@ int runUnprivileged(const std::function<int()>& body)
         if (errno != EINTR)
             return -1;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == noDrop)
+    if (!WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
 }
