@@ -1,10 +1,13 @@
 #include "korvex.h"
 
+#include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "services.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -117,12 +120,11 @@ int DEntry::clickedentryHelpButton(zEvent*) {
     return 1;
 }
 
-int clickedSetup(zWindow* parent) {
-    DEntry* dialog = new DEntry(parent, 503);
-    if (!dialog->valid() || dialog->modal() == 0) {
-        delete dialog;
-        return 1;
-    }
+namespace {
+
+int runParameters(zWindow* parent) {
+    auto dialog = std::make_unique<DEntry>(parent, 503);
+    if (!dialog->valid() || dialog->modal() == 0) return 1;
     storeField(dialog->_entryPath, dialog->shownPath, kvwpath, sizeof kvwpath);
     storeField(dialog->_entrySearchString, dialog->shownSearch, kvwsearch, sizeof kvwsearch);
     storeField(dialog->_entryRepString, dialog->shownRep, kvwrep, sizeof kvwrep);
@@ -132,6 +134,16 @@ int clickedSetup(zWindow* parent) {
     testmode = dialog->_setTest;
     recurse = dialog->_setRecurse;
     names = dialog->_setNames;
-    delete dialog;
     return 0;
+}
+
+}  // namespace
+
+int clickedSetup(zWindow* parent) {
+    try {
+        return runParameters(parent);
+    } catch (const std::bad_alloc&) {
+        oom();
+        return 1;
+    }
 }

@@ -1,5 +1,6 @@
 #include "korvex.h"
 
+#include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "korvexw.h"
@@ -7,6 +8,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <new>
 
 DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId) {
     Pane1 = nullptr;
@@ -104,7 +107,11 @@ int DMain::clickedsetupButton(zEvent*) {
 }
 
 int DMain::clickedbeginButton(zEvent*) {
-    searchBegin();
+    try {
+        searchBegin();
+    } catch (const std::bad_alloc&) {
+        oom();  // whatever the run could not finish, the program ends in order
+    }
     return 1;
 }
 

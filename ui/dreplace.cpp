@@ -45,6 +45,7 @@ DReplace::~DReplace() = default;
 
 void DReplace::answer(unsigned char a) {
     repIn = a;
+    answered_ = true;
     endDlg(true);
 }
 

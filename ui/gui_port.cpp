@@ -30,14 +30,7 @@ GuiPort& guiPort() {
     return port;
 }
 
-int GuiPort::clickedSetup() {
-    try {
-        return ::clickedSetup(wMain);
-    } catch (const std::bad_alloc&) {
-        oom();
-        return 1;
-    }
-}
+int GuiPort::clickedSetup() { return ::clickedSetup(wMain); }
 
 void GuiPort::openPane() { ::openPane(); }
 
@@ -61,6 +54,9 @@ unsigned char GuiPort::askConfirmation(const ConfirmText& text) {
     try {
         DReplace dialog(mWin ? mWin : wMain, 505, text);
         dialog.modal();
+        // A dialog that could not run (the program is ending) gave no answer;
+        // an earlier Yes must not be taken for this question.
+        if (!dialog.answered()) return 'C';
     } catch (const std::bad_alloc&) {
         oom();  // the run stops; Cancel is the answer that changes nothing more
         return 'C';

@@ -144,6 +144,8 @@ public:
     int clickedRepHelp(zEvent*);
     // Closing the dialog from its window menu answers No.
     void closeRequested() override;
+    // A button (or the Close box) gave the answer now in repIn.
+    bool answered() const { return answered_; }
 
     zPushButton *pRepYes = nullptr, *pRepNo = nullptr, *pRepNext = nullptr, *pRepCancel = nullptr,
                 *pRepHelp = nullptr;
@@ -151,6 +153,7 @@ public:
 
 private:
     void answer(unsigned char a);
+    bool answered_ = false;
 };
 
 // Writes one proposal into the confirmation pane: the record with its match

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -67,11 +68,17 @@ void aliasParts(const std::string& hostName, std::string& base, std::string& ext
     ext = dot == std::string_view::npos ? std::string{} : validChars(name.substr(dot + 1), 3);
 }
 
-std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken)
+// The alias of hostName: the lowest number its stem has free. nextNumber keeps, per
+// stem, the number to try first: every lower one was found taken, and names once
+// taken stay taken, so a folder of thousands of look-alike names costs no more than
+// one probe each instead of one per name before it.
+std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken,
+                      std::map<std::string, unsigned>& nextNumber)
 {
     std::string base, ext;
     aliasParts(hostName, base, ext);
-    for (unsigned n = 1;; ++n) {
+    unsigned& n = nextNumber[base + "." + ext];  // '.' is no name character: the key is unique
+    for (n = std::max(n, 1u);; ++n) {
         std::string tail = "~" + std::to_string(n);
         std::string candidate = base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
         if (!ext.empty())
@@ -102,10 +109,11 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
         if (isValidDosName(upper) && taken.insert(upper).second)
             dos[i] = upper;
     }
+    std::map<std::string, unsigned> nextNumber;
     for (std::size_t i : order) {
         if (!dos[i].empty())
             continue;
-        dos[i] = makeAlias(hostNames[i], taken);
+        dos[i] = makeAlias(hostNames[i], taken, nextNumber);
         taken.insert(dos[i]);
     }
     return dos;

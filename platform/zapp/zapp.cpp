@@ -30,7 +30,10 @@ zApp::~zApp() {
 }
 
 void zApp::go() {
-    if (!quitRequested_) QApplication::exec();
+    // A request made before the loop runs ends it at its first step; running
+    // it anyway lets Qt put its own quit state back for later loops.
+    if (quitRequested_) QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
     quitRequested_ = false;  // the request has ended this loop
 }
 

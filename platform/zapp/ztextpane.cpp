@@ -69,7 +69,7 @@ void zTextPane::put(const char* text) {
         }
         cell(row_, col_++) = Cell{b, true, fg, bg};
     }
-    update();  // within a paint this only asks for nothing more: the paint draws the cells next
+    if (!painting()) update();  // within a paint the cells are drawn next anyway
 }
 
 QByteArray zTextPane::rowText(int row) const {

@@ -1,10 +1,12 @@
 #include "zapp/zwindow.h"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -140,6 +142,16 @@ void zWindow::changeEvent(QEvent* event) {
     }
 }
 
+void zWindow::wheelEvent(QWheelEvent* event) {
+    const bool sideways = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;
+    zScrollInfo* info = sideways ? horz_.get() : vert_.get();
+    if (!info || info->empty() || !info->bar()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QApplication::sendEvent(info->bar(), event);
+}
+
 void zWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (style_ & WS_BORDER) {
@@ -154,11 +166,13 @@ void zWindow::paintEvent(QPaintEvent* event) {
         display_.clearRecord();
         eraseRecord_ = false;
     }
+    painting_ = true;
     display_.beginPaint(&painter);
     zDrawEvt e(event->rect().translated(-client.topLeft()));
     draw(&e);
     paintContents(painter);
     display_.endPaint();
+    painting_ = false;
 }
 
 void zWindow::barAction(bool vertical, int action) {

@@ -7,6 +7,8 @@
 #include "print_test_support.h"
 
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +72,7 @@ class PrintPaneTest : public QObject {
   void printsAnEmptyListAsOneEmptyPage();
   void cancellingThePrintDialogPrintsNothing();
   void oneJobAtATimeAndTheJobKeepsItsLines();
+  void closingThePaneMidJobLeavesNoFile();
 
  private:
   bool waitForJob() {
@@ -116,6 +119,9 @@ void PrintPaneTest::printsTheListPageByPageInCourier() {
   const PrintPage page = held_->page();
   const int perPage = page.rows - 3, width = page.columns - 1;
   QVERIFY(perPage > 10 && width > 40);
+  // In character cells, within the pane's buffer of totlines + 1 rows and
+  // longest + 4 columns: "probe" is 5 wide and the list one line long.
+  QCOMPARE(held_->pagesize, QRect(0, 0, std::min(page.columns, 5 + 4 - 1), std::min(page.rows - 1, 1 + 1 - 1)));
 
   // Two full pages and four lines, with a line far wider than the page and
   // a record whose colours must not show.
@@ -148,6 +154,20 @@ void PrintPaneTest::printsTheListPageByPageInCourier() {
     }
   }
   QCOMPARE(next, lines.size());
+
+  // Line k of a page has the top of its cell k line heights below the top
+  // of the printable area: the first line one line down, no other margin.
+  const double pointsPerPixel = 72.0 / held_->pd.pixelsPerInchY();
+  const double lh = held_->lineHeight() * pointsPerPixel;
+  const double areaTop = held_->pd.printer()->pageLayout().paintRect(QPageLayout::Point).top();
+  const std::vector<double> tops = pdfWordTops(pdf_, QStringLiteral("line"));
+  QCOMPARE(int(tops.size()), perPage - 1);  // line 5 is the wide one
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    const int k = int(i) + (i < 5 ? 1 : 2);
+    const double expected = areaTop + k * lh;
+    QVERIFY2(qAbs(tops[i] - expected) < 2.5,
+             qPrintable(QStringLiteral("line %1 at %2, not %3").arg(k).arg(tops[i]).arg(expected)));
+  }
   // Courier, or the face made to its metrics where Courier is not installed.
   const QString fonts = pdfFonts(pdf_);
   QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
@@ -207,6 +227,25 @@ void PrintPaneTest::oneJobAtATimeAndTheJobKeepsItsLines() {
   QCOMPARE(printed.size(), 400);
   QCOMPARE(printed.front(), QStringLiteral("old 0"));
   QCOMPARE(printed.back(), QStringLiteral("old 399"));
+}
+
+void PrintPaneTest::closingThePaneMidJobLeavesNoFile() {
+  // As when the program ends while its output is being printed.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
+  fillOutput(lines);
+  DialogAnswer answer;
+  answer.arm();
+  printOutputList(owner_, held_, charWidth, charHeight);
+  QVERIFY(held_ && held_->printing());
+  QPointer<zPrintJob> job = held_->pj;
+  QPointer<zDefPrJobDlg> progress = held_->pjd;
+  QTest::qWait(0);
+  delete held_;
+  QVERIFY(held_ == nullptr);
+  QVERIFY(QTest::qWaitFor([&] { return job.isNull() && progress.isNull(); }, 60000));
+  QVERIFY(!QFile::exists(pdf_));
+  QVERIFY(QDir(dir_.path()).entryList({QFileInfo(pdf_).fileName() + QStringLiteral("*")}, QDir::Files).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(PrintPaneTest)

@@ -5,7 +5,10 @@
 #include "zapp/zapp.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <vector>
 
 #include <memory>
 
@@ -36,4 +39,21 @@ inline QString pdfFonts(const QString& pdf) {
   p.start(QStringLiteral("pdffonts"), {pdf});
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<pdffonts failed>");
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The top of each word (in points from the top of the page) on page 1 of a
+// PDF file whose text is word, as pdftotext -bbox places them.
+inline std::vector<double> pdfWordTops(const QString& pdf, const QString& word) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+  std::vector<double> tops;
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return tops;
+  static const QRegularExpression shape(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\"[^>]*>([^<]*)</word>"));
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  for (auto m = shape.globalMatch(html); m.hasNext();) {
+    const QRegularExpressionMatch hit = m.next();
+    if (hit.captured(2) == word) tops.push_back(hit.captured(1).toDouble());
+  }
+  return tops;
 }

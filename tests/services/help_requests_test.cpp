@@ -48,6 +48,7 @@ void click(zFormDialog* dialog, int id) {
 
 void fillOutput(int lines, int width) {
   delArray();
+  longest = 0;
   for (int i = 0; i < lines; ++i) {
     std::string text(std::size_t(width), 'x');
     addline(text.data(), 1, -1, -1, -1, -1);
@@ -62,6 +63,7 @@ class HelpRequestsTest : public QObject {
   void initTestCase();
   void cleanup();
   void helpButtonAndMenuShowTheContents();
+  void f1InTheOutputPaneNeedsBothScrollRanges_data();
   void f1InTheOutputPaneNeedsBothScrollRanges();
   void parametersDialogHelpShowsContext2AndStaysOpen();
   void confirmationHelpShowsContext3AndAsksAgain();
@@ -101,20 +103,29 @@ void HelpRequestsTest::helpButtonAndMenuShowTheContents() {
   QCOMPARE(shownTopic(), QStringLiteral("contents"));
 }
 
-void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges() {
-  // Everything fits the pane: F1 does nothing there.
-  fillOutput(3, 10);
-  longest = 10;
-  openPane();
-  QTest::keyClick(window_->Pane1, Qt::Key_F1);
-  QVERIFY(!helpWindow());
+void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges_data() {
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<bool>("opensHelp");
+  QTest::newRow("everything fits") << 3 << 10 << Qt::KeyboardModifiers() << false;
+  QTest::newRow("longer only") << 300 << 10 << Qt::KeyboardModifiers() << false;
+  QTest::newRow("wider only") << 3 << 400 << Qt::KeyboardModifiers() << false;
+  QTest::newRow("longer and wider") << 300 << 400 << Qt::KeyboardModifiers() << true;
+  QTest::newRow("longer and wider, Ctrl") << 300 << 400 << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+}
 
-  // Longer and wider than the pane: F1 opens the contents.
-  fillOutput(300, 400);
+void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges() {
+  QFETCH(int, lines);
+  QFETCH(int, width);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(bool, opensHelp);
+  fillOutput(lines, width);
   openPane();
-  QVERIFY(!window_->Pane1->scrollBarVert()->empty() && !window_->Pane1->scrollBarHoriz()->empty());
-  QTest::keyClick(window_->Pane1, Qt::Key_F1);
-  QCOMPARE(shownTopic(), QStringLiteral("contents"));
+  QCOMPARE(window_->Pane1->scrollBarVert()->empty(), lines < 100);
+  QCOMPARE(window_->Pane1->scrollBarHoriz()->empty(), width < 100);
+  QTest::keyClick(window_->Pane1, Qt::Key_F1, modifiers);
+  QCOMPARE(shownTopic(), opensHelp ? QStringLiteral("contents") : QString());
   delArray();
 }
 

@@ -269,6 +269,14 @@ private slots:
         QCOMPARE(int(repIn), answer);
     }
 
+    void aQuestionAskedWhileTheProgramEndsChangesNothing() {
+        repIn = 'Y';  // the answer to the question before
+        app->quit();
+        const unsigned char answer = guiPort().askConfirmation(proposal(true));
+        app->go();  // uses the quit request up
+        QCOMPARE(int(answer), int('C'));
+    }
+
     void thePaneShowsRecordQuestionAndPreview_data() {
         QTest::addColumn<bool>("replacing");
         QTest::newRow("replace") << true;
@@ -300,6 +308,21 @@ private slots:
             QCOMPARE(rows[1], QByteArray(" Delete the above record?"));
             QCOMPARE(rows[2], QByteArray());
         }
+    }
+
+    void thePaneDrawsItsTextAgainAfterASizeChange() {
+        bool highlightShown = false;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* pane = static_cast<DReplace*>(d)->pRepPane;
+            pane->resize(pane->width() - 10, pane->height() - 10);  // marks it for erasing
+            const QImage picture = pane->grab().toImage();
+            for (int x = 0; x < picture.width() && !highlightShown; ++x)
+                for (int yy = 0; yy < picture.height() && !highlightShown; ++yy)
+                    highlightShown = picture.pixelColor(x, yy) == colors[matchPhraseColor].toQColor();
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(proposal(true));
+        QVERIFY(highlightShown);
     }
 
     void aLastRecordWithoutLineEndStillEndsItsRow() {

@@ -46,6 +46,22 @@ private slots:
     void initTestCase() { startApplication(); }
     void cleanup() { closeMainWindow(); }
 
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo_data() {
+        QTest::addColumn<int>("setting");
+        QTest::newRow("OPENMAXIMIZED=Y or no settings file") << 1;
+        QTest::newRow("OPENMAXIMIZED=N") << 0;
+    }
+
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo() {
+        QFETCH(int, setting);
+        openMaximized = static_cast<short>(setting);
+        DMain w(nullptr, 502);
+        QCOMPARE(w.isMaximized(), setting == 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(totlines, 0L);  // -1 only while the window is first shown
+        QCOMPARE(w.windowTitle(), QStringLiteral("KORVEX - Global Text Editor"));
+    }
+
     void buttonsShareTheWidthInTheirOrder() {
         DMain* w = openMainWindow(700, 400);
         w->resize(605 + (w->width() - w->getInterior().width()), 400);
@@ -273,6 +289,18 @@ private slots:
         QCOMPARE(vpos, 82L);
         QTest::keyClick(w->Pane1, Qt::Key_End);
         QCOMPARE(hpos, 80L);
+    }
+
+    void theWheelScrollsTheList() {
+        DMain* w = openMainWindow(800, 500);
+        fillOutput(300, 20);
+        setOutputScrollRanges();
+        vpos = 0;
+        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->Pane1, &down);
+        QVERIFY(vpos > 0);
+        QCOMPARE(vpos, long(w->Pane1->scrollBarVert()->pos()));
     }
 
     void draggingTheThumbRedrawsOnlyOnRelease() {

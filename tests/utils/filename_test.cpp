@@ -64,6 +64,10 @@ TEST(FileNameSplit, CutsOverlongPartsAndLooksAtEightyCharacters)
     EXPECT_STREQ(g.dir, "\\");
     EXPECT_STREQ(g.file, "DDDDDDDD");
     EXPECT_STREQ(g.ext, ".");
+    std::string blanks = "   C:\\" + std::string(72, 'D') + "\\A.BC";  // 80 characters after the blanks
+    FileName b(blanks.c_str());
+    EXPECT_STREQ(b.file, "A");
+    EXPECT_STREQ(b.ext, ".BC");
     std::string huge(400, 'a');
     FileName h(huge.c_str());  // more than spec holds: cut, not overrun
     EXPECT_EQ(std::strlen(h.spec), sizeof h.spec - 1);

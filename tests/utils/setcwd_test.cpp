@@ -60,9 +60,13 @@ TEST_F(SetcwdTest, DriveTableResults)
 
 TEST_F(SetcwdTest, DriveStaysSwitchedWhenTheDirectoryFails)
 {
-    EXPECT_EQ(setcwd("E:\\MISSING"), -1);
-    EXPECT_EQ(dos::getdisk(), 4);
-    EXPECT_EQ(cwd(), "E:\\");
+    const std::string tooLong = "E:\\WORK\\" + std::string(60, 'X');
+    for (const std::string& path : {std::string("E:\\MISSING"), tooLong}) {
+        ASSERT_EQ(dos::setdisk(2), 5);
+        EXPECT_EQ(setcwd(path.c_str()), -1) << path;
+        EXPECT_EQ(dos::getdisk(), 4) << path;
+        EXPECT_EQ(cwd(), "E:\\") << path;
+    }
 }
 
 TEST_F(SetcwdTest, PathsBeyondSixtyFiveCharactersAreRefusedNotCut)

@@ -5,8 +5,9 @@
 // by id to objects (zPushButton, zEditLine, zCheckBox) and to its data.
 // Running modally: the focus starts in the first field (or on the default
 // button of a dialog that has buttons only); Enter presses the focused push
-// button, else the default one; Esc, button 2 and the
-// window's Close end the dialog as not completed; button 1 ends it as
+// button, else the default one; Esc and the window's Close ask
+// closeRequested (by default: end as not completed); button 2, unless the
+// program binds it, ends the dialog as not completed; button 1 ends it as
 // completed once every bound control accepts its data, which is then stored.
 #pragma once
 
@@ -17,10 +18,8 @@
 
 #include <QPointer>
 #include <functional>
-#include <map>
 #include <vector>
 
-class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;

@@ -82,12 +82,16 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
+    // The mouse wheel over the client area turns the scroll bar it fits.
+    void wheelEvent(QWheelEvent*) override;
     // Draws what the window class keeps of its own (a text pane its cells),
     // after draw.
     virtual void paintContents(QPainter&) {}
     // Moves the client area's edges after a change of bars or menu.
     void updateClientArea();
     QRect clientRect() const;  // in widget coordinates
+    // Inside this window's paint (drawing then needs no further repaint).
+    bool painting() const { return painting_; }
 
     // A child window came or went (owned dialogs count as children).
     virtual void childAdded(zWindow* child);
@@ -106,6 +110,7 @@ private:
     zDisplay display_;
     zColor background_;
     bool eraseRecord_ = false;
+    bool painting_ = false;
     QMenuBar* menuBar_ = nullptr;
     zStatusLine* statusLine_ = nullptr;
     std::vector<zWindow*> children_;  // zWindow children, creation order

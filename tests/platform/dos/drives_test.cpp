@@ -3,6 +3,7 @@
 #include "dos/files.h"
 
 #include "temp_drive.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -112,15 +113,24 @@ TEST(CurrentDirectory, ChdirFailuresChangeNothing)
     }
 }
 
+// The body's answer: 0 when the call succeeded, else the class of its failure.
+int refusal(int result) { return result == -1 ? static_cast<int>(dos::doserrno()) : 0; }
+
 TEST(CurrentDirectory, NoSearchPermissionIsARefusedAccess)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may enter any directory";
     TempDrive t;
+    t.chmod(".", 0755);
+    t.mkdir("open");
     t.mkdir("locked");
     t.chmod("locked", 0600);
-    EXPECT_EQ(dos::chdir("LOCKED"), -1);
-    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+    int answer = dos_testing::runUnprivileged([] {
+        if (dos::chdir("OPEN") != 0 || dos::chdir("\\") != 0)
+            return dos_testing::unreachable;
+        return refusal(dos::chdir("LOCKED"));
+    });
+    if (answer == dos_testing::unreachable)
+        GTEST_SKIP() << "the temporary tree is out of an unprivileged user's reach";
+    EXPECT_EQ(answer, static_cast<int>(dos::Error::accessDenied));
 }
 
 // Six levels of eight characters and one of 5 + 3: a DOS full name of exactly 66.
@@ -185,13 +195,22 @@ TEST(Directories, MkdirReportsDosErrorClasses)
 
 TEST(Directories, MkdirInAReadOnlyDirectoryIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any directory";
     TempDrive t;
+    t.chmod(".", 0755);
+    t.mkdir("open");
+    t.chmod("open", 0777);
     t.mkdir("ro");
     t.chmod("ro", 0555);
-    EXPECT_EQ(dos::mkdir("RO\\NEW"), -1);
-    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+    int answer = dos_testing::runUnprivileged([] {
+        if (dos::mkdir("OPEN\\NEW") != 0)
+            return dos_testing::unreachable;
+        return refusal(dos::mkdir("RO\\NEW"));
+    });
+    if (answer == dos_testing::unreachable)
+        GTEST_SKIP() << "the temporary tree is out of an unprivileged user's reach";
+    EXPECT_EQ(answer, static_cast<int>(dos::Error::accessDenied));
+    EXPECT_TRUE(t.exists("open/NEW"));
+    EXPECT_FALSE(t.exists("ro/NEW"));
 }
 
 TEST(Directories, RmdirRemovesOnlyEmptyDirectories)

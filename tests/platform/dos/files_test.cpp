@@ -4,10 +4,10 @@
 #include "dos/files.h"
 
 #include "temp_drive.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -199,8 +199,15 @@ TEST(SearchPath, CurrentDirectoryFirstThenEachPathEntry)
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(found, "C:\\CUR\\TOOL.INI");
     EXPECT_EQ(dos::searchpath("MISSING.INI"), nullptr);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(dos::searchpath("SECRET.INI"), nullptr);  // there, but not readable
+    // There, but not readable: passed over (root reads anything, so ask another user).
+    t.chmod(".", 0755);
+    int answer = dos_testing::runUnprivileged([] {
+        if (!dos::searchpath("ONLY2.INI"))
+            return dos_testing::unreachable;
+        return dos::searchpath("SECRET.INI") == nullptr ? 0 : 1;
+    });
+    if (answer != dos_testing::unreachable) {
+        EXPECT_EQ(answer, 0);
     }
 }
 

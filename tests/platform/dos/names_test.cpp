@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -66,6 +67,23 @@ TEST(DosNames, AliasesBeyondNineShortenTheBase)
     EXPECT_EQ(dos[8], "SAMEST~9");
     EXPECT_EQ(dos[9], "SAMES~10");
     EXPECT_EQ(dos[10], "SAMES~11");
+}
+
+TEST(DosNames, ManyNamesOfOneStemTakeTheLowestFreeNumbersInOrder)
+{
+    // A photo folder: thousands of long names that all shorten alike, one of the
+    // numbers already taken by a name of its own.
+    std::vector<std::string> host{"IMG_~500.JPE"};
+    for (int i = 0; i < 3000; ++i)
+        host.push_back("img_" + std::to_string(20230000 + i) + ".jpeg");
+    std::vector<std::string> dos = dos::dosNamesFor(host);
+    EXPECT_EQ(dos[0], "IMG_~500.JPE");
+    EXPECT_EQ(dos[1], "IMG_20~1.JPE");
+    EXPECT_EQ(dos[9], "IMG_20~9.JPE");
+    EXPECT_EQ(dos[10], "IMG_2~10.JPE");
+    EXPECT_EQ(dos[499], "IMG_~499.JPE");
+    EXPECT_EQ(dos[500], "IMG_~501.JPE");
+    EXPECT_EQ(dos[3000], "IMG~3001.JPE");
 }
 
 TEST(DosWildcards, MatchFieldByField)

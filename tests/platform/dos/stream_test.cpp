@@ -154,6 +154,7 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
     t.mkdir("dir");
     t.fifo("pipe");  // no writer: opening it the usual way would block for ever
     t.symlink("gone", "broken");
+    t.symlink("pipe", "pipelink");  // the link is followed: still a FIFO
     t.write("ro.txt", "keep");
     t.chmod("ro.txt", 0444);  // read-only even for root, as DOS sees it
     t.write("old.txt", "precious");
@@ -166,6 +167,8 @@ TEST(Streams, OpenRefusesWhatIsNotAWritablePlainFile)
         {"PIPE", "rt", dos::Error::accessDenied},
         {"PIPE", "wb", dos::Error::accessDenied},
         {"BROKEN", "rb", dos::Error::accessDenied},
+        {"PIPELINK", "rt", dos::Error::accessDenied},
+        {"PIPELINK", "wt", dos::Error::accessDenied},
         {"RO.TXT", "wt", dos::Error::accessDenied},
         {"RO.TXT", "r+t", dos::Error::accessDenied},
         {"MISSING.TXT", "rt", dos::Error::fileNotFound},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct UnitCase {
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogUnits, ::testing::Values(
     UnitCase{1, 7, 2, 1},     // 1.75 and 0.875 round up
     UnitCase{3, 6, 5, 2},     // 4.5 rounds away from zero, 2.25 down
     UnitCase{-3, 6, -5, -2},  // negatives mirror the positives
-    UnitCase{30000, 16, 120000, 60000}));  // no 16-bit overflow
+    UnitCase{30000, 16, 120000, 60000}),  // no 16-bit overflow
+    [](const auto& info) { return "units" + std::to_string(info.index); });
 
 TEST(DialogUnitsRect, MapsPositionAndSize) {
     const rc::BaseUnits base{8, 16};

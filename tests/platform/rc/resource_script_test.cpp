@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResourceScriptFaults, ::testing::Values(
     BadScript{"bitmap 5\n", "line 1"},
     BadScript{"menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n", "line 3"},
     BadScript{"dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
-    BadScript{"widget 1\n", "unknown statement"}));
+    BadScript{"widget 1\n", "unknown statement"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ResourceScript, LoadsFromAFileAndResolvesBitmapsBesideIt) {
     QTemporaryDir dir;

@@ -266,6 +266,30 @@ private slots:
         QCOMPARE(pane.rowText(0), QByteArray());
     }
 
+    void writingInsideAPaintAsksForNoFurtherPaint() {
+        // A pane that writes its page from draw, as the output pane does.
+        struct PagePane : zTextPane {
+            using zTextPane::zTextPane;
+            int draws = 0;
+            int draw(zDrawEvt*) override {
+                clear();
+                put("page\r\n");
+                ++draws;
+                return 0;
+            }
+        };
+        zWindow parent(nullptr, nullptr, 0);
+        parent.resize(200, 100);
+        auto* pane = new PagePane(&parent, new zSizeWithParent, WS_CHILD | WS_VISIBLE, 3, 10);
+        parent.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        QVERIFY(pane->draws > 0);
+        const int settled = pane->draws;
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        QCOMPARE(pane->draws, settled);
+        QCOMPARE(pane->rowText(0), QByteArray("page"));
+    }
+
     void textStreamFormatsIntoThreeHundredCharacters() {
         zWindow parent(nullptr, nullptr, 0);
         zTextPane pane(&parent, nullptr, WS_CHILD, 1, 400);
