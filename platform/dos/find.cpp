@@ -106,7 +106,8 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, bool dirsOnly)
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
     auto cursor = std::make_shared<FindCursor>();
-    if (!dir.parts.empty()) {
+    // "." and ".." always name directories: a search without FA_DIREC never lists them.
+    if (!dir.parts.empty() && (attrib & FA_DIREC)) {
         for (const char* link : {".", ".."}) {
             EntryInfo info = infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
