@@ -420,39 +420,33 @@ int fclose(File* f)
 
 int fgetc(File* f) { return f ? getCooked(f) : EOF; }
 
-std::size_t fpeek(File* f, const char** data)
+namespace {
+
+// The read-ahead from the current position, as far as spanOf(f) says it may be
+// shown; and passing over the first n bytes of what it shows.
+std::size_t peekWith(File* f, const char** data, std::size_t (*spanOf)(File*))
 {
     if (data)
         *data = nullptr;
     if (!f || !data)
         return 0;
-    const std::size_t span = plainSpan(f);
+    const std::size_t span = spanOf(f);
     *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
     return span;
 }
 
-void fskip(File* f, std::size_t n)
+void skipWith(File* f, std::size_t n, std::size_t (*spanOf)(File*))
 {
     if (f)
-        f->inPos += std::min(n, plainSpan(f));
+        f->inPos += std::min(n, spanOf(f));
 }
 
-std::size_t fpeekLines(File* f, const char** data)
-{
-    if (data)
-        *data = nullptr;
-    if (!f || !data)
-        return 0;
-    const std::size_t span = lineSpan(f);
-    *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
-    return span;
-}
+}  // namespace
 
-void fskipLines(File* f, std::size_t n)
-{
-    if (f)
-        f->inPos += std::min(n, lineSpan(f));
-}
+std::size_t fpeek(File* f, const char** data) { return peekWith(f, data, plainSpan); }
+void fskip(File* f, std::size_t n) { skipWith(f, n, plainSpan); }
+std::size_t fpeekLines(File* f, const char** data) { return peekWith(f, data, lineSpan); }
+void fskipLines(File* f, std::size_t n) { skipWith(f, n, lineSpan); }
 
 char* fgets(char* buf, int size, File* f, int* length)
 {
