@@ -156,7 +156,7 @@ int Directory()
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
-    if (dos::findfirst(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+    if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         if (recurse)
             return 0;
         showError("No files found matching %s.  ", fname.name);

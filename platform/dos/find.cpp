@@ -78,8 +78,27 @@ bool droppedUnseen(const std::string& hostName, unsigned char type, int wanted, 
     return (special & ~wanted) != 0;
 }
 
-int findEntries(const char* pattern, ffblk* blk, int attrib, bool dirsOnly)
+// What a search hands out: every entry with all it shows, only directories, or
+// every entry with its name and kind only.
+enum class Listing { full, dirsOnly, names };
+
+// An entry's name and kind as the directory listing gives them, without a look
+// at it; exists is false when only a look can tell (a link, an unknown kind).
+EntryInfo kindOnly(const std::string& hostName, unsigned char type)
 {
+    EntryInfo info;
+    if (type != DT_REG && type != DT_DIR)
+        return info;
+    info.exists = true;
+    info.attrib = type == DT_DIR ? FA_DIREC : FA_ARCH;
+    if (!hostName.empty() && hostName[0] == '.')
+        info.attrib |= FA_HIDDEN;
+    return info;
+}
+
+int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
+{
+    const bool dirsOnly = listing == Listing::dirsOnly;
     if (!blk)
         return fail(Error::invalidHandle);
     blk->ff_cursor.reset();
@@ -121,7 +140,9 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, bool dirsOnly)
         // Each entry looked at costs the host calls: those the filter drops anyway are not.
         if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly))
             continue;
-        EntryInfo info = infoOf(names->host[i]);
+        EntryInfo info = listing == Listing::names ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
+        if (!info.exists)
+            info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
             found.push_back(FoundEntry{names->dos[i], info});
     }
@@ -139,12 +160,17 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, bool dirsOnly)
 
 int findfirst(const char* pattern, ffblk* blk, int attrib)
 {
-    return findEntries(pattern, blk, attrib, false);
+    return findEntries(pattern, blk, attrib, Listing::full);
+}
+
+int findnames(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib, Listing::names);
 }
 
 int findsubdirs(const char* pattern, ffblk* blk, int attrib)
 {
-    return findEntries(pattern, blk, attrib | FA_DIREC, true);
+    return findEntries(pattern, blk, attrib | FA_DIREC, Listing::dirsOnly);
 }
 
 int findnext(ffblk* blk)
