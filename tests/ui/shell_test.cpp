@@ -379,6 +379,23 @@ private slots:
         QVERIFY(!app->quitRequested());
     }
 
+    void aButtonPressedWhileThePaneHasTheFocusStillClicks() {
+        // The pane takes the focus back at every paint; the focus leaving it
+        // must not make it paint, or the pressed button loses its press.
+        DMain* w = openMainWindow(400, 300);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Pane1->setFocus();
+        QApplication::processEvents();
+        QVERIFY(w->Pane1->hasFocus());
+        QPushButton* exit = button(w, 101);
+        QTest::mousePress(exit, Qt::LeftButton);
+        QApplication::processEvents();  // any paint that is due
+        QTest::mouseRelease(exit, Qt::LeftButton);
+        QVERIFY(app->quitRequested());
+        app->go();  // uses the request up
+    }
+
     void theExitStepRunsOnce() {
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
