@@ -5,6 +5,7 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "korvexw.h"
+#include "services.h"
 #ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
 #endif
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace ui_testing;
 
@@ -276,6 +279,23 @@ private slots:
         clearPendingServiceRequests();
         QTest::keyClick(w->Pane1, Qt::Key_F1);
         QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help contents"});
+    }
+#endif
+
+#ifndef KVW_PENDING_SERVICES
+    void f1OpensTheHelpContentsAndGivesTheFocusBack() {
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        DMain* w = openMainWindow(800, 500);
+        setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        zKeyEvt e(VK_F1, false);
+        QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 1);
+        bool helpShown = false;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            helpShown = helpShown || (t->isVisible() && !before.contains(t));
+        QVERIFY(helpShown);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
+        helpQuit();
     }
 #endif
 
