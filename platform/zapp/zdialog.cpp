@@ -52,6 +52,7 @@ Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned) {
 }  // namespace
 
 zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zWindow(parent, nullptr, 0) {
+    setFocusPolicy(Qt::NoFocus);  // a click on the form itself leaves the focus in its control
     template_ = app ? app->resources().dialog(templateId) : nullptr;
     if (!template_) {
         error_ = QStringLiteral("dialog template %1 is missing").arg(templateId.toString());

@@ -416,6 +416,20 @@ private slots:
         app->go();  // uses the request up
     }
 
+    void clickingTheStatusLineOrTheWindowLeavesTheKeysWithThePane() {
+        DMain* w = openMainWindow(400, 300);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Pane1->setFocus();
+        QVERIFY(w->Pane1->hasFocus());
+        QTest::mouseClick(w->pSB, Qt::LeftButton);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
+        const QPoint form = w->contentsRect().topLeft() + QPoint(5, bheight);  // between the bar and the pane
+        QVERIFY(!w->childAt(form));
+        QTest::mouseClick(w, Qt::LeftButton, {}, form);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
+    }
+
     void theExitStepRunsOnce() {
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
