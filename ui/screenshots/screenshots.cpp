@@ -38,7 +38,7 @@ void save(QWidget* w, const char* name) {
 
 // Runs step on the next dialog that opens, once it is on the screen.
 void onNextDialog(std::function<void(zFormDialog*)> step) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);  // one still waiting at the end goes with the application
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
