@@ -20,18 +20,25 @@
 namespace {
 
 // Keeps an edit line's text within a number of stored bytes, and converts
-// it to upper case when the template asks for that.
+// it to upper case when the template asks for that. A longer text put in by
+// the program stays whole; the user may shorten it but not lengthen it.
 class EditValidator : public QValidator {
 public:
     EditValidator(bool upper, QObject* parent) : QValidator(parent), upper_(upper) {}
-    void limit(int bytes) { limit_ = bytes; }
+    void limit(int bytes) { limit_ = allowance_ = bytes; }
+    // The program puts in a text of this many bytes.
+    void given(qsizetype bytes) { allowance_ = std::max<qsizetype>(limit_, bytes); }
     State validate(QString& input, int&) const override {
         if (upper_) input = input.toUpper();
-        return ztext::toBytes(input).size() <= limit_ ? Acceptable : Invalid;
+        const qsizetype bytes = ztext::toBytes(input).size();
+        if (bytes > allowance_) return Invalid;
+        allowance_ = std::max<qsizetype>(limit_, bytes);
+        return Acceptable;
     }
 private:
     bool upper_;
-    int limit_ = INT_MAX;
+    qsizetype limit_ = INT_MAX;
+    mutable qsizetype allowance_ = INT_MAX;  // the limit, or less than the program's longer text
 };
 
 Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned) {
@@ -45,6 +52,7 @@ Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned) {
 }  // namespace
 
 zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zWindow(parent, nullptr, 0) {
+    setFocusPolicy(Qt::NoFocus);  // a click on the form itself leaves the focus in its control
     template_ = app ? app->resources().dialog(templateId) : nullptr;
     if (!template_) {
         error_ = QStringLiteral("dialog template %1 is missing").arg(templateId.toString());
@@ -293,7 +301,10 @@ zEditLine::zEditLine(zFormDialog* form, int id, zString* data, int limit, unsign
 QLineEdit* zEditLine::lineEdit() const { return qobject_cast<QLineEdit*>(widget()); }
 
 void zEditLine::text(const QString& t) {
-    if (lineEdit()) lineEdit()->setText(t);
+    QLineEdit* e = lineEdit();
+    if (!e) return;
+    if (auto* v = dynamic_cast<EditValidator*>(const_cast<QValidator*>(e->validator()))) v->given(ztext::toBytes(t).size());
+    e->setText(t);
 }
 
 QString zEditLine::text() const { return lineEdit() ? lineEdit()->text() : QString(); }

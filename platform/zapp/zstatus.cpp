@@ -7,6 +7,7 @@ constexpr int kPadding = 3;
 }
 
 zStatusLine::zStatusLine(zWindow* parent, zSizer* sizer) : zPane(parent, sizer, WS_CHILD | WS_BORDER) {
+    setFocusPolicy(Qt::NoFocus);  // a line to read: a click on it leaves the keys where they were
     canvas()->font(zFont(zFont::SystemFont));
     const QColor text = palette().color(QPalette::WindowText);
     canvas()->textColor(zColor(text.red(), text.green(), text.blue()));

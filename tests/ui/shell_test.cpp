@@ -5,6 +5,7 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "korvexw.h"
+#include "services.h"
 #ifdef KVW_PENDING_SERVICES
 #include "pending_services.h"
 #endif
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace ui_testing;
 
@@ -279,6 +282,23 @@ private slots:
     }
 #endif
 
+#ifndef KVW_PENDING_SERVICES
+    void f1OpensTheHelpContentsAndGivesTheFocusBack() {
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        DMain* w = openMainWindow(800, 500);
+        setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        zKeyEvt e(VK_F1, false);
+        QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 1);
+        bool helpShown = false;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            helpShown = helpShown || (t->isVisible() && !before.contains(t));
+        QVERIFY(helpShown);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
+        helpQuit();
+    }
+#endif
+
     void realKeyPressesReachTheScroller() {
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
@@ -377,6 +397,37 @@ private slots:
         QVERIFY(app->quitRequested());
         app->go();  // returns at once, the request used up
         QVERIFY(!app->quitRequested());
+    }
+
+    void aButtonPressedWhileThePaneHasTheFocusStillClicks() {
+        // The pane takes the focus back at every paint; the focus leaving it
+        // must not make it paint, or the pressed button loses its press.
+        DMain* w = openMainWindow(400, 300);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Pane1->setFocus();
+        QApplication::processEvents();
+        QVERIFY(w->Pane1->hasFocus());
+        QPushButton* exit = button(w, 101);
+        QTest::mousePress(exit, Qt::LeftButton);
+        QApplication::processEvents();  // any paint that is due
+        QTest::mouseRelease(exit, Qt::LeftButton);
+        QVERIFY(app->quitRequested());
+        app->go();  // uses the request up
+    }
+
+    void clickingTheStatusLineOrTheWindowLeavesTheKeysWithThePane() {
+        DMain* w = openMainWindow(400, 300);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Pane1->setFocus();
+        QVERIFY(w->Pane1->hasFocus());
+        QTest::mouseClick(w->pSB, Qt::LeftButton);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
+        const QPoint form = w->contentsRect().topLeft() + QPoint(5, bheight);  // between the bar and the pane
+        QVERIFY(!w->childAt(form));
+        QTest::mouseClick(w, Qt::LeftButton, {}, form);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
     }
 
     void theExitStepRunsOnce() {

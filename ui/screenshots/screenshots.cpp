@@ -3,20 +3,17 @@
 // dialog, all on a small sample tree made in a temporary folder.
 //
 //   korvexw_screenshots <output folder>
-#include "dos/drives.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
-#include "engine/settings.h"
-#include "gui_port.h"
 #include "korvex.h"
+#include "picture_session.h"
 #include "zapp/zapp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,20 +22,9 @@
 
 namespace {
 
-QString outDir;
-bool allSaved = true;
-
-void save(QWidget* w, const char* name) {
-    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
-    if (!w->grab().save(path, "PNG")) {
-        std::fprintf(stderr, "korvexw_screenshots: cannot write %s\n", qPrintable(path));
-        allSaved = false;
-    }
-}
-
 // Runs step on the next dialog that opens, once it is on the screen.
 void onNextDialog(std::function<void(zFormDialog*)> step) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);  // one still waiting at the end goes with the application
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
@@ -78,29 +64,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korvexw_screenshots <output folder>\n");
         return 2;
     }
-    outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
-    QString error;
-    if (!application.loadResources(zApp::defaultResources(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    zApp::initIntPack();
-    setUiPort(&guiPort());
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
-
-    QTemporaryDir sample;
-    makeSampleTree(sample.path());
-    if (dos::setDriveTable({{'C', sample.path().toStdString()}}) != 0) {
-        std::fprintf(stderr, "korvexw_screenshots: cannot map the sample tree\n");
-        return 1;
-    }
-
-    openMaximized = 0;
-    DMain* window = new DMain(nullptr, 502);
-    mWin = window;
-    window->resize(900, 600);
-    QApplication::processEvents();
+    PictureSession session("korvexw_screenshots", QString::fromLocal8Bit(argv[1]));
+    if (!session.start(makeSampleTree)) return 1;
+    DMain* window = session.window();
 
     // The parameters as a user would type them.
     std::strcpy(kvwpath, "C:\\*.TXT");
@@ -108,8 +74,8 @@ int main(int argc, char** argv) {
     std::strcpy(kvwrep, "dog");
     recurse = 1;
     y = 0;
-    onNextDialog([](zFormDialog* d) {
-        save(d, "parameters-dialog.png");
+    onNextDialog([&session](zFormDialog* d) {
+        session.save(d, "parameters-dialog.png");
         clickControl(d, 1);
     });
     clickedSetup(window);
@@ -117,7 +83,7 @@ int main(int argc, char** argv) {
     // A replacing run: the first question is pictured, every question answered Yes.
     bool pictured = false;
     std::function<void(zFormDialog*)> answerYes = [&](zFormDialog* d) {
-        if (!pictured) save(d, "confirmation-dialog.png");
+        if (!pictured) session.save(d, "confirmation-dialog.png");
         pictured = true;
         clickControl(d, 116);
         onNextDialog(answerYes);
@@ -125,9 +91,7 @@ int main(int argc, char** argv) {
     onNextDialog(answerYes);
     searchBegin();
     QApplication::processEvents();
-    save(window, "main-window.png");
+    session.save(window, "main-window.png");
 
-    delete window;
-    mWin = nullptr;
-    return allSaved && pictured ? 0 : 1;
+    return session.allSaved() && pictured ? 0 : 1;
 }

@@ -5,11 +5,10 @@
 //   korvexw_service_pictures <output folder> <help file>
 #include "about_box.h"
 #include "print_pane.h"
-#include "dos/drives.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
-#include "gui_port.h"
 #include "korvex.h"
+#include "picture_session.h"
 #include "services.h"
 #include "zapp/zapp.h"
 #include "zapp/zprinter.h"
@@ -22,7 +21,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,17 +28,6 @@
 #include <functional>
 
 namespace {
-
-QString outDir;
-bool allSaved = true;
-
-void save(QWidget* w, const char* name) {
-  const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
-  if (!w || !w->grab().save(path, "PNG")) {
-    std::fprintf(stderr, "korvexw_service_pictures: cannot write %s\n", qPrintable(path));
-    allSaved = false;
-  }
-}
 
 // Runs the event loop until done() holds (or a minute has passed).
 bool waitFor(const std::function<bool()>& done) {
@@ -87,34 +74,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: korvexw_service_pictures <output folder> <help file>\n");
     return 2;
   }
-  outDir = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(outDir);
-  QString error;
-  if (!application.loadResources(zApp::defaultResources(), &error)) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
-    return 1;
-  }
-  zApp::initIntPack();
-  setUiPort(&guiPort());
-  for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+  const QString outDir = QString::fromLocal8Bit(argv[1]);
+  PictureSession session("korvexw_service_pictures", outDir);
   std::snprintf(helpFileName, sizeof helpFileName, "%s", QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit().constData());
-
-  QTemporaryDir sample;
-  makeSampleTree(sample.path());
-  if (dos::setDriveTable({{'C', sample.path().toStdString()}}) != 0) {
-    std::fprintf(stderr, "korvexw_service_pictures: cannot map the sample tree\n");
-    return 1;
-  }
-  openMaximized = 0;
-  DMain* window = new DMain(nullptr, 502);
-  mWin = window;
-  window->resize(900, 600);
-  QApplication::processEvents();
+  if (!session.start(makeSampleTree)) return 1;
+  DMain* window = session.window();
 
   // The About box as the About command shows it.
   DAbout* about = new DAbout(window, 501);
   QApplication::processEvents();
-  save(about, "about-box.png");
+  session.save(about, "about-box.png");
   delete about;
 
   // The help topic of the parameters dialog.
@@ -122,7 +91,7 @@ int main(int argc, char** argv) {
   QWidget* help = topLevel("kvwHelpWindow");
   if (help) help->resize(660, 620);
   QApplication::processEvents();
-  save(help, "help-window.png");
+  session.save(help, "help-window.png");
   helpQuit();
 
   // A listing run, then its output printed to a PDF file.
@@ -149,10 +118,7 @@ int main(int argc, char** argv) {
     return label ? label->text() : QString();
   };
   while (progress && !bandText().startsWith(QStringLiteral("Band #"))) QApplication::processEvents();
-  save(progress, "print-progress.png");
-  if (!waitFor([&] { return !pane->printing(); })) allSaved = false;
-
-  delete window;
-  mWin = nullptr;
-  return allSaved ? 0 : 1;
+  session.save(progress, "print-progress.png");
+  const bool printed = waitFor([&] { return !pane->printing(); });
+  return session.allSaved() && printed ? 0 : 1;
 }

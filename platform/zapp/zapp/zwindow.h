@@ -82,6 +82,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
+    // The focus coming or going repaints nothing: these windows show no
+    // focus of their own, and a window that takes the focus back when it
+    // paints would otherwise take it from a button while it is pressed.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
     // The mouse wheel over the client area turns the scroll bar it fits.
     void wheelEvent(QWheelEvent*) override;
     // Draws what the window class keeps of its own (a text pane its cells),

@@ -179,7 +179,7 @@ private slots:
     void editLineLimitCountsStoredBytes() {
         zFormDialog d(nullptr, 10);
         zString a, b;
-        new zEditLine(&d, 20, &a, 4);
+        auto* first = new zEditLine(&d, 20, &a, 4);
         new zEditLine(&d, 21, &b, 4);
         d.show();
         type(edit(d, 20), QString::fromUtf8("ab\xc3\xa9z"));  // é takes two bytes: z no longer fits
@@ -187,8 +187,15 @@ private slots:
         type(edit(d, 21), QStringLiteral("path"));
         QCOMPARE(edit(d, 21)->text(), QStringLiteral("PATH"));
         // A longer text put in by the program is shown whole, not cut.
-        edit(d, 20)->setText(QStringLiteral("longer than four"));
+        first->text(QStringLiteral("longer than four"));
         QCOMPARE(edit(d, 20)->text(), QStringLiteral("longer than four"));
+        // The user may shorten it, but not make it longer again.
+        edit(d, 20)->setFocus();
+        edit(d, 20)->end(false);
+        QTest::keyClick(edit(d, 20), Qt::Key_Backspace);
+        QCOMPARE(edit(d, 20)->text(), QStringLiteral("longer than fou"));
+        type(edit(d, 20), QStringLiteral("rs"));
+        QCOMPARE(edit(d, 20)->text(), QStringLiteral("longer than fou"));
     }
 
     void scrollBarActionsNotifyAsTheTableSays() {
