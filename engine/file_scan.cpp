@@ -5,6 +5,10 @@
 #include <cstring>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dos/files.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
@@ -123,53 +127,80 @@ void closeFiles()
 
 namespace {
 
-// Where searchstr first occurs in text[from, length), or -1. Text is short here
-// (a record, or a block of records): memmem's setup would cost more than the
-// search. Each place where the first character occurs is found with memchr and
-// the rest compared there. With ignorecase, searchstr is upper-cased already and
-// the text is compared as if it were (a-z only), so positions are the text's.
-long findIn(const char* text, long length, long from)
+// Whether text[0, size) spells wanted, upper-cased as the search is.
+bool spells(const char* text, const char* wanted, std::size_t size, bool ignoreCase)
 {
-    const std::size_t wanted = std::strlen(searchstr);
-    if (wanted == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < wanted)
+    if (!ignoreCase)
+        return std::memcmp(text, wanted, size) == 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        const char c = text[k];
+        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != wanted[k])
+            return false;
+    }
+    return true;
+}
+
+// What a byte is compared as: for a letter of an ignore-case search its
+// lower-case form, which (x | 0x20) gives for exactly the two spellings of it;
+// any other byte as it is.
+struct Probe {
+    unsigned char value;
+    unsigned char fold;  // 0x20 or 0
+};
+
+Probe probeFor(char wantedByte, bool ignoreCase)
+{
+    const unsigned char c = static_cast<unsigned char>(wantedByte);
+    if (ignoreCase && c >= 'A' && c <= 'Z')
+        return {static_cast<unsigned char>(c | 0x20), 0x20};
+    return {c, 0};
+}
+
+}  // namespace
+
+// The places where both the first and the last byte of wanted are where they
+// would be are found sixteen at a time; only those are compared in full.
+long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase)
+{
+    if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size)
         return -1;
-    const char* const last = text + length - wanted;  // the last place a match can start
-    const char first = searchstr[0];
-    const char firstLower = (first >= 'A' && first <= 'Z' && ignorecase) ? static_cast<char>(first - 'A' + 'a') : first;
-    // The next place of each spelling of the first character at or after p
-    // (none: last + 1); each is looked for again only once p has passed it.
-    const char* const none = last + 1;
-    const auto next = [&](const char* from, char c) {
-        const void* hit = std::memchr(from, c, static_cast<std::size_t>(none - from));
-        return hit ? static_cast<const char*>(hit) : none;
-    };
+    const Probe first = probeFor(wanted[0], ignoreCase);
+    const Probe last = probeFor(wanted[size - 1], ignoreCase);
     const char* p = text + from;
-    const char* nextUpper = next(p, first);
-    const char* nextLower = firstLower != first ? next(p, firstLower) : none;
-    while (p <= last) {
-        if (nextUpper < p)
-            nextUpper = next(p, first);
-        if (nextLower < p)
-            nextLower = next(p, firstLower);
-        const char* at = std::min(nextUpper, nextLower);
-        if (at == none)
-            return -1;
-        std::size_t k = 1;
-        if (ignorecase) {
-            while (k < wanted) {
-                const char c = at[k];
-                if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != searchstr[k])
-                    break;
-                ++k;
-            }
-        } else if (wanted == 1 || (at[1] == searchstr[1] && std::memcmp(at + 2, searchstr + 2, wanted - 2) == 0)) {
-            k = wanted;
+    const char* const end = text + length - (size - 1);  // one past the last place a match can start
+#if defined(__SSE2__)
+    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.value));
+    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(first.fold));
+    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(last.value));
+    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(last.fold));
+    for (; end - p >= 16; p += 16) {
+        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), firstFold);
+        const __m128i tails =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1)), lastFold);
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (spells(p + bit, wanted, size, ignoreCase))
+                return p + bit - text;
+            mask &= mask - 1;
         }
-        if (k == wanted)
-            return at - text;
-        p = at + 1;
+    }
+#endif
+    for (; p < end; ++p) {
+        if ((static_cast<unsigned char>(*p) | first.fold) == first.value &&
+            (static_cast<unsigned char>(p[size - 1]) | last.fold) == last.value && spells(p, wanted, size, ignoreCase))
+            return p - text;
     }
     return -1;
+}
+
+namespace {
+
+// Where searchstr first occurs in text[from, length), or -1.
+long findIn(const char* text, long length, long from)
+{
+    return findText(text, length, from, searchstr, std::strlen(searchstr), ignorecase != 0);
 }
 
 // Passes over the records ahead that cannot match, in bulk, as far as the
@@ -180,11 +211,19 @@ long findIn(const char* text, long length, long from)
 // (A match can only lie where the search string occurs in the block; one that
 // spans records, through a line feed in the search string, is looked at again
 // record by record.)
+//
+// A search string without CR and line feed cannot match across the CR of a
+// CR LF pair, which reading drops, so text with DOS line ends is passed over in
+// bulk too. Such a line is held to the limit with its CR counted: one that
+// would just fit as a record is left to the record-by-record reading.
 void skipUnmatched()
 {
+    const bool overPairs = std::strpbrk(searchstr, "\r\n") == nullptr;
+    const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
+    const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;
     std::size_t size;
-    while ((size = dos::fpeek(datfile, &data)) > 0) {
+    while ((size = peek(datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
         if (!lastLf)
             return;
@@ -202,7 +241,7 @@ void skipUnmatched()
                 break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
-        dos::fskip(datfile, passed);
+        skip(datfile, passed);
         if (passed < size)
             return;
     }

@@ -156,7 +156,7 @@ int Directory()
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
-    if (dos::findfirst(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+    if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         if (recurse)
             return 0;
         showError("No files found matching %s.  ", fname.name);
@@ -188,7 +188,7 @@ int process_subdirs()
     dos::ffblk entry;
     bool withHidden = false;
     const OnWalkPath here;
-    for (int more = dos::findfirst(pattern, &entry, dos::FA_DIREC); more == 0; more = dos::findnext(&entry)) {
+    for (int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL); more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
             continue;
         if (level >= maxWalkDepth || leadsBackUp(entry.ff_name))

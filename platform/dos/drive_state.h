@@ -30,6 +30,9 @@ struct Resolved {
     int drive = 0;
     Parts parts;              // host components below the root
     bool lastExists = true;   // false: the last component is a name not yet there
+    // The last component's kind as its directory's listing gives it (DT_REG,
+    // DT_DIR, ...; DT_UNKNOWN when not known), as of the look that resolved it.
+    unsigned char lastType = 0;
     std::string host() const { return hostPathOf(drive, parts); }
     std::string lastName() const { return parts.empty() ? std::string{} : parts.back(); }
 };

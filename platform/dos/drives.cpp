@@ -186,19 +186,17 @@ const std::vector<std::string>& currentDosNames(int drive)
     return memo.dos;
 }
 
-// How many leading components name the drive's current directory (0 when they
-// do not all do): an absolute path through the current directory then resolves
-// from it, as a relative path does, instead of from the root again.
+// How many leading components name the same directories as the drive's current
+// directory does, leaving at least the last component to be looked up: an
+// absolute path through the current directory or one of its parents then
+// resolves from there, as a relative path does, instead of from the root again.
 std::size_t throughCurrent(int drive, const std::vector<std::string>& components)
 {
     const std::vector<std::string>& current = currentDosNames(drive);
-    if (current.empty() || components.size() <= current.size())
-        return 0;
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        if (upperDos(components[i]) != current[i])
-            return 0;
-    }
-    return current.size();
+    std::size_t same = 0;
+    while (same < current.size() && same + 1 < components.size() && upperDos(components[same]) == current[same])
+        ++same;
+    return same;
 }
 
 bool isDirectory(const std::string& host)
@@ -242,7 +240,8 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
 
     if (out.parts.empty()) {
         if (std::size_t skip = throughCurrent(out.drive, components)) {
-            out.parts = currentParts(out.drive);
+            const Parts& current = currentParts(out.drive);
+            out.parts.assign(current.begin(), current.begin() + static_cast<long>(skip));
             components.erase(components.begin(), components.begin() + static_cast<long>(skip));
         }
     }
@@ -261,6 +260,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             if (out.parts.empty())
                 return fail(Error::pathNotFound);
             out.parts.pop_back();
+            out.lastType = 0;
             host = out.host();
             namesRead = false;
             continue;
@@ -268,10 +268,13 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         if (!namesRead)
             names = dirNames(host);
         std::string name;
+        unsigned char type = 0;
         if (names) {
             auto it = names->byDos.find(upperDos(c));
-            if (it != names->byDos.end())
+            if (it != names->byDos.end()) {
                 name = names->host[it->second];
+                type = names->type[it->second];
+            }
         }
         if (name.empty()) {
             if (last && allowNew) {
@@ -282,6 +285,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             return fail(last ? Error::fileNotFound : Error::pathNotFound);
         }
         out.parts.push_back(name);
+        out.lastType = type;
         host = joinHost(host, name);
         namesRead = false;
         if (!last) {

@@ -7,6 +7,7 @@
 #include "dos/datetime.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,10 +64,41 @@ int handOut(ffblk* blk)
     return 0;
 }
 
-}  // namespace
-
-int findfirst(const char* pattern, ffblk* blk, int attrib)
+// Whether the filter must drop an entry, told from its name and its kind in the
+// directory listing alone (DT_REG, DT_DIR), without a look at the entry itself.
+bool droppedUnseen(const std::string& hostName, unsigned char type, int wanted, bool dirsOnly)
 {
+    if (type != DT_REG && type != DT_DIR)
+        return false;  // a link, or a file system that does not say: only a look tells
+    if (dirsOnly && type == DT_REG)
+        return true;
+    unsigned char special = type == DT_DIR ? FA_DIREC : 0;
+    if (!hostName.empty() && hostName[0] == '.')
+        special |= FA_HIDDEN;
+    return (special & ~wanted) != 0;
+}
+
+// What a search hands out: every entry with all it shows, only directories, or
+// every entry with its name and kind only.
+enum class Listing { full, dirsOnly, names };
+
+// An entry's name and kind as the directory listing gives them, without a look
+// at it; exists is false when only a look can tell (a link, an unknown kind).
+EntryInfo kindOnly(const std::string& hostName, unsigned char type)
+{
+    EntryInfo info;
+    if (type != DT_REG && type != DT_DIR)
+        return info;
+    info.exists = true;
+    info.attrib = type == DT_DIR ? FA_DIREC : FA_ARCH;
+    if (!hostName.empty() && hostName[0] == '.')
+        info.attrib |= FA_HIDDEN;
+    return info;
+}
+
+int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
+{
+    const bool dirsOnly = listing == Listing::dirsOnly;
     if (!blk)
         return fail(Error::invalidHandle);
     blk->ff_cursor.reset();
@@ -93,7 +125,8 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
     auto cursor = std::make_shared<FindCursor>();
-    if (!dir.parts.empty()) {
+    // "." and ".." always name directories: a search without FA_DIREC never lists them.
+    if (!dir.parts.empty() && (attrib & FA_DIREC)) {
         for (const char* link : {".", ".."}) {
             EntryInfo info = infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
@@ -104,8 +137,13 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
     for (std::size_t i = 0; i < names->host.size(); ++i) {
         if (!matchDosPattern(namePattern, names->dos[i]))
             continue;
-        EntryInfo info = infoOf(names->host[i]);
-        if (info.exists && passesFilter(info.attrib, attrib))
+        // Each entry looked at costs the host calls: those the filter drops anyway are not.
+        if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly))
+            continue;
+        EntryInfo info = listing == Listing::names ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
+        if (!info.exists)
+            info = infoOf(names->host[i]);
+        if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
             found.push_back(FoundEntry{names->dos[i], info});
     }
     if (dirFd >= 0)
@@ -116,6 +154,23 @@ int findfirst(const char* pattern, ffblk* blk, int attrib)
         return fail(Error::fileNotFound);
     blk->ff_cursor = cursor;
     return handOut(blk);
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib, Listing::full);
+}
+
+int findnames(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib, Listing::names);
+}
+
+int findsubdirs(const char* pattern, ffblk* blk, int attrib)
+{
+    return findEntries(pattern, blk, attrib | FA_DIREC, Listing::dirsOnly);
 }
 
 int findnext(ffblk* blk)

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@ struct CacheEntry {
     ino_t ino = 0;
     timespec mtime{};
     timespec ctime{};
+    timespec read{};  // when the names were read (taken before the reading began)
+    long long margin = 0;  // nanoseconds a change may lie before read and still share its tick
     std::shared_ptr<const DirNames> names;
 };
 
@@ -36,19 +39,62 @@ constexpr std::size_t cacheLimit = 256;
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir)
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+bool readLater(const timespec& read, const timespec& change, long long margin)
+{
+    return nanoseconds(read) - nanoseconds(change) > margin;
+}
+
+// How far before the clock a change's time may lie. A local file system that
+// keeps times finer than a second stamps a change with the kernel's coarse
+// clock, at most one timer tick (10 ms at the slowest) behind: 20 ms is safe.
+// Anything else, FAT's 2-second steps and a file server's own clock included,
+// gets two seconds.
+long long tickOf(int dirFd, const struct stat& st)
+{
+    constexpr long long slow = 2000000000LL;
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
+        return slow;  // whole seconds: the file system may keep no finer times
+    struct statfs fs{};
+    if (::fstatfs(dirFd, &fs) != 0)
+        return slow;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0x2FC12FC1:  // ZFS
+    case 0xF2F52010:  // F2FS
+        return 20000000LL;
+    default:
+        return slow;
+    }
+}
+
+// The names of hostDir's entries; margin gets how long after a change names
+// read then may miss a second one (see tickOf), st being the look just taken.
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin)
 {
     DIR* d = ::opendir(hostDir.c_str());
     if (!d)
         return nullptr;
+    margin = tickOf(::dirfd(d), st);
     auto names = std::make_shared<DirNames>();
+    std::vector<std::pair<std::string, unsigned char>> entries;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (n != "." && n != "..")
-            names->host.push_back(std::move(n));
+            entries.emplace_back(std::move(n), e->d_type);
     }
     ::closedir(d);
-    std::sort(names->host.begin(), names->host.end());
+    std::sort(entries.begin(), entries.end());
+    names->host.reserve(entries.size());
+    names->type.reserve(entries.size());
+    for (auto& [name, type] : entries) {
+        names->host.push_back(std::move(name));
+        names->type.push_back(type);
+    }
     names->dos = dosNamesFor(names->host);
     for (std::size_t i = 0; i < names->host.size(); ++i) {
         names->byDos.emplace(names->dos[i], i);
@@ -66,19 +112,24 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
         return nullptr;
     auto& entries = cache();
     auto it = entries.find(hostDir);
-    // A change within the clock's last tick could go unseen; such a directory is reread.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    bool settled = now.tv_sec > st.st_mtim.tv_sec + 1;
-    if (it != entries.end() && settled && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-        sameTime(it->second.mtime, st.st_mtim) && sameTime(it->second.ctime, st.st_ctim))
+    // Names read while the directory's change time could still be its current
+    // one (the same clock tick) may miss a second change in that tick, which
+    // would leave the time as it is: only names read a tick or more after the
+    // last change are reused.
+    if (it != entries.end() && readLater(it->second.read, st.st_mtim, it->second.margin) &&
+        readLater(it->second.read, st.st_ctim, it->second.margin) && it->second.dev == st.st_dev &&
+        it->second.ino == st.st_ino && sameTime(it->second.mtime, st.st_mtim) &&
+        sameTime(it->second.ctime, st.st_ctim))
         return it->second.names;
-    auto names = readNames(hostDir);
+    timespec read{};
+    ::clock_gettime(CLOCK_REALTIME, &read);
+    long long margin = 0;
+    auto names = readNames(hostDir, st, margin);
     if (!names)
         return nullptr;
     if (entries.size() >= cacheLimit)
         entries.clear();
-    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, names};
     return names;
 }
 

@@ -13,12 +13,17 @@ namespace dos::detail {
 struct DirNames {
     std::vector<std::string> host;  // host names (no "." or ".."), in byte order
     std::vector<std::string> dos;   // the DOS name of each
+    // The kind of each entry as the directory listing gave it (DT_REG, DT_DIR,
+    // DT_LNK, ... or DT_UNKNOWN when the file system does not say). An entry's
+    // kind cannot change while the directory is unchanged: it names the same
+    // inode. A link's target can, so only DT_REG and DT_DIR may be trusted.
+    std::vector<unsigned char> type;
     std::unordered_map<std::string, std::size_t> byDos;   // DOS name -> index
     std::unordered_map<std::string, std::size_t> byHost;  // host name -> index
 };
 
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
-// reused until the directory changes.
+// reused until the directory changes (each call checks with one look at it).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
 
 // The host name in hostDir whose DOS name is component (any case), or "".

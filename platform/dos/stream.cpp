@@ -8,6 +8,7 @@
 #include "dos/find.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ public:
     // known yet.
     long nextCr = -1;
     long nextCtrlZ = -1;
+    long nextLoneCr = -1;  // the same for the next CR that is not the first half of a CR LF
     std::string out;          // host bytes waiting to be written
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
@@ -116,7 +118,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = -1;
+    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -179,7 +181,7 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        f->nextCr = f->nextCtrlZ = -1;
+        f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
         if (room > 0) {
@@ -253,6 +255,35 @@ std::size_t plainSpan(File* f)
     return span;
 }
 
+// How many bytes of the read-ahead, from the current position, read as they
+// stand but for the CR of each CR LF pair: in text mode up to the next Ctrl-Z
+// and the next CR not followed by an LF within the read-ahead; in binary mode all.
+std::size_t lineSpan(File* f)
+{
+    const std::size_t plain = plainSpan(f);
+    if (!f->text || plain == 0 || f->inPos + plain == f->in.size() || f->in[f->inPos + plain] != '\r')
+        return plain;
+    const long at = static_cast<long>(f->inPos);
+    if (f->nextLoneCr < at) {
+        const unsigned char* const data = f->in.data();
+        const std::size_t size = f->in.size();
+        std::size_t i = f->inPos + plain;  // a CR
+        for (;;) {
+            if (i + 1 >= size || data[i + 1] != '\n')
+                break;
+            const void* cr = std::memchr(data + i + 2, '\r', size - i - 2);
+            if (!cr) {
+                i = size;
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data);
+        }
+        f->nextLoneCr = static_cast<long>(i);
+    }
+    const long ctrlZ = f->nextCtrlZ;  // known: plainSpan looked for it
+    return static_cast<std::size_t>(std::min(f->nextLoneCr, ctrlZ) - at);
+}
+
 // Copies up to max bytes straight from the read-ahead while they need no
 // translation (with stopAtLf, up to and including the next LF). The byte-wise
 // getCooked handles everything else; this only spares it the common bytes.
@@ -298,6 +329,18 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
     return true;
 }
 
+// Whether the existing entry at host may be opened (for writing too with
+// write); records why not otherwise.
+bool openable(const std::string& host, const std::string& name, bool write)
+{
+    EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), name, write);
+    if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
+        fail(info.exists ? Error::accessDenied : Error::fileNotFound);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 File* fopen(const char* path, const char* mode)
@@ -317,15 +360,14 @@ File* fopen(const char* path, const char* mode)
         fail(Error::accessDenied);
         return nullptr;
     }
-    if (r.lastExists) {
-        // Reading needs no read-only bit, only what kind of entry this is.
-        EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), r.lastName(), write);
-        // Never open what is not a plain file: a FIFO or device could hang the caller.
-        if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
-            fail(info.exists ? Error::accessDenied : Error::fileNotFound);
-            return nullptr;
-        }
-    } else if (!isValidDosName(upperDos(r.lastName()))) {
+    // Never open what is not a plain file: a FIFO or device could hang the
+    // caller. Reading needs no read-only bit, only what kind of entry this is,
+    // and the directory's listing, just checked as current, tells a plain
+    // file already: that look at the entry is spared.
+    const bool knownPlain = r.lastExists && !write && r.lastType == DT_REG;
+    if (r.lastExists && !knownPlain && !openable(host, r.lastName(), write))
+        return nullptr;
+    if (!r.lastExists && !isValidDosName(upperDos(r.lastName()))) {
         fail(Error::accessDenied);
         return nullptr;
     }
@@ -333,7 +375,10 @@ File* fopen(const char* path, const char* mode)
     const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
     int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
-        fail(openErrorOf(errno));
+        const int err = errno;
+        // The failure is told as the look before the open would have told it.
+        if (!knownPlain || openable(host, r.lastName(), write))
+            fail(openErrorOf(err));
         return nullptr;
     }
     struct stat st{};
@@ -375,22 +420,33 @@ int fclose(File* f)
 
 int fgetc(File* f) { return f ? getCooked(f) : EOF; }
 
-std::size_t fpeek(File* f, const char** data)
+namespace {
+
+// The read-ahead from the current position, as far as spanOf(f) says it may be
+// shown; and passing over the first n bytes of what it shows.
+std::size_t peekWith(File* f, const char** data, std::size_t (*spanOf)(File*))
 {
     if (data)
         *data = nullptr;
     if (!f || !data)
         return 0;
-    const std::size_t span = plainSpan(f);
+    const std::size_t span = spanOf(f);
     *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
     return span;
 }
 
-void fskip(File* f, std::size_t n)
+void skipWith(File* f, std::size_t n, std::size_t (*spanOf)(File*))
 {
     if (f)
-        f->inPos += std::min(n, plainSpan(f));
+        f->inPos += std::min(n, spanOf(f));
 }
+
+}  // namespace
+
+std::size_t fpeek(File* f, const char** data) { return peekWith(f, data, plainSpan); }
+void fskip(File* f, std::size_t n) { skipWith(f, n, plainSpan); }
+std::size_t fpeekLines(File* f, const char** data) { return peekWith(f, data, lineSpan); }
+void fskipLines(File* f, std::size_t n) { skipWith(f, n, lineSpan); }
 
 char* fgets(char* buf, int size, File* f, int* length)
 {
@@ -493,7 +549,9 @@ int fsync(File* f)
 {
     if (fflush(f) != 0)
         return EOF;
-    if (::fsync(f->fd) != 0) {
+    // The data and what is needed to read it back (the length); the file's times
+    // may follow later.
+    if (::fdatasync(f->fd) != 0) {
         setDoserrno(writeErrorOf(errno));
         f->failed = f->writeLost = true;
         return EOF;
@@ -524,7 +582,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = -1;
+    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
     if (::lseek(f->fd, offset, whence) < 0) {
         f->failed = true;
         return fail(Error::readFault);

@@ -38,6 +38,18 @@ struct ffblk {
 // invalidDrive.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 
+// As findfirst, for a caller that needs only the names and the kind of each
+// entry: the same entries in the same order, but an entry the directory
+// listing names as a plain file or a directory is not looked at, so its
+// ff_attrib holds only FA_ARCH or FA_DIREC (and FA_HIDDEN), its size and time 0.
+// A walk that opens the files it finds by name spares the host two calls a file.
+int findnames(const char* pattern, ffblk* blk, int attrib);
+
+// As findfirst with FA_DIREC added to attrib, but only directory entries are
+// handed out ("." and ".." too, outside the root). A walk looking for
+// subdirectories spares the host a look at every file.
+int findsubdirs(const char* pattern, ffblk* blk, int attrib);
+
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.
 int findnext(ffblk* blk);
 

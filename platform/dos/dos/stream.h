@@ -48,6 +48,15 @@ std::size_t fpeek(File* f, const char** data);
 // Passes over the first n bytes that fpeek showed (never more than it showed).
 void fskip(File* f, std::size_t n);
 
+// As fpeek, but the bytes shown may hold CR LF pairs, whose CR the reads drop:
+// in text mode they go up to the next Ctrl-Z or the next CR that is not directly
+// followed by an LF in the read-ahead. Text with DOS line ends can so be passed
+// over in bulk too, by a caller that looks for no CR and no line feed.
+std::size_t fpeekLines(File* f, const char** data);
+
+// Passes over the first n bytes that fpeekLines showed (never more than it showed).
+void fskipLines(File* f, std::size_t n);
+
 // Reads up to n items of size bytes; returns the number of whole items read.
 std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f);
 
@@ -66,7 +75,8 @@ int fprintf(File* f, const char* format, ...) __attribute__((format(printf, 2, 3
 // Writes buffered data to the host; 0 or EOF.
 int fflush(File* f);
 
-// fflush, then asks the host to put the data on the disk; 0 or EOF.
+// fflush, then asks the host to put the data on the disk (the file's bytes and
+// length; its times may follow later); 0 or EOF.
 int fsync(File* f);
 
 // End-of-data and error indicators, as in the C runtime.

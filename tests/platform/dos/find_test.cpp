@@ -122,6 +122,62 @@ TEST_F(FindTest, SubdirectoriesListTheirLinksFirst)
     EXPECT_EQ(names("SUB\\*.*", 0), (Names{"INNER.C"}));
 }
 
+TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
+{
+    t.mkdir("sub/deeper");
+    t.symlink("sub", "dirlink");
+    t.write("sub/deeper.txt", "");
+    struct Case {
+        const char* pattern;
+        int attrib;
+        Names expected;
+    } cases[] = {
+        {"*.*", dos::FA_NORMAL, {"DIRLINK", "SUB"}},  // a link to a directory counts as one
+        {"*.*", dos::FA_HIDDEN, {"DIRLINK", "GIT~1", "SUB"}},
+        {"SUB\\*.*", dos::FA_NORMAL, {".", "..", "DEEPER"}},
+        {"SUB\\DEEPER.*", dos::FA_NORMAL, {"DEEPER"}},
+        {"S*", dos::FA_SYSTEM, {"SUB"}},
+    };
+    for (const Case& c : cases) {
+        Names found;
+        dos::ffblk blk;
+        for (int rc = dos::findsubdirs(c.pattern, &blk, c.attrib); rc == 0; rc = dos::findnext(&blk)) {
+            EXPECT_TRUE(blk.ff_attrib & dos::FA_DIREC) << blk.ff_name;
+            found.push_back(blk.ff_name);
+        }
+        EXPECT_EQ(found, c.expected) << c.pattern << " attrib " << c.attrib;
+    }
+    dos::ffblk blk;
+    EXPECT_EQ(dos::findsubdirs("*.TXT", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+}
+
+TEST_F(FindTest, NameSearchFindsWhatTheFullSearchFinds)
+{
+    t.symlink("sub", "dirlink");
+    const int attribs[] = {dos::FA_NORMAL, dos::FA_DIREC, dos::FA_HIDDEN, dos::FA_SYSTEM,
+                           dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM};
+    for (int attrib : attribs) {
+        for (const char* pattern : {"*.*", "*.TXT", "SUB\\*.*"}) {
+            std::map<std::string, int> full, named;
+            dos::ffblk blk;
+            for (int rc = dos::findfirst(pattern, &blk, attrib); rc == 0; rc = dos::findnext(&blk))
+                full[blk.ff_name] = blk.ff_attrib & (dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM);
+            for (int rc = dos::findnames(pattern, &blk, attrib); rc == 0; rc = dos::findnext(&blk))
+                named[blk.ff_name] = blk.ff_attrib & (dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM);
+            EXPECT_EQ(named, full) << pattern << " attrib " << attrib;
+        }
+    }
+    // Order too, and what links lead to is still looked at.
+    EXPECT_EQ(names("*.*", dos::FA_DIREC), (Names{"DIRLINK", "LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB",
+                                                  "VERYLO~1.TEX"}));
+    dos::ffblk blk;
+    Names order;
+    for (int rc = dos::findnames("*.*", &blk, dos::FA_DIREC); rc == 0; rc = dos::findnext(&blk))
+        order.push_back(blk.ff_name);
+    EXPECT_EQ(order, names("*.*", dos::FA_DIREC));
+}
+
 TEST_F(FindTest, RecordCarriesSizeAndDate)
 {
     dos::ffblk blk;

@@ -337,3 +337,67 @@ TEST(Streams, FileTimeSetOnAStreamHoldsAfterItsLastWrite)
 }
 
 }  // namespace
+
+namespace {
+
+// What fpeekLines shows of a file's first read-ahead, and the records read after
+// fskipLines passed over all of it.
+struct Peeked {
+    std::string shown;
+    std::vector<std::string> rest;
+    bool operator==(const Peeked&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Peeked& p)
+{
+    os << '"' << p.shown << "\" then";
+    for (const std::string& r : p.rest)
+        os << " \"" << r << '"';
+    return os;
+}
+
+Peeked peekLines(TempDrive& t, const std::string& bytes, const char* mode)
+{
+    t.write("peek.txt", bytes);
+    Peeked p;
+    dos::File* f = dos::fopen("PEEK.TXT", mode);
+    EXPECT_NE(f, nullptr);
+    if (!f)
+        return p;
+    char first[8];
+    int length = 0;
+    // The read-ahead fills on the first read: take one record, then peek.
+    if (dos::fgets(first, sizeof first, f, &length))
+        p.rest.emplace_back(first, static_cast<std::size_t>(length));
+    const char* data = nullptr;
+    const std::size_t n = dos::fpeekLines(f, &data);
+    p.shown.assign(data, n);
+    dos::fskipLines(f, n + 5);  // never past what was shown
+    std::vector<char> buf(600);
+    while (dos::fgets(buf.data(), 600, f, &length))
+        p.rest.emplace_back(buf.data(), static_cast<std::size_t>(length));
+    dos::fclose(f);
+    return p;
+}
+
+}  // namespace
+
+TEST(TextStreams, PeekingOverLinesShowsCrLfPairsAndStopsAtALoneCrOrCtrlZ)
+{
+    TempDrive t;
+    struct Case {
+        std::string bytes;
+        const char* mode;
+        Peeked expected;
+    } cases[] = {
+        {"a\nbc\r\nde\r\n", "rt", {"bc\r\nde\r\n", {"a\n"}}},
+        {"a\nbc\r\nd\re\r\n", "rt", {"bc\r\nd", {"a\n", "e\n"}}},     // a lone CR is dropped by reading
+        {"a\nbc\r\nd\x1a" "e\r\n", "rt", {"bc\r\nd", {"a\n"}}},       // Ctrl-Z ends the text
+        {"a\nbc\r\nd\r", "rt", {"bc\r\nd", {"a\n"}}},                 // a CR as the last byte
+        {"a\nbc\r\r\nd", "rt", {"bc", {"a\n", "\n", "d"}}},
+        {"a\nb\0c\r\n"s, "rt", {"b\0c\r\n"s, {"a\n"}}},
+        {"a\nbc\r\nd\re", "rb", {"bc\r\nd\re", {"a\n"}}},            // binary: every byte as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peekLines(t, c.bytes, c.mode), c.expected) << c.mode;
+}
