@@ -5,6 +5,7 @@
 #include "host_dir.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,7 +396,9 @@ int chdir(const char* path)
     if (resolve(path, r, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string host = r.host();
-    if (!isDirectory(host))
+    // A directory its parent's listing (read or checked just now) shows as one
+    // needs no look of its own; a link or an unknown kind does.
+    if (r.lastType != DT_DIR && !isDirectory(host))
         return fail(Error::pathNotFound);
     if (::access(host.c_str(), X_OK) != 0)
         return fail(Error::accessDenied);
