@@ -120,7 +120,7 @@ int leaveSubdir()
 bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 {
     entry = dos::ffblk();
-    for (int more = dos::findfirst(pattern, &entry, dos::FA_DIREC | dos::FA_HIDDEN); more == 0;
+    for (int more = dos::findnames(pattern, &entry, dos::FA_DIREC | dos::FA_HIDDEN); more == 0;
          more = dos::findnext(&entry)) {
         if (std::strcmp(entry.ff_name, name) == 0)
             return true;

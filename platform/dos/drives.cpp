@@ -5,6 +5,7 @@
 #include "host_dir.h"
 #include "dos/names.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,15 +138,53 @@ std::string hostPathOf(int drive, const Parts& parts)
     return path;
 }
 
+namespace {
+
+// The DOS names of a drive's current directory, component by component, as
+// last worked out (by a resolution through it, or by naming it in full).
+struct CurrentDosNames {
+    int drive = -1;
+    std::string root;
+    Parts parts;
+    std::vector<std::string> dos;
+};
+
+CurrentDosNames& currentMemo()
+{
+    static CurrentDosNames memo;
+    return memo;
+}
+
+std::vector<std::string> dosNamesOf(int drive, const Parts& parts)
+{
+    std::vector<std::string> dos;
+    dos.reserve(parts.size());
+    std::string host = driveRoot(drive);
+    for (const std::string& p : parts) {
+        dos.push_back(dosNameOf(host, p));
+        host = joinHost(host, p);
+    }
+    return dos;
+}
+
+}  // namespace
+
 std::string dosPathOf(int drive, const Parts& parts)
 {
     std::string dos{static_cast<char>('A' + drive), ':'};
-    std::string host = driveRoot(drive);
     if (parts.empty())
         return dos + "\\";
-    for (const std::string& p : parts) {
-        dos += "\\" + dosNameOf(host, p);
-        host = joinHost(host, p);
+    std::vector<std::string> names = dosNamesOf(drive, parts);
+    for (const std::string& n : names)
+        dos += "\\" + n;
+    // Names just read for the current directory are the freshest there are:
+    // the next path resolved through it need not read them again.
+    if (parts == currentParts(drive)) {
+        CurrentDosNames& memo = currentMemo();
+        memo.drive = drive;
+        memo.root = driveRoot(drive);
+        memo.parts = parts;
+        memo.dos = std::move(names);
     }
     return dos;
 }
@@ -164,24 +203,13 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // current directory changes.
 const std::vector<std::string>& currentDosNames(int drive)
 {
-    struct Memo {
-        int drive = -1;
-        std::string root;
-        Parts parts;
-        std::vector<std::string> dos;
-    };
-    static Memo memo;
+    CurrentDosNames& memo = currentMemo();
     const Parts& parts = currentParts(drive);
     if (memo.drive != drive || memo.root != driveRoot(drive) || memo.parts != parts) {
         memo.drive = drive;
         memo.root = driveRoot(drive);
         memo.parts = parts;
-        memo.dos.clear();
-        std::string host = memo.root;
-        for (const std::string& p : parts) {
-            memo.dos.push_back(dosNameOf(host, p));
-            host = joinHost(host, p);
-        }
+        memo.dos = dosNamesOf(drive, parts);
     }
     return memo.dos;
 }
@@ -368,7 +396,9 @@ int chdir(const char* path)
     if (resolve(path, r, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string host = r.host();
-    if (!isDirectory(host))
+    // A directory its parent's listing (read or checked just now) shows as one
+    // needs no look of its own; a link or an unknown kind does.
+    if (r.lastType != DT_DIR && !isDirectory(host))
         return fail(Error::pathNotFound);
     if (::access(host.c_str(), X_OK) != 0)
         return fail(Error::accessDenied);

@@ -79,7 +79,7 @@ bool droppedUnseen(const std::string& hostName, unsigned char type, int wanted, 
 }
 
 // What a search hands out: every entry with all it shows, only directories, or
-// every entry with its name and kind only.
+// every entry; the last two with name and kind only where the listing tells them.
 enum class Listing { full, dirsOnly, names };
 
 // An entry's name and kind as the directory listing gives them, without a look
@@ -91,7 +91,7 @@ EntryInfo kindOnly(const std::string& hostName, unsigned char type)
         return info;
     info.exists = true;
     info.attrib = type == DT_DIR ? FA_DIREC : FA_ARCH;
-    if (!hostName.empty() && hostName[0] == '.')
+    if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")
         info.attrib |= FA_HIDDEN;
     return info;
 }
@@ -119,16 +119,20 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     if (!names)
         return fail(Error::pathNotFound);
 
-    // Entries are looked at relative to the directory, opened once for them all.
-    const int dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // Entries are looked at relative to the directory, opened once for them all
+    // when the first one needs a look.
+    const bool kindsOnly = listing != Listing::full;
+    int dirFd = -2;
     const auto infoOf = [&](const std::string& name) {
+        if (dirFd == -2)
+            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
     auto cursor = std::make_shared<FindCursor>();
     // "." and ".." always name directories: a search without FA_DIREC never lists them.
     if (!dir.parts.empty() && (attrib & FA_DIREC)) {
         for (const char* link : {".", ".."}) {
-            EntryInfo info = infoOf(link);
+            EntryInfo info = kindsOnly ? kindOnly(link, DT_DIR) : infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
                 cursor->entries.push_back(FoundEntry{link, info});
         }
@@ -140,7 +144,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
         // Each entry looked at costs the host calls: those the filter drops anyway are not.
         if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly))
             continue;
-        EntryInfo info = listing == Listing::names ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
+        EntryInfo info = kindsOnly ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
         if (!info.exists)
             info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))

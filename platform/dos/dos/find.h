@@ -46,8 +46,10 @@ int findfirst(const char* pattern, ffblk* blk, int attrib);
 int findnames(const char* pattern, ffblk* blk, int attrib);
 
 // As findfirst with FA_DIREC added to attrib, but only directory entries are
-// handed out ("." and ".." too, outside the root). A walk looking for
-// subdirectories spares the host a look at every file.
+// handed out ("." and ".." too, outside the root), with name and kind only as
+// findnames gives them (ff_attrib FA_DIREC, perhaps FA_HIDDEN; size and time 0)
+// wherever the listing says it is a directory. A walk looking for
+// subdirectories spares the host a look at every file and every directory.
 int findsubdirs(const char* pattern, ffblk* blk, int attrib);
 
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.

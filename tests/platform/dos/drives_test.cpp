@@ -113,6 +113,28 @@ TEST(CurrentDirectory, ChdirFailuresChangeNothing)
     }
 }
 
+// A link is entered for what it leads to, never for what the listing calls it.
+TEST(CurrentDirectory, LinksAreEnteredOnlyWhenTheyLeadToADirectory)
+{
+    TempDrive t;
+    t.mkdir("data/sub");
+    t.write("data/file.txt", "x");
+    t.symlink("sub", "data/dirlink");
+    t.symlink("file.txt", "data/filelink");
+    t.symlink("nowhere", "data/broken");
+    ASSERT_EQ(dos::chdir("\\DATA"), 0);
+    for (const char* refused : {"FILELINK", "BROKEN", "FILE.TXT"}) {
+        dos::setDoserrno(dos::Error::none);
+        EXPECT_EQ(dos::chdir(refused), -1) << refused;
+        EXPECT_EQ(dos::doserrno(), dos::Error::pathNotFound) << refused;
+        EXPECT_EQ(cwd(), "C:\\DATA") << refused;
+    }
+    EXPECT_EQ(dos::chdir("DIRLINK"), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA\\DIRLINK");
+    EXPECT_EQ(dos::chdir("\\DATA\\SUB"), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA\\SUB");
+}
+
 // The body's answer: 0 when the call succeeded, else the class of its failure.
 int refusal(int result) { return result == -1 ? static_cast<int>(dos::doserrno()) : 0; }
 

@@ -138,14 +138,22 @@ TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
         {"SUB\\DEEPER.*", dos::FA_NORMAL, {"DEEPER"}},
         {"S*", dos::FA_SYSTEM, {"SUB"}},
     };
+    constexpr int kind = dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM;
     for (const Case& c : cases) {
         Names found;
+        std::map<std::string, int> kinds, fullKinds;
         dos::ffblk blk;
         for (int rc = dos::findsubdirs(c.pattern, &blk, c.attrib); rc == 0; rc = dos::findnext(&blk)) {
             EXPECT_TRUE(blk.ff_attrib & dos::FA_DIREC) << blk.ff_name;
             found.push_back(blk.ff_name);
+            kinds[blk.ff_name] = blk.ff_attrib & kind;
         }
         EXPECT_EQ(found, c.expected) << c.pattern << " attrib " << c.attrib;
+        // The kinds the full search shows, though the directories were not looked at.
+        for (int rc = dos::findfirst(c.pattern, &blk, c.attrib | dos::FA_DIREC); rc == 0; rc = dos::findnext(&blk))
+            if (blk.ff_attrib & dos::FA_DIREC)
+                fullKinds[blk.ff_name] = blk.ff_attrib & kind;
+        EXPECT_EQ(kinds, fullKinds) << c.pattern << " attrib " << c.attrib;
     }
     dos::ffblk blk;
     EXPECT_EQ(dos::findsubdirs("*.TXT", &blk, 0), -1);
