@@ -338,7 +338,11 @@ int openmfile()
             return 0;  // dealt with once already, under the other name
         datfile = dos::fopen(mfile.spec, "r+t");
     } else {
-        datfile = dos::fopen(mfile.spec, "rt");
+        // A run that writes nothing reads the file its walk just listed; when
+        // that fails the open by name tells why.
+        datfile = openFoundFile();
+        if (!datfile)
+            datfile = dos::fopen(mfile.spec, "rt");
     }
     char message[400];
     std::snprintf(message, sizeof message, "Searching %s", mfile.spec);

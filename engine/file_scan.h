@@ -69,3 +69,7 @@ int findMatch(int from);
 
 // The walk's file cursor: the name it found is the file searchfile() opens.
 const char* foundFileName();
+
+// Opens for reading the file the walk's cursor found, as its listing showed
+// it; nullptr when that cannot be done (the caller then opens it by name).
+dos::File* openFoundFile();

@@ -25,6 +25,7 @@ namespace {
 // The file cursor: one for the whole walk, since a directory's files are all
 // scanned before any of its subdirectories is entered.
 dos::ffblk fileCursor;
+char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search began
 
 void showError(const char* format, const char* text)
 {
@@ -135,6 +136,13 @@ const char* foundFileName()
     return fileCursor.ff_name;
 }
 
+dos::File* openFoundFile()
+{
+    if (std::strcmp(fileCursorDir, curdir) != 0)
+        return nullptr;
+    return dos::fopenfound(&fileCursor, "rt");
+}
+
 void getcur()
 {
     char dir[sizeof curdir];
@@ -156,6 +164,7 @@ int Directory()
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
+    std::strcpy(fileCursorDir, curdir);
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         if (recurse)
             return 0;

@@ -3,12 +3,14 @@
 #include "dos/find.h"
 
 #include "drive_state.h"
+#include "find_state.h"
 #include "host_dir.h"
 #include "dos/datetime.h"
 #include "dos/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +25,38 @@ namespace detail {
 struct FoundEntry {
     std::string dosName;
     EntryInfo info;
+    std::string hostName;
+    unsigned char type = DT_UNKNOWN;  // as the directory's listing gave it
 };
 
 struct FindCursor {
+    std::string hostDir;  // the directory searched
+    // That directory, held open for opening what was found relative to it, or -1.
+    int dirFd = -1;
     std::vector<FoundEntry> entries;
     std::size_t next = 0;
+    FindCursor() = default;
+    FindCursor(const FindCursor&) = delete;
+    FindCursor& operator=(const FindCursor&) = delete;
+    ~FindCursor()
+    {
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
 };
+
+bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c || c->next == 0 || c->next > c->entries.size())
+        return false;
+    const FoundEntry& e = c->entries[c->next - 1];
+    atFd = c->dirFd >= 0 ? c->dirFd : AT_FDCWD;
+    path = c->dirFd >= 0 ? e.hostName : joinHost(c->hostDir, e.hostName);
+    hostName = e.hostName;
+    type = e.type;
+    return true;
+}
 
 }  // namespace detail
 
@@ -115,9 +143,25 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     if (resolve(dirPart.c_str(), dir, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string hostDir = dir.host();
-    auto names = dirNames(hostDir);
+    auto cursor = std::make_shared<FindCursor>();
+    cursor->hostDir = hostDir;
+    // A walk opens the files it lists: relative to the directory, held open for
+    // them, the host need not walk down to it again for every one. It must be
+    // the directory whose names are listed.
+    if (listing == Listing::names)
+        cursor->dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    dev_t dev = 0;
+    ino_t ino = 0;
+    auto names = dirNames(hostDir, dev, ino);
     if (!names)
         return fail(Error::pathNotFound);
+    if (cursor->dirFd >= 0) {
+        struct stat held{};
+        if (::fstat(cursor->dirFd, &held) != 0 || held.st_dev != dev || held.st_ino != ino) {
+            ::close(cursor->dirFd);
+            cursor->dirFd = -1;
+        }
+    }
 
     // Entries are looked at relative to the directory, opened once for them all
     // when the first one needs a look.
@@ -128,13 +172,12 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
             dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
-    auto cursor = std::make_shared<FindCursor>();
     // "." and ".." always name directories: a search without FA_DIREC never lists them.
     if (!dir.parts.empty() && (attrib & FA_DIREC)) {
         for (const char* link : {".", ".."}) {
             EntryInfo info = kindsOnly ? kindOnly(link, DT_DIR) : infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
-                cursor->entries.push_back(FoundEntry{link, info});
+                cursor->entries.push_back(FoundEntry{link, info, link, DT_DIR});
         }
     }
     std::vector<FoundEntry> found;
@@ -148,7 +191,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
         if (!info.exists)
             info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
-            found.push_back(FoundEntry{names->dos[i], info});
+            found.push_back(FoundEntry{names->dos[i], info, names->host[i], names->type[i]});
     }
     if (dirFd >= 0)
         ::close(dirFd);

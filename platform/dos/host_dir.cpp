@@ -107,9 +107,18 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 {
+    dev_t dev;
+    ino_t ino;
+    return dirNames(hostDir, dev, ino);
+}
+
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino)
+{
     struct stat st{};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return nullptr;
+    dev = st.st_dev;
+    ino = st.st_ino;
     auto& entries = cache();
     auto it = entries.find(hostDir);
     // Names read while the directory's change time could still be its current

@@ -2,6 +2,8 @@
 // directory, and the DOS view (attributes, size, time) of one host entry.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,10 @@ struct DirNames {
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
 // reused until the directory changes (each call checks with one look at it).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
+
+// The same, also giving the identity of the directory the look found (when the
+// names are there).
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino);
 
 // The host name in hostDir whose DOS name is component (any case), or "".
 std::string hostNameOf(const std::string& hostDir, const std::string& component);

@@ -3,6 +3,7 @@
 
 #include "drive_state.h"
 #include "fault_state.h"
+#include "find_state.h"
 #include "host_dir.h"
 #include "dos/datetime.h"
 #include "dos/find.h"
@@ -71,6 +72,12 @@ public:
     long nextCtrlZ = -1;
     long nextLoneCr = -1;  // the same for the next CR that is not the first half of a CR LF
     std::string out;          // host bytes waiting to be written
+    // For a stream that only reads: the file's length when it was opened, and how
+    // far the reads have come (-1: not known). A read that comes short exactly at
+    // that length has met the end, so the stream need not ask the host again.
+    long long openLength = -1;
+    long long hostAt = 0;
+    bool hostEnd = false;
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
 };
@@ -109,6 +116,7 @@ bool flushOut(File* f)
         done += static_cast<std::size_t>(n);
     }
     f->out.clear();
+    f->hostAt = -1;
     return true;
 }
 
@@ -119,6 +127,8 @@ bool dropReadAhead(File* f)
     f->in.clear();
     f->inPos = 0;
     f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+    f->hostAt = -1;
+    f->hostEnd = false;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -184,13 +194,22 @@ int getRaw(File* f)
         f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
-        if (room > 0) {
+        if (f->hostEnd) {
+            n = 0;
+        } else if (room > 0) {
             do
                 n = ::read(f->fd, f->in.data(), room);
             while (n < 0 && errno == EINTR);
         }
-        if (n > 0)
+        if (n > 0) {
             useReadAllowance(static_cast<std::size_t>(n));
+            if (f->hostAt >= 0) {
+                f->hostAt += n;
+                // A plain file's read comes short only at its end; one that stops
+                // where the file ended when it was opened, is there.
+                f->hostEnd = !f->canWrite && static_cast<std::size_t>(n) < room && f->hostAt == f->openLength;
+            }
+        }
         if (n <= 0) {
             f->in.clear();
             if (n < 0) {
@@ -331,9 +350,9 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
 
 // Whether the existing entry at host may be opened (for writing too with
 // write); records why not otherwise.
-bool openable(const std::string& host, const std::string& name, bool write)
+bool openable(int atFd, const std::string& host, const std::string& name, bool write)
 {
-    EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), name, write);
+    EntryInfo info = entryInfoAt(atFd, host.c_str(), name, write);
     if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
         fail(info.exists ? Error::accessDenied : Error::fileNotFound);
         return false;
@@ -343,20 +362,16 @@ bool openable(const std::string& host, const std::string& name, bool write)
 
 }  // namespace
 
-File* fopen(const char* path, const char* mode)
+namespace {
+
+// Opens the host entry host (relative to the open directory atFd, or AT_FDCWD;
+// named name in its directory) as parsed from a mode. exists: the entry is
+// there, as a look just told; type: its kind as its directory's listing gave it
+// (DT_UNKNOWN when not known).
+File* openHost(int atFd, const std::string& host, const std::string& name, bool exists, unsigned char type,
+               int flags, bool text, bool read, bool write)
 {
-    int flags = 0;
-    bool text = true, read = false, write = false;
-    if (!path || !*path || !parseMode(mode, flags, text, read, write)) {
-        fail(Error::invalidHandle);
-        return nullptr;
-    }
-    bool creates = (flags & O_CREAT) != 0;
-    Resolved r;
-    if (resolve(path, r, creates) != 0)
-        return nullptr;
-    std::string host = r.host();
-    if (r.lastExists && (flags & O_EXCL)) {
+    if (exists && (flags & O_EXCL)) {
         fail(Error::accessDenied);
         return nullptr;
     }
@@ -364,20 +379,20 @@ File* fopen(const char* path, const char* mode)
     // caller. Reading needs no read-only bit, only what kind of entry this is,
     // and the directory's listing, just checked as current, tells a plain
     // file already: that look at the entry is spared.
-    const bool knownPlain = r.lastExists && !write && r.lastType == DT_REG;
-    if (r.lastExists && !knownPlain && !openable(host, r.lastName(), write))
+    const bool knownPlain = exists && !write && type == DT_REG;
+    if (exists && !knownPlain && !openable(atFd, host, name, write))
         return nullptr;
-    if (!r.lastExists && !isValidDosName(upperDos(r.lastName()))) {
+    if (!exists && !isValidDosName(upperDos(name))) {
         fail(Error::accessDenied);
         return nullptr;
     }
     // An exclusive create makes a private file: it holds a copy of some other file's text.
     const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
+    int fd = ::openat(atFd, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
         const int err = errno;
         // The failure is told as the look before the open would have told it.
-        if (!knownPlain || openable(host, r.lastName(), write))
+        if (!knownPlain || openable(atFd, host, name, write))
             fail(openErrorOf(err));
         return nullptr;
     }
@@ -394,7 +409,39 @@ File* fopen(const char* path, const char* mode)
     f->text = text;
     f->canRead = read;
     f->canWrite = write;
+    if (!write)
+        f->openLength = st.st_size;
     return f;
+}
+
+}  // namespace
+
+File* fopen(const char* path, const char* mode)
+{
+    int flags = 0;
+    bool text = true, read = false, write = false;
+    if (!path || !*path || !parseMode(mode, flags, text, read, write)) {
+        fail(Error::invalidHandle);
+        return nullptr;
+    }
+    Resolved r;
+    if (resolve(path, r, (flags & O_CREAT) != 0) != 0)
+        return nullptr;
+    return openHost(AT_FDCWD, r.host(), r.lastName(), r.lastExists, r.lastType, flags, text, read, write);
+}
+
+File* fopenfound(const ffblk* found, const char* mode)
+{
+    int flags = 0;
+    bool text = true, read = false, write = false;
+    int atFd = AT_FDCWD;
+    std::string path, name;
+    unsigned char type = DT_UNKNOWN;
+    if (!parseMode(mode, flags, text, read, write) || write || !foundEntry(found, atFd, path, name, type)) {
+        fail(Error::invalidHandle);
+        return nullptr;
+    }
+    return openHost(atFd, path, name, true, type, flags, text, read, write);
 }
 
 int fclose(File* f)
@@ -583,7 +630,10 @@ int fseek(File* f, long offset, int whence)
     f->in.clear();
     f->inPos = 0;
     f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
-    if (::lseek(f->fd, offset, whence) < 0) {
+    f->hostEnd = false;
+    const off_t at = ::lseek(f->fd, offset, whence);
+    f->hostAt = at;
+    if (at < 0) {
         f->failed = true;
         return fail(Error::readFault);
     }

@@ -24,6 +24,16 @@ class File;
 // (read-only file for "w"/"r+", a directory, a system entry, host refusal).
 File* fopen(const char* path, const char* mode);
 
+struct ffblk;
+
+// Opens for reading only ("rt" or "rb") the entry that found's search handed out
+// last, as that search saw its directory: the file it listed under that name,
+// without looking at the directory again. For a walk that only reads the files
+// it lists; whatever writes opens by name. The entry must be a plain file, as
+// for fopen. nullptr on failure, with the error as fopen records it
+// (invalidHandle for a write mode or when found holds no entry).
+File* fopenfound(const ffblk* found, const char* mode);
+
 // Flushes and closes; the stream is gone either way. 0, or EOF when data could not be
 // written (now or by an earlier call on this stream).
 int fclose(File* f);

@@ -297,6 +297,34 @@ TEST(Streams, AReadFaultAlsoFailsTheReadThatWouldFindTheEnd)
     dos::clearFaults();
 }
 
+TEST(Streams, AReadingStreamReadsTheWholeFileAsItIsWhenRead)
+{
+    TempDrive t;
+    t.write("a.bin", "first");
+    dos::File* f = dos::fopen("A.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    // Longer than the stream's read-ahead, and longer than when it was opened.
+    std::string text(200000, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 997)
+        text[i] = static_cast<char>('a' + i % 26);
+    t.write("a.bin", text);
+    std::string got;
+    std::vector<char> buf(70000);
+    std::size_t n;
+    while ((n = dos::fread(buf.data(), 1, buf.size(), f)) > 0)
+        got.append(buf.data(), n);
+    EXPECT_EQ(got, text);
+    EXPECT_TRUE(dos::feof(f));
+    // Read once more from the start, after the file was cut to its first bytes.
+    t.write("a.bin", "short");
+    dos::rewind(f);
+    EXPECT_EQ(dos::fread(buf.data(), 1, buf.size(), f), 5u);
+    EXPECT_EQ(std::string(buf.data(), 5), "short");
+    EXPECT_EQ(dos::fgetc(f), EOF);
+    EXPECT_TRUE(dos::feof(f));
+    dos::fclose(f);
+}
+
 TEST(Streams, SeekAndTellUseHostBytes)
 {
     TempDrive t;
