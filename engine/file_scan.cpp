@@ -5,10 +5,6 @@
 #include <cstring>
 #include <set>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "dos/files.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
@@ -123,76 +119,6 @@ void closeFiles()
         newfile = nullptr;
     }
     wfopen = 0;
-}
-
-namespace {
-
-// Whether text[0, size) spells wanted, upper-cased as the search is.
-bool spells(const char* text, const char* wanted, std::size_t size, bool ignoreCase)
-{
-    if (!ignoreCase)
-        return std::memcmp(text, wanted, size) == 0;
-    for (std::size_t k = 0; k < size; ++k) {
-        const char c = text[k];
-        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != wanted[k])
-            return false;
-    }
-    return true;
-}
-
-// What a byte is compared as: for a letter of an ignore-case search its
-// lower-case form, which (x | 0x20) gives for exactly the two spellings of it;
-// any other byte as it is.
-struct Probe {
-    unsigned char value;
-    unsigned char fold;  // 0x20 or 0
-};
-
-Probe probeFor(char wantedByte, bool ignoreCase)
-{
-    const unsigned char c = static_cast<unsigned char>(wantedByte);
-    if (ignoreCase && c >= 'A' && c <= 'Z')
-        return {static_cast<unsigned char>(c | 0x20), 0x20};
-    return {c, 0};
-}
-
-}  // namespace
-
-// The places where both the first and the last byte of wanted are where they
-// would be are found sixteen at a time; only those are compared in full.
-long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase)
-{
-    if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size)
-        return -1;
-    const Probe first = probeFor(wanted[0], ignoreCase);
-    const Probe last = probeFor(wanted[size - 1], ignoreCase);
-    const char* p = text + from;
-    const char* const end = text + length - (size - 1);  // one past the last place a match can start
-#if defined(__SSE2__)
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.value));
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(first.fold));
-    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(last.value));
-    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(last.fold));
-    for (; end - p >= 16; p += 16) {
-        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), firstFold);
-        const __m128i tails =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1)), lastFold);
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            if (spells(p + bit, wanted, size, ignoreCase))
-                return p + bit - text;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        if ((static_cast<unsigned char>(*p) | first.fold) == first.value &&
-            (static_cast<unsigned char>(p[size - 1]) | last.fold) == last.value && spells(p, wanted, size, ignoreCase))
-            return p - text;
-    }
-    return -1;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dos/stream.h"
+#include "engine/text_search.h"
 #include "utils/filename.h"
 
 // Longest record: 584 characters and the line feed.
@@ -57,11 +58,6 @@ FileFingerprint fingerprint(const char* path);
 // a line too long to be a record (the scan would stop there). seen, when given,
 // gets the fingerprint of the bytes judged.
 bool rewritable(const char* path, FileFingerprint* seen = nullptr);
-
-// Where wanted (size bytes, size > 0) first occurs in text[from, length), or -1.
-// With ignoreCase, wanted is upper-cased already and the text is compared as if it
-// were (a-z only; every other byte, 128 and above too, only matches itself).
-long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase);
 
 // Where the first occurrence of searchstr in rec starts at or after from, or -1.
 // With ignorecase the record is matched as if upper-cased (a-z only).

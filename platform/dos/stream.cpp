@@ -1,6 +1,7 @@
 // Buffered text and binary streams over host file descriptors.
 #include "dos/stream.h"
 
+#include "byte_scan.h"
 #include "drive_state.h"
 #include "fault_state.h"
 #include "find_state.h"
@@ -65,12 +66,11 @@ public:
     bool endOfText = false;   // a Ctrl-Z was read in text mode
     std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
-    // Where the next CR and Ctrl-Z of the read-ahead lie (its size: none), so a
+    // Where the next CR or Ctrl-Z of the read-ahead lies (its size: none), so a
     // text read need not look for them in every record; -1 or below inPos: not
     // known yet.
-    long nextCr = -1;
-    long nextCtrlZ = -1;
-    long nextLoneCr = -1;  // the same for the next CR that is not the first half of a CR LF
+    long nextSpecial = -1;
+    long nextStop = -1;  // the same for the next Ctrl-Z or CR that is not the first half of a CR LF
     std::string out;          // host bytes waiting to be written
     // For a stream that only reads: the file's length when it was opened, and how
     // far the reads have come (-1: not known). A read that comes short exactly at
@@ -126,7 +126,7 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+    f->nextSpecial = f->nextStop = -1;
     f->hostAt = -1;
     f->hostEnd = false;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
@@ -191,7 +191,7 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+        f->nextSpecial = f->nextStop = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
         if (f->hostEnd) {
@@ -260,16 +260,10 @@ std::size_t plainSpan(File* f)
         return 0;
     std::size_t span = f->in.size() - f->inPos;
     if (f->text) {
-        const unsigned char* from = f->in.data() + f->inPos;
         const long at = static_cast<long>(f->inPos);
-        const auto next = [&](long& known, int c) {
-            if (known < at) {
-                const void* hit = std::memchr(from, c, f->in.size() - f->inPos);
-                known = hit ? at + (static_cast<const unsigned char*>(hit) - from) : static_cast<long>(f->in.size());
-            }
-            return static_cast<std::size_t>(known - at);
-        };
-        span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
+        if (f->nextSpecial < at)
+            f->nextSpecial = at + static_cast<long>(firstOfTwo(f->in.data() + f->inPos, span, '\r', ctrlZ));
+        span = static_cast<std::size_t>(f->nextSpecial - at);
     }
     return span;
 }
@@ -283,24 +277,15 @@ std::size_t lineSpan(File* f)
     if (!f->text || plain == 0 || f->inPos + plain == f->in.size() || f->in[f->inPos + plain] != '\r')
         return plain;
     const long at = static_cast<long>(f->inPos);
-    if (f->nextLoneCr < at) {
+    if (f->nextStop < at) {
         const unsigned char* const data = f->in.data();
         const std::size_t size = f->in.size();
         std::size_t i = f->inPos + plain;  // a CR
-        for (;;) {
-            if (i + 1 >= size || data[i + 1] != '\n')
-                break;
-            const void* cr = std::memchr(data + i + 2, '\r', size - i - 2);
-            if (!cr) {
-                i = size;
-                break;
-            }
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data);
-        }
-        f->nextLoneCr = static_cast<long>(i);
+        while (i + 1 < size && data[i] == '\r' && data[i + 1] == '\n')
+            i += 2 + firstOfTwo(data + i + 2, size - i - 2, '\r', ctrlZ);
+        f->nextStop = static_cast<long>(i);
     }
-    const long ctrlZ = f->nextCtrlZ;  // known: plainSpan looked for it
-    return static_cast<std::size_t>(std::min(f->nextLoneCr, ctrlZ) - at);
+    return static_cast<std::size_t>(f->nextStop - at);
 }
 
 // Copies up to max bytes straight from the read-ahead while they need no
@@ -629,7 +614,7 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+    f->nextSpecial = f->nextStop = -1;
     f->hostEnd = false;
     const off_t at = ::lseek(f->fd, offset, whence);
     f->hostAt = at;
