@@ -32,6 +32,14 @@ bool metBefore(const char* path)
     return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
 }
 
+// Copies text into out (room bytes), cut to fit.
+void copyCut(char* out, std::size_t room, const char* text)
+{
+    const std::size_t n = strnlen(text, room - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
 enum class Read { record, end, tooLong };
 
 // The next record of datfile into rec. A last line without a line feed gets
@@ -254,8 +262,8 @@ bool rewritable(const char* path, FileFingerprint* seen)
 
 int openmfile()
 {
-    std::snprintf(mfile.path, sizeof mfile.path, "%s", curdir);
-    std::snprintf(mfile.name, sizeof mfile.name, "%s", foundFileName());
+    copyCut(mfile.path, sizeof mfile.path, curdir);
+    copyCut(mfile.name, sizeof mfile.name, foundFileName());
     mfile.combine();
     if (changefile) {
         if (dos::access(mfile.spec, 2) != 0)
@@ -270,8 +278,8 @@ int openmfile()
         if (!datfile)
             datfile = dos::fopen(mfile.spec, "rt");
     }
-    char message[400];
-    std::snprintf(message, sizeof message, "Searching %s", mfile.spec);
+    char message[400] = "Searching ";
+    copyCut(message + 10, sizeof message - 10, mfile.spec);
     footmsg(message);
     if (!datfile)
         return accessErr("open");
