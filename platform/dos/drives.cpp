@@ -315,10 +315,10 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         unsigned char type = 0;
         std::string dosName = upperDos(c);  // the listing's DOS name, when it holds one
         if (names) {
-            auto it = names->byDos.find(dosName);
-            if (it != names->byDos.end()) {
-                name = names->host[it->second];
-                type = names->type[it->second];
+            const std::size_t i = names->indexOfDos(dosName);
+            if (i != DirNames::none) {
+                name = names->host[i];
+                type = names->type[i];
             }
         }
         if (name.empty()) {

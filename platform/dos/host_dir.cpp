@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <numeric>
 
 namespace dos::detail {
 
@@ -29,9 +30,9 @@ struct CacheEntry {
     std::shared_ptr<const DirNames> names;
 };
 
-std::map<std::string, CacheEntry>& cache()
+std::unordered_map<std::string, CacheEntry>& cache()
 {
-    static std::map<std::string, CacheEntry> entries;
+    static std::unordered_map<std::string, CacheEntry> entries;
     return entries;
 }
 
@@ -96,10 +97,10 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
         names->type.push_back(type);
     }
     names->dos = dosNamesFor(names->host);
-    for (std::size_t i = 0; i < names->host.size(); ++i) {
-        names->byDos.emplace(names->dos[i], i);
-        names->byHost.emplace(names->host[i], i);
-    }
+    names->dosOrder.resize(names->dos.size());
+    std::iota(names->dosOrder.begin(), names->dosOrder.end(), 0u);
+    std::sort(names->dosOrder.begin(), names->dosOrder.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return names->dos[a] < names->dos[b]; });
     return names;
 }
 
@@ -142,22 +143,35 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
     return names;
 }
 
+std::size_t DirNames::indexOfDos(std::string_view dosName) const
+{
+    auto it = std::lower_bound(dosOrder.begin(), dosOrder.end(), dosName,
+                               [&](std::uint32_t i, std::string_view n) { return dos[i] < n; });
+    return it != dosOrder.end() && dos[*it] == dosName ? *it : none;
+}
+
+std::size_t DirNames::indexOfHost(std::string_view hostName) const
+{
+    auto it = std::lower_bound(host.begin(), host.end(), hostName);  // host names are in byte order
+    return it != host.end() && *it == hostName ? static_cast<std::size_t>(it - host.begin()) : none;
+}
+
 std::string hostNameOf(const std::string& hostDir, const std::string& component)
 {
     auto names = dirNames(hostDir);
     if (!names)
         return {};
-    auto it = names->byDos.find(upperDos(component));
-    return it == names->byDos.end() ? std::string{} : names->host[it->second];
+    const std::size_t i = names->indexOfDos(upperDos(component));
+    return i == DirNames::none ? std::string{} : names->host[i];
 }
 
 std::string dosNameOf(const std::string& hostDir, const std::string& hostName)
 {
     auto names = dirNames(hostDir);
     if (names) {
-        auto it = names->byHost.find(hostName);
-        if (it != names->byHost.end())
-            return names->dos[it->second];
+        const std::size_t i = names->indexOfHost(hostName);
+        if (i != DirNames::none)
+            return names->dos[i];
     }
     return upperDos(hostName);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace dos::detail {
@@ -20,8 +20,12 @@ struct DirNames {
     // kind cannot change while the directory is unchanged: it names the same
     // inode. A link's target can, so only DT_REG and DT_DIR may be trusted.
     std::vector<unsigned char> type;
-    std::unordered_map<std::string, std::size_t> byDos;   // DOS name -> index
-    std::unordered_map<std::string, std::size_t> byHost;  // host name -> index
+    std::vector<std::uint32_t> dosOrder;  // the indexes in order of DOS name
+
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // The index of the entry with this DOS name (upper case) or host name; none.
+    std::size_t indexOfDos(std::string_view dosName) const;
+    std::size_t indexOfHost(std::string_view hostName) const;
 };
 
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
