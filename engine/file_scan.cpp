@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "dos/files.h"
 #include "engine/page_state.h"
@@ -29,7 +30,8 @@ std::set<dos::FileId> filesSeen;
 bool metBefore(const char* path)
 {
     dos::FileId id;
-    return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
+    const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
+    return known && !filesSeen.insert(id).second;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -61,16 +63,27 @@ Read readRecord()
     return Read::record;
 }
 
-// Asks the system to put everything written to the file on the disk.
-bool onDisk(const char* path)
+// Tells that a file could not be rewritten in full and where its whole text is.
+// 0 go on; 2 out of memory.
+int keptIn(const char* file, const char* work)
 {
-    dos::File* file = dos::fopen(path, "rb");
-    if (!file)
-        return false;
-    const bool synced = dos::fsync(file) == 0;
-    dos::fclose(file);
-    return synced;
+    char line[400];
+    std::snprintf(line, sizeof line, " Unable to update %s", file);
+    if (infoline(line))
+        return 2;
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
+    return infoline(line) ? 2 : 0;
 }
+
+// A file copied back whose data is on its way to the disk while the run goes
+// on. Its work file stays until the data is there: a crash a moment later must
+// not leave a cut file and no copy.
+struct Settling {
+    dos::File* file = nullptr;  // the file, open for the sync
+    std::string spec;
+    std::string workSpec;
+};
+Settling settling;
 
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded;
@@ -92,23 +105,40 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
     int copied = copyFile(wfile.spec, mfile.spec);
-    // The work file goes only once the copy is on the disk, not just handed to
-    // the system: a crash a moment later must not leave a cut file and no copy.
-    if (copied == 0 && !onDisk(mfile.spec))
+    if (copied == 0) {
+        // The work file stays (kept) until settleCopyBack() has seen the copy on the disk.
+        if (dos::File* file = dos::fopen(mfile.spec, "rb")) {
+            if (dos::fsyncbegin(file) == 0) {
+                settling = Settling{file, mfile.spec, wfile.spec};
+                return 0;
+            }
+            dos::fclose(file);
+        }
         copied = -2;
-    if (copied >= 0) {
-        keepwork(false);  // copied, or the file was never touched
-        return copied == 0 ? 0 : accessErr("update");
+    }
+    if (copied > 0) {
+        keepwork(false);  // the file was never touched
+        return accessErr("update");
     }
     // The file is only partly rewritten: the work file stays under its numbered name.
-    if (accessErr("update"))
-        return 2;
-    char line[400];
-    std::snprintf(line, sizeof line, " Its full text is kept in %s", wfile.spec);
-    return infoline(line) ? 2 : 0;
+    return keptIn(mfile.spec, wfile.spec);
 }
 
 }  // namespace
+
+int settleCopyBack()
+{
+    if (!settling.file)
+        return 0;
+    const Settling done = std::move(settling);
+    settling = Settling();
+    const bool synced = dos::fsyncend(done.file) == 0;
+    dos::fclose(done.file);
+    if (!synced)
+        return keptIn(done.spec.c_str(), done.workSpec.c_str());
+    dos::remove(done.workSpec.c_str());
+    return 0;
+}
 
 void beginScanRun()
 {
@@ -265,19 +295,18 @@ int openmfile()
     copyCut(mfile.path, sizeof mfile.path, curdir);
     copyCut(mfile.name, sizeof mfile.name, foundFileName());
     mfile.combine();
+    // The first pass only reads: it looks at the file the walk just listed,
+    // through the listing. When that fails the same test by name tells why. A
+    // file to be rewritten is opened by its name again for the second pass.
     if (changefile) {
-        if (dos::access(mfile.spec, 2) != 0)
+        if (dos::accessfound(foundFile(), 2) != 0 && dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
         if (metBefore(mfile.spec))
             return 0;  // dealt with once already, under the other name
-        datfile = dos::fopen(mfile.spec, "r+t");
-    } else {
-        // A run that writes nothing reads the file its walk just listed; when
-        // that fails the open by name tells why.
-        datfile = openFoundFile();
-        if (!datfile)
-            datfile = dos::fopen(mfile.spec, "rt");
     }
+    datfile = dos::fopenfound(foundFile(), "rt");
+    if (!datfile)
+        datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
     char message[400] = "Searching ";
     copyCut(message + 10, sizeof message - 10, mfile.spec);
     footmsg(message);
@@ -313,6 +342,12 @@ int searchfile()
                 datfile = dos::fopen(mfile.spec, "r+t");
                 if (!datfile)
                     return accessErr("open");
+            }
+            // The last copy back is settled before another work file is made, so
+            // work files are numbered as if each had gone at once.
+            if (settleCopyBack() != 0) {
+                closeFiles();
+                return 2;
             }
             if (openwork() != 0) {
                 closeFiles();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/find.h"
 #include "dos/stream.h"
 #include "engine/text_search.h"
 #include "utils/filename.h"
@@ -66,6 +67,12 @@ int findMatch(int from);
 // The walk's file cursor: the name it found is the file searchfile() opens.
 const char* foundFileName();
 
-// Opens for reading the file the walk's cursor found, as its listing showed
-// it; nullptr when that cannot be done (the caller then opens it by name).
-dos::File* openFoundFile();
+// Finishes the last copy back: once its data is on the disk its work file
+// goes; when the disk failed it stays and the list says so. Before another
+// work file is made and when the run ends. 0, or 2 when the list is full.
+int settleCopyBack();
+
+// The walk's cursor as it stands on the file searchfile() opens, for the
+// services that take the entry as the listing showed it; nullptr when the
+// current directory is not the one it lists.
+const dos::ffblk* foundFile();

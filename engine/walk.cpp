@@ -136,11 +136,9 @@ const char* foundFileName()
     return fileCursor.ff_name;
 }
 
-dos::File* openFoundFile()
+const dos::ffblk* foundFile()
 {
-    if (std::strcmp(fileCursorDir, curdir) != 0)
-        return nullptr;
-    return dos::fopenfound(&fileCursor, "rt");
+    return std::strcmp(fileCursorDir, curdir) == 0 ? &fileCursor : nullptr;
 }
 
 void getcur()
@@ -242,6 +240,8 @@ int process()
                 return result;
         }
     }
+    if (settleCopyBack() != 0)
+        return 1;
     char line[160];
     if (result == 0 && infoline("No more files."))
         return 1;

@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace dos {
@@ -78,6 +80,7 @@ public:
     long long openLength = -1;
     long long hostAt = 0;
     bool hostEnd = false;
+    std::future<int> syncing;  // a sync on its way to the disk: 0 or the host's error
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
 };
@@ -433,6 +436,8 @@ int fclose(File* f)
 {
     if (!f)
         return EOF;
+    if (f->syncing.valid())
+        f->syncing.wait();
     if (!f->out.empty())
         flushOut(f);
     if (f->timePending) {
@@ -577,18 +582,57 @@ int fflush(File* f)
     return f->writeLost ? EOF : 0;
 }
 
+namespace {
+
+// The data and what is needed to read it back (the length); the file's times
+// may follow later. 0 or the host's error; fails: the fault armed for syncs.
+int syncToDisk(int fd, bool fails)
+{
+    if (fails)
+        return EIO;
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int syncResult(File* f, int err)
+{
+    if (err == 0)
+        return 0;
+    setDoserrno(writeErrorOf(err));
+    f->failed = f->writeLost = true;
+    return EOF;
+}
+
+}  // namespace
+
 int fsync(File* f)
 {
     if (fflush(f) != 0)
         return EOF;
-    // The data and what is needed to read it back (the length); the file's times
-    // may follow later.
-    if (::fdatasync(f->fd) != 0) {
-        setDoserrno(writeErrorOf(errno));
-        f->failed = f->writeLost = true;
+    return syncResult(f, syncToDisk(f->fd, syncFails()));
+}
+
+int fsyncbegin(File* f)
+{
+    if (fflush(f) != 0)
         return EOF;
+    const int fd = f->fd;
+    const bool fails = syncFails();  // as armed now, not when the thread gets to it
+    try {
+        f->syncing = std::async(std::launch::async, [fd, fails] { return syncToDisk(fd, fails); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the sync is done here and now.
+        std::promise<int> done;
+        done.set_value(syncToDisk(fd, fails));
+        f->syncing = done.get_future();
     }
     return 0;
+}
+
+int fsyncend(File* f)
+{
+    if (!f || !f->syncing.valid())
+        return EOF;
+    return syncResult(f, f->syncing.get());
 }
 
 int feof(File* f) { return f && f->atEnd ? 1 : 0; }

@@ -89,6 +89,13 @@ int fflush(File* f);
 // length; its times may follow later); 0 or EOF.
 int fsync(File* f);
 
+// fsync on a thread of its own, so the caller can go on while the disk works:
+// fsyncbegin flushes and starts it (0, or EOF when the flush failed), fsyncend
+// waits for it and returns what fsync would have. Between the two the stream
+// must not be read or written; fclose waits for the disk as well.
+int fsyncbegin(File* f);
+int fsyncend(File* f);
+
 // End-of-data and error indicators, as in the C runtime.
 int feof(File* f);
 int ferror(File* f);

@@ -1,5 +1,6 @@
 #include "dos/drives.h"
 #include "dos/error.h"
+#include "dos/files.h"
 #include "dos/find.h"
 #include "dos/stream.h"
 
@@ -228,6 +229,29 @@ TEST_F(FindTest, WhatASearchFoundOpensForReadingAsItWasListed)
     ASSERT_EQ(::unlink(t.host("ro.txt").c_str()), 0);
     EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);
     EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+}
+
+TEST_F(FindTest, WhatASearchFoundIsTestedAndNamedAsItWasListed)
+{
+    dos::ffblk blk;
+    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+    ASSERT_EQ(dos::findnames("R*.TXT", &blk, 0), 0);
+    ASSERT_STREQ(blk.ff_name, "README.TXT");
+    EXPECT_EQ(dos::accessfound(&blk, 6), 0);
+    dos::FileId found, named;
+    ASSERT_EQ(dos::fileIdFound(&blk, &found), 0);
+    ASSERT_EQ(dos::fileId("README.TXT", &named), 0);
+    EXPECT_EQ(found, named);
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    ASSERT_STREQ(blk.ff_name, "RO.TXT");
+    EXPECT_EQ(dos::accessfound(&blk, 4), 0);
+    EXPECT_EQ(dos::accessfound(&blk, 2), -1);  // read-only
+    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+    ASSERT_EQ(::unlink(t.host("ro.txt").c_str()), 0);
+    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+    EXPECT_EQ(dos::fileIdFound(&blk, &found), -1);
 }
 
 TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)

@@ -325,6 +325,34 @@ TEST(Streams, AReadingStreamReadsTheWholeFileAsItIsWhenRead)
     dos::fclose(f);
 }
 
+TEST(Streams, ASyncOnItsOwnThreadEndsAsASyncHereWould)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("A.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fsyncend(f), EOF);  // none begun
+    ASSERT_EQ(dos::fputs("data", f), 0);
+    ASSERT_EQ(dos::fsyncbegin(f), 0);  // flushed before it returns
+    EXPECT_EQ(t.read("A.TXT"), "data");
+    EXPECT_EQ(dos::fsyncend(f), 0);
+    dos::failSyncsAfter(1);
+    EXPECT_EQ(dos::fsync(f), 0);
+    ASSERT_EQ(dos::fsyncbegin(f), 0);
+    EXPECT_EQ(dos::fsyncend(f), EOF);
+    EXPECT_EQ(dos::doserrno(), dos::Error::writeFault);
+    EXPECT_TRUE(dos::ferror(f));
+    EXPECT_EQ(dos::fsync(f), EOF);
+    dos::clearFaults();
+    EXPECT_EQ(dos::fclose(f), EOF);  // the stream lost data on its way to the disk
+    // A stream closed while its sync is under way waits for it.
+    dos::File* g = dos::fopen("B.TXT", "wb");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(dos::fputs("more", g), 0);
+    ASSERT_EQ(dos::fsyncbegin(g), 0);
+    EXPECT_EQ(dos::fclose(g), 0);
+    EXPECT_EQ(t.read("B.TXT"), "more");
+}
+
 TEST(Streams, SeekAndTellUseHostBytes)
 {
     TempDrive t;
