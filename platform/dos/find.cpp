@@ -31,7 +31,10 @@ struct FoundEntry {
 
 struct FindCursor {
     std::string hostDir;  // the directory searched
-    // That directory, held open for opening what was found relative to it, or -1.
+    dev_t dev = 0;        // and its identity when its names were read
+    ino_t ino = 0;
+    // That directory held open for what is done with the entries found, from
+    // the first time it is needed: -1 not yet, -2 no longer the same directory.
     int dirFd = -1;
     std::vector<FoundEntry> entries;
     std::size_t next = 0;
@@ -43,16 +46,34 @@ struct FindCursor {
         if (dirFd >= 0)
             ::close(dirFd);
     }
+
+    // The directory, held open; -1 when it is gone or another one has its name.
+    int held()
+    {
+        if (dirFd == -1) {
+            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st{};
+            if (dirFd >= 0 && (::fstat(dirFd, &st) != 0 || st.st_dev != dev || st.st_ino != ino)) {
+                ::close(dirFd);
+                dirFd = -2;
+            }
+            if (dirFd < 0)
+                dirFd = -2;
+        }
+        return dirFd >= 0 ? dirFd : -1;
+    }
 };
 
 bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type)
 {
-    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
     if (!c || c->next == 0 || c->next > c->entries.size())
         return false;
+    atFd = c->held();
+    if (atFd < 0)
+        return false;
     const FoundEntry& e = c->entries[c->next - 1];
-    atFd = c->dirFd >= 0 ? c->dirFd : AT_FDCWD;
-    path = c->dirFd >= 0 ? e.hostName : joinHost(c->hostDir, e.hostName);
+    path = e.hostName;
     hostName = e.hostName;
     type = e.type;
     return true;
@@ -145,31 +166,15 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     std::string hostDir = dir.host();
     auto cursor = std::make_shared<FindCursor>();
     cursor->hostDir = hostDir;
-    // A walk opens the files it lists: relative to the directory, held open for
-    // them, the host need not walk down to it again for every one. It must be
-    // the directory whose names are listed.
-    if (listing == Listing::names)
-        cursor->dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    dev_t dev = 0;
-    ino_t ino = 0;
-    auto names = dirNames(hostDir, dev, ino);
+    auto names = dirNames(hostDir, cursor->dev, cursor->ino);
     if (!names)
         return fail(Error::pathNotFound);
-    if (cursor->dirFd >= 0) {
-        struct stat held{};
-        if (::fstat(cursor->dirFd, &held) != 0 || held.st_dev != dev || held.st_ino != ino) {
-            ::close(cursor->dirFd);
-            cursor->dirFd = -1;
-        }
-    }
 
-    // Entries are looked at relative to the directory, opened once for them all
-    // when the first one needs a look.
+    // Entries are looked at relative to the directory, held open for them all
+    // from when the first one needs a look.
     const bool kindsOnly = listing != Listing::full;
-    int dirFd = -2;
     const auto infoOf = [&](const std::string& name) {
-        if (dirFd == -2)
-            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = cursor->held();
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
     // "." and ".." always name directories: a search without FA_DIREC never lists them.
@@ -193,8 +198,6 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
             found.push_back(FoundEntry{names->dos[i], info, names->host[i], names->type[i]});
     }
-    if (dirFd >= 0)
-        ::close(dirFd);
     std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
     cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
     if (cursor->entries.empty())

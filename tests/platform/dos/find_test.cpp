@@ -263,6 +263,15 @@ TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(contents(f), "int x;\n");
     dos::fclose(f);
+    // Another directory put in its place since the listing: nothing found there
+    // is opened through it.
+    ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
+    ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
+    t.mkdir("sub");
+    t.write("sub/inner.c", "other");
+    EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);
+    EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
 }
 
 TEST_F(FindTest, RecordCarriesSizeAndDate)
