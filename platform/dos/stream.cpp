@@ -18,11 +18,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace dos {
@@ -611,18 +615,80 @@ int fsync(File* f)
     return syncResult(f, syncToDisk(f->fd, syncFails()));
 }
 
+namespace {
+
+// The thread that puts streams on the disk for fsyncbegin, one sync after the
+// other, started when it is first needed.
+class SyncThread {
+public:
+    std::future<int> submit(int fd, bool fails)
+    {
+        std::promise<int> promise;
+        std::future<int> result = promise.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { serve(); });
+            jobs_.push_back(Job{fd, fails, std::move(promise)});
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+    ~SyncThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        int fd;
+        bool fails;
+        std::promise<int> done;
+    };
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;  // stopping, and nothing is left to do
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job.done.set_value(syncToDisk(job.fd, job.fails));
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
 int fsyncbegin(File* f)
 {
     if (fflush(f) != 0)
         return EOF;
-    const int fd = f->fd;
     const bool fails = syncFails();  // as armed now, not when the thread gets to it
     try {
-        f->syncing = std::async(std::launch::async, [fd, fails] { return syncToDisk(fd, fails); });
+        static SyncThread syncThread;
+        f->syncing = syncThread.submit(f->fd, fails);
     } catch (const std::system_error&) {
         // No thread to be had: the sync is done here and now.
         std::promise<int> done;
-        done.set_value(syncToDisk(fd, fails));
+        done.set_value(syncToDisk(f->fd, fails));
         f->syncing = done.get_future();
     }
     return 0;
