@@ -56,13 +56,14 @@ void subdirOf(char (&sub)[subdirRoom], const char* name)
 // would walk the same tree round and round.
 std::vector<dos::FileId> walkPath;
 
-// Keeps the current directory on walkPath while its entries are walked.
+// Keeps the current directory on walkPath while its entries are walked;
+// search is the search of its subdirectories.
 class OnWalkPath {
 public:
-    OnWalkPath()
+    explicit OnWalkPath(const dos::ffblk& search)
     {
         dos::FileId id;
-        pushed_ = dos::fileId(curdir, &id) == 0;
+        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(curdir, &id) == 0;
         if (pushed_)
             walkPath.push_back(id);
     }
@@ -78,13 +79,15 @@ private:
     bool pushed_ = false;
 };
 
-// Whether the subdirectory name of curdir is a directory the walk is inside already.
-bool leadsBackUp(const char* name)
+// Whether the subdirectory of curdir that entry found is a directory the walk
+// is inside already.
+bool leadsBackUp(const dos::ffblk& entry)
 {
     char sub[subdirRoom];
-    subdirOf(sub, name);
+    subdirOf(sub, entry.ff_name);
     dos::FileId id;
-    return dos::fileId(sub, &id) == 0 && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
+    const bool known = dos::fileIdFound(&entry, &id) == 0 || dos::fileId(sub, &id) == 0;
+    return known && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
 }
 
 // Makes the subdirectory name of curdir current: curdir names it afterwards.
@@ -194,11 +197,12 @@ int process_subdirs()
     // from the entry after that subdirectory.
     dos::ffblk entry;
     bool withHidden = false;
-    const OnWalkPath here;
-    for (int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL); more == 0; more = dos::findnext(&entry)) {
+    int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL);
+    const OnWalkPath here(entry);
+    for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
             continue;
-        if (level >= maxWalkDepth || leadsBackUp(entry.ff_name))
+        if (level >= maxWalkDepth || leadsBackUp(entry))
             continue;
         if (enterSubdir(entry.ff_name) != 0)
             return -1;

@@ -235,6 +235,17 @@ int fileIdFound(const ffblk* found, FileId* id)
     return 0;
 }
 
+int dirIdFound(const ffblk* found, FileId* id)
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (!id || !searchedDir(found, dev, ino))
+        return fail(Error::invalidHandle);
+    id->device = static_cast<std::uint64_t>(dev);
+    id->inode = static_cast<std::uint64_t>(ino);
+    return 0;
+}
+
 int copyOwnership(const char* from, const char* to)
 {
     Resolved source, target;

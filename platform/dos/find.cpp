@@ -64,6 +64,16 @@ struct FindCursor {
     }
 };
 
+bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c)
+        return false;
+    dev = c->dev;
+    ino = c->ino;
+    return true;
+}
+
 bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type)
 {
     FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
@@ -166,7 +176,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     std::string hostDir = dir.host();
     auto cursor = std::make_shared<FindCursor>();
     cursor->hostDir = hostDir;
-    auto names = dirNames(hostDir, cursor->dev, cursor->ino);
+    auto names = dirNames(hostDir, cursor->dev, cursor->ino, &cursor->dirFd);
     if (!names)
         return fail(Error::pathNotFound);
 

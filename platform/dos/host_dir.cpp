@@ -75,20 +75,39 @@ long long tickOf(int dirFd, const struct stat& st)
 
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin)
+// They are read from the directory st shows, or not at all. With keepFd the
+// directory, open, is handed over instead of closed.
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
+                                          int* keepFd)
 {
-    DIR* d = ::opendir(hostDir.c_str());
-    if (!d)
+    const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    margin = tickOf(::dirfd(d), st);
-    auto names = std::make_shared<DirNames>();
-    std::vector<std::pair<std::string, unsigned char>> entries;
-    while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..")
-            entries.emplace_back(std::move(n), e->d_type);
+    struct stat held{};
+    if (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+        ::close(fd);
+        return nullptr;
     }
-    ::closedir(d);
+    margin = tickOf(fd, st);
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const std::string_view n = e->d_name;
+            if (n != "." && n != "..")
+                entries.emplace_back(std::string(n), e->d_type);
+        }
+    }
+    if (got < 0 || !keepFd)
+        ::close(fd);
+    else
+        *keepFd = fd;
+    if (got < 0)
+        return nullptr;
+    auto names = std::make_shared<DirNames>();
     std::sort(entries.begin(), entries.end());
     names->host.reserve(entries.size());
     names->type.reserve(entries.size());
@@ -113,7 +132,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
     return dirNames(hostDir, dev, ino);
 }
 
-std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino)
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
 {
     struct stat st{};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -134,7 +153,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
     timespec read{};
     ::clock_gettime(CLOCK_REALTIME, &read);
     long long margin = 0;
-    auto names = readNames(hostDir, st, margin);
+    auto names = readNames(hostDir, st, margin, keepFd);
     if (!names)
         return nullptr;
     if (entries.size() >= cacheLimit)

@@ -33,8 +33,10 @@ struct DirNames {
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
 
 // The same, also giving the identity of the directory the look found (when the
-// names are there).
-std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino);
+// names are there). With keepFd, names read from the directory just now come
+// with it held open in *keepFd (left alone when the names were known).
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino,
+                                         int* keepFd = nullptr);
 
 // The host name in hostDir whose DOS name is component (any case), or "".
 std::string hostNameOf(const std::string& hostDir, const std::string& component);

@@ -63,6 +63,10 @@ int fileId(const char* path, FileId* id);
 // its directory; -1 (invalidHandle when found holds no entry, else as fileId).
 int fileIdFound(const ffblk* found, FileId* id);
 
+// The id of the directory found's search looked in, as it was then; -1
+// (invalidHandle) when found holds no search.
+int dirIdFound(const ffblk* found, FileId* id);
+
 // Gives file to the permission bits, owner and group of file from, so a rewritten
 // file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;
 // the permission bits are copied even then).

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -263,15 +264,31 @@ TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(contents(f), "int x;\n");
     dos::fclose(f);
-    // Another directory put in its place since the listing: nothing found there
-    // is opened through it.
-    ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
-    ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
-    t.mkdir("sub");
-    t.write("sub/inner.c", "other");
-    EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);
-    EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
-    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
+    // Another directory put in its place since the listing: what opens is the
+    // file listed (in the directory moved away), or nothing, never the other one.
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known ? "names known before" : "names read by the search");
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
+        t.mkdir("sub");
+        t.write("sub/inner.c", "other");
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("new").c_str()), 0);
+        ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
+        if (known)
+            ::usleep(2100000);  // names read a tick after the last change are kept
+        ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
+        if (known)
+            ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
+        ASSERT_EQ(::rename(t.host("new").c_str(), t.host("sub").c_str()), 0);
+        if (dos::File* g = dos::fopenfound(&blk, "rt")) {
+            EXPECT_EQ(contents(g), "int x;\n");
+            dos::fclose(g);
+        } else {
+            EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+        }
+        std::filesystem::remove_all(t.host("sub"));
+        ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
+    }
 }
 
 TEST_F(FindTest, RecordCarriesSizeAndDate)
