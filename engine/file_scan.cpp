@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string>
 
 #include "dos/files.h"
 #include "engine/page_state.h"
@@ -33,7 +30,16 @@ std::set<dos::FileId> filesSeen;
 bool metBefore(const char* path)
 {
     dos::FileId id;
-    return dos::fileId(path, &id) == 0 && !filesSeen.insert(id).second;
+    const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
+    return known && !filesSeen.insert(id).second;
+}
+
+// Copies text into out (room bytes), cut to fit.
+void copyCut(char* out, std::size_t room, const char* text)
+{
+    const std::size_t n = strnlen(text, room - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 enum class Read { record, end, tooLong };
@@ -57,16 +63,27 @@ Read readRecord()
     return Read::record;
 }
 
-// Asks the system to put everything written to the file on the disk.
-bool onDisk(const char* path)
+// Tells that a file could not be rewritten in full and where its whole text is.
+// 0 go on; 2 out of memory.
+int keptIn(const char* file, const char* work)
 {
-    dos::File* file = dos::fopen(path, "rb");
-    if (!file)
-        return false;
-    const bool synced = dos::fsync(file) == 0;
-    dos::fclose(file);
-    return synced;
+    char line[400];
+    std::snprintf(line, sizeof line, " Unable to update %s", file);
+    if (infoline(line))
+        return 2;
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
+    return infoline(line) ? 2 : 0;
 }
+
+// A file copied back whose data is on its way to the disk while the run goes
+// on. Its work file stays until the data is there: a crash a moment later must
+// not leave a cut file and no copy.
+struct Settling {
+    dos::File* file = nullptr;  // the file, open for the sync
+    std::string spec;
+    std::string workSpec;
+};
+Settling settling;
 
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded;
@@ -88,23 +105,40 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
     // From the moment the file is cut the work file may be its only complete copy.
     keepwork(true);
     int copied = copyFile(wfile.spec, mfile.spec);
-    // The work file goes only once the copy is on the disk, not just handed to
-    // the system: a crash a moment later must not leave a cut file and no copy.
-    if (copied == 0 && !onDisk(mfile.spec))
+    if (copied == 0) {
+        // The work file stays (kept) until settleCopyBack() has seen the copy on the disk.
+        if (dos::File* file = dos::fopen(mfile.spec, "rb")) {
+            if (dos::fsyncbegin(file) == 0) {
+                settling = Settling{file, mfile.spec, wfile.spec};
+                return 0;
+            }
+            dos::fclose(file);
+        }
         copied = -2;
-    if (copied >= 0) {
-        keepwork(false);  // copied, or the file was never touched
-        return copied == 0 ? 0 : accessErr("update");
+    }
+    if (copied > 0) {
+        keepwork(false);  // the file was never touched
+        return accessErr("update");
     }
     // The file is only partly rewritten: the work file stays under its numbered name.
-    if (accessErr("update"))
-        return 2;
-    char line[400];
-    std::snprintf(line, sizeof line, " Its full text is kept in %s", wfile.spec);
-    return infoline(line) ? 2 : 0;
+    return keptIn(mfile.spec, wfile.spec);
 }
 
 }  // namespace
+
+int settleCopyBack()
+{
+    if (!settling.file)
+        return 0;
+    const Settling done = std::move(settling);
+    settling = Settling();
+    const bool synced = dos::fsyncend(done.file) == 0;
+    dos::fclose(done.file);
+    if (!synced)
+        return keptIn(done.spec.c_str(), done.workSpec.c_str());
+    dos::remove(done.workSpec.c_str());
+    return 0;
+}
 
 void beginScanRun()
 {
@@ -123,76 +157,6 @@ void closeFiles()
         newfile = nullptr;
     }
     wfopen = 0;
-}
-
-namespace {
-
-// Whether text[0, size) spells wanted, upper-cased as the search is.
-bool spells(const char* text, const char* wanted, std::size_t size, bool ignoreCase)
-{
-    if (!ignoreCase)
-        return std::memcmp(text, wanted, size) == 0;
-    for (std::size_t k = 0; k < size; ++k) {
-        const char c = text[k];
-        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != wanted[k])
-            return false;
-    }
-    return true;
-}
-
-// What a byte is compared as: for a letter of an ignore-case search its
-// lower-case form, which (x | 0x20) gives for exactly the two spellings of it;
-// any other byte as it is.
-struct Probe {
-    unsigned char value;
-    unsigned char fold;  // 0x20 or 0
-};
-
-Probe probeFor(char wantedByte, bool ignoreCase)
-{
-    const unsigned char c = static_cast<unsigned char>(wantedByte);
-    if (ignoreCase && c >= 'A' && c <= 'Z')
-        return {static_cast<unsigned char>(c | 0x20), 0x20};
-    return {c, 0};
-}
-
-}  // namespace
-
-// The places where both the first and the last byte of wanted are where they
-// would be are found sixteen at a time; only those are compared in full.
-long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase)
-{
-    if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size)
-        return -1;
-    const Probe first = probeFor(wanted[0], ignoreCase);
-    const Probe last = probeFor(wanted[size - 1], ignoreCase);
-    const char* p = text + from;
-    const char* const end = text + length - (size - 1);  // one past the last place a match can start
-#if defined(__SSE2__)
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(first.value));
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(first.fold));
-    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(last.value));
-    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(last.fold));
-    for (; end - p >= 16; p += 16) {
-        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), firstFold);
-        const __m128i tails =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1)), lastFold);
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            if (spells(p + bit, wanted, size, ignoreCase))
-                return p + bit - text;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        if ((static_cast<unsigned char>(*p) | first.fold) == first.value &&
-            (static_cast<unsigned char>(p[size - 1]) | last.fold) == last.value && spells(p, wanted, size, ignoreCase))
-            return p - text;
-    }
-    return -1;
 }
 
 namespace {
@@ -328,20 +292,23 @@ bool rewritable(const char* path, FileFingerprint* seen)
 
 int openmfile()
 {
-    std::snprintf(mfile.path, sizeof mfile.path, "%s", curdir);
-    std::snprintf(mfile.name, sizeof mfile.name, "%s", foundFileName());
+    copyCut(mfile.path, sizeof mfile.path, curdir);
+    copyCut(mfile.name, sizeof mfile.name, foundFileName());
     mfile.combine();
+    // The first pass only reads: it looks at the file the walk just listed,
+    // through the listing. When that fails the same test by name tells why. A
+    // file to be rewritten is opened by its name again for the second pass.
     if (changefile) {
-        if (dos::access(mfile.spec, 2) != 0)
+        if (dos::accessfound(foundFile(), 2) != 0 && dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
         if (metBefore(mfile.spec))
             return 0;  // dealt with once already, under the other name
-        datfile = dos::fopen(mfile.spec, "r+t");
-    } else {
-        datfile = dos::fopen(mfile.spec, "rt");
     }
-    char message[400];
-    std::snprintf(message, sizeof message, "Searching %s", mfile.spec);
+    datfile = dos::fopenfound(foundFile(), "rt");
+    if (!datfile)
+        datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
+    char message[400] = "Searching ";
+    copyCut(message + 10, sizeof message - 10, mfile.spec);
     footmsg(message);
     if (!datfile)
         return accessErr("open");
@@ -375,6 +342,12 @@ int searchfile()
                 datfile = dos::fopen(mfile.spec, "r+t");
                 if (!datfile)
                     return accessErr("open");
+            }
+            // The last copy back is settled before another work file is made, so
+            // work files are numbered as if each had gone at once.
+            if (settleCopyBack() != 0) {
+                closeFiles();
+                return 2;
             }
             if (openwork() != 0) {
                 closeFiles();

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/find.h"
 #include "dos/stream.h"
+#include "engine/text_search.h"
 #include "utils/filename.h"
 
 // Longest record: 584 characters and the line feed.
@@ -58,14 +60,19 @@ FileFingerprint fingerprint(const char* path);
 // gets the fingerprint of the bytes judged.
 bool rewritable(const char* path, FileFingerprint* seen = nullptr);
 
-// Where wanted (size bytes, size > 0) first occurs in text[from, length), or -1.
-// With ignoreCase, wanted is upper-cased already and the text is compared as if it
-// were (a-z only; every other byte, 128 and above too, only matches itself).
-long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase);
-
 // Where the first occurrence of searchstr in rec starts at or after from, or -1.
 // With ignorecase the record is matched as if upper-cased (a-z only).
 int findMatch(int from);
 
 // The walk's file cursor: the name it found is the file searchfile() opens.
 const char* foundFileName();
+
+// Finishes the last copy back: once its data is on the disk its work file
+// goes; when the disk failed it stays and the list says so. Before another
+// work file is made and when the run ends. 0, or 2 when the list is full.
+int settleCopyBack();
+
+// The walk's cursor as it stands on the file searchfile() opens, for the
+// services that take the entry as the listing showed it; nullptr when the
+// current directory is not the one it lists.
+const dos::ffblk* foundFile();

@@ -163,8 +163,13 @@ int infoline(const char* text)
 
 void footmsg(const char* text)
 {
+    // The text cut or padded with blanks to 100 characters (once for every file
+    // a run opens, so without the formatting machinery).
     char shown[101];
-    std::snprintf(shown, sizeof shown, "%-100.100s", text);
+    const std::size_t n = strnlen(text, 100);
+    std::memcpy(shown, text, n);
+    std::memset(shown + n, ' ', 100 - n);
+    shown[100] = 0;
     uiPort().overwriteText(shown);
 }
 

@@ -188,6 +188,7 @@ void searchBegin()
         oom();
     }
 
+    settleCopyBack();  // a run that stopped early (or threw) leaves no copy back unsettled
     setcwd(initdir);
     closeFiles();
     delwork();

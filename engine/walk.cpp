@@ -25,6 +25,7 @@ namespace {
 // The file cursor: one for the whole walk, since a directory's files are all
 // scanned before any of its subdirectories is entered.
 dos::ffblk fileCursor;
+char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search began
 
 void showError(const char* format, const char* text)
 {
@@ -55,13 +56,14 @@ void subdirOf(char (&sub)[subdirRoom], const char* name)
 // would walk the same tree round and round.
 std::vector<dos::FileId> walkPath;
 
-// Keeps the current directory on walkPath while its entries are walked.
+// Keeps the current directory on walkPath while its entries are walked;
+// search is the search of its subdirectories.
 class OnWalkPath {
 public:
-    OnWalkPath()
+    explicit OnWalkPath(const dos::ffblk& search)
     {
         dos::FileId id;
-        pushed_ = dos::fileId(curdir, &id) == 0;
+        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(curdir, &id) == 0;
         if (pushed_)
             walkPath.push_back(id);
     }
@@ -77,13 +79,15 @@ private:
     bool pushed_ = false;
 };
 
-// Whether the subdirectory name of curdir is a directory the walk is inside already.
-bool leadsBackUp(const char* name)
+// Whether the subdirectory of curdir that entry found is a directory the walk
+// is inside already.
+bool leadsBackUp(const dos::ffblk& entry)
 {
     char sub[subdirRoom];
-    subdirOf(sub, name);
+    subdirOf(sub, entry.ff_name);
     dos::FileId id;
-    return dos::fileId(sub, &id) == 0 && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
+    const bool known = dos::fileIdFound(&entry, &id) == 0 || dos::fileId(sub, &id) == 0;
+    return known && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
 }
 
 // Makes the subdirectory name of curdir current: curdir names it afterwards.
@@ -135,6 +139,11 @@ const char* foundFileName()
     return fileCursor.ff_name;
 }
 
+const dos::ffblk* foundFile()
+{
+    return std::strcmp(fileCursorDir, curdir) == 0 ? &fileCursor : nullptr;
+}
+
 void getcur()
 {
     char dir[sizeof curdir];
@@ -156,6 +165,7 @@ int Directory()
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
+    std::strcpy(fileCursorDir, curdir);
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         if (recurse)
             return 0;
@@ -187,11 +197,12 @@ int process_subdirs()
     // from the entry after that subdirectory.
     dos::ffblk entry;
     bool withHidden = false;
-    const OnWalkPath here;
-    for (int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL); more == 0; more = dos::findnext(&entry)) {
+    int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL);
+    const OnWalkPath here(entry);
+    for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
             continue;
-        if (level >= maxWalkDepth || leadsBackUp(entry.ff_name))
+        if (level >= maxWalkDepth || leadsBackUp(entry))
             continue;
         if (enterSubdir(entry.ff_name) != 0)
             return -1;
@@ -233,6 +244,8 @@ int process()
                 return result;
         }
     }
+    if (settleCopyBack() != 0)
+        return 1;
     char line[160];
     if (result == 0 && infoline("No more files."))
         return 1;

@@ -19,15 +19,17 @@ int copyFile(const char* source, const char* target)
         dos::fclose(in);
         return 2;
     }
+    // Block by block; what was read before a read error is written all the same.
     int result = 0;
+    char block[16384];
     for (;;) {
-        int c = dos::fgetc(in);
-        if (c == EOF) {
-            result = dos::feof(in) ? 0 : -1;
+        const std::size_t got = dos::fread(block, 1, sizeof block, in);
+        if (got > 0 && dos::fwrite(block, 1, got, out) != got) {
+            result = -2;
             break;
         }
-        if (dos::fputc(c, out) == EOF) {
-            result = -2;
+        if (got < sizeof block) {
+            result = dos::ferror(in) ? -1 : 0;
             break;
         }
     }

@@ -27,11 +27,19 @@ DateTime unpack(std::uint16_t date, std::uint16_t time)
     return t;
 }
 
+namespace {
+
+// A day before 1980-01-01 00:00 UTC: earlier times fall before 1980 in every
+// time zone, so they need no conversion (searches that hand out no times give 0).
+constexpr std::time_t before1980Everywhere = 315532800 - 86400;
+
+}  // namespace
+
 void toPacked(std::time_t when, std::uint16_t* date, std::uint16_t* time)
 {
     std::tm local{};
     DateTime t;
-    if (localtime_r(&when, &local)) {
+    if (when >= before1980Everywhere && localtime_r(&when, &local)) {
         t = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                      std::min(local.tm_sec, 59)};
     }

@@ -33,13 +33,18 @@ struct Resolved {
     // The last component's kind as its directory's listing gives it (DT_REG,
     // DT_DIR, ...; DT_UNKNOWN when not known), as of the look that resolved it.
     unsigned char lastType = 0;
+    // The DOS name of each of parts (the last one as spelled when it is new).
+    std::vector<std::string> dosNames;
     std::string host() const { return hostPathOf(drive, parts); }
     std::string lastName() const { return parts.empty() ? std::string{} : parts.back(); }
 };
 
 // Resolves a DOS path. Every directory on the way must exist; with allowNew the
 // last component may be missing (it is kept as spelled). The empty path and a bare
-// drive name that drive's current directory. 0, or -1 with the error recorded.
+// drive name that drive's current directory. The current directory, and the part
+// of a path that names it or one of its parents, stand for what they were made
+// current as (as DOS keeps the current directory by its name). 0, or -1 with the
+// error recorded.
 int resolve(const char* dosPath, Resolved& out, bool allowNew);
 
 // Records e and returns -1: the common failure exit.

@@ -215,16 +215,27 @@ const std::vector<std::string>& currentDosNames(int drive)
 }
 
 // How many leading components name the same directories as the drive's current
-// directory does, leaving at least the last component to be looked up: an
-// absolute path through the current directory or one of its parents then
-// resolves from there, as a relative path does, instead of from the root again.
+// directory does: an absolute path through the current directory or one of its
+// parents then resolves from there, as a relative path does, instead of from the
+// root again.
 std::size_t throughCurrent(int drive, const std::vector<std::string>& components)
 {
     const std::vector<std::string>& current = currentDosNames(drive);
     std::size_t same = 0;
-    while (same < current.size() && same + 1 < components.size() && upperDos(components[same]) == current[same])
+    while (same < current.size() && same < components.size() && upperDos(components[same]) == current[same])
         ++same;
     return same;
+}
+
+// The DOS path of a drive and the DOS names of the parts below its root.
+std::string dosPathFrom(int drive, const std::vector<std::string>& names)
+{
+    std::string dos{static_cast<char>('A' + drive), ':'};
+    if (names.empty())
+        return dos + "\\";
+    for (const std::string& n : names)
+        dos += "\\" + n;
+    return dos;
 }
 
 bool isDirectory(const std::string& host)
@@ -249,10 +260,12 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
     }
     if (!driveMapped(out.drive))
         return fail(Error::invalidDrive);
-    if (!path.empty() && isSeparator(path[0]))
+    if (!path.empty() && isSeparator(path[0])) {
         out.parts.clear();
-    else
+    } else {
         out.parts = currentParts(out.drive);
+        out.dosNames = currentDosNames(out.drive);
+    }
 
     // Cut into components first, so the last one is known.
     std::vector<std::string> components;
@@ -270,6 +283,8 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         if (std::size_t skip = throughCurrent(out.drive, components)) {
             const Parts& current = currentParts(out.drive);
             out.parts.assign(current.begin(), current.begin() + static_cast<long>(skip));
+            const std::vector<std::string>& names = currentDosNames(out.drive);
+            out.dosNames.assign(names.begin(), names.begin() + static_cast<long>(skip));
             components.erase(components.begin(), components.begin() + static_cast<long>(skip));
         }
     }
@@ -288,6 +303,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             if (out.parts.empty())
                 return fail(Error::pathNotFound);
             out.parts.pop_back();
+            out.dosNames.pop_back();
             out.lastType = 0;
             host = out.host();
             namesRead = false;
@@ -297,22 +313,25 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             names = dirNames(host);
         std::string name;
         unsigned char type = 0;
+        std::string dosName = upperDos(c);  // the listing's DOS name, when it holds one
         if (names) {
-            auto it = names->byDos.find(upperDos(c));
-            if (it != names->byDos.end()) {
-                name = names->host[it->second];
-                type = names->type[it->second];
+            const std::size_t i = names->indexOfDos(dosName);
+            if (i != DirNames::none) {
+                name = names->host[i];
+                type = names->type[i];
             }
         }
         if (name.empty()) {
             if (last && allowNew) {
                 out.parts.push_back(c);
+                out.dosNames.push_back(std::move(dosName));
                 out.lastExists = false;
                 return 0;
             }
             return fail(last ? Error::fileNotFound : Error::pathNotFound);
         }
         out.parts.push_back(name);
+        out.dosNames.push_back(std::move(dosName));
         out.lastType = type;
         host = joinHost(host, name);
         namesRead = false;
@@ -402,9 +421,14 @@ int chdir(const char* path)
         return fail(Error::pathNotFound);
     if (::access(host.c_str(), X_OK) != 0)
         return fail(Error::accessDenied);
-    if (dosPathOf(r.drive, r.parts).size() > static_cast<std::size_t>(maxCurrentDir))
+    if (dosPathFrom(r.drive, r.dosNames).size() > static_cast<std::size_t>(maxCurrentDir))
         return fail(Error::nameTooLong);
     currentParts(r.drive) = r.parts;
+    CurrentDosNames& memo = currentMemo();
+    memo.drive = r.drive;
+    memo.root = driveRoot(r.drive);
+    memo.parts = r.parts;
+    memo.dos = std::move(r.dosNames);
     return 0;
 }
 
@@ -413,7 +437,7 @@ int getcurdir(int drive, char* dir)
     int d = drive == 0 ? currentDrive() : drive - 1;
     if (!dir || !driveMapped(d))
         return fail(Error::invalidDrive);
-    std::string full = dosPathOf(d, currentParts(d));
+    std::string full = dosPathFrom(d, currentDosNames(d));
     std::string rest = full.substr(3);  // after "C:\"
     if (rest.size() > 63)
         return fail(Error::nameTooLong);
@@ -424,7 +448,7 @@ int getcurdir(int drive, char* dir)
 char* getcwd(char* buf, int buflen)
 {
     int d = currentDrive();
-    std::string full = dosPathOf(d, currentParts(d));
+    std::string full = dosPathFrom(d, currentDosNames(d));
     if (!buf || buflen <= 0 || full.size() + 1 > static_cast<std::size_t>(buflen)) {
         fail(Error::nameTooLong);
         return nullptr;

@@ -17,5 +17,7 @@ void useReadAllowance(std::size_t n);
 
 bool removeFails();
 bool renameFails();
+// Whether the sync being started now must fail (it counts as one).
+bool syncFails();
 
 }  // namespace dos::detail

@@ -13,12 +13,14 @@ long long writeAllowance = -1;  // bytes still accepted; negative: no fault arme
 long long readBytesLeft = -1;   // bytes still delivered; negative: no fault armed
 bool removeFault = false;
 bool renameFault = false;
+int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
 }  // namespace
 
 void failWritesAfter(long long bytes) { writeAllowance = bytes < 0 ? -1 : bytes; }
 void failReadsAfter(long long bytes) { readBytesLeft = bytes < 0 ? -1 : bytes; }
 void failRemove(bool on) { removeFault = on; }
 void failRename(bool on) { renameFault = on; }
+void failSyncsAfter(int count) { syncsLeft = count < 0 ? -1 : count; }
 
 void clearFaults()
 {
@@ -26,6 +28,7 @@ void clearFaults()
     readBytesLeft = -1;
     removeFault = false;
     renameFault = false;
+    syncsLeft = -1;
 }
 
 namespace detail {
@@ -54,6 +57,15 @@ void useReadAllowance(std::size_t n)
 
 bool removeFails() { return removeFault; }
 bool renameFails() { return renameFault; }
+bool syncFails()
+{
+    if (syncsLeft < 0)
+        return false;
+    if (syncsLeft == 0)
+        return true;
+    --syncsLeft;
+    return false;
+}
 
 }  // namespace detail
 

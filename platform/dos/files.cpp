@@ -4,6 +4,7 @@
 
 #include "drive_state.h"
 #include "fault_state.h"
+#include "find_state.h"
 #include "host_dir.h"
 #include "dos/datetime.h"
 #include "dos/find.h"
@@ -57,19 +58,43 @@ int newEntry(const char* path, Resolved& r)
 
 }  // namespace
 
+namespace {
+
+// The access test of an existing entry: path relative to the open directory
+// atFd (or AT_FDCWD), info its DOS view.
+int accessTest(int atFd, const char* path, const EntryInfo& info, int amode)
+{
+    if ((amode & 6) && info.isSystem())
+        return fail(Error::accessDenied);
+    if ((amode & 2) && (info.attrib & FA_RDONLY))
+        return fail(Error::accessDenied);
+    if ((amode & 4) && ::faccessat(atFd, path, R_OK, 0) != 0)
+        return fail(Error::accessDenied);
+    return 0;
+}
+
+}  // namespace
+
 int access(const char* path, int amode)
 {
     Resolved r;
     EntryInfo info;
     if (existing(path, r, info) != 0)
         return -1;
-    if ((amode & 6) && info.isSystem())
-        return fail(Error::accessDenied);
-    if ((amode & 2) && (info.attrib & FA_RDONLY))
-        return fail(Error::accessDenied);
-    if ((amode & 4) && ::access(r.host().c_str(), R_OK) != 0)
-        return fail(Error::accessDenied);
-    return 0;
+    return accessTest(AT_FDCWD, r.host().c_str(), info, amode);
+}
+
+int accessfound(const ffblk* found, int amode)
+{
+    int atFd = AT_FDCWD;
+    std::string path, name;
+    unsigned char type = 0;
+    if (!foundEntry(found, atFd, path, name, type))
+        return fail(Error::invalidHandle);
+    const EntryInfo info = entryInfoAt(atFd, path.c_str(), name);
+    if (!info.exists)
+        return fail(Error::fileNotFound);
+    return accessTest(atFd, path.c_str(), info, amode);
 }
 
 int remove(const char* path)
@@ -192,6 +217,32 @@ int fileId(const char* path, FileId* id)
         return fail(hostErrorOf(errno));
     id->device = static_cast<std::uint64_t>(st.st_dev);
     id->inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int fileIdFound(const ffblk* found, FileId* id)
+{
+    int atFd = AT_FDCWD;
+    std::string path, name;
+    unsigned char type = 0;
+    if (!id || !foundEntry(found, atFd, path, name, type))
+        return fail(Error::invalidHandle);
+    struct stat st{};
+    if (::fstatat(atFd, path.c_str(), &st, 0) != 0)
+        return fail(hostErrorOf(errno));
+    id->device = static_cast<std::uint64_t>(st.st_dev);
+    id->inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int dirIdFound(const ffblk* found, FileId* id)
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (!id || !searchedDir(found, dev, ino))
+        return fail(Error::invalidHandle);
+    id->device = static_cast<std::uint64_t>(dev);
+    id->inode = static_cast<std::uint64_t>(ino);
     return 0;
 }
 

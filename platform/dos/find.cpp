@@ -3,12 +3,14 @@
 #include "dos/find.h"
 
 #include "drive_state.h"
+#include "find_state.h"
 #include "host_dir.h"
 #include "dos/datetime.h"
 #include "dos/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +25,69 @@ namespace detail {
 struct FoundEntry {
     std::string dosName;
     EntryInfo info;
+    std::string hostName;
+    unsigned char type = DT_UNKNOWN;  // as the directory's listing gave it
 };
 
 struct FindCursor {
+    std::string hostDir;  // the directory searched
+    dev_t dev = 0;        // and its identity when its names were read
+    ino_t ino = 0;
+    // That directory held open for what is done with the entries found, from
+    // the first time it is needed: -1 not yet, -2 no longer the same directory.
+    int dirFd = -1;
     std::vector<FoundEntry> entries;
     std::size_t next = 0;
+    FindCursor() = default;
+    FindCursor(const FindCursor&) = delete;
+    FindCursor& operator=(const FindCursor&) = delete;
+    ~FindCursor()
+    {
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
+
+    // The directory, held open; -1 when it is gone or another one has its name.
+    int held()
+    {
+        if (dirFd == -1) {
+            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st{};
+            if (dirFd >= 0 && (::fstat(dirFd, &st) != 0 || st.st_dev != dev || st.st_ino != ino)) {
+                ::close(dirFd);
+                dirFd = -2;
+            }
+            if (dirFd < 0)
+                dirFd = -2;
+        }
+        return dirFd >= 0 ? dirFd : -1;
+    }
 };
+
+bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c)
+        return false;
+    dev = c->dev;
+    ino = c->ino;
+    return true;
+}
+
+bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type)
+{
+    FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c || c->next == 0 || c->next > c->entries.size())
+        return false;
+    atFd = c->held();
+    if (atFd < 0)
+        return false;
+    const FoundEntry& e = c->entries[c->next - 1];
+    path = e.hostName;
+    hostName = e.hostName;
+    type = e.type;
+    return true;
+}
 
 }  // namespace detail
 
@@ -115,26 +174,25 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     if (resolve(dirPart.c_str(), dir, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string hostDir = dir.host();
-    auto names = dirNames(hostDir);
+    auto cursor = std::make_shared<FindCursor>();
+    cursor->hostDir = hostDir;
+    auto names = dirNames(hostDir, cursor->dev, cursor->ino, &cursor->dirFd);
     if (!names)
         return fail(Error::pathNotFound);
 
-    // Entries are looked at relative to the directory, opened once for them all
-    // when the first one needs a look.
+    // Entries are looked at relative to the directory, held open for them all
+    // from when the first one needs a look.
     const bool kindsOnly = listing != Listing::full;
-    int dirFd = -2;
     const auto infoOf = [&](const std::string& name) {
-        if (dirFd == -2)
-            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = cursor->held();
         return dirFd >= 0 ? entryInfoAt(dirFd, name.c_str(), name) : entryInfo(joinHost(hostDir, name), name);
     };
-    auto cursor = std::make_shared<FindCursor>();
     // "." and ".." always name directories: a search without FA_DIREC never lists them.
     if (!dir.parts.empty() && (attrib & FA_DIREC)) {
         for (const char* link : {".", ".."}) {
             EntryInfo info = kindsOnly ? kindOnly(link, DT_DIR) : infoOf(link);
             if (info.exists && passesFilter(info.attrib, attrib) && matchDosPattern(namePattern, link))
-                cursor->entries.push_back(FoundEntry{link, info});
+                cursor->entries.push_back(FoundEntry{link, info, link, DT_DIR});
         }
     }
     std::vector<FoundEntry> found;
@@ -148,10 +206,8 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
         if (!info.exists)
             info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
-            found.push_back(FoundEntry{names->dos[i], info});
+            found.push_back(FoundEntry{names->dos[i], info, names->host[i], names->type[i]});
     }
-    if (dirFd >= 0)
-        ::close(dirFd);
     std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
     cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
     if (cursor->entries.empty())

@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <numeric>
 
 namespace dos::detail {
 
@@ -29,9 +30,9 @@ struct CacheEntry {
     std::shared_ptr<const DirNames> names;
 };
 
-std::map<std::string, CacheEntry>& cache()
+std::unordered_map<std::string, CacheEntry>& cache()
 {
-    static std::map<std::string, CacheEntry> entries;
+    static std::unordered_map<std::string, CacheEntry> entries;
     return entries;
 }
 
@@ -74,20 +75,39 @@ long long tickOf(int dirFd, const struct stat& st)
 
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin)
+// They are read from the directory st shows, or not at all. With keepFd the
+// directory, open, is handed over instead of closed.
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
+                                          int* keepFd)
 {
-    DIR* d = ::opendir(hostDir.c_str());
-    if (!d)
+    const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    margin = tickOf(::dirfd(d), st);
-    auto names = std::make_shared<DirNames>();
-    std::vector<std::pair<std::string, unsigned char>> entries;
-    while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..")
-            entries.emplace_back(std::move(n), e->d_type);
+    struct stat held{};
+    if (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+        ::close(fd);
+        return nullptr;
     }
-    ::closedir(d);
+    margin = tickOf(fd, st);
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const std::string_view n = e->d_name;
+            if (n != "." && n != "..")
+                entries.emplace_back(std::string(n), e->d_type);
+        }
+    }
+    if (got < 0 || !keepFd)
+        ::close(fd);
+    else
+        *keepFd = fd;
+    if (got < 0)
+        return nullptr;
+    auto names = std::make_shared<DirNames>();
     std::sort(entries.begin(), entries.end());
     names->host.reserve(entries.size());
     names->type.reserve(entries.size());
@@ -96,10 +116,10 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
         names->type.push_back(type);
     }
     names->dos = dosNamesFor(names->host);
-    for (std::size_t i = 0; i < names->host.size(); ++i) {
-        names->byDos.emplace(names->dos[i], i);
-        names->byHost.emplace(names->host[i], i);
-    }
+    names->dosOrder.resize(names->dos.size());
+    std::iota(names->dosOrder.begin(), names->dosOrder.end(), 0u);
+    std::sort(names->dosOrder.begin(), names->dosOrder.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return names->dos[a] < names->dos[b]; });
     return names;
 }
 
@@ -107,9 +127,18 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 {
+    dev_t dev;
+    ino_t ino;
+    return dirNames(hostDir, dev, ino);
+}
+
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
+{
     struct stat st{};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return nullptr;
+    dev = st.st_dev;
+    ino = st.st_ino;
     auto& entries = cache();
     auto it = entries.find(hostDir);
     // Names read while the directory's change time could still be its current
@@ -124,7 +153,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
     timespec read{};
     ::clock_gettime(CLOCK_REALTIME, &read);
     long long margin = 0;
-    auto names = readNames(hostDir, st, margin);
+    auto names = readNames(hostDir, st, margin, keepFd);
     if (!names)
         return nullptr;
     if (entries.size() >= cacheLimit)
@@ -133,22 +162,35 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
     return names;
 }
 
+std::size_t DirNames::indexOfDos(std::string_view dosName) const
+{
+    auto it = std::lower_bound(dosOrder.begin(), dosOrder.end(), dosName,
+                               [&](std::uint32_t i, std::string_view n) { return dos[i] < n; });
+    return it != dosOrder.end() && dos[*it] == dosName ? *it : none;
+}
+
+std::size_t DirNames::indexOfHost(std::string_view hostName) const
+{
+    auto it = std::lower_bound(host.begin(), host.end(), hostName);  // host names are in byte order
+    return it != host.end() && *it == hostName ? static_cast<std::size_t>(it - host.begin()) : none;
+}
+
 std::string hostNameOf(const std::string& hostDir, const std::string& component)
 {
     auto names = dirNames(hostDir);
     if (!names)
         return {};
-    auto it = names->byDos.find(upperDos(component));
-    return it == names->byDos.end() ? std::string{} : names->host[it->second];
+    const std::size_t i = names->indexOfDos(upperDos(component));
+    return i == DirNames::none ? std::string{} : names->host[i];
 }
 
 std::string dosNameOf(const std::string& hostDir, const std::string& hostName)
 {
     auto names = dirNames(hostDir);
     if (names) {
-        auto it = names->byHost.find(hostName);
-        if (it != names->byHost.end())
-            return names->dos[it->second];
+        const std::size_t i = names->indexOfHost(hostName);
+        if (i != DirNames::none)
+            return names->dos[i];
     }
     return upperDos(hostName);
 }

@@ -2,10 +2,12 @@
 // directory, and the DOS view (attributes, size, time) of one host entry.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace dos::detail {
@@ -18,13 +20,23 @@ struct DirNames {
     // kind cannot change while the directory is unchanged: it names the same
     // inode. A link's target can, so only DT_REG and DT_DIR may be trusted.
     std::vector<unsigned char> type;
-    std::unordered_map<std::string, std::size_t> byDos;   // DOS name -> index
-    std::unordered_map<std::string, std::size_t> byHost;  // host name -> index
+    std::vector<std::uint32_t> dosOrder;  // the indexes in order of DOS name
+
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // The index of the entry with this DOS name (upper case) or host name; none.
+    std::size_t indexOfDos(std::string_view dosName) const;
+    std::size_t indexOfHost(std::string_view hostName) const;
 };
 
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
 // reused until the directory changes (each call checks with one look at it).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
+
+// The same, also giving the identity of the directory the look found (when the
+// names are there). With keepFd, names read from the directory just now come
+// with it held open in *keepFd (left alone when the names were known).
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino,
+                                         int* keepFd = nullptr);
 
 // The host name in hostDir whose DOS name is component (any case), or "".
 std::string hostNameOf(const std::string& hostDir, const std::string& component);

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 namespace dos {
 
@@ -90,8 +91,37 @@ std::string makeAlias(const std::string& hostName, const std::set<std::string>& 
 
 }  // namespace
 
+namespace {
+
+// The DOS names when every host name is a valid DOS name of its own and no two
+// differ only in case, as in most directories: then there is nothing to work
+// out. False otherwise.
+bool ownNamesOnly(const std::vector<std::string>& hostNames, std::vector<std::string>& dos)
+{
+    dos.resize(hostNames.size());
+    std::vector<std::string_view> names;
+    names.reserve(hostNames.size());
+    for (std::size_t i = 0; i < hostNames.size(); ++i) {
+        const std::string& host = hostNames[i];
+        if (host == "." || host == "..") {
+            dos[i] = host;
+            continue;
+        }
+        dos[i] = upperDos(host);
+        if (!isValidDosName(dos[i]))
+            return false;
+        names.emplace_back(dos[i]);
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+}  // namespace
+
 std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
 {
+    if (std::vector<std::string> own; ownNamesOnly(hostNames, own))
+        return own;
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });

@@ -131,9 +131,9 @@ int toDosPath(std::string_view hostPath, std::string& dosPath)
         std::string name;
         auto names = present ? dirNames(host) : nullptr;
         if (names) {
-            auto it = names->byHost.find(c);
-            if (it != names->byHost.end())
-                name = names->dos[it->second];
+            const std::size_t i = names->indexOfHost(c);
+            if (i != DirNames::none)
+                name = names->dos[i];
         }
         if (name.empty()) {
             present = false;

@@ -1,8 +1,10 @@
 // Buffered text and binary streams over host file descriptors.
 #include "dos/stream.h"
 
+#include "byte_scan.h"
 #include "drive_state.h"
 #include "fault_state.h"
+#include "find_state.h"
 #include "host_dir.h"
 #include "dos/datetime.h"
 #include "dos/find.h"
@@ -16,9 +18,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace dos {
@@ -64,13 +72,19 @@ public:
     bool endOfText = false;   // a Ctrl-Z was read in text mode
     std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
-    // Where the next CR and Ctrl-Z of the read-ahead lie (its size: none), so a
+    // Where the next CR or Ctrl-Z of the read-ahead lies (its size: none), so a
     // text read need not look for them in every record; -1 or below inPos: not
     // known yet.
-    long nextCr = -1;
-    long nextCtrlZ = -1;
-    long nextLoneCr = -1;  // the same for the next CR that is not the first half of a CR LF
+    long nextSpecial = -1;
+    long nextStop = -1;  // the same for the next Ctrl-Z or CR that is not the first half of a CR LF
     std::string out;          // host bytes waiting to be written
+    // For a stream that only reads: the file's length when it was opened, and how
+    // far the reads have come (-1: not known). A read that comes short exactly at
+    // that length has met the end, so the stream need not ask the host again.
+    long long openLength = -1;
+    long long hostAt = 0;
+    bool hostEnd = false;
+    std::future<int> syncing;  // a sync on its way to the disk: 0 or the host's error
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
 };
@@ -109,6 +123,7 @@ bool flushOut(File* f)
         done += static_cast<std::size_t>(n);
     }
     f->out.clear();
+    f->hostAt = -1;
     return true;
 }
 
@@ -118,7 +133,9 @@ bool dropReadAhead(File* f)
     std::size_t unread = f->in.size() - f->inPos;
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+    f->nextSpecial = f->nextStop = -1;
+    f->hostAt = -1;
+    f->hostEnd = false;
     return unread == 0 || ::lseek(f->fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
@@ -181,16 +198,25 @@ int getRaw(File* f)
             return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
-        f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
+        f->nextSpecial = f->nextStop = -1;
         const std::size_t room = readAllowance(bufferSize);
         ssize_t n = -1;  // stays a failure when an armed read fault has used up its bytes
-        if (room > 0) {
+        if (f->hostEnd) {
+            n = 0;
+        } else if (room > 0) {
             do
                 n = ::read(f->fd, f->in.data(), room);
             while (n < 0 && errno == EINTR);
         }
-        if (n > 0)
+        if (n > 0) {
             useReadAllowance(static_cast<std::size_t>(n));
+            if (f->hostAt >= 0) {
+                f->hostAt += n;
+                // A plain file's read comes short only at its end; one that stops
+                // where the file ended when it was opened, is there.
+                f->hostEnd = !f->canWrite && static_cast<std::size_t>(n) < room && f->hostAt == f->openLength;
+            }
+        }
         if (n <= 0) {
             f->in.clear();
             if (n < 0) {
@@ -241,16 +267,10 @@ std::size_t plainSpan(File* f)
         return 0;
     std::size_t span = f->in.size() - f->inPos;
     if (f->text) {
-        const unsigned char* from = f->in.data() + f->inPos;
         const long at = static_cast<long>(f->inPos);
-        const auto next = [&](long& known, int c) {
-            if (known < at) {
-                const void* hit = std::memchr(from, c, f->in.size() - f->inPos);
-                known = hit ? at + (static_cast<const unsigned char*>(hit) - from) : static_cast<long>(f->in.size());
-            }
-            return static_cast<std::size_t>(known - at);
-        };
-        span = std::min({span, next(f->nextCr, '\r'), next(f->nextCtrlZ, ctrlZ)});
+        if (f->nextSpecial < at)
+            f->nextSpecial = at + static_cast<long>(firstOfTwo(f->in.data() + f->inPos, span, '\r', ctrlZ));
+        span = static_cast<std::size_t>(f->nextSpecial - at);
     }
     return span;
 }
@@ -264,24 +284,15 @@ std::size_t lineSpan(File* f)
     if (!f->text || plain == 0 || f->inPos + plain == f->in.size() || f->in[f->inPos + plain] != '\r')
         return plain;
     const long at = static_cast<long>(f->inPos);
-    if (f->nextLoneCr < at) {
+    if (f->nextStop < at) {
         const unsigned char* const data = f->in.data();
         const std::size_t size = f->in.size();
         std::size_t i = f->inPos + plain;  // a CR
-        for (;;) {
-            if (i + 1 >= size || data[i + 1] != '\n')
-                break;
-            const void* cr = std::memchr(data + i + 2, '\r', size - i - 2);
-            if (!cr) {
-                i = size;
-                break;
-            }
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data);
-        }
-        f->nextLoneCr = static_cast<long>(i);
+        while (i + 1 < size && data[i] == '\r' && data[i + 1] == '\n')
+            i += 2 + firstOfTwo(data + i + 2, size - i - 2, '\r', ctrlZ);
+        f->nextStop = static_cast<long>(i);
     }
-    const long ctrlZ = f->nextCtrlZ;  // known: plainSpan looked for it
-    return static_cast<std::size_t>(std::min(f->nextLoneCr, ctrlZ) - at);
+    return static_cast<std::size_t>(f->nextStop - at);
 }
 
 // Copies up to max bytes straight from the read-ahead while they need no
@@ -331,9 +342,9 @@ bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write
 
 // Whether the existing entry at host may be opened (for writing too with
 // write); records why not otherwise.
-bool openable(const std::string& host, const std::string& name, bool write)
+bool openable(int atFd, const std::string& host, const std::string& name, bool write)
 {
-    EntryInfo info = entryInfoAt(AT_FDCWD, host.c_str(), name, write);
+    EntryInfo info = entryInfoAt(atFd, host.c_str(), name, write);
     if (!info.exists || info.isDir() || info.isSystem() || (write && (info.attrib & FA_RDONLY))) {
         fail(info.exists ? Error::accessDenied : Error::fileNotFound);
         return false;
@@ -343,20 +354,16 @@ bool openable(const std::string& host, const std::string& name, bool write)
 
 }  // namespace
 
-File* fopen(const char* path, const char* mode)
+namespace {
+
+// Opens the host entry host (relative to the open directory atFd, or AT_FDCWD;
+// named name in its directory) as parsed from a mode. exists: the entry is
+// there, as a look just told; type: its kind as its directory's listing gave it
+// (DT_UNKNOWN when not known).
+File* openHost(int atFd, const std::string& host, const std::string& name, bool exists, unsigned char type,
+               int flags, bool text, bool read, bool write)
 {
-    int flags = 0;
-    bool text = true, read = false, write = false;
-    if (!path || !*path || !parseMode(mode, flags, text, read, write)) {
-        fail(Error::invalidHandle);
-        return nullptr;
-    }
-    bool creates = (flags & O_CREAT) != 0;
-    Resolved r;
-    if (resolve(path, r, creates) != 0)
-        return nullptr;
-    std::string host = r.host();
-    if (r.lastExists && (flags & O_EXCL)) {
+    if (exists && (flags & O_EXCL)) {
         fail(Error::accessDenied);
         return nullptr;
     }
@@ -364,20 +371,20 @@ File* fopen(const char* path, const char* mode)
     // caller. Reading needs no read-only bit, only what kind of entry this is,
     // and the directory's listing, just checked as current, tells a plain
     // file already: that look at the entry is spared.
-    const bool knownPlain = r.lastExists && !write && r.lastType == DT_REG;
-    if (r.lastExists && !knownPlain && !openable(host, r.lastName(), write))
+    const bool knownPlain = exists && !write && type == DT_REG;
+    if (exists && !knownPlain && !openable(atFd, host, name, write))
         return nullptr;
-    if (!r.lastExists && !isValidDosName(upperDos(r.lastName()))) {
+    if (!exists && !isValidDosName(upperDos(name))) {
         fail(Error::accessDenied);
         return nullptr;
     }
     // An exclusive create makes a private file: it holds a copy of some other file's text.
     const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
+    int fd = ::openat(atFd, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
     if (fd < 0) {
         const int err = errno;
         // The failure is told as the look before the open would have told it.
-        if (!knownPlain || openable(host, r.lastName(), write))
+        if (!knownPlain || openable(atFd, host, name, write))
             fail(openErrorOf(err));
         return nullptr;
     }
@@ -394,13 +401,47 @@ File* fopen(const char* path, const char* mode)
     f->text = text;
     f->canRead = read;
     f->canWrite = write;
+    if (!write)
+        f->openLength = st.st_size;
     return f;
+}
+
+}  // namespace
+
+File* fopen(const char* path, const char* mode)
+{
+    int flags = 0;
+    bool text = true, read = false, write = false;
+    if (!path || !*path || !parseMode(mode, flags, text, read, write)) {
+        fail(Error::invalidHandle);
+        return nullptr;
+    }
+    Resolved r;
+    if (resolve(path, r, (flags & O_CREAT) != 0) != 0)
+        return nullptr;
+    return openHost(AT_FDCWD, r.host(), r.lastName(), r.lastExists, r.lastType, flags, text, read, write);
+}
+
+File* fopenfound(const ffblk* found, const char* mode)
+{
+    int flags = 0;
+    bool text = true, read = false, write = false;
+    int atFd = AT_FDCWD;
+    std::string path, name;
+    unsigned char type = DT_UNKNOWN;
+    if (!parseMode(mode, flags, text, read, write) || write || !foundEntry(found, atFd, path, name, type)) {
+        fail(Error::invalidHandle);
+        return nullptr;
+    }
+    return openHost(atFd, path, name, true, type, flags, text, read, write);
 }
 
 int fclose(File* f)
 {
     if (!f)
         return EOF;
+    if (f->syncing.valid())
+        f->syncing.wait();
     if (!f->out.empty())
         flushOut(f);
     if (f->timePending) {
@@ -545,18 +586,119 @@ int fflush(File* f)
     return f->writeLost ? EOF : 0;
 }
 
+namespace {
+
+// The data and what is needed to read it back (the length); the file's times
+// may follow later. 0 or the host's error; fails: the fault armed for syncs.
+int syncToDisk(int fd, bool fails)
+{
+    if (fails)
+        return EIO;
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int syncResult(File* f, int err)
+{
+    if (err == 0)
+        return 0;
+    setDoserrno(writeErrorOf(err));
+    f->failed = f->writeLost = true;
+    return EOF;
+}
+
+}  // namespace
+
 int fsync(File* f)
 {
     if (fflush(f) != 0)
         return EOF;
-    // The data and what is needed to read it back (the length); the file's times
-    // may follow later.
-    if (::fdatasync(f->fd) != 0) {
-        setDoserrno(writeErrorOf(errno));
-        f->failed = f->writeLost = true;
+    return syncResult(f, syncToDisk(f->fd, syncFails()));
+}
+
+namespace {
+
+// The thread that puts streams on the disk for fsyncbegin, one sync after the
+// other, started when it is first needed.
+class SyncThread {
+public:
+    std::future<int> submit(int fd, bool fails)
+    {
+        std::promise<int> promise;
+        std::future<int> result = promise.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { serve(); });
+            jobs_.push_back(Job{fd, fails, std::move(promise)});
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+    ~SyncThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        int fd;
+        bool fails;
+        std::promise<int> done;
+    };
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;  // stopping, and nothing is left to do
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job.done.set_value(syncToDisk(job.fd, job.fails));
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+int fsyncbegin(File* f)
+{
+    if (fflush(f) != 0)
         return EOF;
+    const bool fails = syncFails();  // as armed now, not when the thread gets to it
+    try {
+        static SyncThread syncThread;
+        f->syncing = syncThread.submit(f->fd, fails);
+    } catch (const std::system_error&) {
+        // No thread to be had: the sync is done here and now.
+        std::promise<int> done;
+        done.set_value(syncToDisk(f->fd, fails));
+        f->syncing = done.get_future();
     }
     return 0;
+}
+
+int fsyncend(File* f)
+{
+    if (!f || !f->syncing.valid())
+        return EOF;
+    return syncResult(f, f->syncing.get());
 }
 
 int feof(File* f) { return f && f->atEnd ? 1 : 0; }
@@ -582,8 +724,11 @@ int fseek(File* f, long offset, int whence)
         offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
-    f->nextCr = f->nextCtrlZ = f->nextLoneCr = -1;
-    if (::lseek(f->fd, offset, whence) < 0) {
+    f->nextSpecial = f->nextStop = -1;
+    f->hostEnd = false;
+    const off_t at = ::lseek(f->fd, offset, whence);
+    f->hostAt = at;
+    if (at < 0) {
         f->failed = true;
         return fail(Error::readFault);
     }

@@ -155,6 +155,55 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
 
+TEST_F(DataSafety, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
+{
+    writeFile("A.TXT", "cat\n");
+    dos::failSyncsAfter(0);
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(DataSafety, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    dos::failSyncsAfter(1);  // A's work file reaches the disk, A's copy does not
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\n");
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    // B's rewrite fails the same way; its work file is the next one, and A's is left alone.
+    EXPECT_EQ(readFile("B.TXT"), "cat\n");
+    const std::vector<std::string> lines = outputLines();
+    const auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_LT(at(" Unable to update C:\\A.TXT"), at(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_LT(at(" Its full text is kept in C:\\KORVEXW.000"), at(" Unable to update C:\\B.TXT"));
+    EXPECT_LT(at(" Unable to update C:\\B.TXT"), at("No more files."));
+}
+
+TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
+{
+    // Three rewrites in one directory: each copy settles before the next work
+    // file is made, so every work file takes the first number again.
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        writeFile(name, "cat\n");
+    dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        EXPECT_EQ(readFile(name), "dog\r\n") << name;
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_FALSE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_FALSE(listed(" Unable to update C:\\B.TXT"));
+}
+
 TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
 {
     writeFile("A.TXT", "cat\n");

@@ -1,7 +1,8 @@
-#include "engine/file_scan.h"
+#include "engine/text_search.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -73,6 +74,43 @@ TEST(FindText, StartsAtFromAndNeverLooksOutsideTheText)
     // The match must end within the length given, even when the bytes go on.
     EXPECT_EQ(findText(text.data(), 33, 0 + 1, "ab", 2, false), -1);
     EXPECT_EQ(findText(text.data(), 34, 1, "ab", 2, false), 32);
+}
+
+// The search as the plain definition says it: each place in turn.
+long naive(const std::string& text, const std::string& wanted, bool ignoreCase, long from)
+{
+    const auto fold = [&](char c) { return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (long at = from; at >= 0 && at + static_cast<long>(wanted.size()) <= static_cast<long>(text.size()); ++at) {
+        bool same = true;
+        for (std::size_t k = 0; k < wanted.size() && same; ++k)
+            same = fold(text[static_cast<std::size_t>(at) + k]) == wanted[k];
+        if (same)
+            return at;
+    }
+    return -1;
+}
+
+TEST(FindText, AgreesWithThePlainSearchOverEveryLengthAndPlace)
+{
+    // Few letters, so first and last bytes meet often and matches fall at every
+    // place of the 32- and 16-byte steps and of the bytes after them.
+    std::mt19937 rng(7);
+    const std::string letters("abAB\0\n", 6);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 150, ' ');
+        for (char& c : text)
+            c = letters[rng() % letters.size()];
+        std::string wanted(1 + rng() % 5, ' ');
+        for (char& c : wanted)
+            c = letters[rng() % 4];
+        const bool ignoreCase = rng() % 2;
+        if (ignoreCase)
+            for (char& c : wanted)
+                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        const long from = text.empty() ? 0 : static_cast<long>(rng() % text.size());
+        ASSERT_EQ(find(text, wanted, ignoreCase, from), naive(text, wanted, ignoreCase, from))
+            << "text " << text << " wanted " << wanted << " from " << from << " ignore case " << ignoreCase;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ TEST(CopyFile, CopiesEveryByteExactly)
     EXPECT_EQ(t.read("target.txt"), bytes);
     EXPECT_EQ(copyFile("WORK.000", "NEW.TXT"), 0);
     EXPECT_EQ(t.read("NEW.TXT"), bytes);
+    // Larger than any block the copy moves at once, every byte value in it.
+    std::string big;
+    for (int i = 0; i < 100000; ++i)
+        big += static_cast<char>((i * 7 + i / 256) % 256);
+    t.write("work.000", big);
+    EXPECT_EQ(copyFile("WORK.000", "TARGET.TXT"), 0);
+    EXPECT_EQ(t.read("target.txt"), big);
 }
 
 TEST(CopyFile, OpenFailuresLeaveTheTargetAlone)

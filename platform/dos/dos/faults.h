@@ -20,6 +20,11 @@ void failRemove(bool on);
 // While on, rename() and replaceFile() fail with accessDenied and change nothing.
 void failRename(bool on);
 
+// From now on, count more syncs (fsync, fsyncbegin) succeed; each one after
+// them fails with writeFault, as on a disk that cannot write (the data given to
+// the host may or may not be on it). A negative value turns it off.
+void failSyncsAfter(int count);
+
 // All faults off.
 void clearFaults();
 

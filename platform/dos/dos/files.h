@@ -13,6 +13,13 @@ namespace dos {
 // pathNotFound, accessDenied).
 int access(const char* path, int amode);
 
+struct ffblk;
+
+// The same test of the entry that found's search handed out last, as that
+// search saw its directory (see fopenfound); invalidHandle when found holds no
+// entry.
+int accessfound(const ffblk* found, int amode);
+
 // Removes a file (not a directory, not a read-only file). 0, or -1 with
 // fileNotFound, pathNotFound or accessDenied.
 int remove(const char* path);
@@ -51,6 +58,14 @@ struct FileId {
 
 // 0 with *id filled, or -1 (fileNotFound, pathNotFound, invalidDrive).
 int fileId(const char* path, FileId* id);
+
+// The id of the entry that found's search handed out last, as that search saw
+// its directory; -1 (invalidHandle when found holds no entry, else as fileId).
+int fileIdFound(const ffblk* found, FileId* id);
+
+// The id of the directory found's search looked in, as it was then; -1
+// (invalidHandle) when found holds no search.
+int dirIdFound(const ffblk* found, FileId* id);
 
 // Gives file to the permission bits, owner and group of file from, so a rewritten
 // file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;

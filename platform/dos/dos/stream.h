@@ -24,6 +24,16 @@ class File;
 // (read-only file for "w"/"r+", a directory, a system entry, host refusal).
 File* fopen(const char* path, const char* mode);
 
+struct ffblk;
+
+// Opens for reading only ("rt" or "rb") the entry that found's search handed out
+// last, as that search saw its directory: the file it listed under that name,
+// without looking at the directory again. For a walk that only reads the files
+// it lists; whatever writes opens by name. The entry must be a plain file, as
+// for fopen. nullptr on failure, with the error as fopen records it
+// (invalidHandle for a write mode or when found holds no entry).
+File* fopenfound(const ffblk* found, const char* mode);
+
 // Flushes and closes; the stream is gone either way. 0, or EOF when data could not be
 // written (now or by an earlier call on this stream).
 int fclose(File* f);
@@ -78,6 +88,13 @@ int fflush(File* f);
 // fflush, then asks the host to put the data on the disk (the file's bytes and
 // length; its times may follow later); 0 or EOF.
 int fsync(File* f);
+
+// fsync on a thread of its own, so the caller can go on while the disk works:
+// fsyncbegin flushes and starts it (0, or EOF when the flush failed), fsyncend
+// waits for it and returns what fsync would have. Between the two the stream
+// must not be read or written; fclose waits for the disk as well.
+int fsyncbegin(File* f);
+int fsyncend(File* f);
 
 // End-of-data and error indicators, as in the C runtime.
 int feof(File* f);

@@ -1,4 +1,5 @@
 #include "dos/drives.h"
+#include "dos/find.h"
 #include "dos/error.h"
 #include "dos/files.h"
 
@@ -87,6 +88,28 @@ TEST(CurrentDirectory, EachDriveKeepsItsOwn)
     EXPECT_EQ(cwd(), "C:\\DATA");
     EXPECT_EQ(dos::chdir("/"), 0);
     EXPECT_EQ(cwd(), "C:\\");
+}
+
+TEST(CurrentDirectory, IsNamedAsItWasMadeCurrentAndStillLookedAtWhenUsed)
+{
+    TempDrive t;
+    t.mkdir("data/verylongname");
+    t.write("data/verylongname/a.txt", "x");
+    ASSERT_EQ(dos::chdir("\\DATA\\VERYLO~1"), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA\\VERYLO~1");
+    dos::ffblk blk;
+    EXPECT_EQ(dos::findfirst("C:\\DATA\\VERYLO~1\\*.*", &blk, 0), 0);
+    EXPECT_STREQ(blk.ff_name, "A.TXT");
+    // Gone from the host: searches in it and the way back up find that out.
+    ASSERT_EQ(::unlink(t.host("data/verylongname/a.txt").c_str()), 0);
+    ASSERT_EQ(::rmdir(t.host("data/verylongname").c_str()), 0);
+    EXPECT_EQ(dos::findfirst("*.*", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::pathNotFound);
+    EXPECT_EQ(dos::findfirst("C:\\DATA\\VERYLO~1\\*.*", &blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::pathNotFound);
+    EXPECT_EQ(dos::chdir("\\DATA\\VERYLO~1"), -1);
+    EXPECT_EQ(dos::chdir(".."), 0);
+    EXPECT_EQ(cwd(), "C:\\DATA");
 }
 
 TEST(CurrentDirectory, ChdirFailuresChangeNothing)

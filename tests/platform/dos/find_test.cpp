@@ -1,12 +1,16 @@
 #include "dos/drives.h"
 #include "dos/error.h"
+#include "dos/files.h"
 #include "dos/find.h"
+#include "dos/stream.h"
 
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,6 +188,107 @@ TEST_F(FindTest, NameSearchFindsWhatTheFullSearchFinds)
     for (int rc = dos::findnames("*.*", &blk, dos::FA_DIREC); rc == 0; rc = dos::findnext(&blk))
         order.push_back(blk.ff_name);
     EXPECT_EQ(order, names("*.*", dos::FA_DIREC));
+}
+
+// The whole text of a stream, read in binary mode.
+std::string contents(dos::File* f)
+{
+    std::string text;
+    char buf[64];
+    std::size_t got;
+    while ((got = dos::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    return text;
+}
+
+TEST_F(FindTest, WhatASearchFoundOpensForReadingAsItWasListed)
+{
+    dos::ffblk blk;
+    EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);  // nothing found yet
+    EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+    for (int (*search)(const char*, dos::ffblk*, int) : {dos::findfirst, dos::findnames}) {
+        ASSERT_EQ(search("*.TXT", &blk, 0), 0);
+        ASSERT_STREQ(blk.ff_name, "LINK.TXT");  // a link to a plain file is one
+        dos::File* f = dos::fopenfound(&blk, "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(contents(f), "hello");
+        dos::fclose(f);
+        for (const char* mode : {"r+t", "wt", "wb", "r+b", "x"}) {
+            EXPECT_EQ(dos::fopenfound(&blk, mode), nullptr) << mode;
+            EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle) << mode;
+        }
+    }
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    ASSERT_STREQ(blk.ff_name, "README.TXT");
+    // Put in its place after the listing: a FIFO is refused at once, never waited on.
+    ASSERT_EQ(::unlink(t.host("readme.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo(t.host("readme.txt").c_str(), 0644), 0);
+    EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);
+    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    ASSERT_STREQ(blk.ff_name, "RO.TXT");
+    ASSERT_EQ(::unlink(t.host("ro.txt").c_str()), 0);
+    EXPECT_EQ(dos::fopenfound(&blk, "rt"), nullptr);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+}
+
+TEST_F(FindTest, WhatASearchFoundIsTestedAndNamedAsItWasListed)
+{
+    dos::ffblk blk;
+    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+    ASSERT_EQ(dos::findnames("R*.TXT", &blk, 0), 0);
+    ASSERT_STREQ(blk.ff_name, "README.TXT");
+    EXPECT_EQ(dos::accessfound(&blk, 6), 0);
+    dos::FileId found, named;
+    ASSERT_EQ(dos::fileIdFound(&blk, &found), 0);
+    ASSERT_EQ(dos::fileId("README.TXT", &named), 0);
+    EXPECT_EQ(found, named);
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    ASSERT_STREQ(blk.ff_name, "RO.TXT");
+    EXPECT_EQ(dos::accessfound(&blk, 4), 0);
+    EXPECT_EQ(dos::accessfound(&blk, 2), -1);  // read-only
+    EXPECT_EQ(dos::doserrno(), dos::Error::accessDenied);
+    ASSERT_EQ(::unlink(t.host("ro.txt").c_str()), 0);
+    EXPECT_EQ(dos::accessfound(&blk, 0), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+    EXPECT_EQ(dos::fileIdFound(&blk, &found), -1);
+}
+
+TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)
+{
+    t.write("sub/inner.c", "int x;\r\n");
+    dos::ffblk blk;
+    ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
+    dos::File* f = dos::fopenfound(&blk, "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(contents(f), "int x;\n");
+    dos::fclose(f);
+    // Another directory put in its place since the listing: what opens is the
+    // file listed (in the directory moved away), or nothing, never the other one.
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known ? "names known before" : "names read by the search");
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
+        t.mkdir("sub");
+        t.write("sub/inner.c", "other");
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("new").c_str()), 0);
+        ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
+        if (known)
+            ::usleep(2100000);  // names read a tick after the last change are kept
+        ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
+        if (known)
+            ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
+        ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
+        ASSERT_EQ(::rename(t.host("new").c_str(), t.host("sub").c_str()), 0);
+        if (dos::File* g = dos::fopenfound(&blk, "rt")) {
+            EXPECT_EQ(contents(g), "int x;\n");
+            dos::fclose(g);
+        } else {
+            EXPECT_EQ(dos::doserrno(), dos::Error::invalidHandle);
+        }
+        std::filesystem::remove_all(t.host("sub"));
+        ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
+    }
 }
 
 TEST_F(FindTest, RecordCarriesSizeAndDate)

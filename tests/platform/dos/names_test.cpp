@@ -42,6 +42,8 @@ TEST(DosNames, KeepOwnNameOrGetNumberedAlias)
         {{"my file+x.c"}, {"MYFILE~1.C"}},
         {{"a.b.c"}, {"AB~1.C"}},
         {{"x.jpeg"}, {"X~1.JPE"}},
+        {{".", "..", "b.txt", "a.txt"}, {".", "..", "B.TXT", "A.TXT"}},
+        {{".", "b.txt", "B.txt"}, {".", "B~1.TXT", "B.TXT"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(namesOf(c.host), c.dos) << c.host[0];

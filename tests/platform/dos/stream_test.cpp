@@ -297,6 +297,62 @@ TEST(Streams, AReadFaultAlsoFailsTheReadThatWouldFindTheEnd)
     dos::clearFaults();
 }
 
+TEST(Streams, AReadingStreamReadsTheWholeFileAsItIsWhenRead)
+{
+    TempDrive t;
+    t.write("a.bin", "first");
+    dos::File* f = dos::fopen("A.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    // Longer than the stream's read-ahead, and longer than when it was opened.
+    std::string text(200000, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 997)
+        text[i] = static_cast<char>('a' + i % 26);
+    t.write("a.bin", text);
+    std::string got;
+    std::vector<char> buf(70000);
+    std::size_t n;
+    while ((n = dos::fread(buf.data(), 1, buf.size(), f)) > 0)
+        got.append(buf.data(), n);
+    EXPECT_EQ(got, text);
+    EXPECT_TRUE(dos::feof(f));
+    // Read once more from the start, after the file was cut to its first bytes.
+    t.write("a.bin", "short");
+    dos::rewind(f);
+    EXPECT_EQ(dos::fread(buf.data(), 1, buf.size(), f), 5u);
+    EXPECT_EQ(std::string(buf.data(), 5), "short");
+    EXPECT_EQ(dos::fgetc(f), EOF);
+    EXPECT_TRUE(dos::feof(f));
+    dos::fclose(f);
+}
+
+TEST(Streams, ASyncOnItsOwnThreadEndsAsASyncHereWould)
+{
+    TempDrive t;
+    dos::File* f = dos::fopen("A.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dos::fsyncend(f), EOF);  // none begun
+    ASSERT_EQ(dos::fputs("data", f), 0);
+    ASSERT_EQ(dos::fsyncbegin(f), 0);  // flushed before it returns
+    EXPECT_EQ(t.read("A.TXT"), "data");
+    EXPECT_EQ(dos::fsyncend(f), 0);
+    dos::failSyncsAfter(1);
+    EXPECT_EQ(dos::fsync(f), 0);
+    ASSERT_EQ(dos::fsyncbegin(f), 0);
+    EXPECT_EQ(dos::fsyncend(f), EOF);
+    EXPECT_EQ(dos::doserrno(), dos::Error::writeFault);
+    EXPECT_TRUE(dos::ferror(f));
+    EXPECT_EQ(dos::fsync(f), EOF);
+    dos::clearFaults();
+    EXPECT_EQ(dos::fclose(f), EOF);  // the stream lost data on its way to the disk
+    // A stream closed while its sync is under way waits for it.
+    dos::File* g = dos::fopen("B.TXT", "wb");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(dos::fputs("more", g), 0);
+    ASSERT_EQ(dos::fsyncbegin(g), 0);
+    EXPECT_EQ(dos::fclose(g), 0);
+    EXPECT_EQ(t.read("B.TXT"), "more");
+}
+
 TEST(Streams, SeekAndTellUseHostBytes)
 {
     TempDrive t;

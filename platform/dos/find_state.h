@@ -1,0 +1,23 @@
+// What a search handed out last, for the units of the layer that open it.
+#pragma once
+
+#include "dos/find.h"
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace dos::detail {
+
+// Where the entry blk's search handed out last is, as the search saw its
+// directory: path relative to the open directory atFd, its host name, and its
+// kind as listed (DT_REG, DT_DIR, ...; DT_UNKNOWN when the listing did not
+// say). False when blk holds no search or no entry yet, or when the directory
+// searched is gone from its place.
+// The identity of the directory blk's search read its names from; false when
+// blk holds no search.
+bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino);
+
+bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type);
+
+}  // namespace dos::detail
