@@ -1,9 +1,12 @@
-// The places where both the first and the last byte of the search string are
-// where they would be are found 32 or 16 at a time; only those are compared in
-// full.
+// The places where two bytes of the search string, the two that ordinary text
+// holds least often, are where they would be are found 32 or 16 at a time;
+// only those are compared in full.
 #include "engine/text_search.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -41,14 +44,89 @@ Probe probeFor(char wantedByte, bool ignoreCase)
     return {c, 0};
 }
 
-// One search: the string, its probes, and one past the last place a match can start.
+// How often a byte turns up in ordinary text and source code, roughly: 0 for
+// bytes seldom seen, up to 41 for the commonest. Only the order matters.
+int commonnessOf(unsigned char c)
+{
+    static const char* const letters = "etaoinsrhldcumfpgwybvkxjqz";  // most to least common
+    if (c >= 'a' && c <= 'z')
+        return 40 - static_cast<int>(std::strchr(letters, c) - letters);
+    if (c >= 'A' && c <= 'Z')
+        return 26 - static_cast<int>(std::strchr(letters, c - 'A' + 'a') - letters) / 2;
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+        return 41;
+    if (c >= '0' && c <= '9')
+        return 20;
+    if (c != 0 && std::strchr(".,;:()'\"-_=/*<>{}[]#", c))
+        return 15;
+    return c < 0x80 ? 5 : 3;
+}
+
+int commonness(unsigned char c)
+{
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(commonnessOf(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return table[c];
+}
+
+// One search: the string, its two probes and where in the string they lie,
+// and one past the last place a match can start.
 struct Search {
     const char* wanted;
     std::size_t size;
     bool ignoreCase;
     Probe first, last;
+    std::size_t firstAt, lastAt;
     const char* end;
 };
+
+// Where the two least common bytes of wanted lie (its only byte twice when it
+// has one). With ignoreCase both spellings of a letter count.
+void chooseProbes(const char* wanted, std::size_t size, bool ignoreCase, std::size_t& a, std::size_t& b)
+{
+    const auto rank = [&](std::size_t i) {
+        const unsigned char c = static_cast<unsigned char>(wanted[i]);
+        const unsigned char lower = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c;
+        return ignoreCase ? std::max(commonness(c), commonness(lower)) : commonness(c);
+    };
+    a = 0;
+    for (std::size_t i = 1; i < size; ++i)
+        if (rank(i) < rank(a))
+            a = i;
+    // The second probe: another place, with another byte when there is one.
+    b = a;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i == a)
+            continue;
+        const bool differs = wanted[i] != wanted[a];
+        const bool bDiffers = b != a && wanted[b] != wanted[a];
+        if (b == a || (differs && !bDiffers) || (differs == bDiffers && rank(i) < rank(b)))
+            b = i;
+    }
+}
+
+// The search for wanted. A run looks for one string in every record and block:
+// the probes chosen for it last time are kept.
+Search searchFor(const char* wanted, std::size_t size, bool ignoreCase, const char* end)
+{
+    struct Chosen {
+        std::string wanted;
+        bool ignoreCase = false;
+        std::size_t a = 0, b = 0;
+    };
+    thread_local Chosen last;
+    if (last.ignoreCase != ignoreCase || last.wanted.size() != size || std::memcmp(last.wanted.data(), wanted, size) != 0) {
+        last.wanted.assign(wanted, size);
+        last.ignoreCase = ignoreCase;
+        chooseProbes(wanted, size, ignoreCase, last.a, last.b);
+    }
+    return Search{wanted, size, ignoreCase, probeFor(wanted[last.a], ignoreCase), probeFor(wanted[last.b], ignoreCase),
+                  last.a, last.b, end};
+}
 
 // Checks the places p + bit for each bit of mask, lowest first.
 const char* matchAmong(const Search& s, const char* p, unsigned mask)
@@ -67,21 +145,32 @@ const char* matchAmong(const Search& s, const char* p, unsigned mask)
 // where it stopped; a match, or nullptr when fewer than 32 places are left.
 __attribute__((target("avx2"))) const char* stepsOf32(const Search& s, const char*& p)
 {
-    const __m256i firstValue = _mm256_set1_epi8(static_cast<char>(s.first.value));
-    const __m256i firstFold = _mm256_set1_epi8(static_cast<char>(s.first.fold));
-    const __m256i lastValue = _mm256_set1_epi8(static_cast<char>(s.last.value));
-    const __m256i lastFold = _mm256_set1_epi8(static_cast<char>(s.last.fold));
-    for (; s.end - p >= 32; p += 32) {
-        const __m256i heads = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), firstFold);
-        const __m256i tails =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + s.size - 1)), lastFold);
-        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(heads, firstValue), _mm256_cmpeq_epi8(tails, lastValue))));
-        if (mask)
-            if (const char* hit = matchAmong(s, p, mask))
-                return hit;
+    for (;;) {
+        // No call inside the scanning loop, so its constants stay in registers.
+        const __m256i firstValue = _mm256_set1_epi8(static_cast<char>(s.first.value));
+        const __m256i firstFold = _mm256_set1_epi8(static_cast<char>(s.first.fold));
+        const __m256i lastValue = _mm256_set1_epi8(static_cast<char>(s.last.value));
+        const __m256i lastFold = _mm256_set1_epi8(static_cast<char>(s.last.fold));
+        const char* q = p;
+        const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+        unsigned mask = 0;
+        for (; s.end - q >= 32; q += 32) {
+            const __m256i heads =
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + firstAt)), firstFold);
+            const __m256i tails =
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + lastAt)), lastFold);
+            mask = static_cast<unsigned>(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(heads, firstValue), _mm256_cmpeq_epi8(tails, lastValue))));
+            if (mask)
+                break;
+        }
+        p = q;
+        if (!mask)
+            return nullptr;
+        if (const char* hit = matchAmong(s, p, mask))
+            return hit;
+        p += 32;
     }
-    return nullptr;
 }
 
 bool haveAvx2()
@@ -95,21 +184,30 @@ bool haveAvx2()
 // The same sixteen places at a time.
 const char* stepsOf16(const Search& s, const char*& p)
 {
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(s.first.value));
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(s.first.fold));
-    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(s.last.value));
-    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(s.last.fold));
-    for (; s.end - p >= 16; p += 16) {
-        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), firstFold);
-        const __m128i tails =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s.size - 1)), lastFold);
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
-        if (mask)
-            if (const char* hit = matchAmong(s, p, mask))
-                return hit;
+    for (;;) {
+        const __m128i firstValue = _mm_set1_epi8(static_cast<char>(s.first.value));
+        const __m128i firstFold = _mm_set1_epi8(static_cast<char>(s.first.fold));
+        const __m128i lastValue = _mm_set1_epi8(static_cast<char>(s.last.value));
+        const __m128i lastFold = _mm_set1_epi8(static_cast<char>(s.last.fold));
+        const char* q = p;
+        const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+        unsigned mask = 0;
+        for (; s.end - q >= 16; q += 16) {
+            const __m128i heads =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + firstAt)), firstFold);
+            const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lastAt)), lastFold);
+            mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
+            if (mask)
+                break;
+        }
+        p = q;
+        if (!mask)
+            return nullptr;
+        if (const char* hit = matchAmong(s, p, mask))
+            return hit;
+        p += 16;
     }
-    return nullptr;
 }
 #endif
 
@@ -119,8 +217,7 @@ long findText(const char* text, long length, long from, const char* wanted, std:
 {
     if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size)
         return -1;
-    const Search s{wanted, size, ignoreCase, probeFor(wanted[0], ignoreCase), probeFor(wanted[size - 1], ignoreCase),
-                   text + length - (size - 1)};
+    const Search s = searchFor(wanted, size, ignoreCase, text + length - (size - 1));
     const char* p = text + from;
 #if KVW_X86
     if (haveAvx2())
@@ -132,8 +229,8 @@ long findText(const char* text, long length, long from, const char* wanted, std:
         return hit - text;
 #endif
     for (; p < s.end; ++p) {
-        if ((static_cast<unsigned char>(*p) | s.first.fold) == s.first.value &&
-            (static_cast<unsigned char>(p[size - 1]) | s.last.fold) == s.last.value && spells(p, wanted, size, ignoreCase))
+        if ((static_cast<unsigned char>(p[s.firstAt]) | s.first.fold) == s.first.value &&
+            (static_cast<unsigned char>(p[s.lastAt]) | s.last.fold) == s.last.value && spells(p, wanted, size, ignoreCase))
             return p - text;
     }
     return -1;
