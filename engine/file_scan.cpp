@@ -106,9 +106,9 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
     keepwork(true);
     int copied = copyFile(wfile.spec, mfile.spec);
     if (copied == 0) {
-        // The work file stays (kept) until settleCopyBack() has seen the copy on the disk.
+        // The work file stays (kept) until the copy is on the disk; it goes then.
         if (dos::File* file = dos::fopen(mfile.spec, "rb")) {
-            if (dos::fsyncbegin(file) == 0) {
+            if (dos::fsyncbegin(file, wfile.spec) == 0) {
                 settling = Settling{file, mfile.spec, wfile.spec};
                 return 0;
             }
@@ -134,9 +134,9 @@ int settleCopyBack()
     settling = Settling();
     const bool synced = dos::fsyncend(done.file) == 0;
     dos::fclose(done.file);
+    // Once the copy was on the disk its work file went, on the same thread.
     if (!synced)
         return keptIn(done.spec.c_str(), done.workSpec.c_str());
-    dos::remove(done.workSpec.c_str());
     return 0;
 }
 

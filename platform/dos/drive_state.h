@@ -47,6 +47,10 @@ struct Resolved {
 // error recorded.
 int resolve(const char* dosPath, Resolved& out, bool allowNew);
 
+// Whether the existing entry at dosPath may be removed, as remove() would
+// remove it: 0 with its host path, or -1 with the error recorded.
+int removable(const char* dosPath, std::string& host);
+
 // Records e and returns -1: the common failure exit.
 int fail(Error e);
 

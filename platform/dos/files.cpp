@@ -97,7 +97,9 @@ int accessfound(const ffblk* found, int amode)
     return accessTest(atFd, path.c_str(), info, amode);
 }
 
-int remove(const char* path)
+namespace detail {
+
+int removable(const char* path, std::string& host)
 {
     Resolved r;
     EntryInfo info;
@@ -105,7 +107,18 @@ int remove(const char* path)
         return -1;
     if (info.isDir() || (info.attrib & FA_RDONLY) || removeFails())
         return fail(Error::accessDenied);
-    if (::unlink(r.host().c_str()) != 0)
+    host = r.host();
+    return 0;
+}
+
+}  // namespace detail
+
+int remove(const char* path)
+{
+    std::string host;
+    if (removable(path, host) != 0)
+        return -1;
+    if (::unlink(host.c_str()) != 0)
         return fail(hostErrorOf(errno));
     return 0;
 }

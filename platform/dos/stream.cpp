@@ -597,6 +597,15 @@ int syncToDisk(int fd, bool fails)
     return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
+// The sync of fsyncbegin, and the removal that waits for it.
+int syncThenRemove(int fd, bool fails, const std::string& thenRemove)
+{
+    const int err = syncToDisk(fd, fails);
+    if (err == 0 && !thenRemove.empty())
+        ::unlink(thenRemove.c_str());
+    return err;
+}
+
 int syncResult(File* f, int err)
 {
     if (err == 0)
@@ -621,7 +630,7 @@ namespace {
 // other, started when it is first needed.
 class SyncThread {
 public:
-    std::future<int> submit(int fd, bool fails)
+    std::future<int> submit(int fd, bool fails, std::string thenRemove)
     {
         std::promise<int> promise;
         std::future<int> result = promise.get_future();
@@ -629,7 +638,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (!thread_.joinable())
                 thread_ = std::thread([this] { serve(); });
-            jobs_.push_back(Job{fd, fails, std::move(promise)});
+            jobs_.push_back(Job{fd, fails, std::move(thenRemove), std::move(promise)});
         }
         wake_.notify_one();
         return result;
@@ -650,6 +659,7 @@ private:
     struct Job {
         int fd;
         bool fails;
+        std::string thenRemove;  // host path, or empty
         std::promise<int> done;
     };
 
@@ -663,7 +673,7 @@ private:
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            job.done.set_value(syncToDisk(job.fd, job.fails));
+            job.done.set_value(syncThenRemove(job.fd, job.fails, job.thenRemove));
             lock.lock();
         }
     }
@@ -677,18 +687,21 @@ private:
 
 }  // namespace
 
-int fsyncbegin(File* f)
+int fsyncbegin(File* f, const char* thenRemove)
 {
     if (fflush(f) != 0)
         return EOF;
     const bool fails = syncFails();  // as armed now, not when the thread gets to it
+    std::string removeHost;
+    if (thenRemove && removable(thenRemove, removeHost) != 0)
+        removeHost.clear();
     try {
         static SyncThread syncThread;
-        f->syncing = syncThread.submit(f->fd, fails);
+        f->syncing = syncThread.submit(f->fd, fails, removeHost);
     } catch (const std::system_error&) {
-        // No thread to be had: the sync is done here and now.
+        // No thread to be had: it is all done here and now.
         std::promise<int> done;
-        done.set_value(syncToDisk(f->fd, fails));
+        done.set_value(syncThenRemove(f->fd, fails, removeHost));
         f->syncing = done.get_future();
     }
     return 0;

@@ -353,6 +353,39 @@ TEST(Streams, ASyncOnItsOwnThreadEndsAsASyncHereWould)
     EXPECT_EQ(t.read("B.TXT"), "more");
 }
 
+TEST(Streams, AFileToGoAfterASyncGoesOnlyOnceTheDataIsOnTheDisk)
+{
+    struct Case {
+        const char* what;
+        int syncsAllowed;
+        unsigned mode;  // of the work file; 0: there is none
+        bool synced, removed;
+    } cases[] = {
+        {"synced", -1, 0644, true, true},
+        {"the disk failed", 0, 0644, false, false},
+        {"read-only", -1, 0444, true, false},
+        {"not there", -1, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        if (c.mode) {
+            t.write("work.000", "copy");
+            t.chmod("work.000", c.mode);
+        }
+        dos::File* f = dos::fopen("A.TXT", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(dos::fputs("data", f), 0);
+        dos::failSyncsAfter(c.syncsAllowed);
+        ASSERT_EQ(dos::fsyncbegin(f, "WORK.000"), 0);
+        EXPECT_EQ(dos::fsyncend(f) == 0, c.synced);
+        dos::clearFaults();
+        dos::fclose(f);
+        EXPECT_EQ(c.mode && !t.exists("work.000"), c.removed);
+        EXPECT_EQ(t.read("A.TXT"), "data");
+    }
+}
+
 TEST(Streams, SeekAndTellUseHostBytes)
 {
     TempDrive t;
