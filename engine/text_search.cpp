@@ -140,37 +140,48 @@ const char* matchAmong(const Search& s, const char* p, unsigned mask)
     return nullptr;
 }
 
-#if KVW_X86
-// Thirty-two places at a time, on processors that have AVX2. Moves p on to
-// where it stopped; a match, or nullptr when fewer than 32 places are left.
-__attribute__((target("avx2"))) const char* stepsOf32(const Search& s, const char*& p)
+// The places of s from p on, a step of `width` places at a time: scan(s, p)
+// moves p on to the first step with places worth a look and gives their mask
+// (0 when fewer than `width` places are left); those are compared in full.
+// A match, or nullptr with p where the steps ended.
+template <class Scan>
+const char* inSteps(const Search& s, const char*& p, std::size_t width, Scan scan)
 {
     for (;;) {
-        // No call inside the scanning loop, so its constants stay in registers.
-        const __m256i firstValue = _mm256_set1_epi8(static_cast<char>(s.first.value));
-        const __m256i firstFold = _mm256_set1_epi8(static_cast<char>(s.first.fold));
-        const __m256i lastValue = _mm256_set1_epi8(static_cast<char>(s.last.value));
-        const __m256i lastFold = _mm256_set1_epi8(static_cast<char>(s.last.fold));
-        const char* q = p;
-        const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
-        unsigned mask = 0;
-        for (; s.end - q >= 32; q += 32) {
-            const __m256i heads =
-                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + firstAt)), firstFold);
-            const __m256i tails =
-                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + lastAt)), lastFold);
-            mask = static_cast<unsigned>(_mm256_movemask_epi8(
-                _mm256_and_si256(_mm256_cmpeq_epi8(heads, firstValue), _mm256_cmpeq_epi8(tails, lastValue))));
-            if (mask)
-                break;
-        }
-        p = q;
+        const unsigned mask = scan(s, p);
         if (!mask)
             return nullptr;
         if (const char* hit = matchAmong(s, p, mask))
             return hit;
-        p += 32;
+        p += width;
     }
+}
+
+#if KVW_X86
+// Thirty-two places a step, on processors that have AVX2. The loop makes no
+// call, so its constants stay in registers.
+__attribute__((target("avx2"))) unsigned scan32(const Search& s, const char*& p)
+{
+    const __m256i firstValue = _mm256_set1_epi8(static_cast<char>(s.first.value));
+    const __m256i firstFold = _mm256_set1_epi8(static_cast<char>(s.first.fold));
+    const __m256i lastValue = _mm256_set1_epi8(static_cast<char>(s.last.value));
+    const __m256i lastFold = _mm256_set1_epi8(static_cast<char>(s.last.fold));
+    const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+    const char* const end = s.end;
+    const char* q = p;
+    for (; end - q >= 32; q += 32) {
+        const __m256i heads =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + firstAt)), firstFold);
+        const __m256i tails = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + lastAt)), lastFold);
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, firstValue), _mm256_cmpeq_epi8(tails, lastValue))));
+        if (mask) {
+            p = q;
+            return mask;
+        }
+    }
+    p = q;
+    return 0;
 }
 
 bool haveAvx2()
@@ -181,33 +192,28 @@ bool haveAvx2()
 #endif
 
 #if defined(__SSE2__)
-// The same sixteen places at a time.
-const char* stepsOf16(const Search& s, const char*& p)
+// Sixteen places a step.
+unsigned scan16(const Search& s, const char*& p)
 {
-    for (;;) {
-        const __m128i firstValue = _mm_set1_epi8(static_cast<char>(s.first.value));
-        const __m128i firstFold = _mm_set1_epi8(static_cast<char>(s.first.fold));
-        const __m128i lastValue = _mm_set1_epi8(static_cast<char>(s.last.value));
-        const __m128i lastFold = _mm_set1_epi8(static_cast<char>(s.last.fold));
-        const char* q = p;
-        const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
-        unsigned mask = 0;
-        for (; s.end - q >= 16; q += 16) {
-            const __m128i heads =
-                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + firstAt)), firstFold);
-            const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lastAt)), lastFold);
-            mask = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
-            if (mask)
-                break;
+    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(s.first.value));
+    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(s.first.fold));
+    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(s.last.value));
+    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(s.last.fold));
+    const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+    const char* const end = s.end;
+    const char* q = p;
+    for (; end - q >= 16; q += 16) {
+        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + firstAt)), firstFold);
+        const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lastAt)), lastFold);
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
+        if (mask) {
+            p = q;
+            return mask;
         }
-        p = q;
-        if (!mask)
-            return nullptr;
-        if (const char* hit = matchAmong(s, p, mask))
-            return hit;
-        p += 16;
     }
+    p = q;
+    return 0;
 }
 #endif
 
@@ -221,11 +227,11 @@ long findText(const char* text, long length, long from, const char* wanted, std:
     const char* p = text + from;
 #if KVW_X86
     if (haveAvx2())
-        if (const char* hit = stepsOf32(s, p))
+        if (const char* hit = inSteps(s, p, 32, scan32))
             return hit - text;
 #endif
 #if defined(__SSE2__)
-    if (const char* hit = stepsOf16(s, p))
+    if (const char* hit = inSteps(s, p, 16, scan16))
         return hit - text;
 #endif
     for (; p < s.end; ++p) {
