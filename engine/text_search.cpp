@@ -79,8 +79,8 @@ struct Search {
     const char* wanted;
     std::size_t size;
     bool ignoreCase;
-    Probe first, last;
-    std::size_t firstAt, lastAt;
+    Probe one, two;  // the probes, at oneAt and twoAt in the string
+    std::size_t oneAt, twoAt;
     const char* end;
 };
 
@@ -162,19 +162,19 @@ const char* inSteps(const Search& s, const char*& p, std::size_t width, Scan sca
 // call, so its constants stay in registers.
 __attribute__((target("avx2"))) unsigned scan32(const Search& s, const char*& p)
 {
-    const __m256i firstValue = _mm256_set1_epi8(static_cast<char>(s.first.value));
-    const __m256i firstFold = _mm256_set1_epi8(static_cast<char>(s.first.fold));
-    const __m256i lastValue = _mm256_set1_epi8(static_cast<char>(s.last.value));
-    const __m256i lastFold = _mm256_set1_epi8(static_cast<char>(s.last.fold));
-    const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+    const __m256i oneValue = _mm256_set1_epi8(static_cast<char>(s.one.value));
+    const __m256i oneFold = _mm256_set1_epi8(static_cast<char>(s.one.fold));
+    const __m256i twoValue = _mm256_set1_epi8(static_cast<char>(s.two.value));
+    const __m256i twoFold = _mm256_set1_epi8(static_cast<char>(s.two.fold));
+    const std::size_t oneAt = s.oneAt, twoAt = s.twoAt;
     const char* const end = s.end;
     const char* q = p;
     for (; end - q >= 32; q += 32) {
         const __m256i heads =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + firstAt)), firstFold);
-        const __m256i tails = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + lastAt)), lastFold);
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + oneAt)), oneFold);
+        const __m256i tails = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + twoAt)), twoFold);
         const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(heads, firstValue), _mm256_cmpeq_epi8(tails, lastValue))));
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, oneValue), _mm256_cmpeq_epi8(tails, twoValue))));
         if (mask) {
             p = q;
             return mask;
@@ -195,18 +195,18 @@ bool haveAvx2()
 // Sixteen places a step.
 unsigned scan16(const Search& s, const char*& p)
 {
-    const __m128i firstValue = _mm_set1_epi8(static_cast<char>(s.first.value));
-    const __m128i firstFold = _mm_set1_epi8(static_cast<char>(s.first.fold));
-    const __m128i lastValue = _mm_set1_epi8(static_cast<char>(s.last.value));
-    const __m128i lastFold = _mm_set1_epi8(static_cast<char>(s.last.fold));
-    const std::size_t firstAt = s.firstAt, lastAt = s.lastAt;
+    const __m128i oneValue = _mm_set1_epi8(static_cast<char>(s.one.value));
+    const __m128i oneFold = _mm_set1_epi8(static_cast<char>(s.one.fold));
+    const __m128i twoValue = _mm_set1_epi8(static_cast<char>(s.two.value));
+    const __m128i twoFold = _mm_set1_epi8(static_cast<char>(s.two.fold));
+    const std::size_t oneAt = s.oneAt, twoAt = s.twoAt;
     const char* const end = s.end;
     const char* q = p;
     for (; end - q >= 16; q += 16) {
-        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + firstAt)), firstFold);
-        const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lastAt)), lastFold);
+        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + oneAt)), oneFold);
+        const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + twoAt)), twoFold);
         const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, firstValue), _mm_cmpeq_epi8(tails, lastValue))));
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, oneValue), _mm_cmpeq_epi8(tails, twoValue))));
         if (mask) {
             p = q;
             return mask;
@@ -235,8 +235,8 @@ long findText(const char* text, long length, long from, const char* wanted, std:
         return hit - text;
 #endif
     for (; p < s.end; ++p) {
-        if ((static_cast<unsigned char>(p[s.firstAt]) | s.first.fold) == s.first.value &&
-            (static_cast<unsigned char>(p[s.lastAt]) | s.last.fold) == s.last.value && spells(p, wanted, size, ignoreCase))
+        if ((static_cast<unsigned char>(p[s.oneAt]) | s.one.fold) == s.one.value &&
+            (static_cast<unsigned char>(p[s.twoAt]) | s.two.fold) == s.two.value && spells(p, wanted, size, ignoreCase))
             return p - text;
     }
     return -1;

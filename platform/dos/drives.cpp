@@ -167,25 +167,37 @@ std::vector<std::string> dosNamesOf(int drive, const Parts& parts)
     return dos;
 }
 
+// Records names as the DOS names of parts, the current directory of drive.
+void rememberCurrent(int drive, const Parts& parts, std::vector<std::string> names)
+{
+    CurrentDosNames& memo = currentMemo();
+    memo.drive = drive;
+    memo.root = driveRoot(drive);
+    memo.parts = parts;
+    memo.dos = std::move(names);
+}
+
+// The DOS path of a drive and the DOS names of the parts below its root.
+std::string dosPathFrom(int drive, const std::vector<std::string>& names)
+{
+    std::string dos{static_cast<char>('A' + drive), ':'};
+    if (names.empty())
+        return dos + "\\";
+    for (const std::string& n : names)
+        dos += "\\" + n;
+    return dos;
+}
+
 }  // namespace
 
 std::string dosPathOf(int drive, const Parts& parts)
 {
-    std::string dos{static_cast<char>('A' + drive), ':'};
-    if (parts.empty())
-        return dos + "\\";
     std::vector<std::string> names = dosNamesOf(drive, parts);
-    for (const std::string& n : names)
-        dos += "\\" + n;
+    std::string dos = dosPathFrom(drive, names);
     // Names just read for the current directory are the freshest there are:
     // the next path resolved through it need not read them again.
-    if (parts == currentParts(drive)) {
-        CurrentDosNames& memo = currentMemo();
-        memo.drive = drive;
-        memo.root = driveRoot(drive);
-        memo.parts = parts;
-        memo.dos = std::move(names);
-    }
+    if (parts == currentParts(drive))
+        rememberCurrent(drive, parts, std::move(names));
     return dos;
 }
 
@@ -205,12 +217,8 @@ const std::vector<std::string>& currentDosNames(int drive)
 {
     CurrentDosNames& memo = currentMemo();
     const Parts& parts = currentParts(drive);
-    if (memo.drive != drive || memo.root != driveRoot(drive) || memo.parts != parts) {
-        memo.drive = drive;
-        memo.root = driveRoot(drive);
-        memo.parts = parts;
-        memo.dos = dosNamesOf(drive, parts);
-    }
+    if (memo.drive != drive || memo.root != driveRoot(drive) || memo.parts != parts)
+        rememberCurrent(drive, parts, dosNamesOf(drive, parts));
     return memo.dos;
 }
 
@@ -225,17 +233,6 @@ std::size_t throughCurrent(int drive, const std::vector<std::string>& components
     while (same < current.size() && same < components.size() && upperDos(components[same]) == current[same])
         ++same;
     return same;
-}
-
-// The DOS path of a drive and the DOS names of the parts below its root.
-std::string dosPathFrom(int drive, const std::vector<std::string>& names)
-{
-    std::string dos{static_cast<char>('A' + drive), ':'};
-    if (names.empty())
-        return dos + "\\";
-    for (const std::string& n : names)
-        dos += "\\" + n;
-    return dos;
 }
 
 bool isDirectory(const std::string& host)
@@ -424,11 +421,7 @@ int chdir(const char* path)
     if (dosPathFrom(r.drive, r.dosNames).size() > static_cast<std::size_t>(maxCurrentDir))
         return fail(Error::nameTooLong);
     currentParts(r.drive) = r.parts;
-    CurrentDosNames& memo = currentMemo();
-    memo.drive = r.drive;
-    memo.root = driveRoot(r.drive);
-    memo.parts = r.parts;
-    memo.dos = std::move(r.dosNames);
+    rememberCurrent(r.drive, r.parts, std::move(r.dosNames));
     return 0;
 }
 

@@ -33,6 +33,11 @@ Error hostErrorOf(int err)
     }
 }
 
+FileId idOf(dev_t device, ino_t inode)
+{
+    return FileId{static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
+}
+
 // Resolves an existing entry and reads its DOS view.
 int existing(const char* path, Resolved& r, EntryInfo& info)
 {
@@ -87,14 +92,14 @@ int access(const char* path, int amode)
 int accessfound(const ffblk* found, int amode)
 {
     int atFd = AT_FDCWD;
-    std::string path, name;
+    std::string name;
     unsigned char type = 0;
-    if (!foundEntry(found, atFd, path, name, type))
+    if (!foundEntry(found, atFd, name, type))
         return fail(Error::invalidHandle);
-    const EntryInfo info = entryInfoAt(atFd, path.c_str(), name);
+    const EntryInfo info = entryInfoAt(atFd, name.c_str(), name);
     if (!info.exists)
         return fail(Error::fileNotFound);
-    return accessTest(atFd, path.c_str(), info, amode);
+    return accessTest(atFd, name.c_str(), info, amode);
 }
 
 namespace detail {
@@ -228,23 +233,21 @@ int fileId(const char* path, FileId* id)
     struct stat st{};
     if (::stat(r.host().c_str(), &st) != 0)
         return fail(hostErrorOf(errno));
-    id->device = static_cast<std::uint64_t>(st.st_dev);
-    id->inode = static_cast<std::uint64_t>(st.st_ino);
+    *id = idOf(st.st_dev, st.st_ino);
     return 0;
 }
 
 int fileIdFound(const ffblk* found, FileId* id)
 {
     int atFd = AT_FDCWD;
-    std::string path, name;
+    std::string name;
     unsigned char type = 0;
-    if (!id || !foundEntry(found, atFd, path, name, type))
+    if (!id || !foundEntry(found, atFd, name, type))
         return fail(Error::invalidHandle);
     struct stat st{};
-    if (::fstatat(atFd, path.c_str(), &st, 0) != 0)
+    if (::fstatat(atFd, name.c_str(), &st, 0) != 0)
         return fail(hostErrorOf(errno));
-    id->device = static_cast<std::uint64_t>(st.st_dev);
-    id->inode = static_cast<std::uint64_t>(st.st_ino);
+    *id = idOf(st.st_dev, st.st_ino);
     return 0;
 }
 
@@ -254,8 +257,7 @@ int dirIdFound(const ffblk* found, FileId* id)
     ino_t ino = 0;
     if (!id || !searchedDir(found, dev, ino))
         return fail(Error::invalidHandle);
-    id->device = static_cast<std::uint64_t>(dev);
-    id->inode = static_cast<std::uint64_t>(ino);
+    *id = idOf(dev, ino);
     return 0;
 }
 

@@ -51,14 +51,12 @@ struct FindCursor {
     int held()
     {
         if (dirFd == -1) {
-            dirFd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const int fd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             struct stat st{};
-            if (dirFd >= 0 && (::fstat(dirFd, &st) != 0 || st.st_dev != dev || st.st_ino != ino)) {
-                ::close(dirFd);
-                dirFd = -2;
-            }
-            if (dirFd < 0)
-                dirFd = -2;
+            const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+            if (fd >= 0 && !same)
+                ::close(fd);
+            dirFd = same ? fd : -2;
         }
         return dirFd >= 0 ? dirFd : -1;
     }
@@ -74,7 +72,7 @@ bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
     return true;
 }
 
-bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type)
+bool foundEntry(const ffblk* blk, int& atFd, std::string& hostName, unsigned char& type)
 {
     FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
     if (!c || c->next == 0 || c->next > c->entries.size())
@@ -83,7 +81,6 @@ bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hos
     if (atFd < 0)
         return false;
     const FoundEntry& e = c->entries[c->next - 1];
-    path = e.hostName;
     hostName = e.hostName;
     type = e.type;
     return true;

@@ -9,15 +9,15 @@
 
 namespace dos::detail {
 
-// Where the entry blk's search handed out last is, as the search saw its
-// directory: path relative to the open directory atFd, its host name, and its
-// kind as listed (DT_REG, DT_DIR, ...; DT_UNKNOWN when the listing did not
-// say). False when blk holds no search or no entry yet, or when the directory
-// searched is gone from its place.
 // The identity of the directory blk's search read its names from; false when
 // blk holds no search.
 bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino);
 
-bool foundEntry(const ffblk* blk, int& atFd, std::string& path, std::string& hostName, unsigned char& type);
+// The entry blk's search handed out last, as the search saw its directory: its
+// host name relative to that directory, held open in atFd, and its kind as
+// listed (DT_REG, DT_DIR, ...; DT_UNKNOWN when the listing did not say). False
+// when blk holds no search or no entry yet, or when the directory searched is
+// gone from its place.
+bool foundEntry(const ffblk* blk, int& atFd, std::string& hostName, unsigned char& type);
 
 }  // namespace dos::detail

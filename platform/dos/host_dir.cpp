@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <numeric>
+#include <unordered_map>
 
 namespace dos::detail {
 

@@ -352,10 +352,6 @@ bool openable(int atFd, const std::string& host, const std::string& name, bool w
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Opens the host entry host (relative to the open directory atFd, or AT_FDCWD;
 // named name in its directory) as parsed from a mode. exists: the entry is
 // there, as a look just told; type: its kind as its directory's listing gave it
@@ -427,13 +423,13 @@ File* fopenfound(const ffblk* found, const char* mode)
     int flags = 0;
     bool text = true, read = false, write = false;
     int atFd = AT_FDCWD;
-    std::string path, name;
+    std::string name;
     unsigned char type = DT_UNKNOWN;
-    if (!parseMode(mode, flags, text, read, write) || write || !foundEntry(found, atFd, path, name, type)) {
+    if (!parseMode(mode, flags, text, read, write) || write || !foundEntry(found, atFd, name, type)) {
         fail(Error::invalidHandle);
         return nullptr;
     }
-    return openHost(atFd, path, name, true, type, flags, text, read, write);
+    return openHost(atFd, name, name, true, type, flags, text, read, write);
 }
 
 int fclose(File* f)
