@@ -11,7 +11,8 @@
 namespace {
 
 // First non-blank character of the line, or 0 for an empty one.
-int firstCharacter(const char* line, long length) {
+int firstCharacter(const char* line, long length)
+{
     for (long i = 0; i < length; ++i) {
         if (!std::isspace(static_cast<unsigned char>(line[i]))) return line[i];
     }
@@ -20,7 +21,8 @@ int firstCharacter(const char* line, long length) {
 
 }  // namespace
 
-char readAnswer(std::FILE* answers, std::FILE* prompts) {
+char readAnswer(std::FILE* answers, std::FILE* prompts)
+{
     char* line = nullptr;
     std::size_t capacity = 0;
     char answer = 0;
@@ -45,10 +47,12 @@ char readAnswer(std::FILE* answers, std::FILE* prompts) {
         }
         switch (std::tolower(firstCharacter(line, length))) {
         case 'y': answer = 'Y'; break;
-        case 'n': case 0: answer = 'N'; break;
+        case 'n':
+        case 0: answer = 'N'; break;
         case 'x': answer = 'X'; break;
         case 'c': answer = 'C'; break;
-        case '?': case 'h': answer = 'H'; break;
+        case '?':
+        case 'h': answer = 'H'; break;
         default: std::fputs("Please answer y, n, x, c or ?.\n", prompts); break;
         }
     }
@@ -56,7 +60,8 @@ char readAnswer(std::FILE* answers, std::FILE* prompts) {
     return answer;
 }
 
-void printAnswerHelp(std::FILE* prompts) {
+void printAnswerHelp(std::FILE* prompts)
+{
     std::fputs("  y  make this change\n"
                "  n  leave this occurrence (in delete mode: this record) as it is\n"
                "  x  leave it, and change nothing more in this file\n"

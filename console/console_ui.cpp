@@ -13,14 +13,16 @@ namespace {
 
 volatile std::sig_atomic_t interruptSignal = 0;
 
-extern "C" void onInterrupt(int signal) {
+extern "C" void onInterrupt(int signal)
+{
     interruptSignal = signal;
     std::signal(signal, SIG_DFL);  // a second interrupt ends the program
 }
 
 }  // namespace
 
-void ConsoleUi::catchInterrupts() {
+void ConsoleUi::catchInterrupts()
+{
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -31,22 +33,29 @@ void ConsoleUi::catchInterrupts() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool ConsoleUi::interrupted() const { return interruptSignal != 0; }
+bool ConsoleUi::interrupted() const
+{
+    return interruptSignal != 0;
+}
 
-void ConsoleUi::stopWhenInterrupted() {
+void ConsoleUi::stopWhenInterrupted()
+{
     if (interruptSignal != 0) errcode = 1;
 }
 
 ConsoleUi::ConsoleUi(const Streams& streams, const LineStyle& style)
-    : streams_(streams), style_(style), status_(streams.err, streams.errIsTerminal) {}
+    : streams_(streams), style_(style), status_(streams.err, streams.errIsTerminal)
+{}
 
-int ConsoleUi::clickedSetup() {
+int ConsoleUi::clickedSetup()
+{
     // There is no dialog to type a search string into: a usage error instead.
     emptySearch_ = true;
     return 1;
 }
 
-void ConsoleUi::openPane() {
+void ConsoleUi::openPane()
+{
     // Standard output has no page; the list is never scrolled here.
     numlines = 24;
     numcols = 78;
@@ -55,15 +64,20 @@ void ConsoleUi::openPane() {
     setOutputScrollRanges();
 }
 
-void ConsoleUi::exitOverwrite() { status_.clear(); }
+void ConsoleUi::exitOverwrite()
+{
+    status_.clear();
+}
 
-void ConsoleUi::overwriteText(const char* text) {
+void ConsoleUi::overwriteText(const char* text)
+{
     // Called as each file is opened: the place where an interrupt stops the walk.
     stopWhenInterrupted();
     status_.show(text);
 }
 
-void ConsoleUi::errorMessage(const char* text) {
+void ConsoleUi::errorMessage(const char* text)
+{
     sawError_ = true;
     beforeMessage();
     std::string line = "korvex: ";
@@ -73,7 +87,8 @@ void ConsoleUi::errorMessage(const char* text) {
     std::fflush(streams_.err);
 }
 
-unsigned char ConsoleUi::askConfirmation(const ConfirmText&) {
+unsigned char ConsoleUi::askConfirmation(const ConfirmText&)
+{
     // The record, the question and the preview are already on standard output:
     // they are output-list lines.
     beforeMessage();
@@ -84,16 +99,24 @@ unsigned char ConsoleUi::askConfirmation(const ConfirmText&) {
     return static_cast<unsigned char>(errcode ? 'C' : answer);
 }
 
-void ConsoleUi::promptHelp() { printAnswerHelp(streams_.err); }
+void ConsoleUi::promptHelp()
+{
+    printAnswerHelp(streams_.err);
+}
 
-void ConsoleUi::focusAndRepaintPane() { std::fflush(streams_.out); }
+void ConsoleUi::focusAndRepaintPane()
+{
+    std::fflush(streams_.out);
+}
 
-void ConsoleUi::lineAdded(const MyString& line) {
+void ConsoleUi::lineAdded(const MyString& line)
+{
     if (streams_.outIsTerminal) status_.clear();
     const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
     const std::string bytes = formatLine(line.buf ? line.buf : "", attrs, style_);
     if (outputFailed_) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size() || std::ferror(streams_.out)) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size() ||
+        std::ferror(streams_.out)) {
         outputFailed_ = true;
         // Nobody reads the listing any more; a run that rewrites files goes on,
         // since its work is the files, not the listing.
@@ -101,7 +124,8 @@ void ConsoleUi::lineAdded(const MyString& line) {
     }
 }
 
-void ConsoleUi::beforeMessage() {
+void ConsoleUi::beforeMessage()
+{
     status_.clear();
     std::fflush(streams_.out);
 }

@@ -22,7 +22,7 @@ public:
     ConsoleUi(const Streams& streams, const LineStyle& style);
 
     // The run's outcome, for the exit status.
-    bool sawError() const { return sawError_; }    // an "ERROR" message stopped the run
+    bool sawError() const { return sawError_; }  // an "ERROR" message stopped the run
     bool emptySearch() const { return emptySearch_; }
     bool outputFailed() const { return outputFailed_; }  // standard output refused a line
     bool interrupted() const;                            // Ctrl-C, SIGTERM or SIGHUP came

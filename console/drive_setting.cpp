@@ -5,7 +5,8 @@
 
 #include "dos/drives.h"
 
-bool applyDriveSetting(const char* value, std::string& error) {
+bool applyDriveSetting(const char* value, std::string& error)
+{
     std::vector<dos::DriveEntry> table;
     std::string text = value;
     std::size_t start = 0;
@@ -19,7 +20,8 @@ bool applyDriveSetting(const char* value, std::string& error) {
             error = "KORVEX_DRIVES: '" + entry + "' is not LETTER=FOLDER";
             return false;
         }
-        table.push_back({static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0]))), entry.substr(2)});
+        table.push_back(
+            {static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0]))), entry.substr(2)});
     }
     if (table.empty()) {
         error = "KORVEX_DRIVES names no drive";

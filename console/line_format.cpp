@@ -5,12 +5,14 @@
 
 namespace {
 
-void appendCaret(std::string& out, unsigned char c) {
+void appendCaret(std::string& out, unsigned char c)
+{
     out += '^';
     out += static_cast<char>(c ^ 0x40);  // ^@ .. ^_ and ^? for DEL
 }
 
-void appendHex(std::string& out, unsigned char c) {
+void appendHex(std::string& out, unsigned char c)
+{
     static const char digits[] = "0123456789ABCDEF";
     out += "\\x";
     out += digits[c >> 4];
@@ -19,15 +21,20 @@ void appendHex(std::string& out, unsigned char c) {
 
 // Length of the well-formed UTF-8 sequence at text[i] that encodes a printable
 // character (not a C1 control, which some terminals obey), or 0.
-std::size_t printableUtf8(std::string_view text, std::size_t i) {
+std::size_t printableUtf8(std::string_view text, std::size_t i)
+{
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
     char32_t code;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, code = lead & 0x07;
+    else
+        return 0;
     if (i + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -39,7 +46,8 @@ std::size_t printableUtf8(std::string_view text, std::size_t i) {
     return length;
 }
 
-void appendVisible(std::string& out, std::string_view text) {
+void appendVisible(std::string& out, std::string_view text)
+{
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) {
@@ -58,14 +66,16 @@ void appendVisible(std::string& out, std::string_view text) {
     }
 }
 
-void appendColor(std::string& out, int index, const LineStyle& style) {
+void appendColor(std::string& out, int index, const LineStyle& style)
+{
     const int code = index >= 0 && index < 16 ? style.codes[index] : 39;
     out += "\x1b[";
     out += std::to_string(code);
     out += 'm';
 }
 
-void appendAttrs(std::string& out, std::string_view text, const LineAttrs& a, const LineStyle& style) {
+void appendAttrs(std::string& out, std::string_view text, const LineAttrs& a, const LineStyle& style)
+{
     char numbers[80];
     std::snprintf(numbers, sizeof numbers, "%d\t%d\t%d\t%d\t%d\t", a.color1, a.cdisp1, a.color2, a.cdisp2,
                   a.color3);
@@ -83,12 +93,16 @@ void appendAttrs(std::string& out, std::string_view text, const LineAttrs& a, co
 
 }  // namespace
 
-void appendBytes(std::string& out, std::string_view text, ByteView view) {
-    if (view == ByteView::raw) out.append(text);
-    else appendVisible(out, text);
+void appendBytes(std::string& out, std::string_view text, ByteView view)
+{
+    if (view == ByteView::raw)
+        out.append(text);
+    else
+        appendVisible(out, text);
 }
 
-std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyle& style) {
+std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyle& style)
+{
     std::string out;
     out.reserve(text.size() + 32);
     if (style.attrs) {
@@ -102,8 +116,10 @@ std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyl
         };
         const std::size_t split1 = at(a.cdisp1);
         const std::size_t split2 = a.cdisp1 < 0 ? length : std::max(split1, at(a.cdisp2));
-        const struct { std::size_t from, to; int color; } runs[] = {
-            {0, split1, a.color1}, {split1, split2, a.color2}, {split2, length, a.color3}};
+        const struct {
+            std::size_t from, to;
+            int color;
+        } runs[] = {{0, split1, a.color1}, {split1, split2, a.color2}, {split2, length, a.color3}};
         for (const auto& run : runs) {
             if (run.from == run.to) continue;
             appendColor(out, run.color, style);

@@ -13,10 +13,10 @@ enum class ByteView {
 };
 
 struct LineStyle {
-    bool color = false;             // colour runs as terminal escape codes
-    bool attrs = false;             // color1 cdisp1 color2 cdisp2 color3 text, tab-separated
+    bool color = false;  // colour runs as terminal escape codes
+    bool attrs = false;  // color1 cdisp1 color2 cdisp2 color3 text, tab-separated
     ByteView view = ByteView::raw;
-    std::array<int, 16> codes{};    // foreground escape parameter of each colour index
+    std::array<int, 16> codes{};  // foreground escape parameter of each colour index
 };
 
 struct LineAttrs {

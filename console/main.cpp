@@ -20,13 +20,15 @@ namespace {
 
 enum ExitStatus { matched = 0, nothingMatched = 1, failed = 2 };
 
-int usageError(const std::string& reason) {
+int usageError(const std::string& reason)
+{
     std::fprintf(stderr, "korvex: %s\n%sTry 'korvex --help' for more.\n", reason.c_str(), usageLine);
     return failed;
 }
 
 // The folder of this program's file, as a host path ("" when unknown).
-std::string programFolder() {
+std::string programFolder()
+{
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "";
@@ -36,13 +38,15 @@ std::string programFolder() {
 
 // Copies value into a fixed engine buffer; false when it does not fit.
 template <std::size_t N>
-bool setText(char (&buffer)[N], const std::string& value) {
+bool setText(char (&buffer)[N], const std::string& value)
+{
     if (value.size() >= N || value.find('\0') != std::string::npos) return false;
     std::memcpy(buffer, value.c_str(), value.size() + 1);
     return true;
 }
 
-LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal) {
+LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal)
+{
     LineStyle style;
     style.attrs = options.attrs;
     style.color = !options.attrs && (options.color == ColorWhen::always ||
@@ -57,7 +61,8 @@ LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ConsoleOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) return usageError(error);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-const char* const usageLine =
-    "usage: korvex [-i] [-d] [-y] [-t] [-r] [-n] [--color=auto|always|never] [--attrs] PATH SEARCH [REPLACE]\n";
+const char* const usageLine = "usage: korvex [-i] [-d] [-y] [-t] [-r] [-n] [--color=auto|always|never] "
+                              "[--attrs] PATH SEARCH [REPLACE]\n";
 
 const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
@@ -24,7 +24,8 @@ const char* const helpText =
 
 namespace {
 
-bool shortFlag(char letter, ConsoleOptions& options) {
+bool shortFlag(char letter, ConsoleOptions& options)
+{
     switch (letter) {
     case 'i': options.ignoreCase = true; return true;
     case 'd': options.deleting = true; return true;
@@ -36,7 +37,8 @@ bool shortFlag(char letter, ConsoleOptions& options) {
     }
 }
 
-bool longOption(const char* arg, ConsoleOptions& options, std::string& error) {
+bool longOption(const char* arg, ConsoleOptions& options, std::string& error)
+{
     if (std::strcmp(arg, "--help") == 0) {
         options.help = true;
         return true;
@@ -47,9 +49,12 @@ bool longOption(const char* arg, ConsoleOptions& options, std::string& error) {
     }
     if (std::strncmp(arg, "--color=", 8) == 0 || std::strncmp(arg, "--colour=", 9) == 0) {
         const char* when = std::strchr(arg, '=') + 1;
-        if (std::strcmp(when, "auto") == 0) options.color = ColorWhen::automatic;
-        else if (std::strcmp(when, "always") == 0) options.color = ColorWhen::always;
-        else if (std::strcmp(when, "never") == 0) options.color = ColorWhen::never;
+        if (std::strcmp(when, "auto") == 0)
+            options.color = ColorWhen::automatic;
+        else if (std::strcmp(when, "always") == 0)
+            options.color = ColorWhen::always;
+        else if (std::strcmp(when, "never") == 0)
+            options.color = ColorWhen::never;
         else {
             error = std::string("invalid colour choice '") + when + "' (auto, always or never)";
             return false;
@@ -66,7 +71,8 @@ bool longOption(const char* arg, ConsoleOptions& options, std::string& error) {
 
 }  // namespace
 
-bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error) {
+bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error)
+{
     std::vector<std::string> values;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

@@ -7,11 +7,13 @@
 
 namespace {
 
-bool namesDrive(const std::string& s) {
+bool namesDrive(const std::string& s)
+{
     return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
 }
 
-bool hostEntry(const std::string& path, bool& isDirectory) {
+bool hostEntry(const std::string& path, bool& isDirectory)
+{
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return false;
     isDirectory = S_ISDIR(info.st_mode);
@@ -20,7 +22,8 @@ bool hostEntry(const std::string& path, bool& isDirectory) {
 
 }  // namespace
 
-bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error) {
+bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error)
+{
     if (namesDrive(typed) || typed.find('\\') != std::string::npos) {
         dosPath = typed;
         return true;

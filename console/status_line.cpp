@@ -8,7 +8,8 @@
 
 namespace {
 
-int terminalWidth(std::FILE* terminal) {
+int terminalWidth(std::FILE* terminal)
+{
     winsize size{};
     if (ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
     return 80;
@@ -20,7 +21,8 @@ constexpr auto minimumInterval = std::chrono::milliseconds(50);
 
 StatusLine::StatusLine(std::FILE* terminal, bool enabled) : terminal_(terminal), enabled_(enabled) {}
 
-void StatusLine::show(std::string_view text) {
+void StatusLine::show(std::string_view text)
+{
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - lastShown_ < minimumInterval) return;
@@ -37,7 +39,8 @@ void StatusLine::show(std::string_view text) {
     shown_ = true;
 }
 
-void StatusLine::clear() {
+void StatusLine::clear()
+{
     if (!shown_) return;
     std::fputs("\r\x1b[K", terminal_);
     std::fflush(terminal_);

@@ -49,14 +49,12 @@ enum class Read { record, end, tooLong };
 Read readRecord()
 {
     int length = 0;
-    if (!dos::fgets(rec, maxRecord + 1, datfile, &length))
-        return Read::end;
+    if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
     if (length > 0 && rec[length - 1] == '\n') {
         reclen = length;
         return Read::record;
     }
-    if (length > maxRecordText)
-        return Read::tooLong;
+    if (length > maxRecordText) return Read::tooLong;
     rec[length++] = '\n';
     rec[length] = 0;
     reclen = length;
@@ -69,8 +67,7 @@ int keptIn(const char* file, const char* work)
 {
     char line[400];
     std::snprintf(line, sizeof line, " Unable to update %s", file);
-    if (infoline(line))
-        return 2;
+    if (infoline(line)) return 2;
     std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
     return infoline(line) ? 2 : 0;
 }
@@ -128,15 +125,13 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 
 int settleCopyBack()
 {
-    if (!settling.file)
-        return 0;
+    if (!settling.file) return 0;
     const Settling done = std::move(settling);
     settling = Settling();
     const bool synced = dos::fsyncend(done.file) == 0;
     dos::fclose(done.file);
     // Once the copy was on the disk its work file went, on the same thread.
-    if (!synced)
-        return keptIn(done.spec.c_str(), done.workSpec.c_str());
+    if (!synced) return keptIn(done.spec.c_str(), done.workSpec.c_str());
     return 0;
 }
 
@@ -189,9 +184,9 @@ void skipUnmatched()
     std::size_t size;
     while ((size = peek(datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
-        if (!lastLf)
-            return;
-        std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
+        if (!lastLf) return;
+        std::size_t stop =
+            static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
         const long at = findIn(data, static_cast<long>(stop), 0);
         if (at >= 0) {
             const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
@@ -201,13 +196,11 @@ void skipUnmatched()
         std::size_t passed = 0;
         while (passed < stop) {
             const void* lf = memrchr(data + passed, '\n', std::min<std::size_t>(maxRecord, stop - passed));
-            if (!lf)
-                break;
+            if (!lf) break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
         skip(datfile, passed);
-        if (passed < size)
-            return;
+        if (passed < size) return;
     }
 }
 
@@ -228,16 +221,14 @@ bool readBlocks(const char* path, FileFingerprint& print, Each each)
 {
     print = FileFingerprint();
     dos::File* file = dos::fopen(path, "rb");
-    if (!file)
-        return false;
+    if (!file) return false;
     std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
     long long size = 0;
     bool going = true;
     unsigned char block[8192];
     std::size_t got;
     while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
-        for (std::size_t i = 0; i < got; ++i)
-            hash = (hash ^ block[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < got; ++i) hash = (hash ^ block[i]) * 1099511628211ull;
         size += static_cast<long long>(got);
         going = each(block, got);
     }
@@ -285,8 +276,7 @@ bool rewritable(const char* path, FileFingerprint* seen)
         }
         return ok;
     });
-    if (seen)
-        *seen = print;
+    if (seen) *seen = print;
     return read && ok && !pendingCr;
 }
 
@@ -301,28 +291,23 @@ int openmfile()
     if (changefile) {
         if (dos::accessfound(foundFile(), 2) != 0 && dos::access(mfile.spec, 2) != 0)
             return accessErr("update");
-        if (metBefore(mfile.spec))
-            return 0;  // dealt with once already, under the other name
+        if (metBefore(mfile.spec)) return 0;  // dealt with once already, under the other name
     }
     datfile = dos::fopenfound(foundFile(), "rt");
-    if (!datfile)
-        datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
+    if (!datfile) datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
     char message[400] = "Searching ";
     copyCut(message + 10, sizeof message - 10, mfile.spec);
     footmsg(message);
-    if (!datfile)
-        return accessErr("open");
+    if (!datfile) return accessErr("open");
     return -2;
 }
 
 int searchfile()
 {
-    if (errcode)
-        return -1;
+    if (errcode) return -1;
     closeFiles();
     ++files;
-    if (const int opened = openmfile(); opened >= 0)
-        return opened;
+    if (const int opened = openmfile(); opened >= 0) return opened;
 
     long hit = 0;
     bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
@@ -340,8 +325,7 @@ int searchfile()
                 // judgement shows in the check before the copy back.
                 dos::fclose(datfile);
                 datfile = dos::fopen(mfile.spec, "r+t");
-                if (!datfile)
-                    return accessErr("open");
+                if (!datfile) return accessErr("open");
             }
             // The last copy back is settled before another work file is made, so
             // work files are numbered as if each had gone at once.
@@ -365,14 +349,11 @@ int searchfile()
         // Records that are not written anywhere need not be read one by one.
         const bool bulk = !(changefile && pass == 1);
         for (;;) {
-            if (bulk)
-                skipUnmatched();
-            if ((got = readRecord()) != Read::record)
-                break;
+            if (bulk) skipUnmatched();
+            if ((got = readRecord()) != Read::record) break;
             matchp = skiptonext ? -1 : findMatch(0);
             if (matchp < 0) {
-                if (changefile && pass == 1)
-                    writework(rec, reclen);  // a failure is in wferror
+                if (changefile && pass == 1) writework(rec, reclen);  // a failure is in wferror
             } else if (pass == 0 && !searching) {
                 again = true;
                 break;
@@ -384,8 +365,7 @@ int searchfile()
                     return 1;
                 }
             }
-            if (wferror)
-                break;
+            if (wferror) break;
         }
         if (again) {
             dos::rewind(datfile);
@@ -399,12 +379,10 @@ int searchfile()
     const bool readFailed = dos::ferror(datfile) != 0;
     dos::fclose(datfile);
     datfile = nullptr;
-    if (changefile && wfopen && finishwork() != 0)
-        complete = false;
+    if (changefile && wfopen && finishwork() != 0) complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete, readFailed, seen) == 2)
-            return 2;
+        if (copyBack(complete, readFailed, seen) == 2) return 2;
     } else if (readFailed && accessErr("read")) {
         return 2;
     }
@@ -415,22 +393,21 @@ int searchfile()
 
 int filesummary(long hits)
 {
-    if (hits == 0 || names)
-        return 0;
+    if (hits == 0 || names) return 0;
     char line[400];
-    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits, hits == 1 ? "" : "s");
-    if (infoline(line))
-        return 1;
+    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits,
+                  hits == 1 ? "" : "s");
+    if (infoline(line)) return 1;
     const char* format = nullptr;
     if (replacing)
-        format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --" : "-- %4ld strings replaced. --";
+        format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
+                          : "-- %4ld strings replaced. --";
     else if (deleting)
-        format = testmode ? "-- %4ld records would have been deleted. TEST MODE --" : "-- %4ld records deleted. --";
-    if (!format)
-        return 0;
+        format = testmode ? "-- %4ld records would have been deleted. TEST MODE --"
+                          : "-- %4ld records deleted. --";
+    if (!format) return 0;
     std::snprintf(line, sizeof line, format, repct);
-    if (infoline(line))
-        return 1;
+    if (infoline(line)) return 1;
     char blank[1] = "";
     return addline(blank, 1, -1, -1, -1, -1);
 }

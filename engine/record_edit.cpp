@@ -50,12 +50,10 @@ int processhit()
         } else {
             std::snprintf(line, sizeof line, "**** File %s ****", mfile.spec);
         }
-        if (addline(line, fileNameColor, -1, -1, -1, -1))
-            return 1;
+        if (addline(line, fileNameColor, -1, -1, -1, -1)) return 1;
         title = 1;
     }
-    if (replace())
-        return 1;
+    if (replace()) return 1;
     if (changefile && !delrec)
         writework(rec, reclen);  // a failure is in wferror; the scan leaves the file alone
     return 0;
@@ -66,8 +64,7 @@ int replace()
     std::size_t index = 0;
     changed.clear();
     delrec = 0;
-    if (names)
-        return 0;
+    if (names) return 0;
     const std::size_t searchLength = std::strlen(searchstr);
     const std::size_t repLength = std::strlen(repstr);
     for (;;) {
@@ -76,35 +73,29 @@ int replace()
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (searching)
-            return addrec(target.c_str()) ? 1 : 0;
+        if (searching) return addrec(target.c_str()) ? 1 : 0;
 
         if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
             char message[100];
-            std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.", maxRecordText);
+            std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
+                          maxRecordText);
             uiPort().errorMessage(message);
             return 1;
         }
 
         // After the out-of-memory stop nothing more is changed.
-        if (promptwin())
-            return 1;
+        if (promptwin()) return 1;
         const unsigned char answer = prompt ? repIn : 'Y';
         switch (answer) {
-        case 'C':
-            errcode = 1;
-            return 1;
-        case 'X':
-            skiptonext = 1;
-            return 0;
+        case 'C': errcode = 1; return 1;
+        case 'X': skiptonext = 1; return 0;
         case 'Y':
             ++repct;
             if (deleting) {
                 delrec = 1;
                 return infoline("Deleted.") ? 1 : 0;
             }
-            if (infoline("Replaced."))
-                return 1;
+            if (infoline("Replaced.")) return 1;
             {
                 const std::string record = changed + part1 + repstr + part2;
                 std::memcpy(rec, record.data(), record.size());
@@ -113,21 +104,17 @@ int replace()
             }
             break;
         case 'N':
-            if (infoline(deleting ? "Not deleted." : "Not replaced."))
-                return 1;
+            if (infoline(deleting ? "Not deleted." : "Not replaced.")) return 1;
             break;
-        default:
-            break;
+        default: break;
         }
 
         changed += part1;
         changed += answer == 'Y' ? std::string(repstr) : target;
         index = changed.size();
-        if (deleting)
-            return 0;
+        if (deleting) return 0;
         matchp = findMatch(static_cast<int>(index));
-        if (matchp < 0)
-            return 0;
+        if (matchp < 0) return 0;
     }
 }
 
@@ -138,8 +125,7 @@ int openwork()
     wferror = 0;
     wfcreated = false;
     wfkept = false;
-    if (!changefile)
-        return 0;
+    if (!changefile) return 0;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
@@ -165,8 +151,7 @@ int openwork()
 
 int writework(const char* text, int len)
 {
-    if (!newfile || wferror)
-        return -1;
+    if (!newfile || wferror) return -1;
     if (dos::fwrite(text, 1, static_cast<std::size_t>(len), newfile) != static_cast<std::size_t>(len)) {
         wferror = 1;
         return -1;
@@ -176,14 +161,12 @@ int writework(const char* text, int len)
 
 int finishwork()
 {
-    if (!newfile)
-        return wferror ? -1 : 0;
+    if (!newfile) return wferror ? -1 : 0;
     const bool synced = dos::fsync(newfile) == 0;
     const bool closed = dos::fclose(newfile) == 0;
     newfile = nullptr;
     wfopen = 0;
-    if (!synced || !closed)
-        wferror = 1;
+    if (!synced || !closed) wferror = 1;
     return wferror ? -1 : 0;
 }
 
@@ -194,8 +177,7 @@ void keepwork(bool keep)
 
 void delwork()
 {
-    if (!changefile || !wfcreated || wfkept)
-        return;
+    if (!changefile || !wfcreated || wfkept) return;
     if (newfile) {
         dos::fclose(newfile);
         newfile = nullptr;
@@ -207,12 +189,9 @@ void delwork()
 
 int prompttext()
 {
-    if (addrec(target.c_str()))
-        return 1;
-    if (infoline(question()))
-        return 1;
-    if (replacing && addrec(repstr))
-        return 1;
+    if (addrec(target.c_str())) return 1;
+    if (infoline(question())) return 1;
+    if (replacing && addrec(repstr)) return 1;
     return 0;
 }
 
@@ -231,13 +210,10 @@ ConfirmText confirmText()
 int promptwin()
 {
     for (;;) {
-        if (prompttext())
-            return 1;
-        if (!prompt)
-            return 0;
+        if (prompttext()) return 1;
+        if (!prompt) return 0;
         repIn = uiPort().askConfirmation(confirmText());
-        if (repIn != 'H')
-            return 0;
+        if (repIn != 'H') return 0;
         uiPort().promptHelp();
     }
 }

@@ -17,10 +17,10 @@ extern std::string part1;    // text between changed and the occurrence
 extern std::string target;   // the occurrence, as the record spells it
 extern std::string part2;    // the rest of the record, line feed included
 
-extern unsigned char repIn;  // last answer: 'Y', 'N', 'X', 'C' (kept between questions)
-extern std::int16_t delrec;  // the current record was deleted
-extern long repct;           // per file: occurrences replaced or records deleted
-extern std::int16_t title;   // per file: the heading is listed
+extern unsigned char repIn;      // last answer: 'Y', 'N', 'X', 'C' (kept between questions)
+extern std::int16_t delrec;      // the current record was deleted
+extern long repct;               // per file: occurrences replaced or records deleted
+extern std::int16_t title;       // per file: the heading is listed
 extern std::int16_t skiptonext;  // per file: "Next File" was chosen
 
 // The work file: KORVEXW.000 .. KORVEXW.063 in the edited file's directory.

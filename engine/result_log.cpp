@@ -26,12 +26,10 @@ namespace {
 // A heap copy of text at its exact length, or null when memory ran out.
 char* copyText(const char* text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     const std::size_t n = std::strlen(text) + 1;
     char* copy = new (std::nothrow) char[n];
-    if (copy)
-        std::memcpy(copy, text, n);
+    if (copy) std::memcpy(copy, text, n);
     return copy;
 }
 
@@ -39,14 +37,12 @@ char* copyText(const char* text)
 
 MyString::MyString(const char* text) : buf(copyText(text))
 {
-    if (!buf)
-        oom();
+    if (!buf) oom();
 }
 
 MyString::MyString(const MyString& other) : buf(copyText(other.buf))
 {
-    if (other.buf && !buf)
-        oom();
+    if (other.buf && !buf) oom();
     setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
 }
 
@@ -57,27 +53,19 @@ MyString::~MyString()
 
 bool MyString::operator==(const MyString& other) const
 {
-    if (!buf || !other.buf)
-        return buf == other.buf;
+    if (!buf || !other.buf) return buf == other.buf;
     return std::strcmp(buf, other.buf) == 0;
 }
 
 void MyString::setColors(int c1, int cd1, int c2, int cd2, int c3)
 {
-    if (c1 >= 0)
-        color1 = static_cast<std::int16_t>(c1);
-    if (c2 >= -1)
-        color2 = static_cast<std::int16_t>(c2);
-    if (c3 >= -1)
-        color3 = static_cast<std::int16_t>(c3);
-    if (cd1 >= -1)
-        cdisp1 = static_cast<std::int16_t>(cd1);
-    if (cd2 >= -1)
-        cdisp2 = static_cast<std::int16_t>(cd2);
-    if (cd1 != 0 && color2 < 0)
-        color2 = 0;
-    if (cd2 != 0 && color3 < 0)
-        color3 = 0;
+    if (c1 >= 0) color1 = static_cast<std::int16_t>(c1);
+    if (c2 >= -1) color2 = static_cast<std::int16_t>(c2);
+    if (c3 >= -1) color3 = static_cast<std::int16_t>(c3);
+    if (cd1 >= -1) cdisp1 = static_cast<std::int16_t>(cd1);
+    if (cd2 >= -1) cdisp2 = static_cast<std::int16_t>(cd2);
+    if (cd1 != 0 && color2 < 0) color2 = 0;
+    if (cd2 != 0 && color3 < 0) color3 = 0;
 }
 
 OutList::OutList()
@@ -87,15 +75,13 @@ OutList::OutList()
 
 bool OutList::append(std::unique_ptr<MyString> line)
 {
-    if (limit_ >= 0 && count() >= limit_)
-        return false;
+    if (limit_ >= 0 && count() >= limit_) return false;
     try {
         lines_.push_back(std::move(line));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    while (count() > room_)
-        room_ += growthStep;
+    while (count() > room_) room_ += growthStep;
     return true;
 }
 
@@ -117,8 +103,7 @@ int addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     if (!line->buf)  // its constructor has run oom() already
         return 1;
     line->setColors(c1, cd1, c2, cd2, c3);
-    if (length >= longest)
-        longest = length;
+    if (length >= longest) longest = length;
     MyString* added = line.get();
     if (!outlist.append(std::move(line))) {
         oom();
@@ -192,8 +177,7 @@ void oom()
 
 void delArray()
 {
-    if (totlines == 0)
-        return;
+    if (totlines == 0) return;
     outlist.clear();
     totlines = 0;
 }

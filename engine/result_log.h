@@ -14,7 +14,7 @@
 // (settings.h); -1 means "none".
 class MyString {
 public:
-    char* buf = nullptr;      // owned; exactly the text and its NUL
+    char* buf = nullptr;  // owned; exactly the text and its NUL
     std::int16_t color1 = 0;
     std::int16_t color2 = -1;
     std::int16_t color3 = -1;

@@ -39,8 +39,7 @@ namespace {
 void unquote(char* s)
 {
     const std::size_t n = std::strlen(s);
-    if (n == 0 || s[0] != '"' || s[n - 1] != '"')
-        return;
+    if (n == 0 || s[0] != '"' || s[n - 1] != '"') return;
     if (n == 1) {
         s[0] = 0;
         return;
@@ -63,8 +62,7 @@ void translateEscapes(char* s)
 void upperCase(char* s)
 {
     for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z')
-            *s = static_cast<char>(*s - 'a' + 'A');
+        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
 void showError(const char* format, const char* text)
@@ -100,8 +98,7 @@ void prepareStrings()
 void optionResolve()
 {
     replacing = repstr[0] ? 1 : 0;
-    if (deleting)
-        replacing = 0;
+    if (deleting) replacing = 0;
     if (replacing || deleting) {
         searching = 0;
         prompt = y ? 0 : 1;
@@ -146,10 +143,8 @@ void searchBegin()
     for (;;) {
         errcode = 0;
         prepareStrings();
-        if (searchstr[0])
-            break;
-        if (uiPort().clickedSetup() != 0)
-            return;
+        if (searchstr[0]) break;
+        if (uiPort().clickedSetup() != 0) return;
     }
 
     delArray();
@@ -177,8 +172,7 @@ void searchBegin()
     beginScanRun();
     totlines = 0;  // the list was emptied above
     uiPort().enterOverwrite();
-    if (ignorecase)
-        upperCase(searchstr);
+    if (ignorecase) upperCase(searchstr);
 
     try {
         process();

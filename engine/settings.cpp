@@ -62,8 +62,12 @@ const char* found(const std::string& path)
 void setFlag(std::int16_t& flag, const char* value)
 {
     switch (value[0]) {
-    case 'Y': case 'T': case '1': flag = 1; break;
-    case 'N': case 'F': case '0': flag = 0; break;
+    case 'Y':
+    case 'T':
+    case '1': flag = 1; break;
+    case 'N':
+    case 'F':
+    case '0': flag = 0; break;
     default: break;
     }
 }
@@ -71,11 +75,9 @@ void setFlag(std::int16_t& flag, const char* value)
 // As the C library's atoi (white space, a sign, then the leading digits), without overflow.
 long leadingNumber(const char* value)
 {
-    while (*value == ' ' || (*value >= '\t' && *value <= '\r'))
-        ++value;
+    while (*value == ' ' || (*value >= '\t' && *value <= '\r')) ++value;
     bool negative = false;
-    if (*value == '+' || *value == '-')
-        negative = *value++ == '-';
+    if (*value == '+' || *value == '-') negative = *value++ == '-';
     long n = 0;
     for (; *value >= '0' && *value <= '9'; ++value)
         n = n > LONG_MAX / 20 ? LONG_MAX / 20 : n * 10 + (*value - '0');
@@ -85,14 +87,12 @@ long leadingNumber(const char* value)
 void setColour(std::int16_t& colour, const char* value)
 {
     const long n = leadingNumber(value);
-    if (n >= 0 && n <= 15)
-        colour = static_cast<std::int16_t>(n);
+    if (n >= 0 && n <= 15) colour = static_cast<std::int16_t>(n);
 }
 
 void setDirectory(char* dir, const char* value)
 {
-    if (!value[0])
-        return;
+    if (!value[0]) return;
     char text[kpathText + 2];
     std::snprintf(text, kpathText + 1, "%s", value);
     unpad(text, '\\');
@@ -124,8 +124,7 @@ const IniKey iniKeys[] = {
 void setProgramDir(const char* dir)
 {
     programDir[0] = 0;
-    if (!dir || !dir[0])
-        return;
+    if (!dir || !dir[0]) return;
     std::string dosDir;
     if (dir[0] == '/') {
         if (dos::toDosPath(dir, dosDir) != 0)
@@ -134,8 +133,7 @@ void setProgramDir(const char* dir)
         dosDir = dir;
     }
     const char last = dosDir.back();
-    if (last != '\\' && last != ':' && last != '/')
-        dosDir += '\\';
+    if (last != '\\' && last != ':' && last != '/') dosDir += '\\';
     std::snprintf(programDir, sizeof programDir, "%s", dosDir.c_str());
 }
 
@@ -143,24 +141,19 @@ void setProgramDir(const char* dir)
 
 const char* findfile(const char* name)
 {
-    if (kpath[0] && readableFile(std::string(kpath) + name))
-        return found(std::string(kpath) + name);
+    if (kpath[0] && readableFile(std::string(kpath) + name)) return found(std::string(kpath) + name);
     // With no program directory the bare name is tried, that is, in the current directory.
-    if (readableFile(std::string(programDir) + name))
-        return found(std::string(programDir) + name);
-    if (const char* hit = dos::searchpath(name))
-        return found(hit);
+    if (readableFile(std::string(programDir) + name)) return found(std::string(programDir) + name);
+    if (const char* hit = dos::searchpath(name)) return found(hit);
     return nullptr;
 }
 
 void getConfig(const char* path)
 {
     dos::File* file = dos::fopen(path, "rt");
-    if (!file)
-        return;
+    if (!file) return;
     char line[iniLineRoom];
-    while (dos::fgets(line, sizeof line, file))
-        parseIniLine(line);
+    while (dos::fgets(line, sizeof line, file)) parseIniLine(line);
     dos::fclose(file);
 }
 
@@ -168,14 +161,11 @@ void parseIniLine(char* line)
 {
     stripcr(line);
     nopad(line, ' ');
-    if (!line[0] || line[0] == ';')
-        return;
+    if (!line[0] || line[0] == ';') return;
     for (char* c = line; *c; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = static_cast<char>(*c - 'a' + 'A');
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     char* equals = std::strchr(line, '=');
-    if (!equals)
-        return;
+    if (!equals) return;
     *equals = 0;
     char* key = line;
     char* value = equals + 1;

@@ -11,16 +11,25 @@
 // each a Windows colour reference (red in the low byte, then green, then blue).
 extern const std::uint32_t colorx[16];
 
-inline int colorRed(std::uint32_t ref) { return static_cast<int>(ref & 0xFF); }
-inline int colorGreen(std::uint32_t ref) { return static_cast<int>((ref >> 8) & 0xFF); }
-inline int colorBlue(std::uint32_t ref) { return static_cast<int>((ref >> 16) & 0xFF); }
+inline int colorRed(std::uint32_t ref)
+{
+    return static_cast<int>(ref & 0xFF);
+}
+inline int colorGreen(std::uint32_t ref)
+{
+    return static_cast<int>((ref >> 8) & 0xFF);
+}
+inline int colorBlue(std::uint32_t ref)
+{
+    return static_cast<int>((ref >> 16) & 0xFF);
+}
 
 extern std::int16_t aboutTextColor;  // About box text, parameter labels (4, dark red)
 extern std::int16_t aboutBackColor;  // dialog backgrounds (7, light grey)
 
-extern char kpath[54];               // where the program's files are looked for first; ends in "\" or is empty
-extern std::int16_t openMaximized;   // the main window opens maximised (1)
-extern char helpFileName[1024];      // full name of the help file, or the bare KORVEXW.HLP
+extern char kpath[54];              // where the program's files are looked for first; ends in "\" or is empty
+extern std::int16_t openMaximized;  // the main window opens maximised (1)
+extern char helpFileName[1024];     // full name of the help file, or the bare KORVEXW.HLP
 
 // The program's directory, in DOS form with its trailing backslash (or empty:
 // the current directory). Set by pgmInitSettings.

@@ -18,12 +18,10 @@ namespace {
 // Whether text[0, size) spells wanted, upper-cased as the search is.
 bool spells(const char* text, const char* wanted, std::size_t size, bool ignoreCase)
 {
-    if (!ignoreCase)
-        return std::memcmp(text, wanted, size) == 0;
+    if (!ignoreCase) return std::memcmp(text, wanted, size) == 0;
     for (std::size_t k = 0; k < size; ++k) {
         const char c = text[k];
-        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != wanted[k])
-            return false;
+        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != wanted[k]) return false;
     }
     return true;
 }
@@ -39,8 +37,7 @@ struct Probe {
 Probe probeFor(char wantedByte, bool ignoreCase)
 {
     const unsigned char c = static_cast<unsigned char>(wantedByte);
-    if (ignoreCase && c >= 'A' && c <= 'Z')
-        return {static_cast<unsigned char>(c | 0x20), 0x20};
+    if (ignoreCase && c >= 'A' && c <= 'Z') return {static_cast<unsigned char>(c | 0x20), 0x20};
     return {c, 0};
 }
 
@@ -49,16 +46,11 @@ Probe probeFor(char wantedByte, bool ignoreCase)
 int commonnessOf(unsigned char c)
 {
     static const char* const letters = "etaoinsrhldcumfpgwybvkxjqz";  // most to least common
-    if (c >= 'a' && c <= 'z')
-        return 40 - static_cast<int>(std::strchr(letters, c) - letters);
-    if (c >= 'A' && c <= 'Z')
-        return 26 - static_cast<int>(std::strchr(letters, c - 'A' + 'a') - letters) / 2;
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
-        return 41;
-    if (c >= '0' && c <= '9')
-        return 20;
-    if (c != 0 && std::strchr(".,;:()'\"-_=/*<>{}[]#", c))
-        return 15;
+    if (c >= 'a' && c <= 'z') return 40 - static_cast<int>(std::strchr(letters, c) - letters);
+    if (c >= 'A' && c <= 'Z') return 26 - static_cast<int>(std::strchr(letters, c - 'A' + 'a') - letters) / 2;
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') return 41;
+    if (c >= '0' && c <= '9') return 20;
+    if (c != 0 && std::strchr(".,;:()'\"-_=/*<>{}[]#", c)) return 15;
     return c < 0x80 ? 5 : 3;
 }
 
@@ -67,7 +59,8 @@ int commonness(unsigned char c)
     static const auto table = [] {
         std::array<unsigned char, 256> t{};
         for (int b = 0; b < 256; ++b)
-            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(commonnessOf(static_cast<unsigned char>(b)));
+            t[static_cast<std::size_t>(b)] =
+                static_cast<unsigned char>(commonnessOf(static_cast<unsigned char>(b)));
         return t;
     }();
     return table[c];
@@ -95,17 +88,14 @@ void chooseProbes(const char* wanted, std::size_t size, bool ignoreCase, std::si
     };
     a = 0;
     for (std::size_t i = 1; i < size; ++i)
-        if (rank(i) < rank(a))
-            a = i;
+        if (rank(i) < rank(a)) a = i;
     // The second probe: another place, with another byte when there is one.
     b = a;
     for (std::size_t i = 0; i < size; ++i) {
-        if (i == a)
-            continue;
+        if (i == a) continue;
         const bool differs = wanted[i] != wanted[a];
         const bool bDiffers = b != a && wanted[b] != wanted[a];
-        if (b == a || (differs && !bDiffers) || (differs == bDiffers && rank(i) < rank(b)))
-            b = i;
+        if (b == a || (differs && !bDiffers) || (differs == bDiffers && rank(i) < rank(b))) b = i;
     }
 }
 
@@ -119,13 +109,20 @@ Search searchFor(const char* wanted, std::size_t size, bool ignoreCase, const ch
         std::size_t a = 0, b = 0;
     };
     thread_local Chosen last;
-    if (last.ignoreCase != ignoreCase || last.wanted.size() != size || std::memcmp(last.wanted.data(), wanted, size) != 0) {
+    if (last.ignoreCase != ignoreCase || last.wanted.size() != size ||
+        std::memcmp(last.wanted.data(), wanted, size) != 0) {
         last.wanted.assign(wanted, size);
         last.ignoreCase = ignoreCase;
         chooseProbes(wanted, size, ignoreCase, last.a, last.b);
     }
-    return Search{wanted, size, ignoreCase, probeFor(wanted[last.a], ignoreCase), probeFor(wanted[last.b], ignoreCase),
-                  last.a, last.b, end};
+    return Search{wanted,
+                  size,
+                  ignoreCase,
+                  probeFor(wanted[last.a], ignoreCase),
+                  probeFor(wanted[last.b], ignoreCase),
+                  last.a,
+                  last.b,
+                  end};
 }
 
 // Checks the places p + bit for each bit of mask, lowest first.
@@ -133,8 +130,7 @@ const char* matchAmong(const Search& s, const char* p, unsigned mask)
 {
     while (mask) {
         const int bit = __builtin_ctz(mask);
-        if (spells(p + bit, s.wanted, s.size, s.ignoreCase))
-            return p + bit;
+        if (spells(p + bit, s.wanted, s.size, s.ignoreCase)) return p + bit;
         mask &= mask - 1;
     }
     return nullptr;
@@ -149,10 +145,8 @@ const char* inSteps(const Search& s, const char*& p, std::size_t width, Scan sca
 {
     for (;;) {
         const unsigned mask = scan(s, p);
-        if (!mask)
-            return nullptr;
-        if (const char* hit = matchAmong(s, p, mask))
-            return hit;
+        if (!mask) return nullptr;
+        if (const char* hit = matchAmong(s, p, mask)) return hit;
         p += width;
     }
 }
@@ -172,7 +166,8 @@ __attribute__((target("avx2"))) unsigned scan32(const Search& s, const char*& p)
     for (; end - q >= 32; q += 32) {
         const __m256i heads =
             _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + oneAt)), oneFold);
-        const __m256i tails = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + twoAt)), twoFold);
+        const __m256i tails =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + twoAt)), twoFold);
         const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(heads, oneValue), _mm256_cmpeq_epi8(tails, twoValue))));
         if (mask) {
@@ -203,10 +198,12 @@ unsigned scan16(const Search& s, const char*& p)
     const char* const end = s.end;
     const char* q = p;
     for (; end - q >= 16; q += 16) {
-        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + oneAt)), oneFold);
-        const __m128i tails = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + twoAt)), twoFold);
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, oneValue), _mm_cmpeq_epi8(tails, twoValue))));
+        const __m128i heads =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + oneAt)), oneFold);
+        const __m128i tails =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + twoAt)), twoFold);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, oneValue), _mm_cmpeq_epi8(tails, twoValue))));
         if (mask) {
             p = q;
             return mask;
@@ -221,22 +218,20 @@ unsigned scan16(const Search& s, const char*& p)
 
 long findText(const char* text, long length, long from, const char* wanted, std::size_t size, bool ignoreCase)
 {
-    if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size)
-        return -1;
+    if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size) return -1;
     const Search s = searchFor(wanted, size, ignoreCase, text + length - (size - 1));
     const char* p = text + from;
 #if KVW_X86
     if (haveAvx2())
-        if (const char* hit = inSteps(s, p, 32, scan32))
-            return hit - text;
+        if (const char* hit = inSteps(s, p, 32, scan32)) return hit - text;
 #endif
 #if defined(__SSE2__)
-    if (const char* hit = inSteps(s, p, 16, scan16))
-        return hit - text;
+    if (const char* hit = inSteps(s, p, 16, scan16)) return hit - text;
 #endif
     for (; p < s.end; ++p) {
         if ((static_cast<unsigned char>(p[s.oneAt]) | s.one.fold) == s.one.value &&
-            (static_cast<unsigned char>(p[s.twoAt]) | s.two.fold) == s.two.value && spells(p, wanted, size, ignoreCase))
+            (static_cast<unsigned char>(p[s.twoAt]) | s.two.fold) == s.two.value &&
+            spells(p, wanted, size, ignoreCase))
             return p - text;
     }
     return -1;

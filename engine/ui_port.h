@@ -50,12 +50,14 @@ struct OutputScrollSettings {
 // record's pieces with BEL, ESC and TAB already shown as the characters 3, 1
 // and 4 (and NUL as a blank), so they can go to the screen as they are.
 struct ConfirmText {
-    std::string before;       // the record up to the occurrence: dataLineColor
-    std::string match;        // the occurrence, as the record spells it: matchPhraseColor
-    std::string after;        // the rest of the record with its line end: dataLineColor
-    const char* question = "";  // " Delete the above record?" or " Replace the above record with the following?": infoColor
-    bool preview = false;     // a replacing run: the new record follows the question
-    std::string replacement;  // the new record is before + replacement + after, the replacement in matchPhraseColor
+    std::string before;  // the record up to the occurrence: dataLineColor
+    std::string match;   // the occurrence, as the record spells it: matchPhraseColor
+    std::string after;   // the rest of the record with its line end: dataLineColor
+    const char* question =
+        "";  // " Delete the above record?" or " Replace the above record with the following?": infoColor
+    bool preview = false;  // a replacing run: the new record follows the question
+    std::string
+        replacement;  // the new record is before + replacement + after, the replacement in matchPhraseColor
 };
 
 class UiPort {

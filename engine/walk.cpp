@@ -64,13 +64,11 @@ public:
     {
         dos::FileId id;
         pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(curdir, &id) == 0;
-        if (pushed_)
-            walkPath.push_back(id);
+        if (pushed_) walkPath.push_back(id);
     }
     ~OnWalkPath()
     {
-        if (pushed_)
-            walkPath.pop_back();
+        if (pushed_) walkPath.pop_back();
     }
     OnWalkPath(const OnWalkPath&) = delete;
     OnWalkPath& operator=(const OnWalkPath&) = delete;
@@ -126,8 +124,7 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
     entry = dos::ffblk();
     for (int more = dos::findnames(pattern, &entry, dos::FA_DIREC | dos::FA_HIDDEN); more == 0;
          more = dos::findnext(&entry)) {
-        if (std::strcmp(entry.ff_name, name) == 0)
-            return true;
+        if (std::strcmp(entry.ff_name, name) == 0) return true;
     }
     return false;
 }
@@ -147,48 +144,40 @@ const dos::ffblk* foundFile()
 void getcur()
 {
     char dir[sizeof curdir];
-    if (dos::getcwd(dir, sizeof dir))
-        std::strcpy(curdir, dir);
+    if (dos::getcwd(dir, sizeof dir)) std::strcpy(curdir, dir);
 }
 
 void stripdir()
 {
     char* last = std::strrchr(curdir, '\\');
-    if (last && last - curdir >= 2)
-        *last = 0;
+    if (last && last - curdir >= 2) *last = 0;
 }
 
 int Directory()
 {
-    if (errcode)
-        return -1;
+    if (errcode) return -1;
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
     std::strcpy(fileCursorDir, curdir);
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
-        if (recurse)
-            return 0;
+        if (recurse) return 0;
         showError("No files found matching %s.  ", fname.name);
         return 1;
     }
     do {
         const int result = searchfile();
-        if (result < 0)
-            return -1;
-        if (result > 0)
-            return 1;
+        if (result < 0) return -1;
+        if (result > 0) return 1;
     } while (dos::findnext(&fileCursor) == 0);
     return 0;
 }
 
 int process_subdirs()
 {
-    if (errcode)
-        return -1;
+    if (errcode) return -1;
     getcur();
-    if (const int result = Directory())
-        return result;
+    if (const int result = Directory()) return result;
 
     char pattern[sizeof curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
@@ -200,22 +189,16 @@ int process_subdirs()
     int more = dos::findsubdirs(pattern, &entry, dos::FA_NORMAL);
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
-        if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.')
-            continue;
-        if (level >= maxWalkDepth || leadsBackUp(entry))
-            continue;
-        if (enterSubdir(entry.ff_name) != 0)
-            return -1;
+        if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
+        if (level >= maxWalkDepth || leadsBackUp(entry)) continue;
+        if (enterSubdir(entry.ff_name) != 0) return -1;
         ++level;
         std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
-        if (const int result = process_subdirs())
-            return result;
+        if (const int result = process_subdirs()) return result;
         --level;
-        if (leaveSubdir() != 0)
-            return -1;
+        if (leaveSubdir() != 0) return -1;
         if (!withHidden) {
-            if (!reopenAt(pattern, entry, dname[level + 1]))
-                return 0;
+            if (!reopenAt(pattern, entry, dname[level + 1])) return 0;
             withHidden = true;
         }
     }
@@ -230,27 +213,23 @@ int process()
     int result = 1;
     if (!recurse) {
         result = Directory();
-        if (result < 0)
-            return result;
+        if (result < 0) return result;
     } else {
-        if (!streq(fname.dir, "\\"))
-            unpad(fname.path, '\\');
+        if (!streq(fname.dir, "\\")) unpad(fname.path, '\\');
         if (setcwd(fname.path) != 0) {
             showError("Invalid path: %s", fname.path);
         } else {
             getcur();
             result = process_subdirs();
-            if (result < 0)
-                return result;
+            if (result < 0) return result;
         }
     }
-    if (settleCopyBack() != 0)
-        return 1;
+    if (settleCopyBack() != 0) return 1;
     char line[160];
-    if (result == 0 && infoline("No more files."))
-        return 1;
+    if (result == 0 && infoline("No more files.")) return 1;
     if (names)
-        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files, nameshit);
+        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files,
+                      nameshit);
     else
         std::snprintf(line, sizeof line, "%ld file(s) examined.", files);
     return infoline(line) ? 1 : 0;

@@ -15,7 +15,8 @@ HSZ topicName = nullptr;
 
 }  // namespace
 
-HDDEDATA ddeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) {
+HDDEDATA ddeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD)
+{
     // A disconnection is one message, not followed by the error message as well.
     if (type == XTYP_ERROR)
         MessageBox(nullptr, "A critical DDE error has occured, Restart Windows and try again.", "Setup",
@@ -25,8 +26,10 @@ HDDEDATA ddeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) {
     return nullptr;
 }
 
-int createProgramGroup() {
-    if (ddeInstance == 0 && DdeInitialize(&ddeInstance, ddeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
+int createProgramGroup()
+{
+    if (ddeInstance == 0 &&
+        DdeInitialize(&ddeInstance, ddeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
         ddeInstance = 0;
         return 2;
     }
@@ -46,7 +49,8 @@ int createProgramGroup() {
     return done ? 0 : 3;
 }
 
-void releaseProgramGroup() {
+void releaseProgramGroup()
+{
     if (ddeInstance == 0) return;
     if (serviceName) DdeFreeStringHandle(ddeInstance, serviceName);
     if (topicName) DdeFreeStringHandle(ddeInstance, topicName);
@@ -55,15 +59,18 @@ void releaseProgramGroup() {
     serviceName = topicName = nullptr;
 }
 
-void reportGroupFailure() {
+void reportGroupFailure()
+{
     MessageBox(GetFocus(),
-               "Program Manager group could not be created. Make sure that the Windows Program Manager is open and no "
+               "Program Manager group could not be created. Make sure that the Windows Program Manager is "
+               "open and no "
                "other applications are active.",
                "Group Creation Error", MB_ICONINFORMATION);
 }
 
-void offerReadMe() {
-    SetupState &s = setupState;
+void offerReadMe()
+{
+    SetupState& s = setupState;
     char notepad[128];
     size_t length = GetWindowsDirectory(notepad, sizeof notepad);
     bool notepadFits = length > 0 && length < sizeof notepad;
@@ -79,8 +86,8 @@ void offerReadMe() {
     char readMe[130];
     wnsprintf(readMe, sizeof readMe, "%s\\%s", s.installDir, s.readMeName);
     char question[140];
-    wnsprintf(question, sizeof question, "%s has been successfully installed.\nDo you wish to view %s?", s.appName,
-              s.readMeName);
+    wnsprintf(question, sizeof question, "%s has been successfully installed.\nDo you wish to view %s?",
+              s.appName, s.readMeName);
     if (MessageBox(nullptr, question, s.readMeName, MB_YESNO | MB_ICONQUESTION) == IDYES && notepadFits)
         ShellExecute(nullptr, nullptr, notepad, readMe, nullptr, SW_SHOWNORMAL);
 }

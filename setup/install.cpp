@@ -20,25 +20,31 @@ constexpr int BLOCK = 2048;
 // The buffer is reused for the whole run.
 char blockBuffer[BLOCK];
 
-void showEntry(HWND dialog, const FileEntry &entry, const char *source, const char *target) {
+void showEntry(HWND dialog, const FileEntry& entry, const char* source, const char* target)
+{
     SetWindowText(GetDlgItem(dialog, 102), entry.description);
     SetWindowText(GetDlgItem(dialog, 1001), source);
     SetWindowText(GetDlgItem(dialog, 1002), target);
 }
 
 // Stops the stage with the writing-error message; code names the fault in its caption.
-int reportFailure(HWND dialog, int code) {
+int reportFailure(HWND dialog, int code)
+{
     char caption[40];
     wnsprintf(caption, sizeof caption, "Setup Error %i", code);
-    MessageBox(dialog, "Error writing file, you may need to run Setup again for a proper installation", caption,
-               MB_ICONHAND);
+    MessageBox(dialog, "Error writing file, you may need to run Setup again for a proper installation",
+               caption, MB_ICONHAND);
     return 2;
 }
 
-int dosErrorCode() { return int(dos::doserrno()); }
+int dosErrorCode()
+{
+    return int(dos::doserrno());
+}
 
 // Top-left corner of the bar's place (control 201) in the dialog's client area.
-POINT barCorner(HWND dialog, int inset) {
+POINT barCorner(HWND dialog, int inset)
+{
     RECT place{};
     GetWindowRect(GetDlgItem(dialog, 201), &place);
     POINT corner{place.left - inset, place.top - inset};
@@ -46,7 +52,8 @@ POINT barCorner(HWND dialog, int inset) {
     return corner;
 }
 
-bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStamp source) {
+bool shouldCopy(HWND dialog, const FileEntry& entry, const char* target, DosStamp source)
+{
     if (dos::access(target, 0) != 0) return true;
     DosStamp existing;
     if (entry.replaceMode == 'D') dos::getftime(target, &existing.date, &existing.time);
@@ -66,7 +73,8 @@ bool shouldCopy(HWND dialog, const FileEntry &entry, const char *target, DosStam
 // A program on the disk stays a program once installed: the target may be
 // run by those who may read it when the source could be run. Only these
 // permission bits follow the source, never its owner.
-void keepRunnable(const char *source, const char *target) {
+void keepRunnable(const char* source, const char* target)
+{
     std::string hostSource, hostTarget;
     struct stat from, to;
     if (dos::toHostPath(source, hostSource) != 0 || dos::toHostPath(target, hostTarget) != 0) return;
@@ -81,17 +89,21 @@ void keepRunnable(const char *source, const char *target) {
 // leaves a cut file. A file that has one of these names already (the user's
 // own, or one left by a run that was killed) is never opened. False when
 // every name is taken.
-bool freeWorkName(const char *base, char *work, int capacity) {
+bool freeWorkName(const char* base, char* work, int capacity)
+{
     for (int i = 0; i < 100; ++i) {
-        if (i == 0) wnsprintf(work, capacity, "%s\\SETUP$$$.TMP", base);
-        else wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
+        if (i == 0)
+            wnsprintf(work, capacity, "%s\\SETUP$$$.TMP", base);
+        else
+            wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
         if (dos::access(work, 0) != 0) return true;
     }
     return false;
 }
 
 // Lets the desktop have its say between two blocks: at most one message.
-void handleOneMessage() {
+void handleOneMessage()
+{
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -100,13 +112,15 @@ void handleOneMessage() {
 }
 
 // Copies the expanded source into the work file; 0, or the result that stops the stage.
-int copyBlocks(HWND dialog, HFILE source, dos::File *work) {
-    SetupState &s = setupState;
+int copyBlocks(HWND dialog, HFILE source, dos::File* work)
+{
+    SetupState& s = setupState;
     int n;
     do {
         n = LZRead(source, blockBuffer, BLOCK);
         if (n < 0) return reportFailure(dialog, n);
-        if (dos::fwrite(blockBuffer, 1, size_t(n), work) != size_t(n)) return reportFailure(dialog, dosErrorCode());
+        if (dos::fwrite(blockBuffer, 1, size_t(n), work) != size_t(n))
+            return reportFailure(dialog, dosErrorCode());
         s.bytesWritten += uint32_t(n);
         s.percentDone = progressPercent(s.bytesWritten, s.spaceRequired, s.filesHandled, fileCount());
         drawProgressBar(dialog, s.percentDone);
@@ -118,7 +132,8 @@ int copyBlocks(HWND dialog, HFILE source, dos::File *work) {
 
 }  // namespace
 
-int runInstallFilesDialog(HWND owner) {
+int runInstallFilesDialog(HWND owner)
+{
     HWND dialog = CreateDialog(setupState.instance, "dlg_InstallFiles", owner, INSTALLFILESDLGPROC);
     if (!dialog) return 1;
     const int result = installAllFiles(dialog);
@@ -126,11 +141,10 @@ int runInstallFilesDialog(HWND owner) {
     return result;
 }
 
-BOOL CALLBACK INSTALLFILESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL CALLBACK INSTALLFILESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
     switch (message) {
-    case WM_INITDIALOG:
-        centerOnWindow(setupState.mainWindow, dialog);
-        return TRUE;
+    case WM_INITDIALOG: centerOnWindow(setupState.mainWindow, dialog); return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
@@ -149,13 +163,13 @@ BOOL CALLBACK INSTALLFILESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPAR
             }
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-int installAllFiles(HWND dialog) {
-    for (FileEntry *entry = setupState.fileList.get(); entry; entry = entry->next.get()) {
+int installAllFiles(HWND dialog)
+{
+    for (FileEntry* entry = setupState.fileList.get(); entry; entry = entry->next.get()) {
         if (installFile(dialog, *entry) != 0) return 1;
         ++setupState.filesHandled;
     }
@@ -163,8 +177,9 @@ int installAllFiles(HWND dialog) {
     return 0;
 }
 
-int installFile(HWND dialog, FileEntry &entry) {
-    SetupState &s = setupState;
+int installFile(HWND dialog, FileEntry& entry)
+{
+    SetupState& s = setupState;
     char source[160];
     wnsprintf(source, sizeof source, "%s%s", s.setupDir, entry.sourceName);
     while (dos::access(source, 0) != 0) {
@@ -181,7 +196,7 @@ int installFile(HWND dialog, FileEntry &entry) {
     GetExpandedName(source, expanded);
     char name[9], ext[5];
     splitTargetName(expanded, name, ext);
-    const char *base = entry.isSystem ? s.systemDir : s.installDir;
+    const char* base = entry.isSystem ? s.systemDir : s.installDir;
     char target[160], work[160];
     wnsprintf(target, sizeof target, "%s\\%s%s", base, name, ext);
     showEntry(dialog, entry, source, target);
@@ -201,13 +216,14 @@ int installFile(HWND dialog, FileEntry &entry) {
     // write; a read-only target is refused, as DOS refuses to open it for writing.
     if (base[0] == '\0' || (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)) {
         LZClose(expanding);
-        return reportFailure(dialog, base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
+        return reportFailure(dialog,
+                             base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
     }
     if (!freeWorkName(base, work, sizeof work)) {
         LZClose(expanding);
         return reportFailure(dialog, int(dos::Error::accessDenied));
     }
-    dos::File *out = dos::fopen(work, "wb");
+    dos::File* out = dos::fopen(work, "wb");
     if (!out) {
         LZClose(expanding);
         return reportFailure(dialog, dosErrorCode());
@@ -231,7 +247,8 @@ int installFile(HWND dialog, FileEntry &entry) {
     return 0;
 }
 
-void drawProgressBar(HWND dialog, int percent) {
+void drawProgressBar(HWND dialog, int percent)
+{
     const POINT corner = barCorner(dialog, 0);
     const BarParts parts = progressBarParts(corner.x, corner.y, percent);
     const RECT filled{parts.filled.left, parts.filled.top, parts.filled.right, parts.filled.bottom};

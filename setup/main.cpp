@@ -10,7 +10,8 @@
 #include "resources/setup/setup_resources.h"
 #include "setup.h"
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     setResourceScript(setupResourceScript());
 

@@ -4,22 +4,22 @@
 
 #include "setup.h"
 
-ReplaceDecision decideReplace(char mode, DosStamp source, DosStamp target) {
+ReplaceDecision decideReplace(char mode, DosStamp source, DosStamp target)
+{
     switch (mode) {
     case 'D': {
-        bool targetNewer = source.date < target.date || (source.date == target.date && source.time < target.time);
+        bool targetNewer =
+            source.date < target.date || (source.date == target.date && source.time < target.time);
         return targetNewer ? ReplaceDecision::Skip : ReplaceDecision::Copy;
     }
-    case 'N':
-        return ReplaceDecision::Skip;
-    case 'P':
-        return ReplaceDecision::AskUser;
-    default:
-        return ReplaceDecision::Copy;
+    case 'N': return ReplaceDecision::Skip;
+    case 'P': return ReplaceDecision::AskUser;
+    default: return ReplaceDecision::Copy;
     }
 }
 
-int16_t progressPercent(uint32_t bytesWritten, int32_t spaceRequired, int filesHandled, int fileCount) {
+int16_t progressPercent(uint32_t bytesWritten, int32_t spaceRequired, int filesHandled, int fileCount)
+{
     double percent;
     if (spaceRequired > 0)
         percent = double(bytesWritten) / double(uint32_t(spaceRequired)) * 100.0;
@@ -29,7 +29,8 @@ int16_t progressPercent(uint32_t bytesWritten, int32_t spaceRequired, int filesH
     return int16_t(percent);
 }
 
-BarParts progressBarParts(int x, int y, int percent) {
+BarParts progressBarParts(int x, int y, int percent)
+{
     const int edge = x + 3 * percent;
     return {{x, y, edge, y + 20}, {edge + 1, y, x + 300, y + 20}};
 }
@@ -37,13 +38,15 @@ BarParts progressBarParts(int x, int y, int percent) {
 namespace {
 // Length of a formatted command as the installer sums it: the format's length
 // less two for each "%s", plus the arguments.
-uint32_t commandLength(const char *format, const char *a, const char *b) {
+uint32_t commandLength(const char* format, const char* a, const char* b)
+{
     uint32_t n = uint32_t(std::strlen(format)) - 2 + uint32_t(std::strlen(a));
     if (b) n += uint32_t(std::strlen(b)) - 2;
     return n;
 }
 
-std::string formatted(const char *before, const char *a, const char *middle, const char *b, const char *after) {
+std::string formatted(const char* before, const char* a, const char* middle, const char* b, const char* after)
+{
     std::string s(before);
     s += a;
     if (middle) {
@@ -55,11 +58,12 @@ std::string formatted(const char *before, const char *a, const char *middle, con
 }
 }  // namespace
 
-std::string buildExecuteText(const char *groupTitle, const IconEntry *icons, uint32_t *dataLength) {
+std::string buildExecuteText(const char* groupTitle, const IconEntry* icons, uint32_t* dataLength)
+{
     // Texts go in as they are: Program Manager takes them literally.
     std::string text = formatted("[CreateGroup(", groupTitle, nullptr, nullptr, ")]");
     uint32_t length = commandLength("[CreateGroup(%s)]", groupTitle, nullptr);
-    for (const IconEntry *icon = icons; icon; icon = icon->next.get()) {
+    for (const IconEntry* icon = icons; icon; icon = icon->next.get()) {
         text += formatted("[AddItem(", icon->commandLine, ",", icon->title, ")]");
         length += commandLength("[AddItem(%s,%s)]", icon->commandLine, icon->title);
     }
@@ -67,11 +71,12 @@ std::string buildExecuteText(const char *groupTitle, const IconEntry *icons, uin
     return text;
 }
 
-void splitTargetName(const char *path, char name[9], char ext[5]) {
-    const char *base = path;
-    for (const char *p = path; *p; ++p)
+void splitTargetName(const char* path, char name[9], char ext[5])
+{
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    const char *dot = std::strrchr(base, '.');
+    const char* dot = std::strrchr(base, '.');
     size_t nameLength = dot ? size_t(dot - base) : std::strlen(base);
     if (nameLength > 8) nameLength = 8;
     std::memcpy(name, base, nameLength);

@@ -37,8 +37,8 @@ BarParts progressBarParts(int x, int y, int percent);
 
 // The execute text for Program Manager: CreateGroup, then one AddItem per
 // entry, with nothing between the commands. dataLength counts the NUL sent with it.
-std::string buildExecuteText(const char *groupTitle, const IconEntry *icons, uint32_t *dataLength);
+std::string buildExecuteText(const char* groupTitle, const IconEntry* icons, uint32_t* dataLength);
 
 // Name (at most 8 characters) and extension with its dot (at most 4) of a
 // file name; any drive and directory in front are ignored.
-void splitTargetName(const char *path, char name[9], char ext[5]);
+void splitTargetName(const char* path, char name[9], char ext[5]);

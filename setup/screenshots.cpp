@@ -26,7 +26,8 @@ QString pictures;
 QImage backdrop;
 
 // A frame and caption bar in the style of the old desktop.
-QImage framed(const QImage &client, const QString &title) {
+QImage framed(const QImage& client, const QString& title)
+{
     const int border = 4, caption = 20;
     QImage out(client.width() + 2 * border, client.height() + caption + 2 * border, QImage::Format_RGB32);
     QPainter p(&out);
@@ -48,7 +49,8 @@ QImage framed(const QImage &client, const QString &title) {
 }
 
 // The window over the backdrop, its client area where the desktop put it.
-void save(const QString &name, QWidget *window) {
+void save(const QString& name, QWidget* window)
+{
     QImage scene = backdrop.copy();
     QPainter p(&scene);
     const QImage frame = framed(window->grab().toImage(), window->windowTitle());
@@ -60,7 +62,8 @@ void save(const QString &name, QWidget *window) {
 
 }  // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: setup_screenshots <root> <picture directory>\n");
@@ -73,8 +76,8 @@ int main(int argc, char *argv[]) {
     setResourceScript(setupResourceScript());
 
     bool welcomeTaken = false, destinationTaken = false;
-    winlayer::testing::setDialogHook([&](HWND dialog, const std::string &name) {
-        QWidget *w = winlayer::testing::widgetOf(dialog);
+    winlayer::testing::setDialogHook([&](HWND dialog, const std::string& name) {
+        QWidget* w = winlayer::testing::widgetOf(dialog);
         if (name == "dlg_Welcome" && !welcomeTaken) {
             welcomeTaken = true;
             backdrop = winlayer::testing::canvasOf(setupState.mainWindow);
@@ -85,7 +88,7 @@ int main(int argc, char *argv[]) {
         }
         if (name == "dlg_InstallTo" && !destinationTaken) {
             destinationTaken = true;
-            auto *edit = qobject_cast<QLineEdit *>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
+            auto* edit = qobject_cast<QLineEdit*>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
             edit->setText("C:\\KORVEX");
             save("setup-destination.png", w);
             PostMessage(dialog, WM_COMMAND, 1, 0);
@@ -93,23 +96,24 @@ int main(int argc, char *argv[]) {
         }
         return false;
     });
-    winlayer::testing::setMessageBoxHook([&](HWND owner, const std::string &text, const std::string &caption, UINT type) {
-        if (caption == "File Already Exists" && owner) {
-            // Half way through: the progress dialog as it stands.
-            save("setup-copying.png", winlayer::testing::widgetOf(owner));
-            return IDYES;
-        }
-        if ((type & MB_YESNO) && caption == setupState.readMeName) {
-            auto box = winlayer::testing::messageBoxWidget(owner, text, caption, type);
-            box->show();
-            box->move((backdrop.width() - box->width()) / 2, (backdrop.height() - box->height()) / 2);
-            QApplication::processEvents();
-            save("setup-readme.png", box.get());
-            return IDNO;
-        }
-        std::fprintf(stderr, "unexpected message: %s: %s\n", caption.c_str(), text.c_str());
-        return IDOK;
-    });
+    winlayer::testing::setMessageBoxHook(
+        [&](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+            if (caption == "File Already Exists" && owner) {
+                // Half way through: the progress dialog as it stands.
+                save("setup-copying.png", winlayer::testing::widgetOf(owner));
+                return IDYES;
+            }
+            if ((type & MB_YESNO) && caption == setupState.readMeName) {
+                auto box = winlayer::testing::messageBoxWidget(owner, text, caption, type);
+                box->show();
+                box->move((backdrop.width() - box->width()) / 2, (backdrop.height() - box->height()) / 2);
+                QApplication::processEvents();
+                save("setup-readme.png", box.get());
+                return IDNO;
+            }
+            std::fprintf(stderr, "unexpected message: %s: %s\n", caption.c_str(), text.c_str());
+            return IDOK;
+        });
 
     const int code = setupMain(nullptr, "C:\\DIST\\SETUP.EXE", SW_SHOWNORMAL);
     std::printf("SETUP ended with exit code %d\n", code);

@@ -7,17 +7,24 @@
 
 SetupState setupState;
 
-void resetSetupState() { setupState = SetupState(); }
+void resetSetupState()
+{
+    setupState = SetupState();
+}
 
 namespace {
 
 constexpr int LIST_BUFFER = 4097;
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The next comma-free run of characters at or after *cursor; empty fields are
 // skipped, as strtok does. Returns false when no run is left.
-bool nextField(const char *&cursor, const char *&start, size_t &length) {
+bool nextField(const char*& cursor, const char*& start, size_t& length)
+{
     while (*cursor == ',') ++cursor;
     if (*cursor == '\0') return false;
     start = cursor;
@@ -26,30 +33,34 @@ bool nextField(const char *&cursor, const char *&start, size_t &length) {
     return true;
 }
 
-void copyCut(char *out, size_t capacity, const char *text, size_t length) {
+void copyCut(char* out, size_t capacity, const char* text, size_t length)
+{
     if (length > capacity - 1) length = capacity - 1;
     std::memcpy(out, text, length);
     out[length] = '\0';
 }
 
 template <typename Entry>
-Entry &appended(std::unique_ptr<Entry> &head) {
-    std::unique_ptr<Entry> *link = &head;
+Entry& appended(std::unique_ptr<Entry>& head)
+{
+    std::unique_ptr<Entry>* link = &head;
     while (*link) link = &(*link)->next;
     *link = std::make_unique<Entry>();
     return **link;
 }
 
 template <typename Each>
-void forEachKey(const char *section, Each each) {
+void forEachKey(const char* section, Each each)
+{
     char names[LIST_BUFFER];
     GetPrivateProfileString(section, nullptr, "", names, sizeof names, setupState.scriptPath);
-    for (const char *name = names; *name; name += std::strlen(name) + 1) each(name);
+    for (const char* name = names; *name; name += std::strlen(name) + 1) each(name);
 }
 
 }  // namespace
 
-int32_t scriptNumber(const char *text) {
+int32_t scriptNumber(const char* text)
+{
     while (isSpace(*text)) ++text;
     bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
@@ -58,9 +69,10 @@ int32_t scriptNumber(const char *text) {
     return int32_t(negative ? 0u - value : value);
 }
 
-void readSetupScript() {
-    SetupState &s = setupState;
-    const char *script = s.scriptPath;
+void readSetupScript()
+{
+    SetupState& s = setupState;
+    const char* script = s.scriptPath;
     GetPrivateProfileString("Application", "Name", "Setup", s.appName, sizeof s.appName, script);
     char space[81];
     GetPrivateProfileString("Application", "SpaceRequired", "1000000", space, sizeof space, script);
@@ -71,19 +83,21 @@ void readSetupScript() {
     GetPrivateProfileString("Application", "Group Description", s.appName, s.groupDescription,
                             sizeof s.groupDescription, script);
     GetPrivateProfileString("Application", "ReadMe", "NOREADME", s.readMeName, sizeof s.readMeName, script);
-    forEachKey("Files", [](const char *key) { addFileEntry(key, false); });
-    forEachKey("System", [](const char *key) { addFileEntry(key, true); });
+    forEachKey("Files", [](const char* key) { addFileEntry(key, false); });
+    forEachKey("System", [](const char* key) { addFileEntry(key, true); });
 }
 
-void addFileEntry(const char *key, bool isSystem) {
-    FileEntry &entry = appended(setupState.fileList);
+void addFileEntry(const char* key, bool isSystem)
+{
+    FileEntry& entry = appended(setupState.fileList);
     copyCut(entry.sourceName, sizeof entry.sourceName, key, std::strlen(key));
     char value[129];
-    GetPrivateProfileString(isSystem ? "System" : "Files", key, "", value, sizeof value, setupState.scriptPath);
+    GetPrivateProfileString(isSystem ? "System" : "Files", key, "", value, sizeof value,
+                            setupState.scriptPath);
     entry.isSystem = isSystem ? 1 : 0;
 
-    const char *cursor = value;
-    const char *field;
+    const char* cursor = value;
+    const char* field;
     size_t length;
     if (nextField(cursor, field, length)) copyCut(entry.description, sizeof entry.description, field, length);
     if (nextField(cursor, field, length)) {
@@ -97,18 +111,21 @@ void addFileEntry(const char *key, bool isSystem) {
     }
 }
 
-void readIconList() {
-    forEachKey("Icons", [](const char *key) { addIconEntry(key); });
+void readIconList()
+{
+    forEachKey("Icons", [](const char* key) { addIconEntry(key); });
 }
 
-void addIconEntry(const char *key) {
-    IconEntry &icon = appended(setupState.iconList);
+void addIconEntry(const char* key)
+{
+    IconEntry& icon = appended(setupState.iconList);
     GetPrivateProfileString("Icons", key, "", icon.title, sizeof icon.title, setupState.scriptPath);
     wnsprintf(icon.commandLine, sizeof icon.commandLine, "%s\\%s", setupState.installDir, key);
 }
 
-int fileCount() {
+int fileCount()
+{
     int n = 0;
-    for (const FileEntry *e = setupState.fileList.get(); e; e = e->next.get()) ++n;
+    for (const FileEntry* e = setupState.fileList.get(); e; e = e->next.get()) ++n;
     return n;
 }

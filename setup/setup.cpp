@@ -4,14 +4,15 @@
 
 #include <cstring>
 
+#include "dos/drives.h"
 #include "dos/error.h"
 #include "dos/files.h"
-#include "dos/drives.h"
 
 namespace {
 
 // The parts of a DOS path the runtime's splitter gives: "A:" and "\DIR\".
-void splitProgramPath(const char *path, char *drive, char *dir) {
+void splitProgramPath(const char* path, char* drive, char* dir)
+{
     drive[0] = dir[0] = '\0';
     if (path[0] && path[1] == ':') {
         drive[0] = path[0];
@@ -19,7 +20,7 @@ void splitProgramPath(const char *path, char *drive, char *dir) {
         drive[2] = '\0';
         path += 2;
     }
-    const char *lastSlash = std::strrchr(path, '\\');
+    const char* lastSlash = std::strrchr(path, '\\');
     if (!lastSlash) return;
     size_t length = size_t(lastSlash - path) + 1;
     if (length > 129) length = 129;
@@ -27,15 +28,20 @@ void splitProgramPath(const char *path, char *drive, char *dir) {
     dir[length] = '\0';
 }
 
-int controlId(WPARAM wParam) { return LOWORD(DWORD(wParam)); }
+int controlId(WPARAM wParam)
+{
+    return LOWORD(DWORD(wParam));
+}
 
 // Exit, Esc and Close on the system menu all ask first.
-void exitOnConfirm(HWND dialog) {
+void exitOnConfirm(HWND dialog)
+{
     if (confirmExit(dialog)) EndDialog(dialog, 1);
 }
 
 // Ends a run that stopped before its end: the closing message, the backdrop gone.
-int stopWith(int exitCode) {
+int stopWith(int exitCode)
+{
     reportNotInstalled();
     DestroyWindow(setupState.mainWindow);
     return exitCode;
@@ -43,8 +49,9 @@ int stopWith(int exitCode) {
 
 }  // namespace
 
-int setupMain(HINSTANCE instance, const char *programPath, int showState) {
-    SetupState &s = setupState;
+int setupMain(HINSTANCE instance, const char* programPath, int showState)
+{
+    SetupState& s = setupState;
     s.fileList.reset();
     s.iconList.reset();
     GetSystemDirectory(s.systemDir, sizeof s.systemDir);
@@ -68,8 +75,8 @@ int setupMain(HINSTANCE instance, const char *programPath, int showState) {
     wc.lpszClassName = title;
     if (!RegisterClass(&wc)) {
         char text[200];
-        wnsprintf(text, sizeof text, "Error initializing %s Setup. Please exit and restart Windows, then try again.",
-                  s.appName);
+        wnsprintf(text, sizeof text,
+                  "Error initializing %s Setup. Please exit and restart Windows, then try again.", s.appName);
         MessageBox(nullptr, text, "Setup", MB_ICONEXCLAMATION);
         reportNotInstalled();
         return 1;
@@ -103,11 +110,10 @@ int setupMain(HINSTANCE instance, const char *programPath, int showState) {
     return exitCode;
 }
 
-LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -115,12 +121,12 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
         EndPaint(window, &ps);
         return 0;
     }
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-void paintBackdrop(HWND window, HDC dc) {
+void paintBackdrop(HWND window, HDC dc)
+{
     RECT client;
     GetClientRect(window, &client);
     const int bandHeight = client.bottom / 63 + 1;
@@ -141,7 +147,8 @@ void paintBackdrop(HWND window, HDC dc) {
     DeleteObject(font);
 }
 
-void centerOnWindow(HWND reference, HWND window) {
+void centerOnWindow(HWND reference, HWND window)
+{
     RECT ref, win;
     if (!GetWindowRect(reference, &ref) || !GetWindowRect(window, &win)) return;
     const int left = (ref.left + ref.right) / 2 - (win.right - win.left) / 2;
@@ -149,7 +156,8 @@ void centerOnWindow(HWND reference, HWND window) {
     SetWindowPos(window, HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void fillInAppName(HWND dialog, int id) {
+void fillInAppName(HWND dialog, int id)
+{
     HWND control = GetDlgItem(dialog, id);
     char format[200], text[200];
     SendMessage(control, WM_GETTEXT, sizeof format, LPARAM(format));
@@ -157,27 +165,33 @@ void fillInAppName(HWND dialog, int id) {
     SendMessage(control, WM_SETTEXT, 0, LPARAM(text));
 }
 
-bool confirmExit(HWND owner) {
+bool confirmExit(HWND owner)
+{
     char text[256], caption[80];
-    wnsprintf(text, sizeof text, "Setup has not completed the installation of %s.\n Do you wish to exit Setup now?",
+    wnsprintf(text, sizeof text,
+              "Setup has not completed the installation of %s.\n Do you wish to exit Setup now?",
               setupState.appName);
     wnsprintf(caption, sizeof caption, "Exit %s Setup", setupState.appName);
     return MessageBox(owner, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void reportNotInstalled() {
+void reportNotInstalled()
+{
     char text[172];
     wnsprintf(text, sizeof text,
-              "%s has not been properly installed.\n You may need to run Setup again in its entirety for proper operation.",
+              "%s has not been properly installed.\n You may need to run Setup again in its entirety for "
+              "proper operation.",
               setupState.appName);
     MessageBox(nullptr, text, "Setup", MB_ICONINFORMATION);
 }
 
-int runWelcomeDialog(HWND owner) {
+int runWelcomeDialog(HWND owner)
+{
     return DialogBox(setupState.instance, "dlg_Welcome", owner, WELCOMEDLGPROC);
 }
 
-BOOL CALLBACK WELCOMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL CALLBACK WELCOMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
     switch (message) {
     case WM_INITDIALOG: {
         centerOnWindow(setupState.mainWindow, dialog);
@@ -190,19 +204,22 @@ BOOL CALLBACK WELCOMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     }
     case WM_COMMAND:
-        if (controlId(wParam) == 1) EndDialog(dialog, 0);
-        else if (controlId(wParam) == 2) exitOnConfirm(dialog);
+        if (controlId(wParam) == 1)
+            EndDialog(dialog, 0);
+        else if (controlId(wParam) == 2)
+            exitOnConfirm(dialog);
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-int runInstallToDialog(HWND owner) {
+int runInstallToDialog(HWND owner)
+{
     return DialogBox(setupState.instance, "dlg_InstallTo", owner, INSTALLTODLGPROC);
 }
 
-BOOL CALLBACK INSTALLTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL CALLBACK INSTALLTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
     switch (message) {
     case WM_INITDIALOG:
         centerOnWindow(setupState.mainWindow, dialog);
@@ -211,16 +228,18 @@ BOOL CALLBACK INSTALLTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         SendMessage(GetDlgItem(dialog, 101), WM_SETTEXT, 0, LPARAM(setupState.installDir));
         return TRUE;
     case WM_COMMAND:
-        if (controlId(wParam) == 1) acceptInstallDir(dialog);
-        else if (controlId(wParam) == 2) exitOnConfirm(dialog);
+        if (controlId(wParam) == 1)
+            acceptInstallDir(dialog);
+        else if (controlId(wParam) == 2)
+            exitOnConfirm(dialog);
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-void acceptInstallDir(HWND dialog) {
-    SetupState &s = setupState;
+void acceptInstallDir(HWND dialog)
+{
+    SetupState& s = setupState;
     SendMessage(GetDlgItem(dialog, 101), WM_GETTEXT, sizeof s.installDir, LPARAM(s.installDir));
     const size_t length = std::strlen(s.installDir);
     if (length > 0 && s.installDir[length - 1] == '\\') s.installDir[length - 1] = '\0';
@@ -234,7 +253,8 @@ void acceptInstallDir(HWND dialog) {
     case dos::Error::pathNotFound:
     case dos::Error::noMoreFiles:
         MessageBox(dialog,
-                   "The path you have specified does not exist. Please check the directory listed and enter a valid path.",
+                   "The path you have specified does not exist. Please check the directory listed and enter "
+                   "a valid path.",
                    "No such directory", MB_OK);
         return;
     case dos::Error::accessDenied:
@@ -246,14 +266,15 @@ void acceptInstallDir(HWND dialog) {
             EndDialog(dialog, 0);
             return;
         }
-        MessageBox(dialog,
-                   "You may not create the specified directory. \nIf you are installing to a floppy, make sure that it is "
-                   "not write protected. If you are installing to a network, make sure you have full rights in the "
-                   "specified directory",
-                   "Access Denied", MB_OK);
+        MessageBox(
+            dialog,
+            "You may not create the specified directory. \nIf you are installing to a floppy, make sure that "
+            "it is "
+            "not write protected. If you are installing to a network, make sure you have full rights in the "
+            "specified directory",
+            "Access Denied", MB_OK);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }

@@ -52,15 +52,15 @@ void resetSetupState();
 
 // --- the script (SETUP.INI) ---
 void readSetupScript();
-void addFileEntry(const char *key, bool isSystem);
+void addFileEntry(const char* key, bool isSystem);
 void readIconList();
-void addIconEntry(const char *key);
+void addIconEntry(const char* key);
 // Decimal conversion of the C runtime: blanks, a sign, digits up to the first other character.
-int32_t scriptNumber(const char *text);
+int32_t scriptNumber(const char* text);
 int fileCount();
 
 // --- start-up and the first two dialogs ---
-int setupMain(HINSTANCE instance, const char *programPath, int showState);
+int setupMain(HINSTANCE instance, const char* programPath, int showState);
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void paintBackdrop(HWND window, HDC dc);
 void centerOnWindow(HWND reference, HWND window);
@@ -77,14 +77,14 @@ BOOL CALLBACK INSTALLTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 int runInstallFilesDialog(HWND owner);
 BOOL CALLBACK INSTALLFILESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int installAllFiles(HWND dialog);
-int installFile(HWND dialog, FileEntry &entry);
+int installFile(HWND dialog, FileEntry& entry);
 void drawProgressBar(HWND dialog, int percent);
 
 // --- Program Manager group and the finish ---
 int createProgramGroup();
 // The DDE instance's callback: the two messages of a failing conversation.
-HDDEDATA ddeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data, DWORD data1,
-                     DWORD data2);
+HDDEDATA ddeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                     DWORD data1, DWORD data2);
 // Ends the DDE instance and frees its string handles, once the run is over.
 void releaseProgramGroup();
 void reportGroupFailure();

@@ -2,7 +2,8 @@
 #include "gui_port.h"
 #include "korvex.h"
 
-void zApp::main() {
+void zApp::main()
+{
     initIntPack();
     atExit(pgmQuit);
     setUiPort(&guiPort());

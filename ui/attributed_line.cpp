@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-PageLine pageLine(const MyString& entry, long hpos, long numcols) {
+PageLine pageLine(const MyString& entry, long hpos, long numcols)
+{
     PageLine out;
     const std::string text = entry.buf ? entry.buf : "";
     const long len = static_cast<long>(text.size());
@@ -26,10 +27,14 @@ PageLine pageLine(const MyString& entry, long hpos, long numcols) {
         if (cd1 >= 0 && hpos >= cd1) startin = 1;
         if (cd2 >= 0 && hpos >= cd2) startin = 2;
         if (startin == 0) {
-            if (cd1 < hpos) cd1 = cd2 = -1;
-            else cd1 -= hpos;
-            if (cd2 < hpos) cd2 = -1;
-            else cd2 -= hpos;
+            if (cd1 < hpos)
+                cd1 = cd2 = -1;
+            else
+                cd1 -= hpos;
+            if (cd2 < hpos)
+                cd2 = -1;
+            else
+                cd2 -= hpos;
         } else if (startin == 1) {
             c1 = c2;
             c2 = c3;
@@ -47,8 +52,10 @@ PageLine pageLine(const MyString& entry, long hpos, long numcols) {
     const long n = static_cast<long>(out.text.size());
     if (cd1 >= 0) {
         int stopin = 0;
-        if (cd2 >= 0 && n >= cd2) stopin = 2;
-        else if (n >= cd1) stopin = 1;
+        if (cd2 >= 0 && n >= cd2)
+            stopin = 2;
+        else if (n >= cd1)
+            stopin = 1;
         if (stopin == 1) cd2 = -1;
         if (stopin == 0) cd1 = cd2 = -1;
     }
@@ -60,7 +67,8 @@ PageLine pageLine(const MyString& entry, long hpos, long numcols) {
     return out;
 }
 
-std::string formatAttributedLine(const PageLine& l) {
+std::string formatAttributedLine(const PageLine& l)
+{
     char header[64];
     std::snprintf(header, sizeof header, "%02d%04d%02d%04d%02d", l.c1, l.cd1, l.c2, l.cd2, l.c3);
     return header + l.text + "\r\n";
@@ -70,18 +78,23 @@ namespace {
 
 // The field of `width` characters at `offset`, shorter where the line ends,
 // read like atoi.
-int field(const char* line, size_t length, size_t offset, size_t width) {
+int field(const char* line, size_t length, size_t offset, size_t width)
+{
     if (offset >= length) return 0;
     char buffer[8] = {};
     std::memcpy(buffer, line + offset, std::min(width, length - offset));
     return std::atoi(buffer);
 }
 
-int colourIndex(int value) { return value >= 0 && value < 16 ? value : 0; }
+int colourIndex(int value)
+{
+    return value >= 0 && value < 16 ? value : 0;
+}
 
 // The text from `offset` of the line's text part, cut to `cut` characters
 // when cut >= 0; the work buffer holds at most 593 characters.
-std::string piece(const std::string& text, long offset, long cut) {
+std::string piece(const std::string& text, long offset, long cut)
+{
     if (offset < 0 || offset >= static_cast<long>(text.size())) return std::string();
     std::string s = text.substr(static_cast<size_t>(offset), 593);
     if (cut >= 0 && cut < static_cast<long>(s.size())) s.resize(static_cast<size_t>(cut));
@@ -90,7 +103,8 @@ std::string piece(const std::string& text, long offset, long cut) {
 
 }  // namespace
 
-std::vector<ColourRun> decodeAttributedLine(const char* line) {
+std::vector<ColourRun> decodeAttributedLine(const char* line)
+{
     std::vector<ColourRun> runs;
     if (!line) return runs;
     const size_t length = std::strlen(line);

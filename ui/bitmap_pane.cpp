@@ -1,11 +1,13 @@
 #include "korvex.h"
 
 zfBitmapPane::zfBitmapPane(zWindow* parent, int bitmapId, zSizer* sizer)
-    : zPane(parent, sizer, WS_CHILD), theBitmap(bitmapId) {
+    : zPane(parent, sizer, WS_CHILD), theBitmap(bitmapId)
+{
     show();
 }
 
-int zfBitmapPane::draw(zDrawEvt*) {
+int zfBitmapPane::draw(zDrawEvt*)
+{
     const QRect interior = getInterior();
     canvas()->lock();
     canvas()->image(interior.left(), interior.top(), theBitmap.image());

@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-void centerWindow(zWindow* window, short onParent) {
+void centerWindow(zWindow* window, short onParent)
+{
     if (!window) return;
     const QRect outer = window->getExterior();
     const int w = outer.width(), h = outer.height();

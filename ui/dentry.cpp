@@ -18,7 +18,8 @@ const char* const emsg3 = "Replace string:";
 // Stores a field's text into one of the program's fixed buffers: the bytes
 // it was opened with when the user left it alone, else its text, cut at a
 // character boundary if it could not fit.
-void storeField(const zString& typed, const zString& shown, char* buffer, size_t capacity) {
+void storeField(const zString& typed, const zString& shown, char* buffer, size_t capacity)
+{
     if (typed == shown) return;
     QByteArray bytes = ztext::toBytes(typed);
     QString text = typed;
@@ -32,7 +33,8 @@ void storeField(const zString& typed, const zString& shown, char* buffer, size_t
 
 }  // namespace
 
-DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId) {
+DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
+{
     _setIgnore = ignorecase;
     _setDelete = deleting;
     _setPrompt = ::y == 0 ? 1 : 0;  // the box asks; y says "do not ask"
@@ -56,7 +58,8 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     psetTest = new zCheckBox(this, 112, &_setTest);
     psetRecurse = new zCheckBox(this, 113, &_setRecurse);
     psetNames = new zCheckBox(this, 114, &_setNames);
-    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames}) box->backgroundColor(back);
+    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames})
+        box->backgroundColor(back);
 
     pentryHelpButton = new zPushButton(this, 115);
     pentryHelpButton->setNotifyClicked(this, &DEntry::clickedentryHelpButton);
@@ -94,7 +97,8 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
 
 DEntry::~DEntry() = default;
 
-void DEntry::placeBitMaps() {
+void DEntry::placeBitMaps()
+{
     const int H = er1.height(), W = er1.width();
     const int top = H - 4 * fcharheight - makerLogoRect.height();
     programLogo->setSizer(new zSizer(3 * fcharwidth, top, programLogoRect.width(), programLogoRect.height()));
@@ -103,7 +107,8 @@ void DEntry::placeBitMaps() {
     layoutChildren();
 }
 
-void DEntry::entryPrompt(zPane* label, const char* text) {
+void DEntry::entryPrompt(zPane* label, const char* text)
+{
     zDisplay* canvas = label->canvas();
     const QString t = ztext::fromBytes(text);
     canvas->lock();
@@ -115,14 +120,16 @@ void DEntry::entryPrompt(zPane* label, const char* text) {
     canvas->unlock();
 }
 
-int DEntry::clickedentryHelpButton(zEvent*) {
+int DEntry::clickedentryHelpButton(zEvent*)
+{
     entryHelp();
     return 1;
 }
 
 namespace {
 
-int runParameters(zWindow* parent) {
+int runParameters(zWindow* parent)
+{
     auto dialog = std::make_unique<DEntry>(parent, 503);
     if (!dialog->valid() || dialog->modal() == 0) return 1;
     storeField(dialog->_entryPath, dialog->shownPath, kvwpath, sizeof kvwpath);
@@ -139,7 +146,8 @@ int runParameters(zWindow* parent) {
 
 }  // namespace
 
-int clickedSetup(zWindow* parent) {
+int clickedSetup(zWindow* parent)
+{
     try {
         return runParameters(parent);
     } catch (const std::bad_alloc&) {

@@ -11,7 +11,8 @@
 
 #include <new>
 
-DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId) {
+DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
+{
     Pane1 = nullptr;
     Panep = nullptr;
 
@@ -25,7 +26,8 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     }
     bheight = fcharheight / 2 + fcharheight;
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     scrheight = screen.height();
     scrwidth = screen.width();
 
@@ -65,8 +67,10 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     wMain = this;
 
     totlines = -1;
-    if (openMaximized) showMaximized();
-    else show();
+    if (openMaximized)
+        showMaximized();
+    else
+        show();
     totlines = 0;
 
     sSize = pSB->getExterior();
@@ -74,12 +78,14 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     if (Pane1) Pane1->setFocus();
 }
 
-DMain::~DMain() {
+DMain::~DMain()
+{
     delete Pane1;  // the output pane first, then the rest with the window
     if (wMain == this) wMain = nullptr;
 }
 
-int DMain::size(zSizeEvt* e) {
+int DMain::size(zSizeEvt* e)
+{
     mainSize = getExterior();
     const int result = zFormDialog::size(e);
     if (mainSize.height() > 150) speedbar();
@@ -87,26 +93,47 @@ int DMain::size(zSizeEvt* e) {
     return result;
 }
 
-void DMain::speedbar() {
+void DMain::speedbar()
+{
     bwidth = getInterior().width() / 6;
     zPushButton* order[] = {psetupButton, pbeginButton, pexitButton, pPrintButton, pAboutButton, pHelpButton};
     for (int i = 0; i < 6; ++i)
         if (order[i]) order[i]->move(i * bwidth, 0, bwidth, bheight);
 }
 
-int DMain::cmdActionSetup(zCommandEvt*) { return clickedsetupButton(nullptr); }
-int DMain::cmdActionBegin(zCommandEvt*) { return clickedbeginButton(nullptr); }
-int DMain::cmdActionPrint(zCommandEvt*) { return clickedPrintButton(nullptr); }
-int DMain::cmdActionExit(zCommandEvt*) { return clickedexitButton(nullptr); }
-int DMain::cmdHelpHelpContents(zCommandEvt*) { return clickedHelpButton(nullptr); }
-int DMain::cmdHelpAbout(zCommandEvt*) { return clickedAboutButton(nullptr); }
+int DMain::cmdActionSetup(zCommandEvt*)
+{
+    return clickedsetupButton(nullptr);
+}
+int DMain::cmdActionBegin(zCommandEvt*)
+{
+    return clickedbeginButton(nullptr);
+}
+int DMain::cmdActionPrint(zCommandEvt*)
+{
+    return clickedPrintButton(nullptr);
+}
+int DMain::cmdActionExit(zCommandEvt*)
+{
+    return clickedexitButton(nullptr);
+}
+int DMain::cmdHelpHelpContents(zCommandEvt*)
+{
+    return clickedHelpButton(nullptr);
+}
+int DMain::cmdHelpAbout(zCommandEvt*)
+{
+    return clickedAboutButton(nullptr);
+}
 
-int DMain::clickedsetupButton(zEvent*) {
+int DMain::clickedsetupButton(zEvent*)
+{
     clickedSetup(this);
     return 1;
 }
 
-int DMain::clickedbeginButton(zEvent*) {
+int DMain::clickedbeginButton(zEvent*)
+{
     try {
         searchBegin();
     } catch (const std::bad_alloc&) {
@@ -115,22 +142,26 @@ int DMain::clickedbeginButton(zEvent*) {
     return 1;
 }
 
-int DMain::clickedPrintButton(zEvent*) {
+int DMain::clickedPrintButton(zEvent*)
+{
     printWin();
     return 1;
 }
 
-int DMain::clickedexitButton(zEvent*) {
+int DMain::clickedexitButton(zEvent*)
+{
     app->quit();
     return 1;
 }
 
-int DMain::clickedHelpButton(zEvent*) {
+int DMain::clickedHelpButton(zEvent*)
+{
     helpContents();
     return 1;
 }
 
-int DMain::clickedAboutButton(zEvent*) {
+int DMain::clickedAboutButton(zEvent*)
+{
     showAbout(this);
     return 1;
 }

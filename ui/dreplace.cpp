@@ -4,21 +4,28 @@
 #include "engine/result_log.h"
 #include "engine/settings.h"
 
-ReplaceRepPane::ReplaceRepPane(zWindow* parent, zSizer* sizer) : zTextPane(parent, sizer, WS_CHILD | WS_VISIBLE, 18, 74) {
+ReplaceRepPane::ReplaceRepPane(zWindow* parent, zSizer* sizer)
+    : zTextPane(parent, sizer, WS_CHILD | WS_VISIBLE, 18, 74)
+{
     backgroundColor(colors[aboutBackColor]);
 }
 
-int ReplaceRepPane::size(zSizeEvt* e) {
+int ReplaceRepPane::size(zSizeEvt* e)
+{
     invalidate(true);
     return zTextPane::size(e);
 }
 
 // The pane keeps what prompttext wrote in its cells, so a repaint shows the
 // same text in the same colours.
-int ReplaceRepPane::draw(zDrawEvt*) { return 1; }
+int ReplaceRepPane::draw(zDrawEvt*)
+{
+    return 1;
+}
 
 DReplace::DReplace(zWindow* parent, const rc::ResourceId& templateId, const ConfirmText& text)
-    : zFormDialog(parent, templateId) {
+    : zFormDialog(parent, templateId)
+{
     backgroundColor(colors[aboutBackColor]);
 
     pRepYes = new zPushButton(this, 116);
@@ -43,29 +50,56 @@ DReplace::DReplace(zWindow* parent, const rc::ResourceId& templateId, const Conf
 
 DReplace::~DReplace() = default;
 
-void DReplace::answer(unsigned char a) {
+void DReplace::answer(unsigned char a)
+{
     repIn = a;
     answered_ = true;
     endDlg(true);
 }
 
-int DReplace::clickedRepYes(zEvent*) { answer('Y'); return 1; }
-int DReplace::clickedRepNo(zEvent*) { answer('N'); return 1; }
-int DReplace::clickedRepNext(zEvent*) { answer('X'); return 1; }
-int DReplace::clickedRepCancel(zEvent*) { answer('C'); return 1; }
-int DReplace::clickedRepHelp(zEvent*) { answer('H'); return 1; }
+int DReplace::clickedRepYes(zEvent*)
+{
+    answer('Y');
+    return 1;
+}
+int DReplace::clickedRepNo(zEvent*)
+{
+    answer('N');
+    return 1;
+}
+int DReplace::clickedRepNext(zEvent*)
+{
+    answer('X');
+    return 1;
+}
+int DReplace::clickedRepCancel(zEvent*)
+{
+    answer('C');
+    return 1;
+}
+int DReplace::clickedRepHelp(zEvent*)
+{
+    answer('H');
+    return 1;
+}
 
-void DReplace::closeRequested() { answer('N'); }
+void DReplace::closeRequested()
+{
+    answer('N');
+}
 
 namespace {
-void putIn(zTextPane* pane, std::int16_t colour, const std::string& text) {
+void putIn(zTextPane* pane, std::int16_t colour, const std::string& text)
+{
     pane->canvas()->textColor(colors[colour]);
     pane->put(text.c_str());
 }
 
 // The record's pieces; a record without a line end (the last of a file)
 // still ends its row, so the question starts on a row of its own.
-void putRecord(zTextPane* pane, const std::string& before, const std::string& middle, const std::string& after) {
+void putRecord(zTextPane* pane, const std::string& before, const std::string& middle,
+               const std::string& after)
+{
     putIn(pane, dataLineColor, before);
     putIn(pane, matchPhraseColor, middle);
     putIn(pane, dataLineColor, after);
@@ -73,7 +107,8 @@ void putRecord(zTextPane* pane, const std::string& before, const std::string& mi
 }
 }  // namespace
 
-void prompttext(zTextPane* pane, const ConfirmText& text) {
+void prompttext(zTextPane* pane, const ConfirmText& text)
+{
     if (!pane) return;
     zDisplay* canvas = pane->canvas();
     canvas->lock();

@@ -11,11 +11,18 @@
 
 namespace {
 
-DMain* mainWindow() { return dynamic_cast<DMain*>(wMain); }
+DMain* mainWindow()
+{
+    return dynamic_cast<DMain*>(wMain);
+}
 
-int clampToInt(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+int clampToInt(long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
 
-void apply(zScrollInfo* bar, const ScrollBarSettings& s) {
+void apply(zScrollInfo* bar, const ScrollBarSettings& s)
+{
     if (!bar) return;
     bar->limits(clampToInt(s.low), clampToInt(s.high));
     if (s.lineStep >= 0) bar->moveDelta(clampToInt(s.lineStep));
@@ -25,32 +32,44 @@ void apply(zScrollInfo* bar, const ScrollBarSettings& s) {
 
 }  // namespace
 
-GuiPort& guiPort() {
+GuiPort& guiPort()
+{
     static GuiPort port;
     return port;
 }
 
-int GuiPort::clickedSetup() { return ::clickedSetup(wMain); }
+int GuiPort::clickedSetup()
+{
+    return ::clickedSetup(wMain);
+}
 
-void GuiPort::openPane() { ::openPane(); }
+void GuiPort::openPane()
+{
+    ::openPane();
+}
 
-void GuiPort::enterOverwrite() {
+void GuiPort::enterOverwrite()
+{
     if (DMain* m = mainWindow(); m && m->pSB) m->pSB->enterOverwrite();
 }
 
-void GuiPort::exitOverwrite() {
+void GuiPort::exitOverwrite()
+{
     if (DMain* m = mainWindow(); m && m->pSB) m->pSB->exitOverwrite();
 }
 
-void GuiPort::overwriteText(const char* text) {
+void GuiPort::overwriteText(const char* text)
+{
     if (DMain* m = mainWindow(); m && m->pSB) m->pSB->overwriteText(ztext::fromBytes(text));
 }
 
-void GuiPort::errorMessage(const char* text) {
+void GuiPort::errorMessage(const char* text)
+{
     zMessage(wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
 }
 
-unsigned char GuiPort::askConfirmation(const ConfirmText& text) {
+unsigned char GuiPort::askConfirmation(const ConfirmText& text)
+{
     try {
         DReplace dialog(mWin ? mWin : wMain, 505, text);
         dialog.modal();
@@ -64,22 +83,28 @@ unsigned char GuiPort::askConfirmation(const ConfirmText& text) {
     return repIn;
 }
 
-void GuiPort::promptHelp() { ::promptHelp(); }
+void GuiPort::promptHelp()
+{
+    ::promptHelp();
+}
 
-void GuiPort::setScrollBars(const OutputScrollSettings& settings) {
+void GuiPort::setScrollBars(const OutputScrollSettings& settings)
+{
     DMain* m = mainWindow();
     if (!m || !m->Pane1) return;
     apply(m->Pane1->scrollBarVert(), settings.vertical);
     apply(m->Pane1->scrollBarHoriz(), settings.horizontal);
 }
 
-void GuiPort::focusAndRepaintPane() {
+void GuiPort::focusAndRepaintPane()
+{
     DMain* m = mainWindow();
     if (!m || !m->Pane1) return;
     m->Pane1->setFocus();
     m->Pane1->invalidate(true);
 }
 
-void GuiPort::quit() {
+void GuiPort::quit()
+{
     if (app) app->quit();
 }

@@ -8,26 +8,30 @@
 #include <new>
 
 GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
-    : zTextPane(parent, sizer, style, rows, cols) {
+    : zTextPane(parent, sizer, style, rows, cols)
+{
     canvas()->font(fixedFont);
     scroller(new GTextPaneScroller(this));
     setFocus();
 }
 
-GTextPane::~GTextPane() {
+GTextPane::~GTextPane()
+{
     zScroller* s = scroller();
     scroller(nullptr);
     delete s;
     if (auto* main = dynamic_cast<DMain*>(parentWindow()); main && main->Pane1 == this) main->Pane1 = nullptr;
 }
 
-int GTextPane::draw(zDrawEvt*) {
+int GTextPane::draw(zDrawEvt*)
+{
     clear();  // the page is written afresh from the list
     showPage();
     return 0;
 }
 
-void GTextPane::put(const char* line) {
+void GTextPane::put(const char* line)
+{
     for (const ColourRun& run : decodeAttributedLine(line)) {
         canvas()->lock();
         canvas()->textColor(colors[run.color]);
@@ -36,7 +40,8 @@ void GTextPane::put(const char* line) {
     }
 }
 
-void openPane() {
+void openPane()
+{
     if (totlines == -1 || !wMain) return;
     auto* main = dynamic_cast<DMain*>(wMain);
     if (!main) return;
@@ -67,7 +72,8 @@ void openPane() {
     setOutputScrollRanges();
 }
 
-void showPage() {
+void showPage()
+{
     auto* main = dynamic_cast<DMain*>(wMain);
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane) return;
@@ -79,8 +85,8 @@ void showPage() {
         if (hpos < 0) hpos = 0;
         for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
             const PageLine line = pageLine(outlist[i], hpos, numcols);
-            pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2, line.c3,
-                                      line.text.c_str());
+            pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,
+                                      line.c3, line.text.c_str());
         }
     }
     if (pane->isVisible()) pane->setFocus();

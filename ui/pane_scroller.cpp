@@ -2,7 +2,8 @@
 
 #include "services.h"
 
-GTextPaneScroller::GTextPaneScroller(GTextPane* pane) : zScrollerWKeyboard(pane), gPane(pane) {
+GTextPaneScroller::GTextPaneScroller(GTextPane* pane) : zScrollerWKeyboard(pane), gPane(pane)
+{
     for (zScrollInfo* bar : {pane->scrollBarVert(), pane->scrollBarHoriz()}) {
         if (!bar) continue;
         bar->pos(0);
@@ -13,7 +14,8 @@ GTextPaneScroller::GTextPaneScroller(GTextPane* pane) : zScrollerWKeyboard(pane)
     setKeyProcessing();
 }
 
-GTextPaneScroller::~GTextPaneScroller() {
+GTextPaneScroller::~GTextPaneScroller()
+{
     for (zScrollInfo* bar : {gPane->scrollBarVert(), gPane->scrollBarHoriz()}) {
         if (!bar) continue;
         bar->limits(0, 0);
@@ -23,13 +25,15 @@ GTextPaneScroller::~GTextPaneScroller() {
     removeKeyProcessing();
 }
 
-int GTextPaneScroller::vertThumbPos() {
+int GTextPaneScroller::vertThumbPos()
+{
     vpos = gPane->scrollBarVert()->pos();
     gPane->invalidate(true);
     return 1;
 }
 
-int GTextPaneScroller::horzThumbPos() {
+int GTextPaneScroller::horzThumbPos()
+{
     hpos = gPane->scrollBarHoriz()->pos();
     gPane->invalidate(true);
     return 1;
@@ -46,14 +50,17 @@ struct KeyMove {
     int to = 0;
 };
 
-KeyMove verticalMove(const zScrollInfo& b, int vk, bool ctrl) {
+KeyMove verticalMove(const zScrollInfo& b, int vk, bool ctrl)
+{
     const int lo = b.lo(), hi = b.hi(), pos = b.pos(), line = b.moveDelta(), page = b.pageDelta();
     KeyMove k;
     k.handled = true;
     if (vk == VK_PRIOR && !ctrl) {
-        if (pos != lo) k = {true, pos < lo + page ? Move::Top : Move::Page, pos < lo + page ? lo : pos - page};
+        if (pos != lo)
+            k = {true, pos < lo + page ? Move::Top : Move::Page, pos < lo + page ? lo : pos - page};
     } else if (vk == VK_NEXT && !ctrl) {
-        if (pos != hi) k = {true, pos > hi - page ? Move::Bottom : Move::Page, pos > hi - page ? hi : pos + page};
+        if (pos != hi)
+            k = {true, pos > hi - page ? Move::Bottom : Move::Page, pos > hi - page ? hi : pos + page};
     } else if (vk == VK_UP) {
         if (pos != lo) k = {true, Move::Line, pos - line < lo ? lo : pos - line};
     } else if (vk == VK_DOWN) {
@@ -68,7 +75,8 @@ KeyMove verticalMove(const zScrollInfo& b, int vk, bool ctrl) {
     return k;
 }
 
-KeyMove horizontalMove(const zScrollInfo& b, int vk, bool ctrl) {
+KeyMove horizontalMove(const zScrollInfo& b, int vk, bool ctrl)
+{
     const int lo = b.lo(), hi = b.hi(), pos = b.pos(), line = b.moveDelta(), page = b.pageDelta();
     KeyMove k;
     k.handled = true;
@@ -92,7 +100,8 @@ KeyMove horizontalMove(const zScrollInfo& b, int vk, bool ctrl) {
 
 }  // namespace
 
-int GTextPaneScroller::processKeyboard(zKeyEvt* key) {
+int GTextPaneScroller::processKeyboard(zKeyEvt* key)
+{
     zScrollInfo* vert = gPane->scrollBarVert();
     zScrollInfo* horz = gPane->scrollBarHoriz();
     if (gPane->scroller() != this || !vert || !horz) return 0;

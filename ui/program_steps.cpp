@@ -8,13 +8,15 @@
 
 #include <QCoreApplication>
 
-int pgmInit() {
+int pgmInit()
+{
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
     return pgmInitSettings(dir.constData());
 }
 
-void pgmQuit() {
+void pgmQuit()
+{
     if (quitalready) return;
     quitalready = 1;
     delArray();

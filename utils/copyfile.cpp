@@ -7,8 +7,7 @@
 int copyFile(const char* source, const char* target)
 {
     dos::File* in = dos::fopen(source, "rb");
-    if (!in)
-        return 1;
+    if (!in) return 1;
     // Opening a file over itself would cut it to nothing before a byte is read.
     if (dos::sameFile(source, target)) {
         dos::fclose(in);
@@ -36,7 +35,6 @@ int copyFile(const char* source, const char* target)
     dos::fclose(in);
     // The last bytes reach the disk only when the target is closed; a copy whose end
     // was lost must not pass for a whole one.
-    if (dos::fclose(out) != 0 && result == 0)
-        result = -2;
+    if (dos::fclose(out) != 0 && result == 0) result = -2;
     return result;
 }

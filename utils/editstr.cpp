@@ -4,6 +4,5 @@
 void editstr(char* s, char from, char to, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        if (s[i] == from)
-            s[i] = to;
+        if (s[i] == from) s[i] = to;
 }

@@ -12,8 +12,7 @@ namespace {
 void upperCase(char* s)
 {
     for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z')
-            *s = static_cast<char>(*s - 'a' + 'A');
+        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
 // Copies at most limit characters of text into a buffer of size bytes.
@@ -33,8 +32,7 @@ void concat(char (&buf)[size], const char* a, const char* b, const char* c = "",
     std::size_t n = 0;
     for (std::string_view p : parts) {
         std::size_t take = std::min(p.size(), size - 1 - n);
-        if (take > 0)
-            std::memcpy(buf + n, p.data(), take);
+        if (take > 0) std::memcpy(buf + n, p.data(), take);
         n += take;
     }
     buf[n] = '\0';
@@ -45,8 +43,7 @@ template <std::size_t size>
 void endWithOneBackslash(char (&buf)[size])
 {
     std::size_t n = std::strlen(buf);
-    while (n > 0 && buf[n - 1] == '\\')
-        --n;
+    while (n > 0 && buf[n - 1] == '\\') --n;
     n = std::min(n, size - 2);
     buf[n] = '\\';
     buf[n + 1] = '\0';
@@ -70,8 +67,7 @@ void FileName::split()
     std::string_view driveText;
     if (rest.size() >= 2 && rest[1] == ':') {
         driveText = rest.substr(0, 2);
-        if (rest[0] >= 'A' && rest[0] <= 'Z')
-            flags |= hasDrive;
+        if (rest[0] >= 'A' && rest[0] <= 'Z') flags |= hasDrive;
         rest.remove_prefix(2);
     }
     std::size_t cut = rest.find_last_of("\\/");
@@ -85,14 +81,10 @@ void FileName::split()
     std::string_view fileText = filePart.substr(0, dot);
     std::string_view extText = dot == std::string_view::npos ? std::string_view{} : filePart.substr(dot);
 
-    if (filePart.find_first_of("*?") != std::string_view::npos)
-        flags |= hasWildcard;
-    if (!extText.empty())
-        flags |= hasExt;
-    if (!fileText.empty())
-        flags |= hasFile;
-    if (!dirText.empty())
-        flags |= hasDir;
+    if (filePart.find_first_of("*?") != std::string_view::npos) flags |= hasWildcard;
+    if (!extText.empty()) flags |= hasExt;
+    if (!fileText.empty()) flags |= hasFile;
+    if (!dirText.empty()) flags |= hasDir;
 
     assign(drive, (flags & hasDrive) ? driveText : std::string_view{}, 2);
     assign(dir, (flags & hasDir) ? dirText : std::string_view{}, 65);
@@ -106,8 +98,7 @@ void FileName::split()
 void FileName::join()
 {
     nopad(dir, ' ');
-    if (dir[0])
-        endWithOneBackslash(dir);
+    if (dir[0]) endWithOneBackslash(dir);
     drive[std::min<std::size_t>(std::strlen(drive), 9)] = '\0';
     nopad(ext, ' ');
     nopad(file, ' ');
@@ -123,8 +114,7 @@ void FileName::combine()
     unpad(name, ' ');
     unpad(path, ' ');
     std::size_t n = std::strlen(path);
-    if (n > 0 && path[n - 1] != ':')
-        endWithOneBackslash(path);
+    if (n > 0 && path[n - 1] != ':') endWithOneBackslash(path);
     upperCase(path);
     upperCase(name);
     concat(spec, path, name);

@@ -6,6 +6,5 @@
 void stripcr(char* s)
 {
     std::size_t n = std::strlen(s);
-    while (n > 0 && (s[n - 1] == '\r' || s[n - 1] == '\n'))
-        s[--n] = '\0';
+    while (n > 0 && (s[n - 1] == '\r' || s[n - 1] == '\n')) s[--n] = '\0';
 }

@@ -6,6 +6,5 @@
 void unpad(char* s, char pad)
 {
     std::size_t n = std::strlen(s);
-    while (n > 0 && s[n - 1] == pad)
-        s[--n] = '\0';
+    while (n > 0 && s[n - 1] == pad) s[--n] = '\0';
 }

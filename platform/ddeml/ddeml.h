@@ -10,23 +10,23 @@
 #include "wintypes/wintypes.h"
 
 struct HSZ__;
-using HSZ = HSZ__ *;           // a string handle of one instance
+using HSZ = HSZ__*;  // a string handle of one instance
 struct HCONV__;
-using HCONV = HCONV__ *;       // a conversation
+using HCONV = HCONV__*;  // a conversation
 struct HDDEDATA__;
-using HDDEDATA = HDDEDATA__ *; // a transaction's result: non-null for success
+using HDDEDATA = HDDEDATA__*;  // a transaction's result: non-null for success
 
 // The callback of an instance: transaction type, data format, conversation,
 // two string handles, data handle and two data words. The answer is a data
 // handle; for the notifications a client receives it is ignored.
-using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
-                                 HDDEDATA data, DWORD data1, DWORD data2);
+using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                                 DWORD data1, DWORD data2);
 
 // Instance flags of DdeInitialize.
 inline constexpr DWORD APPCMD_CLIENTONLY = 0x0010;
-inline constexpr DWORD CBF_SKIP_REGISTRATIONS = 0x0100;   // no XTYP_REGISTER
-inline constexpr DWORD CBF_SKIP_UNREGISTRATIONS = 0x0200; // no XTYP_UNREGISTER
-inline constexpr DWORD CBF_SKIP_DISCONNECTS = 0x0400;     // no XTYP_DISCONNECT
+inline constexpr DWORD CBF_SKIP_REGISTRATIONS = 0x0100;    // no XTYP_REGISTER
+inline constexpr DWORD CBF_SKIP_UNREGISTRATIONS = 0x0200;  // no XTYP_UNREGISTER
+inline constexpr DWORD CBF_SKIP_DISCONNECTS = 0x0400;      // no XTYP_DISCONNECT
 
 // Code page of string handles: the Windows ANSI set (the only one accepted).
 inline constexpr int CP_WINANSI = 1004;
@@ -53,17 +53,17 @@ inline constexpr UINT XTYP_EXECUTE = 0x0010;
 inline constexpr DWORD TIMEOUT_ASYNC = 0xFFFFFFFF;
 
 // Flags of a transaction's result word.
-inline constexpr DWORD DDE_FACK = 0x8000;  // the server carried the command out
-inline constexpr DWORD DDE_FBUSY = 0x4000; // the server was busy
+inline constexpr DWORD DDE_FACK = 0x8000;   // the server carried the command out
+inline constexpr DWORD DDE_FBUSY = 0x4000;  // the server was busy
 
 // Error codes (DdeInitialize's result, DdeGetLastError).
 inline constexpr UINT DMLERR_NO_ERROR = 0;
-inline constexpr UINT DMLERR_DLL_NOT_INITIALIZED = 0x4003; // no such instance
-inline constexpr UINT DMLERR_DLL_USAGE = 0x4004;           // a call the instance may not make
+inline constexpr UINT DMLERR_DLL_NOT_INITIALIZED = 0x4003;  // no such instance
+inline constexpr UINT DMLERR_DLL_USAGE = 0x4004;            // a call the instance may not make
 inline constexpr UINT DMLERR_INVALIDPARAMETER = 0x4006;
 inline constexpr UINT DMLERR_LOW_MEMORY = 0x4008;
-inline constexpr UINT DMLERR_NOTPROCESSED = 0x4009;        // the server could not carry the command out
-inline constexpr UINT DMLERR_NO_CONV_ESTABLISHED = 0x400a; // no server answered, or the conversation ended
+inline constexpr UINT DMLERR_NOTPROCESSED = 0x4009;         // the server could not carry the command out
+inline constexpr UINT DMLERR_NO_CONV_ESTABLISHED = 0x400a;  // no server answered, or the conversation ended
 
 // Conversation context; a null pointer means these defaults.
 struct CONVCONTEXT {
@@ -97,7 +97,7 @@ DWORD DdeQueryString(DWORD instance, HSZ hsz, LPSTR buffer, DWORD size, int code
 // Opens a conversation on service and topic. Returns null when no service
 // answers (DMLERR_NO_CONV_ESTABLISHED): an unknown name, or Program Manager
 // unable to write the desktop menu.
-HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const CONVCONTEXT *context);
+HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const CONVCONTEXT* context);
 
 // Closes a conversation; FALSE when it is no longer open.
 BOOL DdeDisconnect(HCONV conv);
@@ -108,8 +108,8 @@ BOOL DdeDisconnect(HCONV conv);
 // commands out, null otherwise (DdeGetLastError says why). When result is
 // not null it receives DDE_FACK on success, 0 otherwise. Program Manager
 // ends the conversation (XTYP_DISCONNECT) when it cannot write the menu.
-HDDEDATA DdeClientTransaction(LPBYTE data, DWORD length, HCONV conv, HSZ item, UINT format,
-                              UINT type, DWORD timeout, LPDWORD result);
+HDDEDATA DdeClientTransaction(LPBYTE data, DWORD length, HCONV conv, HSZ item, UINT format, UINT type,
+                              DWORD timeout, LPDWORD result);
 
 // The last error of an instance's calls, which it then clears.
 UINT DdeGetLastError(DWORD instance);

@@ -15,7 +15,7 @@ namespace {
 // On processors that have AVX2. Moves i on to where it stopped; true when the
 // byte at i is one of the two.
 __attribute__((target("avx2"))) bool stepsOf32(const unsigned char* p, std::size_t n, unsigned char a,
-                                              unsigned char b, std::size_t& i)
+                                               unsigned char b, std::size_t& i)
 {
     const __m256i va = _mm256_set1_epi8(static_cast<char>(a));
     const __m256i vb = _mm256_set1_epi8(static_cast<char>(b));
@@ -45,8 +45,8 @@ bool stepsOf16(const unsigned char* p, std::size_t n, unsigned char a, unsigned 
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     for (; n - i >= 16; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
         if (mask) {
             i += static_cast<std::size_t>(__builtin_ctz(mask));
             return true;
@@ -62,16 +62,13 @@ std::size_t firstOfTwo(const unsigned char* p, std::size_t n, unsigned char a, u
 {
     std::size_t i = 0;
 #if KVW_X86
-    if (haveAvx2() && stepsOf32(p, n, a, b, i))
-        return i;
+    if (haveAvx2() && stepsOf32(p, n, a, b, i)) return i;
 #endif
 #if defined(__SSE2__)
-    if (stepsOf16(p, n, a, b, i))
-        return i;
+    if (stepsOf16(p, n, a, b, i)) return i;
 #endif
     for (; i < n; ++i)
-        if (p[i] == a || p[i] == b)
-            return i;
+        if (p[i] == a || p[i] == b) return i;
     return n;
 }
 

@@ -12,7 +12,8 @@ std::uint16_t packDate(const DateTime& t)
 
 std::uint16_t packTime(const DateTime& t)
 {
-    return static_cast<std::uint16_t>((t.hour & 0x1F) << 11 | (t.minute & 0x3F) << 5 | ((t.second / 2) & 0x1F));
+    return static_cast<std::uint16_t>((t.hour & 0x1F) << 11 | (t.minute & 0x3F) << 5 |
+                                      ((t.second / 2) & 0x1F));
 }
 
 DateTime unpack(std::uint16_t date, std::uint16_t time)
@@ -40,17 +41,15 @@ void toPacked(std::time_t when, std::uint16_t* date, std::uint16_t* time)
     std::tm local{};
     DateTime t;
     if (when >= before1980Everywhere && localtime_r(&when, &local)) {
-        t = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     std::min(local.tm_sec, 59)};
+        t = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
     }
     if (t.year < 1980)
         t = DateTime{};
     else if (t.year > 2107)
         t = DateTime{2107, 12, 31, 23, 59, 58};
-    if (date)
-        *date = packDate(t);
-    if (time)
-        *time = packTime(t);
+    if (date) *date = packDate(t);
+    if (time) *time = packTime(t);
 }
 
 std::time_t fromPacked(std::uint16_t date, std::uint16_t time)

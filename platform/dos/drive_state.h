@@ -28,8 +28,8 @@ std::string dosPathOf(int drive, const Parts& parts);
 
 struct Resolved {
     int drive = 0;
-    Parts parts;              // host components below the root
-    bool lastExists = true;   // false: the last component is a name not yet there
+    Parts parts;             // host components below the root
+    bool lastExists = true;  // false: the last component is a name not yet there
     // The last component's kind as its directory's listing gives it (DT_REG,
     // DT_DIR, ...; DT_UNKNOWN when not known), as of the look that resolved it.
     unsigned char lastType = 0;

@@ -1,9 +1,9 @@
 // The drive table, the current drive and the current directory of each drive.
 #include "dos/drives.h"
 
+#include "dos/names.h"
 #include "drive_state.h"
 #include "host_dir.h"
-#include "dos/names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,13 +33,16 @@ struct State {
     bool started = false;
 };
 
-State& rawState() { static State s; return s; }
+State& rawState()
+{
+    static State s;
+    return s;
+}
 
 std::string normalRoot(const std::string& root)
 {
     std::string r = root;
-    while (r.size() > 1 && r.back() == '/')
-        r.pop_back();
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
     return r;
 }
 
@@ -49,8 +52,7 @@ bool startFromHost(int drive, const Parts& hostCwd)
 {
     Drive& d = rawState().drives[drive];
     Parts root = splitHostPath(d.root);
-    if (hostCwd.size() < root.size() || !std::equal(root.begin(), root.end(), hostCwd.begin()))
-        return false;
+    if (hostCwd.size() < root.size() || !std::equal(root.begin(), root.end(), hostCwd.begin())) return false;
     Parts below(hostCwd.begin() + static_cast<long>(root.size()), hostCwd.end());
     while (!below.empty() && dosPathOf(drive, below).size() > static_cast<std::size_t>(maxCurrentDir))
         below.pop_back();
@@ -63,13 +65,11 @@ void startCurrent()
     State& s = rawState();
     char buf[PATH_MAX];
     Parts hostCwd;
-    if (::getcwd(buf, sizeof buf))
-        hostCwd = splitHostPath(buf);
+    if (::getcwd(buf, sizeof buf)) hostCwd = splitHostPath(buf);
     int best = -1;
     std::size_t bestDepth = 0;
     for (int i = 0; i < 26; ++i) {
-        if (!s.drives[i].mapped)
-            continue;
+        if (!s.drives[i].mapped) continue;
         s.drives[i].cwd.clear();
         std::size_t depth = splitHostPath(s.drives[i].root).size();
         if (startFromHost(i, hostCwd) && (best < 0 || depth > bestDepth)) {
@@ -78,8 +78,9 @@ void startCurrent()
         }
     }
     if (best < 0)
-        best = static_cast<int>(std::find_if(s.drives.begin(), s.drives.end(), [](const Drive& d) { return d.mapped; }) -
-                                s.drives.begin());
+        best = static_cast<int>(
+            std::find_if(s.drives.begin(), s.drives.end(), [](const Drive& d) { return d.mapped; }) -
+            s.drives.begin());
     s.current = best;
 }
 
@@ -111,12 +112,10 @@ Parts splitHostPath(const std::string& path)
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t j = path.find('/', i);
-        if (j == std::string::npos)
-            j = path.size();
+        if (j == std::string::npos) j = path.size();
         std::string c = path.substr(i, j - i);
         if (c == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         } else if (!c.empty() && c != ".") {
             parts.push_back(c);
         }
@@ -125,16 +124,27 @@ Parts splitHostPath(const std::string& path)
     return parts;
 }
 
-bool driveMapped(int drive) { return drive >= 0 && drive < 26 && state().drives[drive].mapped; }
-const std::string& driveRoot(int drive) { return state().drives[drive].root; }
-Parts& currentParts(int drive) { return state().drives[drive].cwd; }
-int currentDrive() { return state().current; }
+bool driveMapped(int drive)
+{
+    return drive >= 0 && drive < 26 && state().drives[drive].mapped;
+}
+const std::string& driveRoot(int drive)
+{
+    return state().drives[drive].root;
+}
+Parts& currentParts(int drive)
+{
+    return state().drives[drive].cwd;
+}
+int currentDrive()
+{
+    return state().current;
+}
 
 std::string hostPathOf(int drive, const Parts& parts)
 {
     std::string path = driveRoot(drive);
-    for (const std::string& p : parts)
-        path = joinHost(path, p);
+    for (const std::string& p : parts) path = joinHost(path, p);
     return path;
 }
 
@@ -181,10 +191,8 @@ void rememberCurrent(int drive, const Parts& parts, std::vector<std::string> nam
 std::string dosPathFrom(int drive, const std::vector<std::string>& names)
 {
     std::string dos{static_cast<char>('A' + drive), ':'};
-    if (names.empty())
-        return dos + "\\";
-    for (const std::string& n : names)
-        dos += "\\" + n;
+    if (names.empty()) return dos + "\\";
+    for (const std::string& n : names) dos += "\\" + n;
     return dos;
 }
 
@@ -196,8 +204,7 @@ std::string dosPathOf(int drive, const Parts& parts)
     std::string dos = dosPathFrom(drive, names);
     // Names just read for the current directory are the freshest there are:
     // the next path resolved through it need not read them again.
-    if (parts == currentParts(drive))
-        rememberCurrent(drive, parts, std::move(names));
+    if (parts == currentParts(drive)) rememberCurrent(drive, parts, std::move(names));
     return dos;
 }
 
@@ -209,7 +216,10 @@ int fail(Error e)
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // The DOS names of a drive's current directory, worked out again only when the
 // current directory changes.
@@ -237,7 +247,7 @@ std::size_t throughCurrent(int drive, const std::vector<std::string>& components
 
 bool isDirectory(const std::string& host)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -250,13 +260,11 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
     out.drive = currentDrive();
     if (path.size() >= 2 && path[1] == ':') {
         char letter = upperDos(path.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z')
-            return fail(Error::invalidDrive);
+        if (letter < 'A' || letter > 'Z') return fail(Error::invalidDrive);
         out.drive = letter - 'A';
         path.remove_prefix(2);
     }
-    if (!driveMapped(out.drive))
-        return fail(Error::invalidDrive);
+    if (!driveMapped(out.drive)) return fail(Error::invalidDrive);
     if (!path.empty() && isSeparator(path[0])) {
         out.parts.clear();
     } else {
@@ -269,10 +277,8 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t j = i;
-        while (j < path.size() && !isSeparator(path[j]))
-            ++j;
-        if (j > i)
-            components.emplace_back(path.substr(i, j - i));
+        while (j < path.size() && !isSeparator(path[j])) ++j;
+        if (j > i) components.emplace_back(path.substr(i, j - i));
         i = j + 1;
     }
 
@@ -294,11 +300,9 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
     for (std::size_t k = 0; k < components.size(); ++k) {
         const std::string& c = components[k];
         bool last = k + 1 == components.size();
-        if (c == ".")
-            continue;
+        if (c == ".") continue;
         if (c == "..") {
-            if (out.parts.empty())
-                return fail(Error::pathNotFound);
+            if (out.parts.empty()) return fail(Error::pathNotFound);
             out.parts.pop_back();
             out.dosNames.pop_back();
             out.lastType = 0;
@@ -306,8 +310,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             namesRead = false;
             continue;
         }
-        if (!namesRead)
-            names = dirNames(host);
+        if (!namesRead) names = dirNames(host);
         std::string name;
         unsigned char type = 0;
         std::string dosName = upperDos(c);  // the listing's DOS name, when it holds one
@@ -336,8 +339,7 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
             names = dirNames(host);
             namesRead = true;
             // No names: not a directory, or one that cannot be read (whose lookups then fail).
-            if (!names && !isDirectory(host))
-                return fail(Error::pathNotFound);
+            if (!names && !isDirectory(host)) return fail(Error::pathNotFound);
         }
     }
     return 0;
@@ -355,12 +357,10 @@ int setDriveTable(const std::vector<DriveEntry>& table)
         if (letter < 'A' || letter > 'Z' || seen[letter - 'A'] || e.hostRoot.empty() || e.hostRoot[0] != '/')
             return -1;
         seen[letter - 'A'] = true;
-        struct stat st{};
-        if (::stat(e.hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return -1;
+        struct stat st {};
+        if (::stat(e.hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     }
-    if (table.empty())
-        return -1;
+    if (table.empty()) return -1;
     State& s = state();
     s.drives = {};
     for (const DriveEntry& e : table) {
@@ -390,34 +390,32 @@ std::vector<DriveEntry> driveTable()
 int lastDrive()
 {
     for (int i = 25; i >= 0; --i)
-        if (state().drives[i].mapped)
-            return i + 1;
+        if (state().drives[i].mapped) return i + 1;
     return 0;
 }
 
-int getdisk() { return currentDrive(); }
+int getdisk()
+{
+    return currentDrive();
+}
 
 int setdisk(int drive)
 {
-    if (driveMapped(drive))
-        state().current = drive;
+    if (driveMapped(drive)) state().current = drive;
     return lastDrive();
 }
 
 int chdir(const char* path)
 {
-    if (!path || !*path)
-        return fail(Error::pathNotFound);
+    if (!path || !*path) return fail(Error::pathNotFound);
     Resolved r;
     if (resolve(path, r, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string host = r.host();
     // A directory its parent's listing (read or checked just now) shows as one
     // needs no look of its own; a link or an unknown kind does.
-    if (r.lastType != DT_DIR && !isDirectory(host))
-        return fail(Error::pathNotFound);
-    if (::access(host.c_str(), X_OK) != 0)
-        return fail(Error::accessDenied);
+    if (r.lastType != DT_DIR && !isDirectory(host)) return fail(Error::pathNotFound);
+    if (::access(host.c_str(), X_OK) != 0) return fail(Error::accessDenied);
     if (dosPathFrom(r.drive, r.dosNames).size() > static_cast<std::size_t>(maxCurrentDir))
         return fail(Error::nameTooLong);
     currentParts(r.drive) = r.parts;
@@ -428,12 +426,10 @@ int chdir(const char* path)
 int getcurdir(int drive, char* dir)
 {
     int d = drive == 0 ? currentDrive() : drive - 1;
-    if (!dir || !driveMapped(d))
-        return fail(Error::invalidDrive);
+    if (!dir || !driveMapped(d)) return fail(Error::invalidDrive);
     std::string full = dosPathFrom(d, currentDosNames(d));
     std::string rest = full.substr(3);  // after "C:\"
-    if (rest.size() > 63)
-        return fail(Error::nameTooLong);
+    if (rest.size() > 63) return fail(Error::nameTooLong);
     std::memcpy(dir, rest.c_str(), rest.size() + 1);
     return 0;
 }

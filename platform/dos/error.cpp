@@ -7,9 +7,15 @@ namespace {
 Error lastError = Error::none;
 }
 
-Error doserrno() { return lastError; }
+Error doserrno()
+{
+    return lastError;
+}
 
-void setDoserrno(Error e) { lastError = e; }
+void setDoserrno(Error e)
+{
+    lastError = e;
+}
 
 const char* errorText(Error e)
 {

@@ -16,11 +16,26 @@ bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
 }  // namespace
 
-void failWritesAfter(long long bytes) { writeAllowance = bytes < 0 ? -1 : bytes; }
-void failReadsAfter(long long bytes) { readBytesLeft = bytes < 0 ? -1 : bytes; }
-void failRemove(bool on) { removeFault = on; }
-void failRename(bool on) { renameFault = on; }
-void failSyncsAfter(int count) { syncsLeft = count < 0 ? -1 : count; }
+void failWritesAfter(long long bytes)
+{
+    writeAllowance = bytes < 0 ? -1 : bytes;
+}
+void failReadsAfter(long long bytes)
+{
+    readBytesLeft = bytes < 0 ? -1 : bytes;
+}
+void failRemove(bool on)
+{
+    removeFault = on;
+}
+void failRename(bool on)
+{
+    renameFault = on;
+}
+void failSyncsAfter(int count)
+{
+    syncsLeft = count < 0 ? -1 : count;
+}
 
 void clearFaults()
 {
@@ -35,8 +50,7 @@ namespace detail {
 
 std::size_t takeWriteAllowance(std::size_t count)
 {
-    if (writeAllowance < 0)
-        return count;
+    if (writeAllowance < 0) return count;
     std::size_t granted = std::min<std::size_t>(count, static_cast<std::size_t>(writeAllowance));
     writeAllowance -= static_cast<long long>(granted);
     return granted;
@@ -44,25 +58,27 @@ std::size_t takeWriteAllowance(std::size_t count)
 
 std::size_t readAllowance(std::size_t count)
 {
-    if (readBytesLeft < 0)
-        return count;
+    if (readBytesLeft < 0) return count;
     return std::min<std::size_t>(count, static_cast<std::size_t>(readBytesLeft));
 }
 
 void useReadAllowance(std::size_t n)
 {
-    if (readBytesLeft >= 0)
-        readBytesLeft -= std::min<long long>(readBytesLeft, static_cast<long long>(n));
+    if (readBytesLeft >= 0) readBytesLeft -= std::min<long long>(readBytesLeft, static_cast<long long>(n));
 }
 
-bool removeFails() { return removeFault; }
-bool renameFails() { return renameFault; }
+bool removeFails()
+{
+    return removeFault;
+}
+bool renameFails()
+{
+    return renameFault;
+}
 bool syncFails()
 {
-    if (syncsLeft < 0)
-        return false;
-    if (syncsLeft == 0)
-        return true;
+    if (syncsLeft < 0) return false;
+    if (syncsLeft == 0) return true;
     --syncsLeft;
     return false;
 }

@@ -2,11 +2,11 @@
 // name, then handed out entry by entry.
 #include "dos/find.h"
 
+#include "dos/datetime.h"
+#include "dos/names.h"
 #include "drive_state.h"
 #include "find_state.h"
 #include "host_dir.h"
-#include "dos/datetime.h"
-#include "dos/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,8 +43,7 @@ struct FindCursor {
     FindCursor& operator=(const FindCursor&) = delete;
     ~FindCursor()
     {
-        if (dirFd >= 0)
-            ::close(dirFd);
+        if (dirFd >= 0) ::close(dirFd);
     }
 
     // The directory, held open; -1 when it is gone or another one has its name.
@@ -52,10 +51,9 @@ struct FindCursor {
     {
         if (dirFd == -1) {
             const int fd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            struct stat st{};
+            struct stat st {};
             const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
-            if (fd >= 0 && !same)
-                ::close(fd);
+            if (fd >= 0 && !same) ::close(fd);
             dirFd = same ? fd : -2;
         }
         return dirFd >= 0 ? dirFd : -1;
@@ -65,8 +63,7 @@ struct FindCursor {
 bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
 {
     const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
-    if (!c)
-        return false;
+    if (!c) return false;
     dev = c->dev;
     ino = c->ino;
     return true;
@@ -75,11 +72,9 @@ bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
 bool foundEntry(const ffblk* blk, int& atFd, std::string& hostName, unsigned char& type)
 {
     FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
-    if (!c || c->next == 0 || c->next > c->entries.size())
-        return false;
+    if (!c || c->next == 0 || c->next > c->entries.size()) return false;
     atFd = c->held();
-    if (atFd < 0)
-        return false;
+    if (atFd < 0) return false;
     const FoundEntry& e = c->entries[c->next - 1];
     hostName = e.hostName;
     type = e.type;
@@ -126,11 +121,9 @@ bool droppedUnseen(const std::string& hostName, unsigned char type, int wanted, 
 {
     if (type != DT_REG && type != DT_DIR)
         return false;  // a link, or a file system that does not say: only a look tells
-    if (dirsOnly && type == DT_REG)
-        return true;
+    if (dirsOnly && type == DT_REG) return true;
     unsigned char special = type == DT_DIR ? FA_DIREC : 0;
-    if (!hostName.empty() && hostName[0] == '.')
-        special |= FA_HIDDEN;
+    if (!hostName.empty() && hostName[0] == '.') special |= FA_HIDDEN;
     return (special & ~wanted) != 0;
 }
 
@@ -143,8 +136,7 @@ enum class Listing { full, dirsOnly, names };
 EntryInfo kindOnly(const std::string& hostName, unsigned char type)
 {
     EntryInfo info;
-    if (type != DT_REG && type != DT_DIR)
-        return info;
+    if (type != DT_REG && type != DT_DIR) return info;
     info.exists = true;
     info.attrib = type == DT_DIR ? FA_DIREC : FA_ARCH;
     if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")
@@ -155,17 +147,14 @@ EntryInfo kindOnly(const std::string& hostName, unsigned char type)
 int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
 {
     const bool dirsOnly = listing == Listing::dirsOnly;
-    if (!blk)
-        return fail(Error::invalidHandle);
+    if (!blk) return fail(Error::invalidHandle);
     blk->ff_cursor.reset();
     std::string text = pattern ? pattern : "";
     std::size_t cut = text.find_last_of("\\/");
-    if (cut == std::string::npos && text.size() >= 2 && text[1] == ':')
-        cut = 1;
+    if (cut == std::string::npos && text.size() >= 2 && text[1] == ':') cut = 1;
     std::string dirPart = cut == std::string::npos ? std::string{} : text.substr(0, cut + 1);
     std::string namePattern = cut == std::string::npos ? text : text.substr(cut + 1);
-    if (namePattern.empty())
-        return fail(Error::fileNotFound);
+    if (namePattern.empty()) return fail(Error::fileNotFound);
 
     Resolved dir;
     if (resolve(dirPart.c_str(), dir, false) != 0)
@@ -174,8 +163,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     auto cursor = std::make_shared<FindCursor>();
     cursor->hostDir = hostDir;
     auto names = dirNames(hostDir, cursor->dev, cursor->ino, &cursor->dirFd);
-    if (!names)
-        return fail(Error::pathNotFound);
+    if (!names) return fail(Error::pathNotFound);
 
     // Entries are looked at relative to the directory, held open for them all
     // from when the first one needs a look.
@@ -194,21 +182,18 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     }
     std::vector<FoundEntry> found;
     for (std::size_t i = 0; i < names->host.size(); ++i) {
-        if (!matchDosPattern(namePattern, names->dos[i]))
-            continue;
+        if (!matchDosPattern(namePattern, names->dos[i])) continue;
         // Each entry looked at costs the host calls: those the filter drops anyway are not.
-        if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly))
-            continue;
+        if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly)) continue;
         EntryInfo info = kindsOnly ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
-        if (!info.exists)
-            info = infoOf(names->host[i]);
+        if (!info.exists) info = infoOf(names->host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
             found.push_back(FoundEntry{names->dos[i], info, names->host[i], names->type[i]});
     }
-    std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
+    std::sort(found.begin(), found.end(),
+              [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
     cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
-    if (cursor->entries.empty())
-        return fail(Error::fileNotFound);
+    if (cursor->entries.empty()) return fail(Error::fileNotFound);
     blk->ff_cursor = cursor;
     return handOut(blk);
 }
@@ -232,8 +217,7 @@ int findsubdirs(const char* pattern, ffblk* blk, int attrib)
 
 int findnext(ffblk* blk)
 {
-    if (!blk)
-        return fail(Error::invalidHandle);
+    if (!blk) return fail(Error::invalidHandle);
     return handOut(blk);
 }
 

@@ -25,7 +25,7 @@ struct CacheEntry {
     ino_t ino = 0;
     timespec mtime{};
     timespec ctime{};
-    timespec read{};  // when the names were read (taken before the reading began)
+    timespec read{};       // when the names were read (taken before the reading began)
     long long margin = 0;  // nanoseconds a change may lie before read and still share its tick
     std::shared_ptr<const DirNames> names;
 };
@@ -38,9 +38,15 @@ std::unordered_map<std::string, CacheEntry>& cache()
 
 constexpr std::size_t cacheLimit = 256;
 
-bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
-long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+long long nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 bool readLater(const timespec& read, const timespec& change, long long margin)
 {
@@ -57,9 +63,8 @@ long long tickOf(int dirFd, const struct stat& st)
     constexpr long long slow = 2000000000LL;
     if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
         return slow;  // whole seconds: the file system may keep no finer times
-    struct statfs fs{};
-    if (::fstatfs(dirFd, &fs) != 0)
-        return slow;
+    struct statfs fs {};
+    if (::fstatfs(dirFd, &fs) != 0) return slow;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0xEF53:      // ext2, ext3, ext4
     case 0x58465342:  // XFS
@@ -68,8 +73,7 @@ long long tickOf(int dirFd, const struct stat& st)
     case 0x2FC12FC1:  // ZFS
     case 0xF2F52010:  // F2FS
         return 20000000LL;
-    default:
-        return slow;
+    default: return slow;
     }
 }
 
@@ -77,13 +81,12 @@ long long tickOf(int dirFd, const struct stat& st)
 // read then may miss a second one (see tickOf), st being the look just taken.
 // They are read from the directory st shows, or not at all. With keepFd the
 // directory, open, is handed over instead of closed.
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
-                                          int* keepFd)
+std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st,
+                                          long long& margin, int* keepFd)
 {
     const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat held{};
+    if (fd < 0) return nullptr;
+    struct stat held {};
     if (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
         ::close(fd);
         return nullptr;
@@ -97,16 +100,14 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;
             const std::string_view n = e->d_name;
-            if (n != "." && n != "..")
-                entries.emplace_back(std::string(n), e->d_type);
+            if (n != "." && n != "..") entries.emplace_back(std::string(n), e->d_type);
         }
     }
     if (got < 0 || !keepFd)
         ::close(fd);
     else
         *keepFd = fd;
-    if (got < 0)
-        return nullptr;
+    if (got < 0) return nullptr;
     auto names = std::make_shared<DirNames>();
     std::sort(entries.begin(), entries.end());
     names->host.reserve(entries.size());
@@ -134,9 +135,8 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
 {
-    struct stat st{};
-    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return nullptr;
+    struct stat st {};
+    if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     dev = st.st_dev;
     ino = st.st_ino;
     auto& entries = cache();
@@ -154,10 +154,8 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
     ::clock_gettime(CLOCK_REALTIME, &read);
     long long margin = 0;
     auto names = readNames(hostDir, st, margin, keepFd);
-    if (!names)
-        return nullptr;
-    if (entries.size() >= cacheLimit)
-        entries.clear();
+    if (!names) return nullptr;
+    if (entries.size() >= cacheLimit) entries.clear();
     entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, names};
     return names;
 }
@@ -178,8 +176,7 @@ std::size_t DirNames::indexOfHost(std::string_view hostName) const
 std::string hostNameOf(const std::string& hostDir, const std::string& component)
 {
     auto names = dirNames(hostDir);
-    if (!names)
-        return {};
+    if (!names) return {};
     const std::size_t i = names->indexOfDos(upperDos(component));
     return i == DirNames::none ? std::string{} : names->host[i];
 }
@@ -189,15 +186,23 @@ std::string dosNameOf(const std::string& hostDir, const std::string& hostName)
     auto names = dirNames(hostDir);
     if (names) {
         const std::size_t i = names->indexOfHost(hostName);
-        if (i != DirNames::none)
-            return names->dos[i];
+        if (i != DirNames::none) return names->dos[i];
     }
     return upperDos(hostName);
 }
 
-bool EntryInfo::isDir() const { return exists && (attrib & FA_DIREC); }
-bool EntryInfo::isSystem() const { return exists && (attrib & FA_SYSTEM); }
-bool EntryInfo::isRegular() const { return exists && (attrib & FA_ARCH); }
+bool EntryInfo::isDir() const
+{
+    return exists && (attrib & FA_DIREC);
+}
+bool EntryInfo::isSystem() const
+{
+    return exists && (attrib & FA_SYSTEM);
+}
+bool EntryInfo::isRegular() const
+{
+    return exists && (attrib & FA_ARCH);
+}
 
 EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName)
 {
@@ -207,11 +212,10 @@ EntryInfo entryInfo(const std::string& hostPath, const std::string& hostName)
 EntryInfo entryInfoAt(int dirFd, const char* path, const std::string& hostName, bool readOnlyBit)
 {
     EntryInfo info;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dirFd, path, &st, 0) != 0) {
-        struct stat link{};
-        if (::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) != 0)
-            return info;
+        struct stat link {};
+        if (::fstatat(dirFd, path, &link, AT_SYMLINK_NOFOLLOW) != 0) return info;
         // A link that leads nowhere (or round in a circle) is a system entry.
         info.exists = true;
         info.attrib = FA_SYSTEM;
@@ -240,8 +244,7 @@ EntryInfo entryInfoAt(int dirFd, const char* path, const std::string& hostName, 
 
 std::string joinHost(const std::string& hostDir, const std::string& name)
 {
-    if (!hostDir.empty() && hostDir.back() == '/')
-        return hostDir + name;
+    if (!hostDir.empty() && hostDir.back() == '/') return hostDir + name;
     return hostDir + "/" + name;
 }
 

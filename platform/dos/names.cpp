@@ -13,8 +13,7 @@ namespace dos {
 
 bool isDosNameChar(unsigned char c)
 {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
@@ -23,12 +22,11 @@ bool isValidDosName(std::string_view name)
     std::size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3)
-        return false;
-    if (dot != std::string_view::npos && ext.empty())
-        return false;
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
     auto allValid = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return isDosNameChar(static_cast<unsigned char>(c)); });
+        return std::all_of(part.begin(), part.end(),
+                           [](char c) { return isDosNameChar(static_cast<unsigned char>(c)); });
     };
     return allValid(base) && allValid(ext);
 }
@@ -37,8 +35,7 @@ std::string upperDos(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
@@ -49,10 +46,8 @@ std::string validChars(std::string_view part, std::size_t limit)
 {
     std::string out;
     for (char c : upperDos(part)) {
-        if (out.size() == limit)
-            break;
-        if (isDosNameChar(static_cast<unsigned char>(c)))
-            out += c;
+        if (out.size() == limit) break;
+        if (isDosNameChar(static_cast<unsigned char>(c))) out += c;
     }
     return out;
 }
@@ -62,8 +57,7 @@ std::string validChars(std::string_view part, std::size_t limit)
 void aliasParts(const std::string& hostName, std::string& base, std::string& ext)
 {
     std::string_view name = hostName;
-    while (!name.empty() && name.front() == '.')
-        name.remove_prefix(1);
+    while (!name.empty() && name.front() == '.') name.remove_prefix(1);
     std::size_t dot = name.rfind('.');
     base = validChars(name.substr(0, dot), 8);
     ext = dot == std::string_view::npos ? std::string{} : validChars(name.substr(dot + 1), 3);
@@ -82,10 +76,8 @@ std::string makeAlias(const std::string& hostName, const std::set<std::string>& 
     for (n = std::max(n, 1u);; ++n) {
         std::string tail = "~" + std::to_string(n);
         std::string candidate = base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-        if (!ext.empty())
-            candidate += "." + ext;
-        if (!taken.count(candidate))
-            return candidate;
+        if (!ext.empty()) candidate += "." + ext;
+        if (!taken.count(candidate)) return candidate;
     }
 }
 
@@ -108,8 +100,7 @@ bool ownNamesOnly(const std::vector<std::string>& hostNames, std::vector<std::st
             continue;
         }
         dos[i] = upperDos(host);
-        if (!isValidDosName(dos[i]))
-            return false;
+        if (!isValidDosName(dos[i])) return false;
         names.emplace_back(dos[i]);
     }
     std::sort(names.begin(), names.end());
@@ -120,11 +111,11 @@ bool ownNamesOnly(const std::vector<std::string>& hostNames, std::vector<std::st
 
 std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
 {
-    if (std::vector<std::string> own; ownNamesOnly(hostNames, own))
-        return own;
+    if (std::vector<std::string> own; ownNamesOnly(hostNames, own)) return own;
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
     std::vector<std::string> dos(hostNames.size());
     std::set<std::string> taken;
@@ -136,13 +127,11 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
             continue;
         }
         std::string upper = upperDos(host);
-        if (isValidDosName(upper) && taken.insert(upper).second)
-            dos[i] = upper;
+        if (isValidDosName(upper) && taken.insert(upper).second) dos[i] = upper;
     }
     std::map<std::string, unsigned> nextNumber;
     for (std::size_t i : order) {
-        if (!dos[i].empty())
-            continue;
+        if (!dos[i].empty()) continue;
         dos[i] = makeAlias(hostNames[i], taken, nextNumber);
         taken.insert(dos[i]);
     }
@@ -151,22 +140,22 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // One field: '*' matches the rest, '?' one character or the end, anything else itself.
 bool matchField(std::string_view pattern, std::string_view field)
 {
     std::size_t i = 0;
     for (char p : pattern) {
-        if (p == '*')
-            return true;
+        if (p == '*') return true;
         if (p == '?') {
-            if (i < field.size())
-                ++i;
+            if (i < field.size()) ++i;
             continue;
         }
-        if (i >= field.size() || upper(p) != upper(field[i]))
-            return false;
+        if (i >= field.size() || upper(p) != upper(field[i])) return false;
         ++i;
     }
     return i == field.size();
@@ -178,8 +167,7 @@ void splitFields(std::string_view name, std::string_view& base, std::string_view
     base = name.substr(0, dot);
     ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     std::size_t dot2 = ext.find('.');
-    if (dot2 != std::string_view::npos)
-        ext = ext.substr(0, dot2);
+    if (dot2 != std::string_view::npos) ext = ext.substr(0, dot2);
 }
 
 }  // namespace
@@ -188,8 +176,7 @@ bool matchDosPattern(std::string_view pattern, std::string_view dosName)
 {
     if (dosName == "." || dosName == "..") {
         // DOS lists the two directory links for patterns that match everything.
-        if (pattern == dosName)
-            return true;
+        if (pattern == dosName) return true;
         return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string_view::npos &&
                pattern.find('*') != std::string_view::npos;
     }

@@ -1,10 +1,10 @@
 // Translation between DOS paths and host paths.
 #include "dos/paths.h"
 
-#include "drive_state.h"
-#include "host_dir.h"
 #include "dos/drives.h"
 #include "dos/names.h"
+#include "drive_state.h"
+#include "host_dir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,13 +22,11 @@ int fullPath(const char* path, std::string& full)
     int drive = currentDrive();
     if (p.size() >= 2 && p[1] == ':') {
         char letter = upperDos(p.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z')
-            return fail(Error::invalidDrive);
+        if (letter < 'A' || letter > 'Z') return fail(Error::invalidDrive);
         drive = letter - 'A';
         p.remove_prefix(2);
     }
-    if (!driveMapped(drive))
-        return fail(Error::invalidDrive);
+    if (!driveMapped(drive)) return fail(Error::invalidDrive);
 
     // DOS components of the starting directory, then the path's own, lexically.
     std::vector<std::string> parts;
@@ -37,8 +35,7 @@ int fullPath(const char* path, std::string& full)
         std::size_t i = 0;
         while (i < cwd.size()) {
             std::size_t j = cwd.find('\\', i);
-            if (j == std::string::npos)
-                j = cwd.size();
+            if (j == std::string::npos) j = cwd.size();
             parts.push_back(cwd.substr(i, j - i));
             i = j + 1;
         }
@@ -46,12 +43,10 @@ int fullPath(const char* path, std::string& full)
     std::size_t i = 0;
     while (i < p.size()) {
         std::size_t j = p.find_first_of("\\/", i);
-        if (j == std::string_view::npos)
-            j = p.size();
+        if (j == std::string_view::npos) j = p.size();
         std::string c = upperDos(p.substr(i, j - i));
         if (c == "..") {
-            if (parts.empty())
-                return fail(Error::pathNotFound);
+            if (parts.empty()) return fail(Error::pathNotFound);
             parts.pop_back();
         } else if (!c.empty() && c != ".") {
             parts.push_back(c);
@@ -59,10 +54,8 @@ int fullPath(const char* path, std::string& full)
         i = j + 1;
     }
     std::string out{static_cast<char>('A' + drive), ':', '\\'};
-    for (std::size_t k = 0; k < parts.size(); ++k)
-        out += (k ? "\\" : "") + parts[k];
-    if (out.size() > static_cast<std::size_t>(maxPath))
-        return fail(Error::nameTooLong);
+    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "\\" : "") + parts[k];
+    if (out.size() > static_cast<std::size_t>(maxPath)) return fail(Error::nameTooLong);
     full = out;
     return 0;
 }
@@ -70,10 +63,8 @@ int fullPath(const char* path, std::string& full)
 int toHostPath(const char* dosPath, std::string& hostPath)
 {
     Resolved r;
-    if (resolve(dosPath, r, true) != 0)
-        return -1;
-    if (!r.lastExists && !isValidDosName(upperDos(r.lastName())))
-        return fail(Error::pathNotFound);
+    if (resolve(dosPath, r, true) != 0) return -1;
+    if (!r.lastExists && !isValidDosName(upperDos(r.lastName()))) return fail(Error::pathNotFound);
     hostPath = r.host();
     return 0;
 }
@@ -86,18 +77,15 @@ int driveHolding(const std::vector<std::string>& parts, std::vector<std::string>
     int best = -1;
     std::size_t bestDepth = 0;
     for (int d = 0; d < 26; ++d) {
-        if (!driveMapped(d))
-            continue;
+        if (!driveMapped(d)) continue;
         std::vector<std::string> root = splitHostPath(driveRoot(d));
-        if (root.size() > parts.size() || (best >= 0 && root.size() <= bestDepth))
-            continue;
+        if (root.size() > parts.size() || (best >= 0 && root.size() <= bestDepth)) continue;
         if (std::equal(root.begin(), root.end(), parts.begin())) {
             best = d;
             bestDepth = root.size();
         }
     }
-    if (best >= 0)
-        below.assign(parts.begin() + static_cast<long>(bestDepth), parts.end());
+    if (best >= 0) below.assign(parts.begin() + static_cast<long>(bestDepth), parts.end());
     return best;
 }
 
@@ -106,12 +94,10 @@ int driveHolding(const std::vector<std::string>& parts, std::vector<std::string>
 int toDosPath(std::string_view hostPath, std::string& dosPath)
 {
     std::string path(hostPath);
-    if (path.empty())
-        return fail(Error::pathNotFound);
+    if (path.empty()) return fail(Error::pathNotFound);
     if (path[0] != '/') {
         char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return fail(Error::pathNotFound);
+        if (!::getcwd(cwd, sizeof cwd)) return fail(Error::pathNotFound);
         path = std::string(cwd) + "/" + path;
     }
     std::vector<std::string> below;
@@ -132,21 +118,18 @@ int toDosPath(std::string_view hostPath, std::string& dosPath)
         auto names = present ? dirNames(host) : nullptr;
         if (names) {
             const std::size_t i = names->indexOfHost(c);
-            if (i != DirNames::none)
-                name = names->dos[i];
+            if (i != DirNames::none) name = names->dos[i];
         }
         if (name.empty()) {
             present = false;
             std::string upper = upperDos(c);
-            if (!isValidDosName(upper) && !(last && hasWildcard(upper)))
-                return fail(Error::pathNotFound);
+            if (!isValidDosName(upper) && !(last && hasWildcard(upper))) return fail(Error::pathNotFound);
             name = upper;
         }
         out += "\\" + name;
         host = joinHost(host, c);
     }
-    if (below.empty())
-        out += "\\";
+    if (below.empty()) out += "\\";
     dosPath = out;
     return 0;
 }

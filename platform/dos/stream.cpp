@@ -2,13 +2,13 @@
 #include "dos/stream.h"
 
 #include "byte_scan.h"
+#include "dos/datetime.h"
+#include "dos/find.h"
+#include "dos/names.h"
 #include "drive_state.h"
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
-#include "dos/datetime.h"
-#include "dos/find.h"
-#include "dos/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -45,7 +45,8 @@ struct UninitialisedAllocator : std::allocator<T> {
     };
     UninitialisedAllocator() = default;
     template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {}
     template <class U>
     void construct(U* p) noexcept
     {
@@ -66,10 +67,10 @@ public:
     bool text = true;
     bool canRead = false;
     bool canWrite = false;
-    bool atEnd = false;       // end-of-data indicator
-    bool failed = false;      // error indicator
-    bool writeLost = false;   // some data given to the stream never reached the host
-    bool endOfText = false;   // a Ctrl-Z was read in text mode
+    bool atEnd = false;      // end-of-data indicator
+    bool failed = false;     // error indicator
+    bool writeLost = false;  // some data given to the stream never reached the host
+    bool endOfText = false;  // a Ctrl-Z was read in text mode
     std::vector<unsigned char, UninitialisedAllocator<unsigned char>> in;
     std::size_t inPos = 0;
     // Where the next CR or Ctrl-Z of the read-ahead lies (its size: none), so a
@@ -77,7 +78,7 @@ public:
     // known yet.
     long nextSpecial = -1;
     long nextStop = -1;  // the same for the next Ctrl-Z or CR that is not the first half of a CR LF
-    std::string out;          // host bytes waiting to be written
+    std::string out;     // host bytes waiting to be written
     // For a stream that only reads: the file's length when it was opened, and how
     // far the reads have come (-1: not known). A read that comes short exactly at
     // that length has met the end, so the stream need not ask the host again.
@@ -94,14 +95,18 @@ namespace {
 constexpr std::size_t bufferSize = 64 * 1024;
 constexpr int ctrlZ = 0x1A;
 
-Error writeErrorOf(int err) { return err == ENOSPC || err == EDQUOT ? Error::diskFull : Error::writeFault; }
+Error writeErrorOf(int err)
+{
+    return err == ENOSPC || err == EDQUOT ? Error::diskFull : Error::writeFault;
+}
 
 Error openErrorOf(int err)
 {
     switch (err) {
     case ENOENT: return Error::fileNotFound;
     case ENOTDIR: return Error::pathNotFound;
-    case ENOSPC: case EDQUOT: return Error::diskFull;
+    case ENOSPC:
+    case EDQUOT: return Error::diskFull;
     default: return Error::accessDenied;
     }
 }
@@ -112,8 +117,7 @@ bool flushOut(File* f)
     std::size_t done = 0;
     while (done < f->out.size()) {
         ssize_t n = ::write(f->fd, f->out.data() + done, f->out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             setDoserrno(n < 0 ? writeErrorOf(errno) : Error::diskFull);
             f->failed = f->writeLost = true;
@@ -160,8 +164,7 @@ std::size_t putRaw(File* f, const char* p, std::size_t n)
         flushOut(f);
         return granted;
     }
-    if (f->out.size() >= bufferSize && !flushOut(f))
-        return 0;
+    if (f->out.size() >= bufferSize && !flushOut(f)) return 0;
     return n;
 }
 
@@ -179,11 +182,9 @@ std::size_t putCooked(File* f, const char* p, std::size_t n)
         std::size_t segment = nl ? static_cast<std::size_t>(nl - (p + done)) : n - done;
         std::size_t got = putRaw(f, p + done, segment);
         done += got;
-        if (got < segment)
-            return done;
+        if (got < segment) return done;
         if (nl) {
-            if (putRaw(f, "\r\n", 2) < 2)
-                return done;
+            if (putRaw(f, "\r\n", 2) < 2) return done;
             ++done;
         }
     }
@@ -194,8 +195,7 @@ std::size_t putCooked(File* f, const char* p, std::size_t n)
 int getRaw(File* f)
 {
     if (f->inPos == f->in.size()) {
-        if (!f->out.empty() && !flushOut(f))
-            return EOF;
+        if (!f->out.empty() && !flushOut(f)) return EOF;
         f->in.resize(bufferSize);
         f->inPos = 0;
         f->nextSpecial = f->nextStop = -1;
@@ -204,8 +204,7 @@ int getRaw(File* f)
         if (f->hostEnd) {
             n = 0;
         } else if (room > 0) {
-            do
-                n = ::read(f->fd, f->in.data(), room);
+            do n = ::read(f->fd, f->in.data(), room);
             while (n < 0 && errno == EINTR);
         }
         if (n > 0) {
@@ -246,10 +245,8 @@ int getCooked(File* f)
             return EOF;
         }
         int c = getRaw(f);
-        if (c == EOF || !f->text)
-            return c;
-        if (c == '\r')
-            continue;
+        if (c == EOF || !f->text) return c;
+        if (c == '\r') continue;
         if (c == ctrlZ) {
             f->endOfText = true;
             --f->inPos;  // the position stays on the Ctrl-Z
@@ -263,8 +260,7 @@ int getCooked(File* f)
 // translation: in text mode up to the next CR or Ctrl-Z, in binary mode all.
 std::size_t plainSpan(File* f)
 {
-    if (!f->canRead || f->endOfText || f->inPos >= f->in.size())
-        return 0;
+    if (!f->canRead || f->endOfText || f->inPos >= f->in.size()) return 0;
     std::size_t span = f->in.size() - f->inPos;
     if (f->text) {
         const long at = static_cast<long>(f->inPos);
@@ -302,8 +298,7 @@ std::size_t lineSpan(File* f)
 std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
 {
     std::size_t span = std::min(max, plainSpan(f));
-    if (span == 0)
-        return 0;
+    if (span == 0) return 0;
     const unsigned char* from = f->in.data() + f->inPos;
     if (stopAtLf) {
         if (const void* lf = std::memchr(from, '\n', span))
@@ -316,14 +311,14 @@ std::size_t takePlain(File* f, void* dest, std::size_t max, bool stopAtLf)
 
 bool parseMode(const char* mode, int& flags, bool& text, bool& read, bool& write)
 {
-    if (!mode)
-        return false;
+    if (!mode) return false;
     std::string m = mode;
     bool plus = m.find('+') != std::string::npos;
     bool binary = m.find('b') != std::string::npos;
     bool exclusive = m.find('x') != std::string::npos;
-    if (m.empty() || m.find_first_not_of("rw+tbx") != std::string::npos || m.find_first_of("rw", 1) != std::string::npos ||
-        (binary && m.find('t') != std::string::npos) || (exclusive && m[0] != 'w'))
+    if (m.empty() || m.find_first_not_of("rw+tbx") != std::string::npos ||
+        m.find_first_of("rw", 1) != std::string::npos || (binary && m.find('t') != std::string::npos) ||
+        (exclusive && m[0] != 'w'))
         return false;
     text = !binary;
     if (m[0] == 'r') {
@@ -368,8 +363,7 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     // and the directory's listing, just checked as current, tells a plain
     // file already: that look at the entry is spared.
     const bool knownPlain = exists && !write && type == DT_REG;
-    if (exists && !knownPlain && !openable(atFd, host, name, write))
-        return nullptr;
+    if (exists && !knownPlain && !openable(atFd, host, name, write)) return nullptr;
     if (!exists && !isValidDosName(upperDos(name))) {
         fail(Error::accessDenied);
         return nullptr;
@@ -380,11 +374,10 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     if (fd < 0) {
         const int err = errno;
         // The failure is told as the look before the open would have told it.
-        if (!knownPlain || openable(atFd, host, name, write))
-            fail(openErrorOf(err));
+        if (!knownPlain || openable(atFd, host, name, write)) fail(openErrorOf(err));
         return nullptr;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fail(Error::accessDenied);
@@ -397,8 +390,7 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     f->text = text;
     f->canRead = read;
     f->canWrite = write;
-    if (!write)
-        f->openLength = st.st_size;
+    if (!write) f->openLength = st.st_size;
     return f;
 }
 
@@ -413,8 +405,7 @@ File* fopen(const char* path, const char* mode)
         return nullptr;
     }
     Resolved r;
-    if (resolve(path, r, (flags & O_CREAT) != 0) != 0)
-        return nullptr;
+    if (resolve(path, r, (flags & O_CREAT) != 0) != 0) return nullptr;
     return openHost(AT_FDCWD, r.host(), r.lastName(), r.lastExists, r.lastType, flags, text, read, write);
 }
 
@@ -434,12 +425,9 @@ File* fopenfound(const ffblk* found, const char* mode)
 
 int fclose(File* f)
 {
-    if (!f)
-        return EOF;
-    if (f->syncing.valid())
-        f->syncing.wait();
-    if (!f->out.empty())
-        flushOut(f);
+    if (!f) return EOF;
+    if (f->syncing.valid()) f->syncing.wait();
+    if (!f->out.empty()) flushOut(f);
     if (f->timePending) {
         timespec times[2];
         times[0].tv_nsec = UTIME_OMIT;
@@ -449,13 +437,15 @@ int fclose(File* f)
     }
     bool closed = ::close(f->fd) == 0;
     bool lost = f->writeLost || (!closed && f->canWrite);
-    if (!closed && f->canWrite)
-        setDoserrno(Error::writeFault);
+    if (!closed && f->canWrite) setDoserrno(Error::writeFault);
     delete f;
     return lost ? EOF : 0;
 }
 
-int fgetc(File* f) { return f ? getCooked(f) : EOF; }
+int fgetc(File* f)
+{
+    return f ? getCooked(f) : EOF;
+}
 
 namespace {
 
@@ -463,10 +453,8 @@ namespace {
 // shown; and passing over the first n bytes of what it shows.
 std::size_t peekWith(File* f, const char** data, std::size_t (*spanOf)(File*))
 {
-    if (data)
-        *data = nullptr;
-    if (!f || !data)
-        return 0;
+    if (data) *data = nullptr;
+    if (!f || !data) return 0;
     const std::size_t span = spanOf(f);
     *data = reinterpret_cast<const char*>(f->in.data() + f->inPos);
     return span;
@@ -474,41 +462,46 @@ std::size_t peekWith(File* f, const char** data, std::size_t (*spanOf)(File*))
 
 void skipWith(File* f, std::size_t n, std::size_t (*spanOf)(File*))
 {
-    if (f)
-        f->inPos += std::min(n, spanOf(f));
+    if (f) f->inPos += std::min(n, spanOf(f));
 }
 
 }  // namespace
 
-std::size_t fpeek(File* f, const char** data) { return peekWith(f, data, plainSpan); }
-void fskip(File* f, std::size_t n) { skipWith(f, n, plainSpan); }
-std::size_t fpeekLines(File* f, const char** data) { return peekWith(f, data, lineSpan); }
-void fskipLines(File* f, std::size_t n) { skipWith(f, n, lineSpan); }
+std::size_t fpeek(File* f, const char** data)
+{
+    return peekWith(f, data, plainSpan);
+}
+void fskip(File* f, std::size_t n)
+{
+    skipWith(f, n, plainSpan);
+}
+std::size_t fpeekLines(File* f, const char** data)
+{
+    return peekWith(f, data, lineSpan);
+}
+void fskipLines(File* f, std::size_t n)
+{
+    skipWith(f, n, lineSpan);
+}
 
 char* fgets(char* buf, int size, File* f, int* length)
 {
-    if (length)
-        *length = 0;
-    if (!buf || size <= 0 || !f)
-        return nullptr;
+    if (length) *length = 0;
+    if (!buf || size <= 0 || !f) return nullptr;
     bool wasFailed = f->failed;
     f->failed = false;
     int n = 0;
     while (n < size - 1) {
         std::size_t plain = takePlain(f, buf + n, static_cast<std::size_t>(size - 1 - n), true);
         n += static_cast<int>(plain);
-        if (plain > 0 && (buf[n - 1] == '\n' || n == size - 1))
-            break;
+        if (plain > 0 && (buf[n - 1] == '\n' || n == size - 1)) break;
         int c = getCooked(f);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         buf[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
     buf[n] = '\0';
-    if (length)
-        *length = n;
+    if (length) *length = n;
     bool readFailed = f->failed;
     f->failed = f->failed || wasFailed;
     return n == 0 || readFailed ? nullptr : buf;
@@ -516,17 +509,14 @@ char* fgets(char* buf, int size, File* f, int* length)
 
 std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f)
 {
-    if (!buf || !f || size == 0)
-        return 0;
+    if (!buf || !f || size == 0) return 0;
     auto* p = static_cast<unsigned char*>(buf);
     std::size_t total = size * n, got = 0;
     while (got < total) {
         got += takePlain(f, p + got, total - got, false);
-        if (got == total)
-            break;
+        if (got == total) break;
         int c = getCooked(f);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         p[got++] = static_cast<unsigned char>(c);
     }
     return got / size;
@@ -540,23 +530,20 @@ int fputc(int c, File* f)
 
 int fputs(const char* s, File* f)
 {
-    if (!s || !f)
-        return EOF;
+    if (!s || !f) return EOF;
     std::size_t n = std::strlen(s);
     return putCooked(f, s, n) == n ? 0 : EOF;
 }
 
 std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f)
 {
-    if (!buf || !f || size == 0)
-        return 0;
+    if (!buf || !f || size == 0) return 0;
     return putCooked(f, static_cast<const char*>(buf), size * n) / size;
 }
 
 int fprintf(File* f, const char* format, ...)
 {
-    if (!f || !format)
-        return -1;
+    if (!f || !format) return -1;
     va_list args;
     va_start(args, format);
     va_list again;
@@ -570,15 +557,15 @@ int fprintf(File* f, const char* format, ...)
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
-    return putCooked(f, text.data(), static_cast<std::size_t>(length)) == static_cast<std::size_t>(length) ? length : -1;
+    return putCooked(f, text.data(), static_cast<std::size_t>(length)) == static_cast<std::size_t>(length)
+               ? length
+               : -1;
 }
 
 int fflush(File* f)
 {
-    if (!f)
-        return EOF;
-    if (!f->out.empty())
-        flushOut(f);
+    if (!f) return EOF;
+    if (!f->out.empty()) flushOut(f);
     return f->writeLost ? EOF : 0;
 }
 
@@ -588,8 +575,7 @@ namespace {
 // may follow later. 0 or the host's error; fails: the fault armed for syncs.
 int syncToDisk(int fd, bool fails)
 {
-    if (fails)
-        return EIO;
+    if (fails) return EIO;
     return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
@@ -597,15 +583,13 @@ int syncToDisk(int fd, bool fails)
 int syncThenRemove(int fd, bool fails, const std::string& thenRemove)
 {
     const int err = syncToDisk(fd, fails);
-    if (err == 0 && !thenRemove.empty())
-        ::unlink(thenRemove.c_str());
+    if (err == 0 && !thenRemove.empty()) ::unlink(thenRemove.c_str());
     return err;
 }
 
 int syncResult(File* f, int err)
 {
-    if (err == 0)
-        return 0;
+    if (err == 0) return 0;
     setDoserrno(writeErrorOf(err));
     f->failed = f->writeLost = true;
     return EOF;
@@ -615,8 +599,7 @@ int syncResult(File* f, int err)
 
 int fsync(File* f)
 {
-    if (fflush(f) != 0)
-        return EOF;
+    if (fflush(f) != 0) return EOF;
     return syncResult(f, syncToDisk(f->fd, syncFails()));
 }
 
@@ -632,8 +615,7 @@ public:
         std::future<int> result = promise.get_future();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable())
-                thread_ = std::thread([this] { serve(); });
+            if (!thread_.joinable()) thread_ = std::thread([this] { serve(); });
             jobs_.push_back(Job{fd, fails, std::move(thenRemove), std::move(promise)});
         }
         wake_.notify_one();
@@ -647,8 +629,7 @@ public:
             stopping_ = true;
         }
         wake_.notify_one();
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
 private:
@@ -664,8 +645,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                return;  // stopping, and nothing is left to do
+            if (jobs_.empty()) return;  // stopping, and nothing is left to do
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
@@ -685,12 +665,10 @@ private:
 
 int fsyncbegin(File* f, const char* thenRemove)
 {
-    if (fflush(f) != 0)
-        return EOF;
+    if (fflush(f) != 0) return EOF;
     const bool fails = syncFails();  // as armed now, not when the thread gets to it
     std::string removeHost;
-    if (thenRemove && removable(thenRemove, removeHost) != 0)
-        removeHost.clear();
+    if (thenRemove && removable(thenRemove, removeHost) != 0) removeHost.clear();
     try {
         static SyncThread syncThread;
         f->syncing = syncThread.submit(f->fd, fails, removeHost);
@@ -705,32 +683,33 @@ int fsyncbegin(File* f, const char* thenRemove)
 
 int fsyncend(File* f)
 {
-    if (!f || !f->syncing.valid())
-        return EOF;
+    if (!f || !f->syncing.valid()) return EOF;
     return syncResult(f, f->syncing.get());
 }
 
-int feof(File* f) { return f && f->atEnd ? 1 : 0; }
-int ferror(File* f) { return f && f->failed ? 1 : 0; }
+int feof(File* f)
+{
+    return f && f->atEnd ? 1 : 0;
+}
+int ferror(File* f)
+{
+    return f && f->failed ? 1 : 0;
+}
 
 long ftell(File* f)
 {
-    if (!f)
-        return -1;
+    if (!f) return -1;
     off_t at = ::lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0)
-        return -1;
-    return static_cast<long>(at) - static_cast<long>(f->in.size() - f->inPos) + static_cast<long>(f->out.size());
+    if (at < 0) return -1;
+    return static_cast<long>(at) - static_cast<long>(f->in.size() - f->inPos) +
+           static_cast<long>(f->out.size());
 }
 
 int fseek(File* f, long offset, int whence)
 {
-    if (!f)
-        return -1;
-    if (!f->out.empty() && !flushOut(f))
-        return -1;
-    if (whence == SEEK_CUR)
-        offset -= static_cast<long>(f->in.size() - f->inPos);
+    if (!f) return -1;
+    if (!f->out.empty() && !flushOut(f)) return -1;
+    if (whence == SEEK_CUR) offset -= static_cast<long>(f->in.size() - f->inPos);
     f->in.clear();
     f->inPos = 0;
     f->nextSpecial = f->nextStop = -1;
@@ -748,23 +727,20 @@ int fseek(File* f, long offset, int whence)
 
 void rewind(File* f)
 {
-    if (fseek(f, 0, SEEK_SET) == 0)
-        f->failed = false;
+    if (fseek(f, 0, SEEK_SET) == 0) f->failed = false;
 }
 
 int getftime(File* f, std::uint16_t* date, std::uint16_t* time)
 {
-    struct stat st{};
-    if (!f || ::fstat(f->fd, &st) != 0)
-        return fail(Error::invalidHandle);
+    struct stat st {};
+    if (!f || ::fstat(f->fd, &st) != 0) return fail(Error::invalidHandle);
     toPacked(st.st_mtime, date, time);
     return 0;
 }
 
 int setftime(File* f, std::uint16_t date, std::uint16_t time)
 {
-    if (!f)
-        return fail(Error::invalidHandle);
+    if (!f) return fail(Error::invalidHandle);
     f->timePending = true;
     f->pendingDate = date;
     f->pendingTime = time;

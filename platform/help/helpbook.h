@@ -28,24 +28,24 @@
 #include <vector>
 
 struct HelpTopic {
-  std::optional<unsigned long> context;  // empty: reachable by link only
-  QString name;
-  QString title;
-  QString markdown;  // the topic's text, without its .TOPIC line
+    std::optional<unsigned long> context;  // empty: reachable by link only
+    QString name;
+    QString title;
+    QString markdown;  // the topic's text, without its .TOPIC line
 };
 
 struct HelpBook {
-  QString title;
-  std::vector<HelpTopic> topics;  // topics[0] is the contents topic
+    QString title;
+    std::vector<HelpTopic> topics;  // topics[0] is the contents topic
 
-  const HelpTopic* byContext(unsigned long context) const;
-  const HelpTopic* byName(const QString& name) const;
+    const HelpTopic* byContext(unsigned long context) const;
+    const HelpTopic* byName(const QString& name) const;
 };
 
 // Either a book or the reason the text is not one.
 struct HelpReadResult {
-  std::optional<HelpBook> book;
-  QString error;
+    std::optional<HelpBook> book;
+    QString error;
 };
 
 // Help files larger than this are refused unread: no help text is that big,

@@ -14,32 +14,32 @@ class QTextBrowser;
 class QUrl;
 
 class HelpWindow : public QWidget {
-  Q_OBJECT
- public:
-  HelpWindow();
+    Q_OBJECT
+public:
+    HelpWindow();
 
-  // Replaces the book (a new or changed file) and forgets the history.
-  void setBook(const QString& fileName, HelpBook book);
-  const QString& fileName() const { return fileName_; }
-  const HelpBook& book() const { return book_; }
+    // Replaces the book (a new or changed file) and forgets the history.
+    void setBook(const QString& fileName, HelpBook book);
+    const QString& fileName() const { return fileName_; }
+    const HelpBook& book() const { return book_; }
 
-  // Shows topic index (into book().topics) and brings the window up.
-  void showTopic(std::size_t index);
-  std::size_t currentTopic() const { return current_; }
+    // Shows topic index (into book().topics) and brings the window up.
+    void showTopic(std::size_t index);
+    std::size_t currentTopic() const { return current_; }
 
- protected:
-  bool event(QEvent* e) override;
+protected:
+    bool event(QEvent* e) override;
 
- private:
-  void followLink(const QUrl& url);
-  void goBack();
-  void render();
+private:
+    void followLink(const QUrl& url);
+    void goBack();
+    void render();
 
-  QString fileName_;
-  HelpBook book_;
-  std::size_t current_ = 0;
-  std::vector<std::size_t> history_;  // topics to go back to
-  QTextBrowser* browser_;
-  QPushButton* contentsButton_;
-  QPushButton* backButton_;
+    QString fileName_;
+    HelpBook book_;
+    std::size_t current_ = 0;
+    std::vector<std::size_t> history_;  // topics to go back to
+    QTextBrowser* browser_;
+    QPushButton* contentsButton_;
+    QPushButton* backButton_;
 };

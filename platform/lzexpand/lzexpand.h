@@ -8,18 +8,18 @@
 
 #include "wintypes/wintypes.h"
 
-inline constexpr INT LZERROR_BADINHANDLE = -1; // no such handle, or the file could not be opened
-inline constexpr INT LZERROR_READ = -3;        // the file could not be read, or it ends too early
-inline constexpr INT LZERROR_GLOBALLOC = -5;   // no memory for the decoder
-inline constexpr INT LZERROR_BADVALUE = -7;    // an argument the calls do not accept
-inline constexpr INT LZERROR_UNKNOWNALG = -8;  // compressed with a method this library cannot expand
+inline constexpr INT LZERROR_BADINHANDLE = -1;  // no such handle, or the file could not be opened
+inline constexpr INT LZERROR_READ = -3;         // the file could not be read, or it ends too early
+inline constexpr INT LZERROR_GLOBALLOC = -5;    // no memory for the decoder
+inline constexpr INT LZERROR_BADVALUE = -7;     // an argument the calls do not accept
+inline constexpr INT LZERROR_UNKNOWNALG = -8;   // compressed with a method this library cannot expand
 
 // Opens the file named by a DOS path for expanding reads. Only OF_READ is
 // accepted as style. On success returns a handle (>= 0) and puts the file's
 // DOS path into ofs->szPathName; on failure returns a negative LZERROR_ code
 // and, where the file system gave one, a DOS error code in ofs->nErrCode.
 // ofs may be null.
-HFILE LZOpenFile(LPCSTR fileName, OFSTRUCT *ofs, WORD style);
+HFILE LZOpenFile(LPCSTR fileName, OFSTRUCT* ofs, WORD style);
 
 // Reads up to count expanded bytes into buffer. Returns the number of bytes
 // stored (0 at the end of the file) or a negative LZERROR_ code. A compressed

@@ -14,21 +14,20 @@ constexpr unsigned char kMethodA = 'A';
 constexpr std::size_t kWindowMask = kWindowSize - 1;
 
 // Reads until count bytes or the end; the number read, or -1 on a read error.
-long readFully(ByteSource &source, unsigned char *buffer, std::size_t count) {
+long readFully(ByteSource& source, unsigned char* buffer, std::size_t count)
+{
     std::size_t total = 0;
     while (total < count) {
         long got = source.read(buffer + total, count - total);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
+        if (got < 0) return -1;
+        if (got == 0) break;
         total += static_cast<std::size_t>(got);
     }
     return static_cast<long>(total);
 }
 
-FileKind probe(ByteSource &source, std::array<unsigned char, kHeaderSize> &header,
-               std::size_t &headerCount) {
+FileKind probe(ByteSource& source, std::array<unsigned char, kHeaderSize>& header, std::size_t& headerCount)
+{
     FileKind kind;
     long got = readFully(source, header.data(), header.size());
     if (got < 0) {
@@ -50,58 +49,51 @@ FileKind probe(ByteSource &source, std::array<unsigned char, kHeaderSize> &heade
     }
     kind.kind = FileKind::Compressed;
     kind.missingChar = static_cast<char>(header[9]);
-    kind.expandedLength = static_cast<std::uint32_t>(header[10]) |
-                          static_cast<std::uint32_t>(header[11]) << 8 |
-                          static_cast<std::uint32_t>(header[12]) << 16 |
-                          static_cast<std::uint32_t>(header[13]) << 24;
-    headerCount = 0; // the header is not part of the expanded data
+    kind.expandedLength =
+        static_cast<std::uint32_t>(header[10]) | static_cast<std::uint32_t>(header[11]) << 8 |
+        static_cast<std::uint32_t>(header[12]) << 16 | static_cast<std::uint32_t>(header[13]) << 24;
+    headerCount = 0;  // the header is not part of the expanded data
     return kind;
 }
 
-} // namespace
+}  // namespace
 
-ExpandingReader::ExpandingReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
+ExpandingReader::ExpandingReader(std::unique_ptr<ByteSource> source) : source_(std::move(source))
+{
     kind_ = probe(*source_, pending_, pendingCount_);
     switch (kind_.kind) {
     case FileKind::Plain:
-    case FileKind::Compressed:
-        break;
-    case FileKind::UnknownMethod:
-        error_ = LZERROR_UNKNOWNALG;
-        break;
+    case FileKind::Compressed: break;
+    case FileKind::UnknownMethod: error_ = LZERROR_UNKNOWNALG; break;
     case FileKind::Damaged:
-    case FileKind::Unreadable:
-        error_ = LZERROR_READ;
-        break;
+    case FileKind::Unreadable: error_ = LZERROR_READ; break;
     }
     window_.fill(' ');
 }
 
-int ExpandingReader::read(unsigned char *out, int count) {
-    if (error_ != 0)
-        return error_;
-    if (count < 0 || (count > 0 && out == nullptr))
-        return LZERROR_BADVALUE;
+int ExpandingReader::read(unsigned char* out, int count)
+{
+    if (error_ != 0) return error_;
+    if (count < 0 || (count > 0 && out == nullptr)) return LZERROR_BADVALUE;
     return kind_.kind == FileKind::Compressed ? readExpanded(out, count) : readPlain(out, count);
 }
 
-int ExpandingReader::readPlain(unsigned char *out, int count) {
+int ExpandingReader::readPlain(unsigned char* out, int count)
+{
     int n = 0;
-    while (n < count && pendingPos_ < pendingCount_)
-        out[n++] = pending_[pendingPos_++];
+    while (n < count && pendingPos_ < pendingCount_) out[n++] = pending_[pendingPos_++];
     if (n < count) {
         long got = readFully(*source_, out + n, static_cast<std::size_t>(count - n));
-        if (got < 0)
-            return error_ = LZERROR_READ;
+        if (got < 0) return error_ = LZERROR_READ;
         n += static_cast<int>(got);
     }
     return n;
 }
 
-int ExpandingReader::nextByte() {
+int ExpandingReader::nextByte()
+{
     if (inPos_ == inCount_) {
-        if (sourceFailed_)
-            return -1;
+        if (sourceFailed_) return -1;
         long got = source_->read(in_.data(), in_.size());
         if (got <= 0) {
             sourceFailed_ = true;
@@ -113,7 +105,8 @@ int ExpandingReader::nextByte() {
     return in_[inPos_++];
 }
 
-int ExpandingReader::readExpanded(unsigned char *out, int count) {
+int ExpandingReader::readExpanded(unsigned char* out, int count)
+{
     int n = 0;
     auto emit = [&](unsigned char byte) {
         window_[writePos_] = byte;
@@ -131,22 +124,19 @@ int ExpandingReader::readExpanded(unsigned char *out, int count) {
         }
         if (flags_ <= 1) {
             int flagByte = nextByte();
-            if (flagByte < 0)
-                return error_ = LZERROR_READ;
+            if (flagByte < 0) return error_ = LZERROR_READ;
             flags_ = static_cast<unsigned>(flagByte) | 0x100;
         }
         bool literal = flags_ & 1;
         flags_ >>= 1;
         if (literal) {
             int byte = nextByte();
-            if (byte < 0)
-                return error_ = LZERROR_READ;
+            if (byte < 0) return error_ = LZERROR_READ;
             emit(static_cast<unsigned char>(byte));
         } else {
             int low = nextByte();
             int high = nextByte();
-            if (low < 0 || high < 0)
-                return error_ = LZERROR_READ;
+            if (low < 0 || high < 0) return error_ = LZERROR_READ;
             copyFrom_ = static_cast<std::size_t>(low | (high & 0xF0) << 4);
             copyLeft_ = (high & 0x0F) + 3;
         }
@@ -154,4 +144,4 @@ int ExpandingReader::readExpanded(unsigned char *out, int count) {
     return n;
 }
 
-} // namespace kvw::lz
+}  // namespace kvw::lz

@@ -22,7 +22,7 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     // Up to count bytes into buffer; the number read, 0 at the end, negative on error.
-    virtual long read(unsigned char *buffer, std::size_t count) = 0;
+    virtual long read(unsigned char* buffer, std::size_t count) = 0;
 };
 
 inline constexpr std::size_t kHeaderSize = 14;
@@ -31,8 +31,8 @@ inline constexpr std::size_t kWindowSize = 4096;
 // What the start of a file says about it.
 struct FileKind {
     enum Kind { Plain, Compressed, Damaged, UnknownMethod, Unreadable } kind = Plain;
-    char missingChar = 0;            // Compressed: the character taken out of the name (0: none)
-    std::uint32_t expandedLength = 0; // Compressed: the length of the expanded file
+    char missingChar = 0;              // Compressed: the character taken out of the name (0: none)
+    std::uint32_t expandedLength = 0;  // Compressed: the length of the expanded file
 };
 
 // Reads a file's bytes, expanded when the file is compressed.
@@ -41,15 +41,15 @@ public:
     // Looks at the start of the source; read() then delivers the expanded bytes.
     explicit ExpandingReader(std::unique_ptr<ByteSource> source);
 
-    const FileKind &kind() const { return kind_; }
+    const FileKind& kind() const { return kind_; }
 
     // Up to count bytes into out: the number stored, 0 at the end, or a
     // negative LZERROR_ code (the reader then stays failed).
-    int read(unsigned char *out, int count);
+    int read(unsigned char* out, int count);
 
 private:
-    int readPlain(unsigned char *out, int count);
-    int readExpanded(unsigned char *out, int count);
+    int readPlain(unsigned char* out, int count);
+    int readExpanded(unsigned char* out, int count);
     // One compressed byte, or -1 at the end of the source / on a read error.
     int nextByte();
 
@@ -71,10 +71,10 @@ private:
     // LZSS state, kept between calls.
     std::array<unsigned char, kWindowSize> window_{};
     std::size_t writePos_ = kWindowSize - 16;
-    unsigned flags_ = 0;       // remaining flag bits, with a marker bit above them
-    std::size_t copyFrom_ = 0; // a reference being copied out
+    unsigned flags_ = 0;        // remaining flag bits, with a marker bit above them
+    std::size_t copyFrom_ = 0;  // a reference being copied out
     int copyLeft_ = 0;
     std::uint32_t produced_ = 0;
 };
 
-} // namespace kvw::lz
+}  // namespace kvw::lz

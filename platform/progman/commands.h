@@ -16,13 +16,13 @@ namespace kvw::progman {
 
 struct Command {
     enum Kind { CreateGroup, AddItem } kind = CreateGroup;
-    std::string name;        // CreateGroup: the group's name
-    std::string commandLine; // AddItem: the DOS path to run
-    std::string title;       // AddItem: the item's title
+    std::string name;         // CreateGroup: the group's name
+    std::string commandLine;  // AddItem: the DOS path to run
+    std::string title;        // AddItem: the item's title
 };
 
 // The commands of an execute text, or nothing when any part of it is not a
 // command above (command names match without regard to case).
 std::optional<std::vector<Command>> parseCommands(std::string_view text);
 
-} // namespace kvw::progman
+}  // namespace kvw::progman

@@ -39,4 +39,4 @@ std::string applicationEntryText(std::string_view utf8Title, std::string_view ho
 std::string mergedMenuText(std::string_view menuName, std::string_view directoryFile,
                            std::string_view category);
 
-} // namespace kvw::progman
+}  // namespace kvw::progman

@@ -8,9 +8,9 @@
 namespace kvw::progman {
 
 struct MenuDirs {
-    std::string applications;       // desktop entries: $XDG_DATA_HOME/applications
-    std::string desktopDirectories; // submenu names: $XDG_DATA_HOME/desktop-directories
-    std::string mergedMenus;        // menu files: $XDG_CONFIG_HOME/menus/applications-merged
+    std::string applications;        // desktop entries: $XDG_DATA_HOME/applications
+    std::string desktopDirectories;  // submenu names: $XDG_DATA_HOME/desktop-directories
+    std::string mergedMenus;         // menu files: $XDG_CONFIG_HOME/menus/applications-merged
 };
 
 // From XDG_DATA_HOME and XDG_CONFIG_HOME when they hold absolute paths, else
@@ -19,6 +19,6 @@ std::optional<MenuDirs> menuDirsFromEnvironment();
 
 // Creates the three directories (with their parents) and proves that files
 // can be made in each. False when any of that fails.
-bool prepareMenuDirs(const MenuDirs &dirs);
+bool prepareMenuDirs(const MenuDirs& dirs);
 
-} // namespace kvw::progman
+}  // namespace kvw::progman

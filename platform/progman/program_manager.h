@@ -40,7 +40,7 @@ public:
 private:
     MenuDirs dirs_;
     HostPathResolver resolve_;
-    std::string groupId_; // the group made last, empty before the first
+    std::string groupId_;  // the group made last, empty before the first
 };
 
-} // namespace kvw::progman
+}  // namespace kvw::progman

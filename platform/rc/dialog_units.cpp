@@ -5,7 +5,8 @@
 
 namespace rc {
 
-BaseUnits baseUnitsOf(const QFont& font) {
+BaseUnits baseUnitsOf(const QFont& font)
+{
     const QFontMetrics metrics(font);
     BaseUnits base;
     base.averageCharWidth = metrics.averageCharWidth();
@@ -20,29 +21,40 @@ BaseUnits baseUnitsOf(const QFont& font) {
 
 namespace {
 // value × multiplier / divisor, rounded to the nearest integer.
-int scaleRounded(int value, int multiplier, int divisor) {
+int scaleRounded(int value, int multiplier, int divisor)
+{
     const long long product = static_cast<long long>(value) * multiplier;
     const long long half = divisor / 2;
     return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
 }
 }  // namespace
 
-int horizontalPixels(int units, BaseUnits base) { return scaleRounded(units, base.averageCharWidth, 4); }
-int verticalPixels(int units, BaseUnits base) { return scaleRounded(units, base.charHeight, 8); }
+int horizontalPixels(int units, BaseUnits base)
+{
+    return scaleRounded(units, base.averageCharWidth, 4);
+}
+int verticalPixels(int units, BaseUnits base)
+{
+    return scaleRounded(units, base.charHeight, 8);
+}
 
-QPoint toPixels(QPoint units, BaseUnits base) {
+QPoint toPixels(QPoint units, BaseUnits base)
+{
     return {horizontalPixels(units.x(), base), verticalPixels(units.y(), base)};
 }
 
-QSize toPixels(QSize units, BaseUnits base) {
+QSize toPixels(QSize units, BaseUnits base)
+{
     return {horizontalPixels(units.width(), base), verticalPixels(units.height(), base)};
 }
 
-QRect toPixels(const QRect& units, BaseUnits base) {
+QRect toPixels(const QRect& units, BaseUnits base)
+{
     return {toPixels(units.topLeft(), base), toPixels(units.size(), base)};
 }
 
-QFont templateFont(const QString& face, int points) {
+QFont templateFont(const QString& face, int points)
+{
     const QString f = face.trimmed().toLower();
     QFont font;
     if (f == u"system") {

@@ -40,9 +40,13 @@ private:
 // Style words are kept as written, lower-cased ("tabstop", "defpushbutton").
 class StyleSet {
 public:
-    void add(const QString& word) { if (!has(word)) words_ << word.toLower(); }
+    void add(const QString& word)
+    {
+        if (!has(word)) words_ << word.toLower();
+    }
     bool has(QStringView word) const;
     const QStringList& words() const { return words_; }
+
 private:
     QStringList words_;
 };
@@ -51,7 +55,7 @@ struct ControlTemplate {
     int id = 0;
     QString className;  // "button", "edit", "static", ... lower-cased
     QString text;
-    QRect box;          // dialog units
+    QRect box;  // dialog units
     StyleSet style;
 };
 
@@ -59,10 +63,10 @@ struct DialogTemplate {
     ResourceId id;
     QString caption;
     StyleSet style;
-    int fontPoints = 0;   // 0: no font given, the window layer's default
+    int fontPoints = 0;  // 0: no font given, the window layer's default
     QString fontFace;
     std::optional<ResourceId> menu;
-    QRect box;            // dialog units
+    QRect box;  // dialog units
     std::vector<ControlTemplate> controls;
 
     const ControlTemplate* control(int controlId) const;
@@ -71,9 +75,9 @@ struct DialogTemplate {
 struct MenuItem {
     enum class Kind { Command, Separator, Popup };
     Kind kind = Kind::Command;
-    int command = 0;               // Command only
-    QString text;                  // Command and Popup
-    std::vector<MenuItem> items;   // Popup only
+    int command = 0;              // Command only
+    QString text;                 // Command and Popup
+    std::vector<MenuItem> items;  // Popup only
 };
 
 struct MenuTemplate {

@@ -14,13 +14,17 @@ struct Token {
 
 // Splits one line into words and quoted strings; '#' outside a string starts
 // a comment. Inside a string \" \\ \n and \t are the usual escapes.
-bool tokenize(const QString& line, std::vector<Token>& tokens, QString& error) {
+bool tokenize(const QString& line, std::vector<Token>& tokens, QString& error)
+{
     tokens.clear();
     int i = 0;
     const int n = line.size();
     while (i < n) {
         const QChar c = line[i];
-        if (c.isSpace()) { ++i; continue; }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         if (c == u'#') break;
         if (c == u'"') {
             Token t{QString(), true};
@@ -28,18 +32,30 @@ bool tokenize(const QString& line, std::vector<Token>& tokens, QString& error) {
             bool closed = false;
             while (i < n) {
                 QChar d = line[i++];
-                if (d == u'"') { closed = true; break; }
+                if (d == u'"') {
+                    closed = true;
+                    break;
+                }
                 if (d == u'\\') {
                     if (i >= n) break;
                     const QChar e = line[i++];
-                    if (e == u'n') d = u'\n';
-                    else if (e == u't') d = u'\t';
-                    else if (e == u'"' || e == u'\\') d = e;
-                    else { error = QStringLiteral("unknown escape \\%1").arg(e); return false; }
+                    if (e == u'n')
+                        d = u'\n';
+                    else if (e == u't')
+                        d = u'\t';
+                    else if (e == u'"' || e == u'\\')
+                        d = e;
+                    else {
+                        error = QStringLiteral("unknown escape \\%1").arg(e);
+                        return false;
+                    }
                 }
                 t.text += d;
             }
-            if (!closed) { error = QStringLiteral("string not closed"); return false; }
+            if (!closed) {
+                error = QStringLiteral("string not closed");
+                return false;
+            }
             tokens.push_back(std::move(t));
             continue;
         }
@@ -50,27 +66,34 @@ bool tokenize(const QString& line, std::vector<Token>& tokens, QString& error) {
     return true;
 }
 
-bool isWord(const Token& t, const char* word) {
+bool isWord(const Token& t, const char* word)
+{
     return !t.quoted && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-bool toInt(const Token& t, int& value) {
+bool toInt(const Token& t, int& value)
+{
     if (t.quoted) return false;
     bool ok = false;
     value = t.text.toInt(&ok, 10);
     return ok;
 }
 
-bool toId(const Token& t, ResourceId& id) {
+bool toId(const Token& t, ResourceId& id)
+{
     static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     int number = 0;
-    if (toInt(t, number)) { id = ResourceId(number); return true; }
+    if (toInt(t, number)) {
+        id = ResourceId(number);
+        return true;
+    }
     if (t.quoted || !name.match(t.text).hasMatch()) return false;
     id = ResourceId(t.text);
     return true;
 }
 
-bool isStyleWord(const Token& t) {
+bool isStyleWord(const Token& t)
+{
     static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     return !t.quoted && word.match(t.text).hasMatch();
 }
@@ -101,10 +124,14 @@ private:
     std::vector<MenuItem*> popups_;  // open popups, innermost last
 };
 
-bool Parser::line(std::vector<Token>& t, QString& error) {
+bool Parser::line(std::vector<Token>& t, QString& error)
+{
     if (t.empty()) return true;
     if (isWord(t[0], "end")) {
-        if (t.size() != 1) { error = QStringLiteral("nothing may follow 'end'"); return false; }
+        if (t.size() != 1) {
+            error = QStringLiteral("nothing may follow 'end'");
+            return false;
+        }
         return closeBlock(error);
     }
     switch (blocks_.empty() ? Block::None : blocks_.back()) {
@@ -117,17 +144,24 @@ bool Parser::line(std::vector<Token>& t, QString& error) {
     return false;
 }
 
-bool Parser::topLevel(std::vector<Token>& t, QString& error) {
+bool Parser::topLevel(std::vector<Token>& t, QString& error)
+{
     ResourceId id;
     if (isWord(t[0], "dialog")) {
-        if (t.size() != 2 || !toId(t[1], id)) { error = QStringLiteral("expected: dialog <id>"); return false; }
+        if (t.size() != 2 || !toId(t[1], id)) {
+            error = QStringLiteral("expected: dialog <id>");
+            return false;
+        }
         dialog_ = DialogTemplate();
         dialog_.id = id;
         blocks_.push_back(Block::Dialog);
         return true;
     }
     if (isWord(t[0], "menu")) {
-        if (t.size() != 2 || !toId(t[1], id)) { error = QStringLiteral("expected: menu <id>"); return false; }
+        if (t.size() != 2 || !toId(t[1], id)) {
+            error = QStringLiteral("expected: menu <id>");
+            return false;
+        }
         menu_ = MenuTemplate();
         menu_.id = id;
         popups_.clear();
@@ -135,7 +169,10 @@ bool Parser::topLevel(std::vector<Token>& t, QString& error) {
         return true;
     }
     if (isWord(t[0], "strings")) {
-        if (t.size() != 1) { error = QStringLiteral("expected: strings"); return false; }
+        if (t.size() != 1) {
+            error = QStringLiteral("expected: strings");
+            return false;
+        }
         blocks_.push_back(Block::Strings);
         return true;
     }
@@ -146,23 +183,33 @@ bool Parser::topLevel(std::vector<Token>& t, QString& error) {
         }
         QString path = t[2].text;
         if (QFileInfo(path).isRelative() && !path.startsWith(u':')) path = baseDir_ + u'/' + path;
-        if (!out_.add(BitmapRef{id, path})) { error = QStringLiteral("bitmap %1 declared twice").arg(id.toString()); return false; }
+        if (!out_.add(BitmapRef{id, path})) {
+            error = QStringLiteral("bitmap %1 declared twice").arg(id.toString());
+            return false;
+        }
         return true;
     }
     error = QStringLiteral("unknown statement '%1'").arg(t[0].text);
     return false;
 }
 
-bool Parser::dialogLine(std::vector<Token>& t, QString& error) {
+bool Parser::dialogLine(std::vector<Token>& t, QString& error)
+{
     int a = 0, b = 0;
     if (isWord(t[0], "caption")) {
-        if (t.size() != 2 || !t[1].quoted) { error = QStringLiteral("expected: caption \"<text>\""); return false; }
+        if (t.size() != 2 || !t[1].quoted) {
+            error = QStringLiteral("expected: caption \"<text>\"");
+            return false;
+        }
         dialog_.caption = t[1].text;
         return true;
     }
     if (isWord(t[0], "style")) {
         for (size_t i = 1; i < t.size(); ++i) {
-            if (!isStyleWord(t[i])) { error = QStringLiteral("bad style word '%1'").arg(t[i].text); return false; }
+            if (!isStyleWord(t[i])) {
+                error = QStringLiteral("bad style word '%1'").arg(t[i].text);
+                return false;
+            }
             dialog_.style.add(t[i].text);
         }
         return true;
@@ -178,7 +225,10 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error) {
     }
     if (isWord(t[0], "menu")) {
         ResourceId id;
-        if (t.size() != 2 || !toId(t[1], id)) { error = QStringLiteral("expected: menu <id>"); return false; }
+        if (t.size() != 2 || !toId(t[1], id)) {
+            error = QStringLiteral("expected: menu <id>");
+            return false;
+        }
         dialog_.menu = id;
         return true;
     }
@@ -187,8 +237,10 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error) {
             error = QStringLiteral("expected: %1 <x> <y>").arg(t[0].text.toLower());
             return false;
         }
-        if (isWord(t[0], "position")) dialog_.box.moveTo(a, b);
-        else dialog_.box.setSize(QSize(a, b));
+        if (isWord(t[0], "position"))
+            dialog_.box.moveTo(a, b);
+        else
+            dialog_.box.setSize(QSize(a, b));
         return true;
     }
     if (isWord(t[0], "control")) {
@@ -205,10 +257,16 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error) {
         c.text = t[3].text;
         c.box = QRect(box[0], box[1], box[2], box[3]);
         for (size_t i = 8; i < t.size(); ++i) {
-            if (!isStyleWord(t[i])) { error = QStringLiteral("bad style word '%1'").arg(t[i].text); return false; }
+            if (!isStyleWord(t[i])) {
+                error = QStringLiteral("bad style word '%1'").arg(t[i].text);
+                return false;
+            }
             c.style.add(t[i].text);
         }
-        if (c.id > 0 && dialog_.control(c.id)) { error = QStringLiteral("control %1 declared twice").arg(c.id); return false; }
+        if (c.id > 0 && dialog_.control(c.id)) {
+            error = QStringLiteral("control %1 declared twice").arg(c.id);
+            return false;
+        }
         dialog_.controls.push_back(std::move(c));
         return true;
     }
@@ -216,11 +274,13 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error) {
     return false;
 }
 
-std::vector<MenuItem>& Parser::currentMenuItems() {
+std::vector<MenuItem>& Parser::currentMenuItems()
+{
     return popups_.empty() ? menu_.items : popups_.back()->items;
 }
 
-bool Parser::menuLine(std::vector<Token>& t, QString& error) {
+bool Parser::menuLine(std::vector<Token>& t, QString& error)
+{
     int command = 0;
     if (isWord(t[0], "item")) {
         if (t.size() != 3 || !toInt(t[1], command) || !t[2].quoted) {
@@ -234,14 +294,20 @@ bool Parser::menuLine(std::vector<Token>& t, QString& error) {
         return true;
     }
     if (isWord(t[0], "separator")) {
-        if (t.size() != 1) { error = QStringLiteral("expected: separator"); return false; }
+        if (t.size() != 1) {
+            error = QStringLiteral("expected: separator");
+            return false;
+        }
         MenuItem item;
         item.kind = MenuItem::Kind::Separator;
         currentMenuItems().push_back(std::move(item));
         return true;
     }
     if (isWord(t[0], "popup")) {
-        if (t.size() != 2 || !t[1].quoted) { error = QStringLiteral("expected: popup \"<title>\""); return false; }
+        if (t.size() != 2 || !t[1].quoted) {
+            error = QStringLiteral("expected: popup \"<title>\"");
+            return false;
+        }
         MenuItem item;
         item.kind = MenuItem::Kind::Popup;
         item.text = t[1].text;
@@ -255,26 +321,40 @@ bool Parser::menuLine(std::vector<Token>& t, QString& error) {
     return false;
 }
 
-bool Parser::stringsLine(std::vector<Token>& t, QString& error) {
+bool Parser::stringsLine(std::vector<Token>& t, QString& error)
+{
     int number = 0;
     if (t.size() != 2 || !toInt(t[0], number) || !t[1].quoted) {
         error = QStringLiteral("expected: <number> \"<text>\"");
         return false;
     }
-    if (!out_.addString(number, t[1].text)) { error = QStringLiteral("string %1 declared twice").arg(number); return false; }
+    if (!out_.addString(number, t[1].text)) {
+        error = QStringLiteral("string %1 declared twice").arg(number);
+        return false;
+    }
     return true;
 }
 
-bool Parser::closeBlock(QString& error) {
-    if (blocks_.empty()) { error = QStringLiteral("'end' without a block"); return false; }
+bool Parser::closeBlock(QString& error)
+{
+    if (blocks_.empty()) {
+        error = QStringLiteral("'end' without a block");
+        return false;
+    }
     const Block block = blocks_.back();
     blocks_.pop_back();
     switch (block) {
     case Block::Dialog:
-        if (!out_.add(std::move(dialog_))) { error = QStringLiteral("dialog declared twice"); return false; }
+        if (!out_.add(std::move(dialog_))) {
+            error = QStringLiteral("dialog declared twice");
+            return false;
+        }
         break;
     case Block::Menu:
-        if (!out_.add(std::move(menu_))) { error = QStringLiteral("menu declared twice"); return false; }
+        if (!out_.add(std::move(menu_))) {
+            error = QStringLiteral("menu declared twice");
+            return false;
+        }
         break;
     case Block::Popup: popups_.pop_back(); break;
     case Block::Strings:
@@ -283,7 +363,8 @@ bool Parser::closeBlock(QString& error) {
     return true;
 }
 
-bool Parser::finish(QString& error) {
+bool Parser::finish(QString& error)
+{
     if (blocks_.empty()) return true;
     error = QStringLiteral("block not closed with 'end' at the end of the script");
     return false;
@@ -291,7 +372,8 @@ bool Parser::finish(QString& error) {
 
 }  // namespace
 
-bool parseScript(const QString& text, const QString& baseDir, ResourceSet& out, QString* error) {
+bool parseScript(const QString& text, const QString& baseDir, ResourceSet& out, QString* error)
+{
     Parser parser(baseDir, out);
     std::vector<Token> tokens;
     QString message;
@@ -311,7 +393,8 @@ bool parseScript(const QString& text, const QString& baseDir, ResourceSet& out, 
     return true;
 }
 
-bool loadScript(const QString& path, ResourceSet& out, QString* error) {
+bool loadScript(const QString& path, ResourceSet& out, QString* error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("%1: cannot be read").arg(path);

@@ -9,9 +9,9 @@
 #include "wintypes/wintypes.h"
 
 // Results of ShellExecute at or below 32 are errors.
-inline constexpr int SE_ERR_FNF = 2;      // the file to open does not exist
-inline constexpr int SE_ERR_NOASSOC = 31; // nothing here can run that program or verb
-inline constexpr int SE_ERR_OPENER = 32;  // the desktop's opener could not be started
+inline constexpr int SE_ERR_FNF = 2;       // the file to open does not exist
+inline constexpr int SE_ERR_NOASSOC = 31;  // nothing here can run that program or verb
+inline constexpr int SE_ERR_OPENER = 32;   // the desktop's opener could not be started
 
 // Runs program (a DOS path) with parameters for the verb operation (null or
 // "open"). For NOTEPAD.EXE and an existing file given as a DOS path, the
@@ -19,8 +19,8 @@ inline constexpr int SE_ERR_OPENER = 32;  // the desktop's opener could not be s
 // it and without a shell, and the result is above 32. Otherwise nothing is
 // started and the result is one of the SE_ERR_ values. owner, directory and
 // show are accepted and not needed.
-HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR program, LPCSTR parameters,
-                       LPCSTR directory, INT show);
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR program, LPCSTR parameters, LPCSTR directory,
+                       INT show);
 
 namespace kvw::shell {
 
@@ -31,6 +31,6 @@ namespace kvw::shell {
 void setOpenerCommand(std::vector<std::string> command);
 
 // The command the next ShellExecute would start for that host path.
-std::vector<std::string> openerArgv(const std::string &hostPath);
+std::vector<std::string> openerArgv(const std::string& hostPath);
 
-} // namespace kvw::shell
+}  // namespace kvw::shell

@@ -10,49 +10,59 @@
 
 namespace {
 
-std::set<HGDIOBJ> &liveObjects() {
+std::set<HGDIOBJ>& liveObjects()
+{
     static std::set<HGDIOBJ> objects;
     return objects;
 }
 
-std::set<HDC> &liveContexts() {
+std::set<HDC>& liveContexts()
+{
     static std::set<HDC> contexts;
     return contexts;
 }
 
 // A new GDI object of one kind, known to the layer from now on.
 template <typename Object>
-Object *made(HGDIOBJ__::Type type, bool stock) {
-    auto *object = new Object;
+Object* made(HGDIOBJ__::Type type, bool stock)
+{
+    auto* object = new Object;
     object->type = type;
     object->stock = stock;
     liveObjects().insert(object);
     return object;
 }
 
-HGDIOBJ stockBrush(QColor color) {
-    auto *b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, true);
+HGDIOBJ stockBrush(QColor color)
+{
+    auto* b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, true);
     b->color = color;
     return b;
 }
 
-HGDIOBJ stockPen(QColor color) {
-    auto *p = made<HPEN__>(HGDIOBJ__::Type::Pen, true);
+HGDIOBJ stockPen(QColor color)
+{
+    auto* p = made<HPEN__>(HGDIOBJ__::Type::Pen, true);
     p->color = color;
     return p;
 }
 
-HGDIOBJ stockSystemFont() {
-    auto *f = made<HFONT__>(HGDIOBJ__::Type::Font, true);
+HGDIOBJ stockSystemFont()
+{
+    auto* f = made<HFONT__>(HGDIOBJ__::Type::Font, true);
     f->font = rc::templateFont(QStringLiteral("System"), 10);
     return f;
 }
 
-HDC live(HDC dc) { return dc && liveContexts().count(dc) && winlayer::live(dc->window) ? dc : nullptr; }
+HDC live(HDC dc)
+{
+    return dc && liveContexts().count(dc) && winlayer::live(dc->window) ? dc : nullptr;
+}
 
-HDC openContext(HWND window) {
+HDC openContext(HWND window)
+{
     if (!winlayer::live(window)) return nullptr;
-    auto *dc = new HDC__;
+    auto* dc = new HDC__;
     dc->window = window;
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->pen = GetStockObject(BLACK_PEN);
@@ -61,23 +71,31 @@ HDC openContext(HWND window) {
     return dc;
 }
 
-void closeContext(HDC dc) {
+void closeContext(HDC dc)
+{
     if (!dc || !liveContexts().count(dc)) return;
     if (winlayer::live(dc->window) && dc->window->widget) dc->window->widget->update();
     liveContexts().erase(dc);
     delete dc;
 }
 
-QRect toQRect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // Faces of the old desktop and the ones that stand in for them today, metric-compatible first.
-QStringList facesFor(const QString &face, BYTE pitchAndFamily) {
+QStringList facesFor(const QString& face, BYTE pitchAndFamily)
+{
     const QString f = face.toLower();
     QStringList faces;
     if (!face.isEmpty()) faces << face;
-    if (f == u"times new roman" || f == u"tms rmn" || f == u"times") faces << QStringLiteral("Liberation Serif") << QStringLiteral("Tinos");
-    else if (f == u"arial" || f == u"helv" || f == u"ms sans serif" || f == u"helvetica") faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arimo");
-    else if (f == u"courier new" || f == u"courier") faces << QStringLiteral("Liberation Mono") << QStringLiteral("Cousine");
+    if (f == u"times new roman" || f == u"tms rmn" || f == u"times")
+        faces << QStringLiteral("Liberation Serif") << QStringLiteral("Tinos");
+    else if (f == u"arial" || f == u"helv" || f == u"ms sans serif" || f == u"helvetica")
+        faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arimo");
+    else if (f == u"courier new" || f == u"courier")
+        faces << QStringLiteral("Liberation Mono") << QStringLiteral("Cousine");
     switch (pitchAndFamily & 0xF0) {
     case FF_ROMAN: faces << QStringLiteral("DejaVu Serif") << QStringLiteral("serif"); break;
     case FF_MODERN: faces << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("monospace"); break;
@@ -86,21 +104,24 @@ QStringList facesFor(const QString &face, BYTE pitchAndFamily) {
     return faces;
 }
 
-void drawText(HDC dc, int x, int y, const QString &text, const QRect *clip) {
+void drawText(HDC dc, int x, int y, const QString& text, const QRect* clip)
+{
     QPainter p(&dc->window->canvas);
     if (clip) p.setClipRect(*clip);
     const QFont font = dc->font ? dc->font->font : QFont();
     p.setFont(font);
     const QFontMetrics metrics(font, &dc->window->canvas);
     if (dc->backMode == OPAQUE)
-        p.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), winlayer::toQColor(dc->backColor));
+        p.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()),
+                   winlayer::toQColor(dc->backColor));
     p.setPen(winlayer::toQColor(dc->textColor));
     p.drawText(x, y + metrics.ascent(), text);
 }
 
 }  // namespace
 
-HGDIOBJ GetStockObject(int which) {
+HGDIOBJ GetStockObject(int which)
+{
     // Made once and kept for the program's whole life. A plain array (never
     // torn down at exit, unlike a map) keeps them in reach to the very end.
     struct Stock {
@@ -108,18 +129,23 @@ HGDIOBJ GetStockObject(int which) {
         HGDIOBJ object;
     };
     static const Stock stock[] = {
-        {WHITE_BRUSH, stockBrush(Qt::white)},       {LTGRAY_BRUSH, stockBrush(QColor(192, 192, 192))},
-        {GRAY_BRUSH, stockBrush(QColor(128, 128, 128))}, {DKGRAY_BRUSH, stockBrush(QColor(64, 64, 64))},
-        {BLACK_BRUSH, stockBrush(Qt::black)},       {NULL_BRUSH, stockBrush(QColor())},
-        {WHITE_PEN, stockPen(Qt::white)},           {BLACK_PEN, stockPen(Qt::black)},
+        {WHITE_BRUSH, stockBrush(Qt::white)},
+        {LTGRAY_BRUSH, stockBrush(QColor(192, 192, 192))},
+        {GRAY_BRUSH, stockBrush(QColor(128, 128, 128))},
+        {DKGRAY_BRUSH, stockBrush(QColor(64, 64, 64))},
+        {BLACK_BRUSH, stockBrush(Qt::black)},
+        {NULL_BRUSH, stockBrush(QColor())},
+        {WHITE_PEN, stockPen(Qt::white)},
+        {BLACK_PEN, stockPen(Qt::black)},
         {SYSTEM_FONT, stockSystemFont()},
     };
-    for (const Stock &s : stock)
+    for (const Stock& s : stock)
         if (s.which == which) return s.object;
     return nullptr;
 }
 
-HDC BeginPaint(HWND window, PAINTSTRUCT *ps) {
+HDC BeginPaint(HWND window, PAINTSTRUCT* ps)
+{
     HDC dc = openContext(window);
     if (!dc) return nullptr;
     winlayer::eraseCanvas(window);
@@ -132,27 +158,34 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps) {
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT *ps) {
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps)
+{
     if (!ps) return FALSE;
     closeContext(ps->hdc);
     return TRUE;
 }
 
-HDC GetDC(HWND window) { return openContext(window); }
+HDC GetDC(HWND window)
+{
+    return openContext(window);
+}
 
-int ReleaseDC(HWND, HDC dc) {
+int ReleaseDC(HWND, HDC dc)
+{
     if (!dc || !liveContexts().count(dc)) return 0;
     closeContext(dc);
     return 1;
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) {
-    auto *b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, false);
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    auto* b = made<HBRUSH__>(HGDIOBJ__::Type::Brush, false);
     b->color = winlayer::toQColor(color);
     return b;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+BOOL DeleteObject(HGDIOBJ object)
+{
     // Only a handle known to be live is looked into.
     if (!object || !liveObjects().erase(object)) return FALSE;
     if (object->stock) {
@@ -169,24 +202,28 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
     if (!live(dc) || !liveObjects().count(object)) return nullptr;
-    HGDIOBJ *slot = object->type == HGDIOBJ__::Type::Brush ? &dc->brush
+    HGDIOBJ* slot = object->type == HGDIOBJ__::Type::Brush ? &dc->brush
                     : object->type == HGDIOBJ__::Type::Pen ? &dc->pen
-                                                            : &dc->font;
+                                                           : &dc->font;
     HGDIOBJ previous = *slot;
     *slot = object;
     return previous;
 }
 
-int FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
     if (!live(dc) || !rect || !liveObjects().count(brush)) return 0;
     const QRect r = toQRect(*rect);
-    if (r.width() > 0 && r.height() > 0 && brush->color.isValid()) QPainter(&dc->window->canvas).fillRect(r, brush->color);
+    if (r.width() > 0 && r.height() > 0 && brush->color.isValid())
+        QPainter(&dc->window->canvas).fillRect(r, brush->color);
     return 1;
 }
 
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
     if (!live(dc) || right - left < 1 || bottom - top < 1) return FALSE;
     QPainter p(&dc->window->canvas);
     const QRect outer(left, top, right - left, bottom - top);
@@ -201,8 +238,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE, BYTE,
-                 BYTE, BYTE quality, BYTE pitchAndFamily, LPCSTR face) {
+HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE,
+                 BYTE, BYTE, BYTE quality, BYTE pitchAndFamily, LPCSTR face)
+{
     QFont font;
     font.setFamilies(facesFor(winlayer::fromAnsi(face), pitchAndFamily));
     switch (pitchAndFamily & 0xF0) {
@@ -223,39 +261,44 @@ HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underl
         const int cell = QFontMetrics(font).height();
         if (cell > 0) font.setPixelSize(qMax(1, (pixels * pixels + cell / 2) / cell));
     }
-    auto *f = made<HFONT__>(HGDIOBJ__::Type::Font, false);
+    auto* f = made<HFONT__>(HGDIOBJ__::Type::Font, false);
     f->font = font;
     return f;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
     if (!live(dc)) return 0;
     COLORREF old = dc->textColor;
     dc->textColor = color;
     return old;
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF color) {
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
     if (!live(dc)) return 0;
     COLORREF old = dc->backColor;
     dc->backColor = color;
     return old;
 }
 
-int SetBkMode(HDC dc, int mode) {
+int SetBkMode(HDC dc, int mode)
+{
     if (!live(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     int old = dc->backMode;
     dc->backMode = mode;
     return old;
 }
 
-BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length) {
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length)
+{
     if (!live(dc) || !text || length < 0) return FALSE;
     drawText(dc, x, y, winlayer::fromAnsi(text, length), nullptr);
     return TRUE;
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT *rect, LPCSTR text, UINT length, const int *) {
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int*)
+{
     if (!live(dc)) return FALSE;
     QRect area = rect ? toQRect(*rect) : QRect();
     if ((options & ETO_OPAQUE) && rect && area.isValid())

@@ -77,22 +77,22 @@ namespace winlayer {
 // The live window behind a handle, or nullptr for a handle that is not (or no longer) one.
 HWND live(HWND window);
 // The window whose widget is w (a control or a top-level), or nullptr.
-HWND windowOfWidget(const QWidget *w);
+HWND windowOfWidget(const QWidget* w);
 // Adds a message at the end of the task's queue.
-void post(const MSG &msg);
+void post(const MSG& msg);
 // Creates a dialog's top-level surface and its controls from a template.
-HWND buildDialog(const rc::DialogTemplate &t, HWND owner, DLGPROC proc, const std::string &name);
+HWND buildDialog(const rc::DialogTemplate& t, HWND owner, DLGPROC proc, const std::string& name);
 // Registers a window made elsewhere in the layer.
-HWND adopt(HWND__ *window);
+HWND adopt(HWND__* window);
 // Calls the window's procedure with WM_PAINT when it waits to be painted.
 void paintIfNeeded(HWND window);
 // Fills the canvas with the window's background (the default erase).
 void eraseCanvas(HWND window);
 // The font dialogs are shown in, from a template's face and size.
-QFont dialogFont(const QString &face, int points);
+QFont dialogFont(const QString& face, int points);
 QColor toQColor(COLORREF c);
 // Text in the Windows ANSI set and back.
-QString fromAnsi(const char *text, int length = -1);
-std::string toAnsi(const QString &text);
+QString fromAnsi(const char* text, int length = -1);
+std::string toAnsi(const QString& text);
 
 }  // namespace winlayer

@@ -10,12 +10,14 @@
 
 namespace {
 
-winlayer::testing::MessageBoxHook &messageBoxHook() {
+winlayer::testing::MessageBoxHook& messageBoxHook()
+{
     static winlayer::testing::MessageBoxHook hook;
     return hook;
 }
 
-QMessageBox::Icon iconFor(UINT type) {
+QMessageBox::Icon iconFor(UINT type)
+{
     switch (type & 0xF0) {
     case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
@@ -26,14 +28,16 @@ QMessageBox::Icon iconFor(UINT type) {
 }
 
 struct Choice {
-    const char *label;
+    const char* label;
     int id;
     QMessageBox::ButtonRole role;
 };
 
-std::vector<Choice> choicesFor(UINT type) {
+std::vector<Choice> choicesFor(UINT type)
+{
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+    case MB_OKCANCEL:
+        return {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
     case MB_YESNO: return {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
     case MB_YESNOCANCEL:
         return {{"&Yes", IDYES, QMessageBox::YesRole},
@@ -44,16 +48,18 @@ std::vector<Choice> choicesFor(UINT type) {
 }
 
 // The box with its buttons in order, the first one the default.
-std::unique_ptr<QMessageBox> buildBox(HWND owner, const std::string &text, const std::string &caption, UINT type,
-                                      std::vector<QPushButton *> *buttons) {
+std::unique_ptr<QMessageBox> buildBox(HWND owner, const std::string& text, const std::string& caption,
+                                      UINT type, std::vector<QPushButton*>* buttons)
+{
     HWND ownerWindow = winlayer::live(owner);
-    QWidget *parent = ownerWindow ? ownerWindow->widget.data() : nullptr;
+    QWidget* parent = ownerWindow ? ownerWindow->widget.data() : nullptr;
     if (parent && !parent->isWindow()) parent = parent->window();
     auto box = std::make_unique<QMessageBox>(iconFor(type), winlayer::fromAnsi(caption.c_str()),
                                              winlayer::fromAnsi(text.c_str()), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    std::vector<QPushButton *> made;
-    for (const Choice &c : choicesFor(type)) made.push_back(box->addButton(QString::fromLatin1(c.label), c.role));
+    std::vector<QPushButton*> made;
+    for (const Choice& c : choicesFor(type))
+        made.push_back(box->addButton(QString::fromLatin1(c.label), c.role));
     box->setDefaultButton(made.front());
     if (buttons) *buttons = made;
     return box;
@@ -61,12 +67,13 @@ std::unique_ptr<QMessageBox> buildBox(HWND owner, const std::string &text, const
 
 }  // namespace
 
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
     const std::string body = text ? text : "";
     const std::string title = caption ? caption : "Error";
     if (messageBoxHook()) return messageBoxHook()(winlayer::live(owner), body, title, type);
 
-    std::vector<QPushButton *> buttons;
+    std::vector<QPushButton*> buttons;
     std::unique_ptr<QMessageBox> box = buildBox(owner, body, title, type, &buttons);
     box->exec();
     const std::vector<Choice> choices = choicesFor(type);
@@ -78,14 +85,19 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 namespace winlayer::testing {
 
-void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook() = std::move(hook); }
+void setMessageBoxHook(MessageBoxHook hook)
+{
+    messageBoxHook() = std::move(hook);
+}
 
-std::unique_ptr<QMessageBox> messageBoxWidget(HWND owner, const std::string &text, const std::string &caption,
-                                              UINT type) {
+std::unique_ptr<QMessageBox> messageBoxWidget(HWND owner, const std::string& text, const std::string& caption,
+                                              UINT type)
+{
     return buildBox(owner, text, caption, type, nullptr);
 }
 
-void clearHooks() {
+void clearHooks()
+{
     setMessageBoxHook({});
     setDialogHook({});
     setModelessHook({});

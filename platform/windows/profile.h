@@ -15,10 +15,10 @@
 //  - the result is cut to size - 1 characters plus the terminator.
 // Returns the number of characters stored, not counting the final NUL (for a
 // list: not counting the closing NUL). size <= 0 stores nothing and returns 0.
-int profileLookup(std::string_view fileText, const char *section, const char *key,
-                  const char *defaultValue, char *out, int size);
+int profileLookup(std::string_view fileText, const char* section, const char* key, const char* defaultValue,
+                  char* out, int size);
 
 // The same lookup against a profile file named by its DOS path; a file that
 // cannot be read counts as empty.
-int GetPrivateProfileString(const char *section, const char *key, const char *defaultValue,
-                            char *out, int size, const char *dosPath);
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
+                            int size, const char* dosPath);

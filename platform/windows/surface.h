@@ -10,13 +10,13 @@ namespace winlayer {
 
 class Surface : public QWidget {
 public:
-    Surface(HWND window, QWidget *owner, Qt::WindowFlags flags);
+    Surface(HWND window, QWidget* owner, Qt::WindowFlags flags);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     HWND window_;

@@ -10,14 +10,16 @@
 
 namespace {
 
-QString dataHome() {
+QString dataHome()
+{
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
     const QString home = qEnvironmentVariable("HOME");
     return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
 }
 
-UINT reportDirectory(const QString &hostDir, LPSTR out, UINT capacity) {
+UINT reportDirectory(const QString& hostDir, LPSTR out, UINT capacity)
+{
     if (hostDir.isEmpty() || !QDir().mkpath(hostDir)) return 0;
     std::string dosPath;
     if (dos::toDosPath(QDir(hostDir).absolutePath().toStdString(), dosPath) != 0 || dosPath.empty()) return 0;
@@ -26,16 +28,22 @@ UINT reportDirectory(const QString &hostDir, LPSTR out, UINT capacity) {
     return UINT(dosPath.size());
 }
 
-QString windowsHostDir() {
+QString windowsHostDir()
+{
     const QString home = dataHome();
     return home.isEmpty() ? QString() : home + QStringLiteral("/korvex/WINDOWS");
 }
 
 }  // namespace
 
-UINT GetWindowsDirectory(LPSTR out, UINT capacity) { return reportDirectory(windowsHostDir(), out, capacity); }
+UINT GetWindowsDirectory(LPSTR out, UINT capacity)
+{
+    return reportDirectory(windowsHostDir(), out, capacity);
+}
 
-UINT GetSystemDirectory(LPSTR out, UINT capacity) {
+UINT GetSystemDirectory(LPSTR out, UINT capacity)
+{
     const QString windows = windowsHostDir();
-    return reportDirectory(windows.isEmpty() ? QString() : windows + QStringLiteral("/SYSTEM"), out, capacity);
+    return reportDirectory(windows.isEmpty() ? QString() : windows + QStringLiteral("/SYSTEM"), out,
+                           capacity);
 }

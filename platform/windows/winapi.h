@@ -19,7 +19,7 @@ using ATOM = WORD;
 using COLORREF = DWORD;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
-using FARPROC = void *;
+using FARPROC = void*;
 #define CALLBACK
 
 inline constexpr UINT WM_NULL = 0x0000;
@@ -44,9 +44,18 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-inline constexpr WORD LOWORD(DWORD v) { return WORD(v & 0xFFFF); }
-inline constexpr WORD HIWORD(DWORD v) { return WORD((v >> 16) & 0xFFFF); }
-inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return WPARAM(DWORD(low) | (DWORD(high) << 16)); }
+inline constexpr WORD LOWORD(DWORD v)
+{
+    return WORD(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(DWORD v)
+{
+    return WORD((v >> 16) & 0xFFFF);
+}
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return WPARAM(DWORD(low) | (DWORD(high) << 16));
+}
 
 struct POINT {
     LONG x = 0, y = 0;
@@ -94,7 +103,7 @@ inline constexpr int SM_CYSCREEN = 1;
 // Windows ignore the class's name case, as Windows does. A class name is held
 // for this user while the program runs: a second running copy that registers
 // the same name is refused (result 0).
-ATOM RegisterClass(const WNDCLASS *wc);
+ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 
 inline LPCSTR const IDC_ARROW = "#32512";
@@ -104,11 +113,11 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 int GetSystemMetrics(int index);
 
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, void *param);
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL ShowWindow(HWND window, int showState);
 // Paints the window at once if anything of it is waiting to be painted.
 BOOL UpdateWindow(HWND window);
-BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -116,9 +125,9 @@ void PostQuitMessage(int exitCode);
 
 BOOL SetWindowText(HWND window, LPCSTR text);
 int GetWindowText(HWND window, LPSTR out, int capacity);
-BOOL GetWindowRect(HWND window, RECT *rect);
-BOOL GetClientRect(HWND window, RECT *rect);
-BOOL ScreenToClient(HWND window, POINT *point);
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL ScreenToClient(HWND window, POINT* point);
 HWND GetFocus();
 
 inline constexpr HWND HWND_TOP = nullptr;
@@ -135,15 +144,18 @@ inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 // Looks at the task's queue (any window when window is null) after letting
 // the desktop deliver what it has; takes at most one message.
-BOOL PeekMessage(MSG *msg, HWND window, UINT first, UINT last, UINT flags);
-BOOL TranslateMessage(const MSG *msg);
-LRESULT DispatchMessage(const MSG *msg);
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
 
 // --- dialogs ---
 // Dialog templates are found by name in the resource script given here.
-bool setResourceScript(const char *path);
+bool setResourceScript(const char* path);
 
-inline FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+inline FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
+{
+    return proc;
+}
 inline void FreeProcInstance(FARPROC) {}
 // Modal: returns the value given to EndDialog, or -1 when the dialog could not be made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
@@ -151,7 +163,7 @@ HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC p
 BOOL EndDialog(HWND dialog, int result);
 HWND GetDlgItem(HWND dialog, int controlId);
 // Enter, Esc and the dialog keys of a modal dialog; TRUE when msg was the dialog's.
-BOOL IsDialogMessage(HWND dialog, MSG *msg);
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
 // --- message boxes ---
 inline constexpr UINT MB_OK = 0x0000;
@@ -166,12 +178,22 @@ inline constexpr UINT MB_ICONINFORMATION = 0x0040;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // --- GDI ---
-inline constexpr COLORREF RGB(int r, int g, int b) {
+inline constexpr COLORREF RGB(int r, int g, int b)
+{
     return COLORREF((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-inline constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-inline constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-inline constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+inline constexpr int GetRValue(COLORREF c)
+{
+    return int(c & 0xFF);
+}
+inline constexpr int GetGValue(COLORREF c)
+{
+    return int((c >> 8) & 0xFF);
+}
+inline constexpr int GetBValue(COLORREF c)
+{
+    return int((c >> 16) & 0xFF);
+}
 
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int LTGRAY_BRUSH = 1;
@@ -185,24 +207,48 @@ inline constexpr int SYSTEM_FONT = 13;
 HGDIOBJ GetStockObject(int which);
 
 // Brushes, pens and fonts are GDI objects; these let a program pass them as such.
-inline HGDIOBJ gdiObject(HBRUSH b) { return reinterpret_cast<HGDIOBJ>(b); }
-inline HGDIOBJ gdiObject(HFONT f) { return reinterpret_cast<HGDIOBJ>(f); }
-inline HGDIOBJ gdiObject(HGDIOBJ o) { return o; }
-inline HBRUSH GetStockBrush(int which) { return reinterpret_cast<HBRUSH>(GetStockObject(which)); }
+inline HGDIOBJ gdiObject(HBRUSH b)
+{
+    return reinterpret_cast<HGDIOBJ>(b);
+}
+inline HGDIOBJ gdiObject(HFONT f)
+{
+    return reinterpret_cast<HGDIOBJ>(f);
+}
+inline HGDIOBJ gdiObject(HGDIOBJ o)
+{
+    return o;
+}
+inline HBRUSH GetStockBrush(int which)
+{
+    return reinterpret_cast<HBRUSH>(GetStockObject(which));
+}
 
-HDC BeginPaint(HWND window, PAINTSTRUCT *ps);
-BOOL EndPaint(HWND window, const PAINTSTRUCT *ps);
+HDC BeginPaint(HWND window, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* ps);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
 HBRUSH CreateSolidBrush(COLORREF color);
 BOOL DeleteObject(HGDIOBJ object);
-inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(gdiObject(brush)); }
-inline BOOL DeleteObject(HFONT font) { return DeleteObject(gdiObject(font)); }
+inline BOOL DeleteObject(HBRUSH brush)
+{
+    return DeleteObject(gdiObject(brush));
+}
+inline BOOL DeleteObject(HFONT font)
+{
+    return DeleteObject(gdiObject(font));
+}
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, gdiObject(font)); }
-inline HGDIOBJ SelectObject(HDC dc, HBRUSH brush) { return SelectObject(dc, gdiObject(brush)); }
-int FillRect(HDC dc, const RECT *rect, HBRUSH brush);
+inline HGDIOBJ SelectObject(HDC dc, HFONT font)
+{
+    return SelectObject(dc, gdiObject(font));
+}
+inline HGDIOBJ SelectObject(HDC dc, HBRUSH brush)
+{
+    return SelectObject(dc, gdiObject(brush));
+}
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Outline in the selected pen (one pixel), inside in the selected brush; right and bottom exclusive.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 
@@ -237,8 +283,8 @@ int SetBkMode(HDC dc, int mode);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
 inline constexpr UINT ETO_OPAQUE = 0x0002;
 inline constexpr UINT ETO_CLIPPED = 0x0004;
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT *rect, LPCSTR text, UINT length,
-                const int *dx);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                const int* dx);
 
 // --- system directories ---
 // The layer's own Windows directory and its SYSTEM directory below it, under

@@ -8,19 +8,22 @@
 namespace {
 
 struct Sink {
-    char *out;
+    char* out;
     int capacity;  // NUL included
     int length = 0;
-    void put(char c) {
+    void put(char c)
+    {
         if (length < capacity - 1) out[length++] = c;
     }
-    void put(const std::string &s) {
+    void put(const std::string& s)
+    {
         for (char c : s) put(c);
     }
 };
 
-std::string digits(uint32_t v, unsigned base, bool upper) {
-    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+std::string digits(uint32_t v, unsigned base, bool upper)
+{
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string s;
     do {
         s.insert(s.begin(), set[v % base]);
@@ -31,20 +34,24 @@ std::string digits(uint32_t v, unsigned base, bool upper) {
 
 }  // namespace
 
-int wvnsprintf(char *out, int capacity, const char *format, va_list args) {
+int wvnsprintf(char* out, int capacity, const char* format, va_list args)
+{
     if (out == nullptr || capacity <= 0) return 0;
     Sink sink{out, capacity};
-    for (const char *p = format ? format : ""; *p; ++p) {
+    for (const char* p = format ? format : ""; *p; ++p) {
         if (*p != '%') {
             sink.put(*p);
             continue;
         }
-        const char *start = p++;
+        const char* start = p++;
         bool left = false, zero = false;
         for (;; ++p) {
-            if (*p == '-') left = true;
-            else if (*p == '0') zero = true;
-            else break;
+            if (*p == '-')
+                left = true;
+            else if (*p == '0')
+                zero = true;
+            else
+                break;
         }
         int width = 0;
         while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
@@ -67,29 +74,29 @@ int wvnsprintf(char *out, int capacity, const char *format, va_list args) {
             break;
         }
         case 'u':
-            field = digits(longArg ? uint32_t(va_arg(args, unsigned long)) : va_arg(args, unsigned), 10, false);
+            field =
+                digits(longArg ? uint32_t(va_arg(args, unsigned long)) : va_arg(args, unsigned), 10, false);
             break;
         case 'x':
         case 'X':
-            field = digits(longArg ? uint32_t(va_arg(args, unsigned long)) : va_arg(args, unsigned), 16, *p == 'X');
+            field = digits(longArg ? uint32_t(va_arg(args, unsigned long)) : va_arg(args, unsigned), 16,
+                           *p == 'X');
             break;
         case 'c':
             field = std::string(1, char(va_arg(args, int)));
             numeric = false;
             break;
         case 's': {
-            const char *s = va_arg(args, const char *);
+            const char* s = va_arg(args, const char*);
             field = s ? s : "(null)";
             if (precision >= 0 && int(field.size()) > precision) field.resize(size_t(precision));
             numeric = false;
             break;
         }
-        case '%':
-            sink.put('%');
-            continue;
+        case '%': sink.put('%'); continue;
         default:
             // Not a conversion: shown as written.
-            for (const char *q = start; q <= p && *q; ++q) sink.put(*q);
+            for (const char* q = start; q <= p && *q; ++q) sink.put(*q);
             if (*p == '\0') --p;
             continue;
         }
@@ -110,7 +117,8 @@ int wvnsprintf(char *out, int capacity, const char *format, va_list args) {
     return sink.length;
 }
 
-int wnsprintf(char *out, int capacity, const char *format, ...) {
+int wnsprintf(char* out, int capacity, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     int n = wvnsprintf(out, capacity, format, args);
@@ -118,7 +126,8 @@ int wnsprintf(char *out, int capacity, const char *format, ...) {
     return n;
 }
 
-int wsprintf(char *out, const char *format, ...) {
+int wsprintf(char* out, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     int n = wvnsprintf(out, WSPRINTF_LIMIT, format, args);

@@ -8,8 +8,8 @@
 constexpr int WSPRINTF_LIMIT = 1024;
 
 // Returns the number of characters stored, not counting the NUL.
-int wsprintf(char *out, const char *format, ...);
+int wsprintf(char* out, const char* format, ...);
 
 // The same with an explicit capacity (NUL included): the result is cut to fit.
-int wnsprintf(char *out, int capacity, const char *format, ...);
-int wvnsprintf(char *out, int capacity, const char *format, va_list args);
+int wnsprintf(char* out, int capacity, const char* format, ...);
+int wvnsprintf(char* out, int capacity, const char* format, va_list args);

@@ -17,10 +17,10 @@ using LONG = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-using LPSTR = char *;
-using LPCSTR = const char *;
-using LPBYTE = BYTE *;
-using LPDWORD = DWORD *;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
 
 #ifndef TRUE
 inline constexpr BOOL TRUE = 1;
@@ -29,9 +29,9 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 #endif
 
-#define KVW_DECLARE_HANDLE(name) \
-    struct name##__;             \
-    using name = name##__ *
+#define KVW_DECLARE_HANDLE(name)                                                                             \
+    struct name##__;                                                                                         \
+    using name = name##__*
 
 KVW_DECLARE_HANDLE(HWND);
 KVW_DECLARE_HANDLE(HINSTANCE);
@@ -59,7 +59,7 @@ struct OFSTRUCT {
     WORD nErrCode = 0;
     char szPathName[OFS_MAXPATHNAME] = {};
 };
-using LPOFSTRUCT = OFSTRUCT *;
+using LPOFSTRUCT = OFSTRUCT*;
 
 // Open styles of OpenFile and LZOpenFile.
 inline constexpr WORD OF_READ = 0x0000;

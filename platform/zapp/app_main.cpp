@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     zApp application(argc, argv);
     QString error;
     if (!application.loadResources(zApp::defaultResources(), &error)) {

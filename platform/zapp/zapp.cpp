@@ -13,7 +13,8 @@
 
 zApp* app = nullptr;
 
-zApp::zApp(int& argc, char** argv) {
+zApp::zApp(int& argc, char** argv)
+{
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc, argv);
     if (argc > 0 && argv && argv[0]) programName_ = argv[0];
     idleTimer_ = new QTimer(QApplication::instance());
@@ -22,14 +23,16 @@ zApp::zApp(int& argc, char** argv) {
     app = this;
 }
 
-zApp::~zApp() {
+zApp::~zApp()
+{
     // Exit steps run while the desktop connection is still there.
     for (auto it = exitFns_.rbegin(); it != exitFns_.rend(); ++it) (*it)();
     delete idleTimer_;
     if (app == this) app = nullptr;
 }
 
-void zApp::go() {
+void zApp::go()
+{
     // A request made before the loop runs ends it at its first step; running
     // it anyway lets Qt put its own quit state back for later loops.
     if (quitRequested_) QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
@@ -37,28 +40,35 @@ void zApp::go() {
     quitRequested_ = false;  // the request has ended this loop
 }
 
-void zApp::quit() {
+void zApp::quit()
+{
     quitRequested_ = true;
     QCoreApplication::exit(0);  // ends the main loop and every loop inside it
 }
 
-void zApp::initIntPack() {
+void zApp::initIntPack()
+{
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
 }
 
-int zApp::addIdle(std::function<void()> step) {
+int zApp::addIdle(std::function<void()> step)
+{
     const int handle = nextIdleHandle_++;
     idle_.push_back({handle, std::move(step)});
     idleTimer_->start();
     return handle;
 }
 
-void zApp::removeIdle(int handle) {
-    idle_.erase(std::remove_if(idle_.begin(), idle_.end(), [&](const IdleStep& s) { return s.handle == handle; }), idle_.end());
+void zApp::removeIdle(int handle)
+{
+    idle_.erase(
+        std::remove_if(idle_.begin(), idle_.end(), [&](const IdleStep& s) { return s.handle == handle; }),
+        idle_.end());
     if (idle_.empty()) idleTimer_->stop();
 }
 
-void zApp::runIdle() {
+void zApp::runIdle()
+{
     // A step may add or remove steps; run those present when the round began.
     std::vector<int> handles;
     for (const IdleStep& s : idle_) handles.push_back(s.handle);
@@ -71,12 +81,14 @@ void zApp::runIdle() {
     }
 }
 
-void zApp::atExit(void (*fn)()) {
+void zApp::atExit(void (*fn)())
+{
     exitFns_.push_back(fn);
     std::atexit(fn);
 }
 
-bool zApp::loadResources(const QString& path, QString* error) {
+bool zApp::loadResources(const QString& path, QString* error)
+{
     const QFileInfo info(path);
     if (!info.isDir()) return rc::loadScript(path, resources_, error);
     const QStringList scripts = QDir(path).entryList({QStringLiteral("*.rcs")}, QDir::Files, QDir::Name);

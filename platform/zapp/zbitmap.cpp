@@ -2,7 +2,8 @@
 
 #include "zapp/zapp.h"
 
-zBitmap::zBitmap(const rc::ResourceId& id) {
+zBitmap::zBitmap(const rc::ResourceId& id)
+{
     const rc::BitmapRef* ref = app ? app->resources().bitmap(id) : nullptr;
     if (ref) image_ = QImage(ref->path);
 }

@@ -28,20 +28,23 @@ public:
     void limit(int bytes) { limit_ = allowance_ = bytes; }
     // The program puts in a text of this many bytes.
     void given(qsizetype bytes) { allowance_ = std::max<qsizetype>(limit_, bytes); }
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int&) const override
+    {
         if (upper_) input = input.toUpper();
         const qsizetype bytes = ztext::toBytes(input).size();
         if (bytes > allowance_) return Invalid;
         allowance_ = std::max<qsizetype>(limit_, bytes);
         return Acceptable;
     }
+
 private:
     bool upper_;
     qsizetype limit_ = INT_MAX;
     mutable qsizetype allowance_ = INT_MAX;  // the limit, or less than the program's longer text
 };
 
-Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned) {
+Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned)
+{
     Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style.has(u"sysmenu")) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (style.has(u"minimizebox")) flags |= Qt::WindowMinimizeButtonHint;
@@ -51,7 +54,8 @@ Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned) {
 
 }  // namespace
 
-zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zWindow(parent, nullptr, 0) {
+zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zWindow(parent, nullptr, 0)
+{
     setFocusPolicy(Qt::NoFocus);  // a click on the form itself leaves the focus in its control
     template_ = app ? app->resources().dialog(templateId) : nullptr;
     if (!template_) {
@@ -62,13 +66,15 @@ zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zW
     buildFromTemplate();
 }
 
-zFormDialog::~zFormDialog() {
+zFormDialog::~zFormDialog()
+{
     std::vector<zControl*> bound;
     bound.swap(bound_);
     for (zControl* c : bound) delete c;
 }
 
-void zFormDialog::buildFromTemplate() {
+void zFormDialog::buildFromTemplate()
+{
     const rc::DialogTemplate& t = *template_;
     setWindowFlags(windowFlagsFor(t.style, parentWindow() != nullptr));
     setWindowTitle(t.caption);
@@ -79,8 +85,10 @@ void zFormDialog::buildFromTemplate() {
     const QRect box = toPixels(t.box);
     const QMargins m = contentsMargins();
     const QSize outer(box.width() + m.left() + m.right(), box.height() + m.top() + m.bottom());
-    if (t.style.has(u"thickframe")) resize(outer);
-    else setFixedSize(outer);
+    if (t.style.has(u"thickframe"))
+        resize(outer);
+    else
+        setFixedSize(outer);
     QPoint origin = box.topLeft();
     if (parentWindow()) origin += parentWindow()->mapToGlobal(parentWindow()->contentsRect().topLeft());
     move(origin);
@@ -94,7 +102,8 @@ void zFormDialog::buildFromTemplate() {
     }
 }
 
-QWidget* zFormDialog::makeControl(const rc::ControlTemplate& c) {
+QWidget* zFormDialog::makeControl(const rc::ControlTemplate& c)
+{
     const rc::StyleSet& s = c.style;
     QWidget* w = nullptr;
     if (c.className == u"button") {
@@ -121,55 +130,73 @@ QWidget* zFormDialog::makeControl(const rc::ControlTemplate& c) {
         w = e;
     } else if (c.className == u"static") {
         auto* l = new QLabel(c.text, this);
-        l->setAlignment((s.has(u"center") ? Qt::AlignHCenter : s.has(u"right") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        l->setAlignment((s.has(u"center")  ? Qt::AlignHCenter
+                         : s.has(u"right") ? Qt::AlignRight
+                                           : Qt::AlignLeft) |
+                        Qt::AlignTop);
         l->setWordWrap(!s.has(u"simple"));
         w = l;
     } else {
         w = new QWidget(this);  // a class this layer does not know: an empty place
     }
-    w->setFocusPolicy(s.has(u"tabstop") ? Qt::StrongFocus : (c.className == u"static" ? Qt::NoFocus : Qt::ClickFocus));
+    w->setFocusPolicy(s.has(u"tabstop") ? Qt::StrongFocus
+                                        : (c.className == u"static" ? Qt::NoFocus : Qt::ClickFocus));
     return w;
 }
 
-QWidget* zFormDialog::controlWidget(int id) const {
+QWidget* zFormDialog::controlWidget(int id) const
+{
     for (const auto& [cid, w] : controls_)
         if (cid == id) return w;
     return nullptr;
 }
 
-std::vector<QWidget*> zFormDialog::controlWidgets() const {
+std::vector<QWidget*> zFormDialog::controlWidgets() const
+{
     std::vector<QWidget*> out;
     for (const auto& [cid, w] : controls_)
         if (w) out.push_back(w);
     return out;
 }
 
-QRect zFormDialog::toPixels(const QRect& units) const { return rc::toPixels(units, base_); }
+QRect zFormDialog::toPixels(const QRect& units) const
+{
+    return rc::toPixels(units, base_);
+}
 
-void zFormDialog::childAdded(zWindow* child) {
+void zFormDialog::childAdded(zWindow* child)
+{
     zWindow::childAdded(child);
     for (const auto& [id, w] : controls_)
         if (w) w->raise();
 }
 
-void zFormDialog::bind(zControl* control) { bound_.push_back(control); }
+void zFormDialog::bind(zControl* control)
+{
+    bound_.push_back(control);
+}
 
-void zFormDialog::unbind(zControl* control) {
+void zFormDialog::unbind(zControl* control)
+{
     bound_.erase(std::remove(bound_.begin(), bound_.end(), control), bound_.end());
 }
 
-void zFormDialog::standardButton(int id) {
+void zFormDialog::standardButton(int id)
+{
     for (zControl* c : bound_)
         if (c->id() == id)
             if (auto* b = dynamic_cast<zPushButton*>(c); b && b->hasHandler()) {
                 b->runHandler();
                 return;
             }
-    if (id == 1) okPressed();
-    else if (id == 2) endDlg(false);
+    if (id == 1)
+        okPressed();
+    else if (id == 2)
+        endDlg(false);
 }
 
-bool zFormDialog::okPressed() {
+bool zFormDialog::okPressed()
+{
     for (zControl* c : bound_) {
         if (c->widget() && c->widget()->isEnabled() && !c->check()) {
             c->setFocus();
@@ -181,7 +208,8 @@ bool zFormDialog::okPressed() {
     return true;
 }
 
-int zFormDialog::modal() {
+int zFormDialog::modal()
+{
     if (!valid_ || (app && app->quitRequested())) return 0;
     completed_ = false;
     ending_ = false;
@@ -199,29 +227,36 @@ int zFormDialog::modal() {
     return completed_ ? 1 : 0;
 }
 
-void zFormDialog::endDlg(bool completed) {
+void zFormDialog::endDlg(bool completed)
+{
     completed_ = completed;
     ending_ = true;
     if (loop_) loop_->exit();
 }
 
-void zFormDialog::closeRequested() {
-    if (inModal()) endDlg(false);
-    else if (app) app->quit();
+void zFormDialog::closeRequested()
+{
+    if (inModal())
+        endDlg(false);
+    else if (app)
+        app->quit();
 }
 
-void zFormDialog::closeEvent(QCloseEvent* event) {
+void zFormDialog::closeEvent(QCloseEvent* event)
+{
     event->ignore();
     closeRequested();
 }
 
-QPushButton* zFormDialog::defaultButton() const {
+QPushButton* zFormDialog::defaultButton() const
+{
     for (const auto& [id, w] : controls_)
         if (auto* b = qobject_cast<QPushButton*>(w.data()); b && b->isDefault() && b->isEnabled()) return b;
     return nullptr;
 }
 
-void zFormDialog::keyPressEvent(QKeyEvent* event) {
+void zFormDialog::keyPressEvent(QKeyEvent* event)
+{
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
         zWindow::keyPressEvent(event);
         return;
@@ -240,7 +275,8 @@ void zFormDialog::keyPressEvent(QKeyEvent* event) {
     zWindow::keyPressEvent(event);
 }
 
-void zFormDialog::showEvent(QShowEvent* event) {
+void zFormDialog::showEvent(QShowEvent* event)
+{
     zWindow::showEvent(event);
     if (focusGiven_) return;
     focusGiven_ = true;
@@ -248,26 +284,32 @@ void zFormDialog::showEvent(QShowEvent* event) {
     // dialog of buttons only starts on its default button, so that Enter
     // gives the default answer.
     for (const auto& [id, w] : controls_)
-        if (w && w->isEnabled() && w->focusPolicy() == Qt::StrongFocus && !w->isHidden() && !qobject_cast<QPushButton*>(w)) {
+        if (w && w->isEnabled() && w->focusPolicy() == Qt::StrongFocus && !w->isHidden() &&
+            !qobject_cast<QPushButton*>(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     if (QPushButton* b = defaultButton()) b->setFocus(Qt::TabFocusReason);
 }
 
-zControl::zControl(zFormDialog* form, int id) : form_(form), id_(id), widget_(form ? form->controlWidget(id) : nullptr) {
+zControl::zControl(zFormDialog* form, int id)
+    : form_(form), id_(id), widget_(form ? form->controlWidget(id) : nullptr)
+{
     if (form_) form_->bind(this);
 }
 
-zControl::~zControl() {
+zControl::~zControl()
+{
     if (form_) form_->unbind(this);
 }
 
-void zControl::move(int x, int y, int width, int height) {
+void zControl::move(int x, int y, int width, int height)
+{
     if (widget_) form_->placeChild(widget_, QRect(x, y, width, height));
 }
 
-void zControl::backgroundColor(const zColor& c) {
+void zControl::backgroundColor(const zColor& c)
+{
     if (!widget_) return;
     QPalette p = widget_->palette();
     p.setColor(QPalette::Window, c.toQColor());
@@ -276,61 +318,90 @@ void zControl::backgroundColor(const zColor& c) {
     widget_->setAutoFillBackground(true);
 }
 
-void zControl::setFocus() {
+void zControl::setFocus()
+{
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
-void zControl::show() {
+void zControl::show()
+{
     if (widget_) widget_->show();
 }
 
 zPushButton::zPushButton(zFormDialog* form, int id) : zControl(form, id) {}
 
-QPushButton* zPushButton::button() const { return qobject_cast<QPushButton*>(widget()); }
+QPushButton* zPushButton::button() const
+{
+    return qobject_cast<QPushButton*>(widget());
+}
 
-void zPushButton::click() {
+void zPushButton::click()
+{
     if (button()) button()->click();
 }
 
 zEditLine::zEditLine(zFormDialog* form, int id, zString* data, int limit, unsigned flags)
-    : zControl(form, id), data_(data), limit_(limit), flags_(flags) {
+    : zControl(form, id), data_(data), limit_(limit), flags_(flags)
+{
     if (QLineEdit* e = lineEdit())
         if (auto* v = dynamic_cast<EditValidator*>(const_cast<QValidator*>(e->validator()))) v->limit(limit_);
 }
 
-QLineEdit* zEditLine::lineEdit() const { return qobject_cast<QLineEdit*>(widget()); }
+QLineEdit* zEditLine::lineEdit() const
+{
+    return qobject_cast<QLineEdit*>(widget());
+}
 
-void zEditLine::text(const QString& t) {
+void zEditLine::text(const QString& t)
+{
     QLineEdit* e = lineEdit();
     if (!e) return;
-    if (auto* v = dynamic_cast<EditValidator*>(const_cast<QValidator*>(e->validator()))) v->given(ztext::toBytes(t).size());
+    if (auto* v = dynamic_cast<EditValidator*>(const_cast<QValidator*>(e->validator())))
+        v->given(ztext::toBytes(t).size());
     e->setText(t);
 }
 
-QString zEditLine::text() const { return lineEdit() ? lineEdit()->text() : QString(); }
+QString zEditLine::text() const
+{
+    return lineEdit() ? lineEdit()->text() : QString();
+}
 
-void zEditLine::selectAll() {
+void zEditLine::selectAll()
+{
     if (lineEdit()) lineEdit()->selectAll();
 }
 
-bool zEditLine::check() { return !(flags_ & NotEmpty) || !text().isEmpty(); }
+bool zEditLine::check()
+{
+    return !(flags_ & NotEmpty) || !text().isEmpty();
+}
 
-void zEditLine::store() {
+void zEditLine::store()
+{
     if (data_) *data_ = text();
 }
 
-zCheckBox::zCheckBox(zFormDialog* form, int id, short* data) : zControl(form, id), data_(data) {
+zCheckBox::zCheckBox(zFormDialog* form, int id, short* data) : zControl(form, id), data_(data)
+{
     if (checkBox() && data_) checkBox()->setChecked(*data_ != 0);
 }
 
-QCheckBox* zCheckBox::checkBox() const { return qobject_cast<QCheckBox*>(widget()); }
+QCheckBox* zCheckBox::checkBox() const
+{
+    return qobject_cast<QCheckBox*>(widget());
+}
 
-bool zCheckBox::checked() const { return checkBox() && checkBox()->isChecked(); }
+bool zCheckBox::checked() const
+{
+    return checkBox() && checkBox()->isChecked();
+}
 
-void zCheckBox::setCheck(bool on) {
+void zCheckBox::setCheck(bool on)
+{
     if (checkBox()) checkBox()->setChecked(on);
 }
 
-void zCheckBox::store() {
+void zCheckBox::store()
+{
     if (data_) *data_ = checked() ? 1 : 0;
 }

@@ -7,11 +7,18 @@
 
 zDisplay::zDisplay(zWindow* owner) : owner_(owner) {}
 
-int zDisplay::textHeight(const QString&) const { return QFontMetrics(font_.qfont()).height(); }
+int zDisplay::textHeight(const QString&) const
+{
+    return QFontMetrics(font_.qfont()).height();
+}
 
-int zDisplay::textWidth(const QString& text) const { return QFontMetrics(font_.qfont()).horizontalAdvance(text); }
+int zDisplay::textWidth(const QString& text) const
+{
+    return QFontMetrics(font_.qfont()).horizontalAdvance(text);
+}
 
-void zDisplay::text(int x, int y, const QString& text) {
+void zDisplay::text(int x, int y, const QString& text)
+{
     const QFont font = font_.qfont();
     const QColor fg = text_.toQColor(), bg = back_.toQColor();
     perform([=](QPainter& p) {
@@ -23,11 +30,13 @@ void zDisplay::text(int x, int y, const QString& text) {
     });
 }
 
-void zDisplay::image(int x, int y, const QImage& picture) {
+void zDisplay::image(int x, int y, const QImage& picture)
+{
     perform([=](QPainter& p) { p.drawImage(x, y, picture); });
 }
 
-void zDisplay::perform(Op op) {
+void zDisplay::perform(Op op)
+{
     if (painter_) {
         op(*painter_);
         return;
@@ -36,9 +45,13 @@ void zDisplay::perform(Op op) {
     if (owner_) owner_->update();
 }
 
-void zDisplay::beginPaint(QPainter* painter) {
+void zDisplay::beginPaint(QPainter* painter)
+{
     painter_ = painter;
     for (const Op& op : record_) op(*painter_);
 }
 
-void zDisplay::endPaint() { painter_ = nullptr; }
+void zDisplay::endPaint()
+{
+    painter_ = nullptr;
+}

@@ -8,7 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-zMenu::zMenu(zWindow* owner, const rc::ResourceId& menuId) : QObject(owner), owner_(owner) {
+zMenu::zMenu(zWindow* owner, const rc::ResourceId& menuId) : QObject(owner), owner_(owner)
+{
     const rc::MenuTemplate* t = app ? app->resources().menu(menuId) : nullptr;
     if (!t) return;
     valid_ = true;
@@ -26,7 +27,8 @@ zMenu::zMenu(zWindow* owner, const rc::ResourceId& menuId) : QObject(owner), own
     owner->setMenuBar(bar_);
 }
 
-void zMenu::addItems(QMenu* menu, const std::vector<rc::MenuItem>& items) {
+void zMenu::addItems(QMenu* menu, const std::vector<rc::MenuItem>& items)
+{
     connect(menu, &QMenu::aboutToHide, this, [this] { closed(); });
     for (const rc::MenuItem& item : items) {
         switch (item.kind) {
@@ -44,22 +46,26 @@ void zMenu::addItems(QMenu* menu, const std::vector<rc::MenuItem>& items) {
     }
 }
 
-QAction* zMenu::action(int command) const {
+QAction* zMenu::action(int command) const
+{
     auto it = actions_.find(command);
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void zMenu::hovered(int command) {
+void zMenu::hovered(int command)
+{
     zStatusLine* line = owner_->statusLine();
     if (!line || !app || !app->resources().hasString(command)) return;
     line->showMenuHelp(app->resources().string(command));
 }
 
-void zMenu::closed() {
+void zMenu::closed()
+{
     if (zStatusLine* line = owner_->statusLine()) line->endMenuHelp();
 }
 
-void zMenu::run(int command) {
+void zMenu::run(int command)
+{
     closed();
     auto it = handlers_.find(command);
     if (it == handlers_.end()) return;

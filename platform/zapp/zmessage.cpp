@@ -4,7 +4,8 @@
 
 #include <QMessageBox>
 
-zMessage::zMessage(zWindow* owner, const QString& text, const QString& caption, unsigned flags) {
+zMessage::zMessage(zWindow* owner, const QString& text, const QString& caption, unsigned flags)
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & 0xF0) {
     case MB_ICONHAND: icon = QMessageBox::Critical; break;

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-zScrollInfo::zScrollInfo(QScrollBar* bar) : bar_(bar) {
+zScrollInfo::zScrollInfo(QScrollBar* bar) : bar_(bar)
+{
     if (bar_) {
         bar_->setRange(0, 0);
         bar_->setTracking(false);  // the value changes when the thumb is released
@@ -16,7 +17,8 @@ zScrollInfo::zScrollInfo(QScrollBar* bar) : bar_(bar) {
     }
 }
 
-void zScrollInfo::limits(int lo, int hi) {
+void zScrollInfo::limits(int lo, int hi)
+{
     lo_ = lo;
     hi_ = std::max(lo, hi);
     pos_ = std::clamp(pos_, lo_, hi_);
@@ -30,7 +32,8 @@ void zScrollInfo::limits(int lo, int hi) {
         if (auto* w = dynamic_cast<zWindow*>(bar_->parentWidget())) w->updateClientArea();
 }
 
-void zScrollInfo::pos(int position) {
+void zScrollInfo::pos(int position)
+{
     old_ = pos_;
     pos_ = std::clamp(position, lo_, hi_);
     if (bar_) {
@@ -39,17 +42,20 @@ void zScrollInfo::pos(int position) {
     }
 }
 
-void zScrollInfo::moveDelta(int step) {
+void zScrollInfo::moveDelta(int step)
+{
     line_ = step;
     if (bar_) bar_->setSingleStep(std::max(1, step));
 }
 
-void zScrollInfo::pageDelta(int step) {
+void zScrollInfo::pageDelta(int step)
+{
     page_ = step;
     if (bar_) bar_->setPageStep(std::max(1, step));
 }
 
-void zScrollInfo::followBar(int position) {
+void zScrollInfo::followBar(int position)
+{
     old_ = pos_;
     pos_ = std::clamp(position, lo_, hi_);
 }
@@ -58,34 +64,42 @@ void zScrollInfo::followBar(int position) {
 class zScrollerWKeyboard::KeyHook : public QObject {
 public:
     explicit KeyHook(zScrollerWKeyboard* scroller) : scroller_(scroller) {}
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         if (event->type() != QEvent::KeyPress) return false;
         zKeyEvt key = zKeyEvt::fromQt(*static_cast<QKeyEvent*>(event));
         if (key.virtualKey() == VK_NONE) return false;
         return scroller_->processKeyboard(&key) != 0;
     }
+
 private:
     zScrollerWKeyboard* scroller_;
 };
 
 zScrollerWKeyboard::zScrollerWKeyboard(zWindow* owner) : zScroller(owner) {}
 
-zScrollerWKeyboard::~zScrollerWKeyboard() { removeKeyProcessing(); }
+zScrollerWKeyboard::~zScrollerWKeyboard()
+{
+    removeKeyProcessing();
+}
 
-void zScrollerWKeyboard::setKeyProcessing() {
+void zScrollerWKeyboard::setKeyProcessing()
+{
     if (hook_ || !owner()) return;
     hook_ = new KeyHook(this);
     owner()->installEventFilter(hook_);
 }
 
-void zScrollerWKeyboard::removeKeyProcessing() {
+void zScrollerWKeyboard::removeKeyProcessing()
+{
     if (!hook_) return;
     if (owner()) owner()->removeEventFilter(hook_);
     delete hook_;
     hook_ = nullptr;
 }
 
-zKeyEvt zKeyEvt::fromQt(const QKeyEvent& e) {
+zKeyEvt zKeyEvt::fromQt(const QKeyEvent& e)
+{
     int vk = VK_NONE;
     switch (e.key()) {
     case Qt::Key_PageUp: vk = VK_PRIOR; break;

@@ -1,8 +1,12 @@
 #include "zapp/zsizer.h"
 
-QRect zSizer::place(QRect&, const QRect&) const { return rect_; }
+QRect zSizer::place(QRect&, const QRect&) const
+{
+    return rect_;
+}
 
-QRect zGravSizer::place(QRect& free, const QRect&) const {
+QRect zGravSizer::place(QRect& free, const QRect&) const
+{
     QRect r = free;
     switch (gravity_) {
     case Top:
@@ -21,10 +25,12 @@ QRect zGravSizer::place(QRect& free, const QRect&) const {
         r.setLeft(free.right() + 1 - std::min(extent_, free.width()));
         free.setRight(r.left() - 1);
         break;
-    case Middle:
-        break;
+    case Middle: break;
     }
     return r;
 }
 
-QRect zSizeWithParent::place(QRect& free, const QRect&) const { return free; }
+QRect zSizeWithParent::place(QRect& free, const QRect&) const
+{
+    return free;
+}

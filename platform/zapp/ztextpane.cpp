@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-void zTextStream::printf(const char* format, ...) {
+void zTextStream::printf(const char* format, ...)
+{
     char buffer[bufferSize];
     va_list args;
     va_start(args, format);
@@ -20,7 +21,8 @@ void zTextStream::printf(const char* format, ...) {
     pane_->put(buffer);
 }
 
-zTextStream& zTextStream::operator<<(const char* text) {
+zTextStream& zTextStream::operator<<(const char* text)
+{
     char buffer[bufferSize];
     std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
     pane_->put(buffer);
@@ -28,11 +30,9 @@ zTextStream& zTextStream::operator<<(const char* text) {
 }
 
 zTextPane::zTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
-    : zPane(parent, sizer, style),
-      rows_(std::max(1, rows)),
-      cols_(std::max(1, cols)),
-      cells_(static_cast<size_t>(rows_) * cols_),
-      stream_(this) {
+    : zPane(parent, sizer, style), rows_(std::max(1, rows)), cols_(std::max(1, cols)),
+      cells_(static_cast<size_t>(rows_) * cols_), stream_(this)
+{
     const QColor base = palette().color(QPalette::Base);
     const QColor text = palette().color(QPalette::Text);
     backgroundColor(zColor(base.red(), base.green(), base.blue()));
@@ -41,25 +41,37 @@ zTextPane::zTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, i
     canvas()->font(zFont(zFont::SystemFixedFont));
 }
 
-void zTextPane::home() { row_ = col_ = 0; }
+void zTextPane::home()
+{
+    row_ = col_ = 0;
+}
 
-void zTextPane::clear() {
+void zTextPane::clear()
+{
     std::fill(cells_.begin(), cells_.end(), Cell());
     home();
 }
 
-void zTextPane::newLine() {
+void zTextPane::newLine()
+{
     ++row_;
     col_ = 0;
 }
 
-void zTextPane::put(const char* text) {
+void zTextPane::put(const char* text)
+{
     if (!text) return;
     const zColor fg = canvas()->textColor(), bg = canvas()->backColor();
     for (const char* p = text; *p; ++p) {
         const unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '\r') { col_ = 0; continue; }
-        if (b == '\n') { newLine(); continue; }
+        if (b == '\r') {
+            col_ = 0;
+            continue;
+        }
+        if (b == '\n') {
+            newLine();
+            continue;
+        }
         if (col_ >= cols_) newLine();
         if (row_ >= rows_) {
             // Past the last row: everything moves up one row.
@@ -72,7 +84,8 @@ void zTextPane::put(const char* text) {
     if (!painting()) update();  // within a paint the cells are drawn next anyway
 }
 
-QByteArray zTextPane::rowText(int row) const {
+QByteArray zTextPane::rowText(int row) const
+{
     QByteArray out;
     if (row < 0 || row >= rows_) return out;
     int last = -1;
@@ -82,15 +95,23 @@ QByteArray zTextPane::rowText(int row) const {
     return out;
 }
 
-zColor zTextPane::cellColor(int row, int col) const {
+zColor zTextPane::cellColor(int row, int col) const
+{
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return zColor();
     return cell(row, col).text;
 }
 
-int zTextPane::cellWidth() const { return std::max(1, canvas()->font().metrics().tmMaxCharWidth); }
-int zTextPane::cellHeight() const { return std::max(1, canvas()->font().metrics().tmHeight); }
+int zTextPane::cellWidth() const
+{
+    return std::max(1, canvas()->font().metrics().tmMaxCharWidth);
+}
+int zTextPane::cellHeight() const
+{
+    return std::max(1, canvas()->font().metrics().tmHeight);
+}
 
-void zTextPane::paintContents(QPainter& painter) {
+void zTextPane::paintContents(QPainter& painter)
+{
     const QFont font = canvas()->font().qfont();
     const QFontMetrics m(font);
     const QRawFont raw = QRawFont::fromFont(font);
@@ -102,11 +123,16 @@ void zTextPane::paintContents(QPainter& painter) {
         const int baseline = top + r * ch + m.ascent();
         int c = 0;
         while (c < cols_) {
-            if (!cell(r, c).used) { ++c; continue; }
+            if (!cell(r, c).used) {
+                ++c;
+                continue;
+            }
             // A run of cells of one colour pair.
             const Cell& first = cell(r, c);
             int end = c;
-            while (end < cols_ && cell(r, end).used && cell(r, end).text == first.text && cell(r, end).back == first.back) ++end;
+            while (end < cols_ && cell(r, end).used && cell(r, end).text == first.text &&
+                   cell(r, end).back == first.back)
+                ++end;
             painter.fillRect(QRect(left + c * cw, top + r * ch, (end - c) * cw, ch), first.back.toQColor());
             painter.setPen(first.text.toQColor());
             // Each glyph sits in its own cell, whatever the font's advance.

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -11,14 +11,16 @@
 #include <algorithm>
 
 namespace {
-Qt::WindowFlags flagsFor(zWindow* parent, unsigned style) {
+Qt::WindowFlags flagsFor(zWindow* parent, unsigned style)
+{
     if (parent && (style & WS_CHILD)) return Qt::Widget;
     return parent ? Qt::Dialog : Qt::Window;
 }
 }  // namespace
 
 zWindow::zWindow(zWindow* parent, zSizer* sizer, unsigned style)
-    : QWidget(parent, flagsFor(parent, style)), parent_(parent), sizer_(sizer), style_(style), display_(this) {
+    : QWidget(parent, flagsFor(parent, style)), parent_(parent), sizer_(sizer), style_(style), display_(this)
+{
     const QColor window = palette().color(QPalette::Window);
     background_ = zColor(window.red(), window.green(), window.blue());
     setFocusPolicy(Qt::ClickFocus);
@@ -27,9 +29,12 @@ zWindow::zWindow(zWindow* parent, zSizer* sizer, unsigned style)
         auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
         bar->setFocusPolicy(Qt::NoFocus);
         (vertical ? vert_ : horz_) = std::make_unique<zScrollInfo>(bar);
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this, vertical](int a) { barAction(vertical, a); });
-        connect(bar, &QAbstractSlider::sliderMoved, this, [this, vertical](int) { barAction(vertical, QAbstractSlider::SliderMove); });
-        connect(bar, &QAbstractSlider::valueChanged, this, [this, vertical](int v) { barValue(vertical, v); });
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, vertical](int a) { barAction(vertical, a); });
+        connect(bar, &QAbstractSlider::sliderMoved, this,
+                [this, vertical](int) { barAction(vertical, QAbstractSlider::SliderMove); });
+        connect(bar, &QAbstractSlider::valueChanged, this,
+                [this, vertical](int v) { barValue(vertical, v); });
     }
     if (parent_) parent_->childAdded(this);  // owned dialogs too: they go before their owner
     updateClientArea();
@@ -37,62 +42,89 @@ zWindow::zWindow(zWindow* parent, zSizer* sizer, unsigned style)
     if (style & WS_VISIBLE) QWidget::show();
 }
 
-zWindow::~zWindow() {
+zWindow::~zWindow()
+{
     // Children go first, while this window is still whole.
     while (!children_.empty()) delete children_.back();
     if (parent_) parent_->childRemoved(this);
 }
 
-void zWindow::childAdded(zWindow* child) { children_.push_back(child); }
+void zWindow::childAdded(zWindow* child)
+{
+    children_.push_back(child);
+}
 
-void zWindow::childRemoved(zWindow* child) {
+void zWindow::childRemoved(zWindow* child)
+{
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
-int zWindow::size(zSizeEvt*) {
+int zWindow::size(zSizeEvt*)
+{
     layoutChildren();
     return 1;
 }
 
-QRect zWindow::clientRect() const { return contentsRect(); }
+QRect zWindow::clientRect() const
+{
+    return contentsRect();
+}
 
-QRect zWindow::getExterior() const {
+QRect zWindow::getExterior() const
+{
     if (isWindow()) return frameGeometry();
     QRect r = geometry();
     if (parent_) r.translate(-parent_->clientRect().topLeft());
     return r;
 }
 
-QRect zWindow::getInterior() const { return QRect(QPoint(0, 0), clientRect().size()); }
+QRect zWindow::getInterior() const
+{
+    return QRect(QPoint(0, 0), clientRect().size());
+}
 
-void zWindow::backgroundColor(const zColor& c) {
+void zWindow::backgroundColor(const zColor& c)
+{
     background_ = c;
     update();
 }
 
-void zWindow::invalidate(bool erase) {
+void zWindow::invalidate(bool erase)
+{
     if (erase) eraseRecord_ = true;
     update();
 }
 
-void zWindow::setFocus() { QWidget::setFocus(Qt::OtherFocusReason); }
+void zWindow::setFocus()
+{
+    QWidget::setFocus(Qt::OtherFocusReason);
+}
 
-void zWindow::show() { QWidget::show(); }
+void zWindow::show()
+{
+    QWidget::show();
+}
 
-void zWindow::setSizer(zSizer* sizer) { sizer_.reset(sizer); }
+void zWindow::setSizer(zSizer* sizer)
+{
+    sizer_.reset(sizer);
+}
 
-void zWindow::placeChild(QWidget* child, const QRect& r) {
+void zWindow::placeChild(QWidget* child, const QRect& r)
+{
     child->setGeometry(r.translated(clientRect().topLeft()));
 }
 
-void zWindow::layoutChildren() {
+void zWindow::layoutChildren()
+{
     const QRect client = getInterior();
     QRect free = client;
     for (zWindow* child : children_)
         if (child->sizer_) placeChild(child, child->sizer_->place(free, client));
 }
 
-void zWindow::setMenuBar(QMenuBar* bar) {
+void zWindow::setMenuBar(QMenuBar* bar)
+{
     // The client area keeps its size and its children their places in it:
     // the window grows by the bar.
     const QRect before = clientRect();
@@ -104,16 +136,20 @@ void zWindow::setMenuBar(QMenuBar* bar) {
     const int shift = after.top() - before.top();
     for (QObject* o : children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w == bar || w->isWindow() || (vert_ && w == vert_->bar()) || (horz_ && w == horz_->bar())) continue;
+        if (!w || w == bar || w->isWindow() || (vert_ && w == vert_->bar()) || (horz_ && w == horz_->bar()))
+            continue;
         w->move(w->pos() + QPoint(0, shift));
     }
     const QSize outer = QWidget::size() + QSize(0, grow);
-    if (minimumSize() == maximumSize()) setFixedSize(outer);
-    else resize(outer);
+    if (minimumSize() == maximumSize())
+        setFixedSize(outer);
+    else
+        resize(outer);
     if (bar) bar->show();
 }
 
-void zWindow::updateClientArea() {
+void zWindow::updateClientArea()
+{
     const int border = (style_ & WS_BORDER) ? 1 : 0;
     const int top = (menuBar_ ? menuBar_->sizeHint().height() : 0) + border;
     const bool vShown = vert_ && vert_->bar() && !vert_->bar()->isHidden();
@@ -125,16 +161,19 @@ void zWindow::updateClientArea() {
     const QRect all = rect();
     if (menuBar_) menuBar_->setGeometry(0, 0, all.width(), top - border);
     if (vShown) vert_->bar()->setGeometry(all.width() - right, top, extent, all.height() - top - bottom);
-    if (hShown) horz_->bar()->setGeometry(border, all.height() - bottom, all.width() - border - right, extent);
+    if (hShown)
+        horz_->bar()->setGeometry(border, all.height() - bottom, all.width() - border - right, extent);
 }
 
-void zWindow::resizeEvent(QResizeEvent*) {
+void zWindow::resizeEvent(QResizeEvent*)
+{
     updateClientArea();
     zSizeEvt e(getInterior().size(), isMinimized());
     size(&e);
 }
 
-void zWindow::changeEvent(QEvent* event) {
+void zWindow::changeEvent(QEvent* event)
+{
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         zSizeEvt e(QSize(0, 0), true);
@@ -142,7 +181,8 @@ void zWindow::changeEvent(QEvent* event) {
     }
 }
 
-void zWindow::wheelEvent(QWheelEvent* event) {
+void zWindow::wheelEvent(QWheelEvent* event)
+{
     const bool sideways = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;
     zScrollInfo* info = sideways ? horz_.get() : vert_.get();
     if (!info || info->empty() || !info->bar()) {
@@ -152,7 +192,8 @@ void zWindow::wheelEvent(QWheelEvent* event) {
     QApplication::sendEvent(info->bar(), event);
 }
 
-void zWindow::paintEvent(QPaintEvent* event) {
+void zWindow::paintEvent(QPaintEvent* event)
+{
     QPainter painter(this);
     if (style_ & WS_BORDER) {
         painter.setPen(palette().color(QPalette::Dark));
@@ -175,7 +216,8 @@ void zWindow::paintEvent(QPaintEvent* event) {
     painting_ = false;
 }
 
-void zWindow::barAction(bool vertical, int action) {
+void zWindow::barAction(bool vertical, int action)
+{
     lastAction_[vertical ? 0 : 1] = action;
     if (action == QAbstractSlider::SliderMove && scroller_) {
         auto* bar = vertical ? vert_->bar() : horz_->bar();
@@ -183,7 +225,8 @@ void zWindow::barAction(bool vertical, int action) {
     }
 }
 
-void zWindow::barValue(bool vertical, int value) {
+void zWindow::barValue(bool vertical, int value)
+{
     zScrollInfo* info = vertical ? vert_.get() : horz_.get();
     if (!info || info->empty()) return;
     info->followBar(value);

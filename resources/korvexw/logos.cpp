@@ -18,7 +18,8 @@ namespace {
 const QColor kNavy(0, 0, 128), kRed(255, 0, 0), kGrey(192, 192, 192), kDarkGrey(128, 128, 128),
     kMagenta(128, 0, 128), kCyan(0, 128, 128), kWhite(255, 255, 255), kBlack(0, 0, 0), kYellow(255, 255, 0);
 
-QFont sans(int pixels, bool bold) {
+QFont sans(int pixels, bool bold)
+{
     QFont f(QStringLiteral("Liberation Sans"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixels);
@@ -26,7 +27,8 @@ QFont sans(int pixels, bool bold) {
     return f;
 }
 
-void frame(QPainter& p, const QSize& size) {
+void frame(QPainter& p, const QSize& size)
+{
     p.fillRect(QRect(QPoint(0, 0), size), kWhite);
     p.setPen(kDarkGrey);
     p.drawRect(0, 0, size.width() - 1, size.height() - 1);
@@ -34,7 +36,8 @@ void frame(QPainter& p, const QSize& size) {
 
 // The program: its name over a page of found lines, one match in red, and a
 // magnifying glass over the page.
-QImage programLogo() {
+QImage programLogo()
+{
     const QSize size(166, 103);
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -69,7 +72,8 @@ QImage programLogo() {
 }
 
 // The maker: the KORVEX project, a hexagon badge and the project's name.
-QImage makerLogo() {
+QImage makerLogo()
+{
     const QSize size(165, 95);
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -81,8 +85,10 @@ QImage makerLogo() {
     for (int i = 0; i < 6; ++i) {
         const double a = 3.14159265358979 / 3 * i + 3.14159265358979 / 6;
         const QPointF corner(centre.x() + 30 * std::cos(a), centre.y() + 30 * std::sin(a));
-        if (i == 0) hexagon.moveTo(corner);
-        else hexagon.lineTo(corner);
+        if (i == 0)
+            hexagon.moveTo(corner);
+        else
+            hexagon.lineTo(corner);
     }
     hexagon.closeSubpath();
     p.setPen(QPen(kNavy, 3));
@@ -104,9 +110,11 @@ QImage makerLogo() {
     return image;
 }
 
-bool save(const QImage& image, const QString& path) {
+bool save(const QImage& image, const QString& path)
+{
     // 256 colours, as the pictures were made for the old display.
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage indexed =
+        image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     if (indexed.save(path, "PNG")) return true;
     std::fprintf(stderr, "korvexw_logos: cannot write %s\n", qPrintable(path));
     return false;
@@ -114,7 +122,8 @@ bool save(const QImage& image, const QString& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2) {

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-const char *setupResourceScript() {
+const char* setupResourceScript()
+{
     // The resources sit in a static library; make sure they are linked in.
     Q_INIT_RESOURCE(setup_resources);
     return ":/setup/setup.rcs";

@@ -1,4 +1,4 @@
 // Where SETUP's resource script lives inside the program.
 #pragma once
 
-const char *setupResourceScript();
+const char* setupResourceScript();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,36 +16,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
 
-SampleTree::SampleTree() {
+SampleTree::SampleTree()
+{
     // Short, so its DOS names stay far below the 66-character limit.
     char pattern[] = "/tmp/kvcXXXXXX";
     const char* made = mkdtemp(pattern);
     root_ = made ? made : "";
 }
 
-SampleTree::~SampleTree() {
+SampleTree::~SampleTree()
+{
     std::error_code ignored;
     if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
-void SampleTree::write(const std::string& relative, const std::string& bytes) const {
+void SampleTree::write(const std::string& relative, const std::string& bytes) const
+{
     const fs::path path = host(relative);
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string SampleTree::read(const std::string& relative) const { return slurp(host(relative)); }
+std::string SampleTree::read(const std::string& relative) const
+{
+    return slurp(host(relative));
+}
 
-bool SampleTree::exists(const std::string& relative) const { return fs::exists(host(relative)); }
+bool SampleTree::exists(const std::string& relative) const
+{
+    return fs::exists(host(relative));
+}
 
-std::vector<std::string> SampleTree::list(const std::string& relative) const {
+std::vector<std::string> SampleTree::list(const std::string& relative) const
+{
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(relative.empty() ? root_ : host(relative)))
         names.push_back(entry.path().filename().string());
@@ -53,7 +64,8 @@ std::vector<std::string> SampleTree::list(const std::string& relative) const {
     return names;
 }
 
-KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& setup) const {
+KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& setup) const
+{
     // Capture files live beside the tree, not in it.
     const std::string in = root_ + ".in", err = root_ + ".err";
     const std::string out = setup.output.empty() ? root_ + ".out" : setup.output;
@@ -108,7 +120,8 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
         close(master);
     }
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
     // Only the capture files made here are read and removed, never a given output.
     if (setup.output.empty()) {
         if (!setup.terminal) result.out = slurp(out);

@@ -29,17 +29,18 @@ public:
     std::vector<std::string> list(const std::string& relative = "") const;
 
     struct Setup {
-        std::string input;                 // standard input
-        std::string output;                // a file for standard output instead of capturing it
-        std::vector<std::string> env;      // more NAME=VALUE entries
-        bool terminal = false;             // standard output and error on one terminal (out gets both)
+        std::string input;             // standard input
+        std::string output;            // a file for standard output instead of capturing it
+        std::vector<std::string> env;  // more NAME=VALUE entries
+        bool terminal = false;         // standard output and error on one terminal (out gets both)
     };
 
     // Runs korvex with args in the root folder, with standard output and error
     // captured (neither is a terminal). The drive table maps C: to the root; PATH
     // holds nothing korvex could find a settings file in.
     KorvexRun run(const std::vector<std::string>& args, const Setup& setup) const;
-    KorvexRun run(const std::vector<std::string>& args, const std::string& input = "") const {
+    KorvexRun run(const std::vector<std::string>& args, const std::string& input = "") const
+    {
         return run(args, Setup{input, "", {}});
     }
 

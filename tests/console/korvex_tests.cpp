@@ -11,14 +11,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string joined(const Lines& lines) {
+std::string joined(const Lines& lines)
+{
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return text;
 }
 
 // No work file may be left in a folder after a run.
-void expectNoWorkFile(const SampleTree& tree, const std::string& folder = "") {
+void expectNoWorkFile(const SampleTree& tree, const std::string& folder = "")
+{
     for (const auto& name : tree.list(folder)) {
         std::string upper;
         for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -28,7 +30,8 @@ void expectNoWorkFile(const SampleTree& tree, const std::string& folder = "") {
 
 class KorvexTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_FALSE(tree.root().empty());
         tree.write("a.txt", "abc\nxabcx\nnone\n");
         tree.write("sub/b.txt", "abc def\n");
@@ -36,7 +39,8 @@ protected:
     SampleTree tree;
 };
 
-TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing) {
+TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing)
+{
     const KorvexRun r = tree.run({"-r", tree.host("*.*"), "abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
@@ -54,7 +58,8 @@ TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing) {
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
 }
 
-TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles) {
+TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles)
+{
     tree.write("sub/verylongname.text", "abc\n");
     struct Case {
         std::string path;
@@ -75,7 +80,8 @@ TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles) {
     }
 }
 
-TEST_F(KorvexTest, ExitStatusAndMessages) {
+TEST_F(KorvexTest, ExitStatusAndMessages)
+{
     struct Case {
         Lines args;
         int status;
@@ -105,7 +111,8 @@ TEST_F(KorvexTest, ExitStatusAndMessages) {
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
-TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine) {
+TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine)
+{
     tree.write("a.txt", "pre abc post\n");
     const KorvexRun attrs = tree.run({"--attrs", tree.host("a.txt"), "abc"});
     EXPECT_EQ(attrs.out, joined({
@@ -125,7 +132,8 @@ TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine) {
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
 }
 
-TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured) {
+TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured)
+{
     // NUL, backspace, a C1 escape, an ESC sequence and a UTF-8 letter.
     const char bytes[] = "a\0b\bc abc \x9b[31m \x1b[2J \xc3\xa9";
     const std::string record(bytes, sizeof bytes - 1);
@@ -136,23 +144,28 @@ TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured) {
     EXPECT_NE(raw.out.find("\n" + listed + "\n"), std::string::npos) << raw.out;
 
     const KorvexRun visible = tree.run({"--color=always", tree.host("bin.dat"), "abc"});
-    EXPECT_NE(visible.out.find("a b^Hc \x1b[91mabc\x1b[39m \\x9B[31m ^A[2J \xc3\xa9\x1b[m\n"), std::string::npos)
+    EXPECT_NE(visible.out.find("a b^Hc \x1b[91mabc\x1b[39m \\x9B[31m ^A[2J \xc3\xa9\x1b[m\n"),
+              std::string::npos)
         << visible.out;
     EXPECT_EQ(tree.read("bin.dat"), record + "\n");
 }
 
-TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow) {
+TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow)
+{
     // A record that tries to set the terminal's title (ESC ] ... BEL) and ring it.
     tree.write("a.txt", "pre abc \x1b]0;x\x07 post\n");
     const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, SampleTree::Setup{"", "", {}, true});
     EXPECT_EQ(r.status, 0);
     // The status message comes first, on a line that is cleared before the listing.
-    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0),
+              0u)
         << r.out;
-    EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos)
+        << r.out;
 }
 
-TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange) {
+TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange)
+{
     const std::string original = "one cat two cat\nthree cat\n";
     struct Case {
         std::string answers;
@@ -163,9 +176,9 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange) {
         {"y\nn\ny\n", "one dog two cat\r\nthree dog\r\n", 0},
         {"Yes\n\nY\n", "one dog two cat\r\nthree dog\r\n", 0},  // an empty line answers No
         {"y\nx\n", "one dog two cat\r\nthree cat\r\n", 0},      // next file: the rest unchanged
-        {"n\nx\n", original, 0},                                 // nothing replaced: not rewritten
-        {"y\nc\n", original, 0},                                 // cancel: this file keeps its old text
-        {"y\n", original, 0},                                    // end of input cancels
+        {"n\nx\n", original, 0},                                // nothing replaced: not rewritten
+        {"y\nc\n", original, 0},                                // cancel: this file keeps its old text
+        {"y\n", original, 0},                                   // end of input cancels
         {"what\ny\ny\ny\n", "one dog two dog\r\nthree dog\r\n", 0},
     };
     for (const auto& c : cases) {
@@ -178,7 +191,8 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange) {
     }
 }
 
-TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain) {
+TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
+{
     tree.write("a.txt", "one cat two cat\n");
     const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, "?\ny\nn\n");
     EXPECT_EQ(r.status, 0);
@@ -208,7 +222,8 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain) {
     EXPECT_EQ(tree.read("a.txt"), "one dog two cat\r\n");
 }
 
-TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport) {
+TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
+{
     struct Case {
         Lines options;
         std::string search, replacement;
@@ -237,20 +252,24 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport) {
     }
 }
 
-TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride) {
+TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride)
+{
     // Found in the current folder; its own lines never hold the search string.
     tree.write("korvexw.ini", "ignorecaseopt = yes\nRECURSESUBDIRECTORIESOPT=N\nNAMESONLY=1\n");
     const KorvexRun fromIni = tree.run({tree.host("*.TXT"), "ABC"});
     EXPECT_EQ(fromIni.status, 0);
-    EXPECT_EQ(fromIni.out, joined({"C:\\A.TXT", "No more files.", "1 file(s) examined. 1 contained the search string."}));
+    EXPECT_EQ(fromIni.out,
+              joined({"C:\\A.TXT", "No more files.", "1 file(s) examined. 1 contained the search string."}));
 
     const KorvexRun overridden = tree.run({"-r", tree.host("*.TXT"), "ABC"});
     EXPECT_EQ(overridden.out, joined({"C:\\A.TXT", "C:\\SUB\\B.TXT", "No more files.",
                                       "2 file(s) examined. 2 contained the search string."}));
 }
 
-TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten) {
-    const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, SampleTree::Setup{"", "/dev/full", {}});
+TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
+{
+    const KorvexRun r =
+        tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, SampleTree::Setup{"", "/dev/full", {}});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
     EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");

@@ -12,8 +12,7 @@ class Confirmation : public EngineTest {
 protected:
     void answer(const std::string& buttons)
     {
-        for (char b : buttons)
-            ui.answers.push_back(static_cast<unsigned char>(b));
+        for (char b : buttons) ui.answers.push_back(static_cast<unsigned char>(b));
     }
     std::vector<std::string> tail(std::size_t n)
     {
@@ -29,8 +28,8 @@ TEST_F(Confirmation, YesThenNo)
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "one dog two cat\r\n");
     EXPECT_EQ(outputLines(), (std::vector<std::string>{
-                                 "**** File C:\\A.TXT ****", "one cat two cat", question, "one dog two cat", "Replaced.",
-                                 "one dog two cat", question, "one dog two dog", "Not replaced.",
+                                 "**** File C:\\A.TXT ****", "one cat two cat", question, "one dog two cat",
+                                 "Replaced.", "one dog two cat", question, "one dog two dog", "Not replaced.",
                                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
                                  "No more files.", "1 file(s) examined."}));
     ASSERT_EQ(ui.asked.size(), 2u);
@@ -81,11 +80,11 @@ TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
     EXPECT_EQ(ui.helpCalls, 1);
     ASSERT_EQ(ui.asked.size(), 2u);
     EXPECT_EQ(ui.asked[1].before, ui.asked[0].before);
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog", "cat",
-                                                       question, "dog", "Replaced.",
-                                                       "-- A.TXT contains 1 matching record.",
-                                                       "--    1 strings replaced. --", " ", "No more files.",
-                                                       "1 file(s) examined."}));
+    EXPECT_EQ(outputLines(),
+              (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog", "cat", question,
+                                        "dog", "Replaced.", "-- A.TXT contains 1 matching record.",
+                                        "--    1 strings replaced. --", " ", "No more files.",
+                                        "1 file(s) examined."}));
     EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
 }
 
@@ -98,10 +97,11 @@ TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_FALSE(ui.asked[0].preview);
     EXPECT_STREQ(ui.asked[0].question, " Delete the above record?");
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?",
-                                                       "Not deleted.", "-- A.TXT contains 1 matching record.",
-                                                       "--    0 records deleted. --", " ", "No more files.",
-                                                       "1 file(s) examined."}));
+    EXPECT_EQ(outputLines(),
+              (std::vector<std::string>{"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?",
+                                        "Not deleted.", "-- A.TXT contains 1 matching record.",
+                                        "--    0 records deleted. --", " ", "No more files.",
+                                        "1 file(s) examined."}));
     EXPECT_EQ(readFile("A.TXT"), "abc abc\nkeep\n");  // nothing deleted: never rewritten
 }
 

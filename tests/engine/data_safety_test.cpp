@@ -71,7 +71,8 @@ TEST_P(NotRewritable, FileIsLeftAloneAndReported)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotRewritable,
-    ::testing::Values(Refused{"a line too long to be a record after the match", "cat\n" + std::string(600, 'x') + "\nend\n"},
+    ::testing::Values(Refused{"a line too long to be a record after the match",
+                              "cat\n" + std::string(600, 'x') + "\nend\n"},
                       Refused{"text ends at a Ctrl-Z before the end", "cat\n\x1ahidden cat\n"},
                       Refused{"a carriage return that ends no line", "cat\rmore\r\n"},
                       Refused{"a carriage return at the very end", "cat\n\r"},
@@ -87,8 +88,12 @@ TEST_F(DataSafety, ACtrlZThatIsTheLastByteOnlyEndsTheText)
 
 TEST_F(DataSafety, ListingRunsReadThoseFilesAsText)
 {
-    writeFile("A.TXT", "cat 1\n\x1a" "cat 2\n");
-    writeFile("B.BIN", std::string("\0\x01\xff" "cat\r\x02\n", 10) + std::string(2000, '\x7f') + "cat\n");
+    writeFile("A.TXT", "cat 1\n\x1a"
+                       "cat 2\n");
+    writeFile("B.BIN", std::string("\0\x01\xff"
+                                   "cat\r\x02\n",
+                                   10) +
+                           std::string(2000, '\x7f') + "cat\n");
     run("*.*", "cat");
     EXPECT_TRUE(listed("-- A.TXT contains 1 matching record."));
     EXPECT_TRUE(listed("-- B.BIN contains 1 matching record."));  // the long line ends its scan
@@ -98,8 +103,7 @@ TEST_F(DataSafety, BinaryBytesSurviveARewriteThatCanReproduceThem)
 {
     std::string bytes;
     for (int c = 0; c < 256; ++c)
-        if (c != '\r' && c != 26 && c != '\n')
-            bytes += static_cast<char>(c);
+        if (c != '\r' && c != 26 && c != '\n') bytes += static_cast<char>(c);
     writeFile("A.BIN", bytes.substr(0, 120) + "\ncat\n" + bytes.substr(120) + "\n");
     replaceAll("*.BIN", "cat", "dog");
     EXPECT_EQ(readFile("A.BIN"), bytes.substr(0, 120) + "\r\ndog\r\n" + bytes.substr(120) + "\r\n");
@@ -108,8 +112,7 @@ TEST_F(DataSafety, BinaryBytesSurviveARewriteThatCanReproduceThem)
 TEST_F(DataSafety, AFullDiskWhileWritingTheWorkFileLeavesTheFileAlone)
 {
     std::string text = "cat\n";
-    for (int i = 0; i < 5000; ++i)
-        text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
     writeFile("A.TXT", text);
     dos::failWritesAfter(1000);
     replaceAll("*.TXT", "cat", "dog");
@@ -138,7 +141,8 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
         rewritten += "dog " + std::to_string(i) + "\r\n";
     }
     writeFile("A.TXT", text);
-    dos::failWritesAfter(static_cast<long long>(rewritten.size()) + 10);  // the work file fits, the copy does not
+    dos::failWritesAfter(static_cast<long long>(rewritten.size()) +
+                         10);  // the work file fits, the copy does not
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_NE(readFile("A.TXT"), text);  // the file was cut: the work file is the complete copy
@@ -191,13 +195,11 @@ TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
 {
     // Three rewrites in one directory: each copy settles before the next work
     // file is made, so every work file takes the first number again.
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
-        writeFile(name, "cat\n");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
-        EXPECT_EQ(readFile(name), "dog\r\n") << name;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\r\n") << name;
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
     EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
     EXPECT_FALSE(listed(" Unable to update C:\\A.TXT"));
@@ -211,7 +213,8 @@ TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
     dos::failReadsAfter(0);
     run("A.TXT", "cat");
     dos::clearFaults();
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.", "1 file(s) examined."}));
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.",
+                                                       "1 file(s) examined."}));
     run("B.TXT", "cat");
     EXPECT_TRUE(listed("-- B.TXT contains 1 matching record."));
 }
@@ -249,11 +252,12 @@ TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
     EXPECT_TRUE(workFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadFaultInARewrite,
-    ::testing::Values(ReadFault{"in the first pass", false, 0},
-                      ReadFault{"in the second pass, after the change", true, 0}),
-    [](const ::testing::TestParamInfo<ReadFault>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadFaultInARewrite,
+                         ::testing::Values(ReadFault{"in the first pass", false, 0},
+                                           ReadFault{"in the second pass, after the change", true, 0}),
+                         [](const ::testing::TestParamInfo<ReadFault>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
 {
@@ -296,8 +300,7 @@ TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
     writeFile("A.TXT", "cat\nkeep\n");
     bool done = false;
     auto change = [this, &c, &done] {
-        if (done)
-            return;
+        if (done) return;
         done = true;
         if (c.byNewFile) {
             writeFile("NEW.TMP", "cat\nsaved by another program\n");
@@ -317,12 +320,15 @@ TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedDuringTheRewrite,
-    ::testing::Values(
-        ChangedMeanwhile{"appended to while the change is asked about", false, false,
-                         "cat\nkeep\nappended by another program\n", true},
-        ChangedMeanwhile{"saved anew while the change is asked about", false, true, "cat\nsaved by another program\n", true},
-        ChangedMeanwhile{"saved anew just after it was opened", true, true, "dog\r\nsaved by another program\r\n", false}),
-    [](const ::testing::TestParamInfo<ChangedMeanwhile>& info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(ChangedMeanwhile{"appended to while the change is asked about", false, false,
+                                       "cat\nkeep\nappended by another program\n", true},
+                      ChangedMeanwhile{"saved anew while the change is asked about", false, true,
+                                       "cat\nsaved by another program\n", true},
+                      ChangedMeanwhile{"saved anew just after it was opened", true, true,
+                                       "dog\r\nsaved by another program\r\n", false}),
+    [](const ::testing::TestParamInfo<ChangedMeanwhile>& info) {
+        return "case" + std::to_string(info.index);
+    });
 
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {
@@ -383,8 +389,7 @@ TEST_F(DataSafety, TheWorkFileIsReadableByItsOwnerOnly)
     ui.answers.push_back('Y');
     ui.onAsk = [this, &workMode] {
         struct stat st {};
-        if (stat(host("KORVEXW.000").c_str(), &st) == 0)
-            workMode = st.st_mode & 0777;
+        if (stat(host("KORVEXW.000").c_str(), &st) == 0) workMode = st.st_mode & 0777;
     };
     run("*.TXT", "cat", "dog");
     umask(umaskWas);

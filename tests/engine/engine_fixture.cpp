@@ -24,10 +24,8 @@ void RecordingUi::openPane()
 unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
 {
     asked.push_back(text);
-    if (onAsk)
-        onAsk();
-    if (answers.empty())
-        return 'C';
+    if (onAsk) onAsk();
+    if (answers.empty()) return 'C';
     const unsigned char answer = answers.front();
     answers.pop_front();
     return answer;
@@ -70,8 +68,7 @@ void resetEngine()
 std::vector<std::string> outputLines()
 {
     std::vector<std::string> lines;
-    for (long i = 0; i < outlist.count(); ++i)
-        lines.emplace_back(outlist[i].buf);
+    for (long i = 0; i < outlist.count(); ++i) lines.emplace_back(outlist[i].buf);
     return lines;
 }
 

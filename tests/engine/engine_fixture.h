@@ -16,13 +16,13 @@
 // confirmation dialog from a script.
 class RecordingUi : public UiPort {
 public:
-    std::vector<std::string> errors;        // texts of the "ERROR" boxes
-    std::vector<std::string> statusTexts;   // every overwriteText
-    std::vector<ConfirmText> asked;         // every confirmation dialog shown
-    std::deque<unsigned char> answers;      // the buttons to press, in turn ('C' once they run out)
-    std::function<int()> onSetup;           // the parameters dialog; cancelled when unset
-    std::function<void()> onAsk;            // runs as each confirmation dialog opens, when set
-    std::function<void()> onStatus;         // runs after each status text, when set
+    std::vector<std::string> errors;       // texts of the "ERROR" boxes
+    std::vector<std::string> statusTexts;  // every overwriteText
+    std::vector<ConfirmText> asked;        // every confirmation dialog shown
+    std::deque<unsigned char> answers;     // the buttons to press, in turn ('C' once they run out)
+    std::function<int()> onSetup;          // the parameters dialog; cancelled when unset
+    std::function<void()> onAsk;           // runs as each confirmation dialog opens, when set
+    std::function<void()> onStatus;        // runs after each status text, when set
     std::vector<OutputScrollSettings> scrollSettings;
     int setupCalls = 0, openPaneCalls = 0, helpCalls = 0, quitCalls = 0, repaints = 0;
     int overwriteDepth = 0;  // enter minus exit
@@ -36,8 +36,7 @@ public:
     void overwriteText(const char* text) override
     {
         statusTexts.emplace_back(text);
-        if (onStatus)
-            onStatus();
+        if (onStatus) onStatus();
     }
     void errorMessage(const char* text) override { errors.emplace_back(text); }
     unsigned char askConfirmation(const ConfirmText& text) override;

@@ -18,17 +18,17 @@ TEST_F(Preparation, TypedStringsTable)
         const char* typed;
         std::string prepared;
     } cases[] = {
-        {"\"  abc\"", "  abc"},          // quotes keep blanks
-        {"  abc  ", "  abc"},            // trailing blanks go, leading ones stay
+        {"\"  abc\"", "  abc"},  // quotes keep blanks
+        {"  abc  ", "  abc"},    // trailing blanks go, leading ones stay
         {"   ", ""},
         {"\"\"", ""},
-        {"\"", ""},                      // a lone quote is its own pair
-        {"\"abc", "\"abc"},              // no pair
-        {"\"a\"\"", "a\""},              // one pair only
+        {"\"", ""},          // a lone quote is its own pair
+        {"\"abc", "\"abc"},  // no pair
+        {"\"a\"\"", "a\""},  // one pair only
         {"\"~t\"  ", "\t"},
         {"a~tb", "a\tb"},
-        {"~~t", "~\t"},                  // the letters go first
-        {"~T", "~T"},                    // upper case is no escape
+        {"~~t", "~\t"},  // the letters go first
+        {"~T", "~T"},    // upper case is no escape
         {"~b~e~f~n~r~t", "\a\x1b\f\n\r\t"},
         {"~~~~", "~~"},
         {"~~~", "~~"},
@@ -146,8 +146,7 @@ TEST_F(EmptySearch, ConfirmedDialogPreparesAgainWithTheNewValues)
     writeFile("A.TXT", "abc\n");
     ui.onSetup = [] {
         std::strcpy(kvwsearch, "   ");  // still empty once trimmed: asked again
-        if (kvwrep[0] == 'x')
-            std::strcpy(kvwsearch, "abc");
+        if (kvwrep[0] == 'x') std::strcpy(kvwsearch, "abc");
         std::strcpy(kvwrep, "x");
         return 0;
     };

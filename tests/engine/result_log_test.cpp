@@ -107,9 +107,14 @@ TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
 {
     changed = "a\tb";
     part1 = std::string("c\a", 2);
-    part2 = std::string("\x1b" "d\0e\n", 5);
+    part2 = std::string("\x1b"
+                        "d\0e\n",
+                        5);
     ASSERT_EQ(addrec("XY"), 0);
-    EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04" "bc\x03" "XY\x01" "d e"));
+    EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04"
+                                                       "bc\x03"
+                                                       "XY\x01"
+                                                       "d e"));
     expectAttributes(outlist[0], {dataLineColor, 5, matchPhraseColor, 7, dataLineColor});
     EXPECT_EQ(changed, "a\tb");  // the pieces themselves are untouched
 }
@@ -134,11 +139,9 @@ TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
 TEST_F(ResultLog, ListGrowsBy512AndKeepsItsOrder)
 {
     EXPECT_EQ(outlist.room(), 129);
-    for (int i = 0; i < 130; ++i)
-        ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
+    for (int i = 0; i < 130; ++i) ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
     EXPECT_EQ(outlist.room(), 129 + 512);
-    for (int i = 0; i < 130; ++i)
-        ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
+    for (int i = 0; i < 130; ++i) ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
 }
 
 TEST_F(ResultLog, DelArrayEmptiesAndKeepsLongest)

@@ -36,8 +36,7 @@ protected:
     void play(const Scenario& s)
     {
         SCOPED_TRACE(s.what);
-        for (const auto& [name, bytes] : s.before)
-            writeFile(name, bytes);
+        for (const auto& [name, bytes] : s.before) writeFile(name, bytes);
         ignorecase = static_cast<std::int16_t>(s.options.ignorecase);
         deleting = static_cast<std::int16_t>(s.options.deleting);
         y = static_cast<std::int16_t>(s.options.y);
@@ -47,8 +46,7 @@ protected:
         run(s.path, s.search, s.rep);
         EXPECT_EQ(outputLines(), s.lines);
         EXPECT_EQ(ui.errors, s.errors);
-        for (const auto& [name, bytes] : s.after)
-            EXPECT_EQ(readFile(name), bytes) << name;
+        for (const auto& [name, bytes] : s.after) EXPECT_EQ(readFile(name), bytes) << name;
         EXPECT_FALSE(exists("KORVEXW.000"));
     }
 };
@@ -60,11 +58,38 @@ TEST_P(RunKindsTable, OutputAndFiles)
     play(GetParam());
 }
 
-Options withY() { Options o; o.y = 1; return o; }
-Options withYTest() { Options o; o.y = 1; o.testmode = 1; return o; }
-Options ignoring() { Options o; o.ignorecase = 1; return o; }
-Options deletingY() { Options o; o.deleting = 1; o.y = 1; return o; }
-Options namesOnly() { Options o; o.names = 1; return o; }
+Options withY()
+{
+    Options o;
+    o.y = 1;
+    return o;
+}
+Options withYTest()
+{
+    Options o;
+    o.y = 1;
+    o.testmode = 1;
+    return o;
+}
+Options ignoring()
+{
+    Options o;
+    o.ignorecase = 1;
+    return o;
+}
+Options deletingY()
+{
+    Options o;
+    o.deleting = 1;
+    o.y = 1;
+    return o;
+}
+Options namesOnly()
+{
+    Options o;
+    o.names = 1;
+    return o;
+}
 
 const std::string longLine(600, 'x');
 const std::string line584 = "abc" + std::string(581, 'y');
@@ -74,121 +99,180 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"listing",
                  {{"A.TXT", "abc\nxabcx\nno\n"}},
-                 "*.TXT", "abc", "", {},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
                  {"**** File C:\\A.TXT ****", "abc", "xabcx", "-- A.TXT contains 2 matching records.",
                   "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "abc\nxabcx\nno\n"}}},
         Scenario{"a record with two occurrences is listed once; one record is singular",
                  {{"A.TXT", "abc abc\n"}},
-                 "*.TXT", "abc", "", {},
-                 {"**** File C:\\A.TXT ****", "abc abc", "-- A.TXT contains 1 matching record.", "No more files.",
-                  "1 file(s) examined."},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
+                 {"**** File C:\\A.TXT ****", "abc abc", "-- A.TXT contains 1 matching record.",
+                  "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"ignore case keeps the record's own case",
                  {{"A.TXT", "xaBc\n"}},
-                 "*.TXT", "abc", "", ignoring(),
-                 {"**** File C:\\A.TXT ****", "xaBc", "-- A.TXT contains 1 matching record.", "No more files.",
-                  "1 file(s) examined."},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 ignoring(),
+                 {"**** File C:\\A.TXT ****", "xaBc", "-- A.TXT contains 1 matching record.",
+                  "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"files without a match and empty files list nothing",
                  {{"A.TXT", ""}, {"B.TXT", "zzz\n"}},
-                 "*.TXT", "abc", "", {},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
                  {"No more files.", "2 file(s) examined."},
                  {}},
         Scenario{"a last line without line end is searched",
                  {{"A.TXT", "x\nabc"}},
-                 "*.TXT", "abc", "", {},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
                  {"**** File C:\\A.TXT ****", "abc", "-- A.TXT contains 1 matching record.", "No more files.",
                   "1 file(s) examined."},
                  {}},
         Scenario{"a line of more than 584 characters ends the file's scan",
                  {{"A.TXT", "abc 1\n" + longLine + "\nabc 2\n"}},
-                 "*.TXT", "abc", "", {},
-                 {"**** File C:\\A.TXT ****", "abc 1", "-- A.TXT contains 1 matching record.", "No more files.",
-                  "1 file(s) examined."},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
+                 {"**** File C:\\A.TXT ****", "abc 1", "-- A.TXT contains 1 matching record.",
+                  "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"a line of exactly 584 characters is one record",
                  {{"A.TXT", line584 + "\nabc 2\n"}},
-                 "*.TXT", "abc", "", {},
+                 "*.TXT",
+                 "abc",
+                 "",
+                 {},
                  {"**** File C:\\A.TXT ****", line584, "abc 2", "-- A.TXT contains 2 matching records.",
                   "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"a carriage return is never part of a record",
                  {{"A.TXT", "a\r\nb\n"}},
-                 "*.TXT", "~r", "", {},
+                 "*.TXT",
+                 "~r",
+                 "",
+                 {},
                  {"No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"replacing without prompting",
                  {{"A.TXT", "one cat two cat\n"}},
-                 "*.TXT", "cat", "dog", withY(),
-                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat", "Replaced.",
-                  "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
-                  "-- A.TXT contains 1 matching record.", "--    2 strings replaced. --", " ", "No more files.",
-                  "1 file(s) examined."},
+                 "*.TXT",
+                 "cat",
+                 "dog",
+                 withY(),
+                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
+                  "Replaced.", "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
+                  "-- A.TXT contains 1 matching record.", "--    2 strings replaced. --", " ",
+                  "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "one dog two dog\r\n"}}},
         Scenario{"replacing in test mode lists the same and changes nothing",
                  {{"A.TXT", "one cat two cat\n"}},
-                 "*.TXT", "cat", "dog", withYTest(),
-                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat", "Replaced.",
-                  "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
-                  "-- A.TXT contains 1 matching record.", "--    2 strings would have been replaced. TEST MODE --", " ",
-                  "No more files.", "1 file(s) examined."},
+                 "*.TXT",
+                 "cat",
+                 "dog",
+                 withYTest(),
+                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
+                  "Replaced.", "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
+                  "-- A.TXT contains 1 matching record.",
+                  "--    2 strings would have been replaced. TEST MODE --", " ", "No more files.",
+                  "1 file(s) examined."},
                  {{"A.TXT", "one cat two cat\n"}}},
         Scenario{"a replacement holding the search string is not replaced again",
                  {{"A.TXT", "aaa\n"}},
-                 "*.TXT", "a", "aa", withY(),
-                 {"**** File C:\\A.TXT ****", "aaa", replaceQuestion, "aaaa", "Replaced.", "aaaa", replaceQuestion,
-                  "aaaaa", "Replaced.", "aaaaa", replaceQuestion, "aaaaaa", "Replaced.",
-                  "-- A.TXT contains 1 matching record.", "--    3 strings replaced. --", " ", "No more files.",
-                  "1 file(s) examined."},
+                 "*.TXT",
+                 "a",
+                 "aa",
+                 withY(),
+                 {"**** File C:\\A.TXT ****", "aaa", replaceQuestion, "aaaa", "Replaced.", "aaaa",
+                  replaceQuestion, "aaaaa", "Replaced.", "aaaaa", replaceQuestion, "aaaaaa", "Replaced.",
+                  "-- A.TXT contains 1 matching record.", "--    3 strings replaced. --", " ",
+                  "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "aaaaaa\r\n"}}},
         Scenario{"a rewritten file has CR LF line ends throughout",
                  {{"A.TXT", "one\nabc\r\nlast"}, {"B.TXT", "keep\n"}},
-                 "*.TXT", "abc", "x", withY(),
+                 "*.TXT",
+                 "abc",
+                 "x",
+                 withY(),
                  {"**** File C:\\A.TXT ****", "abc", replaceQuestion, "x", "Replaced.",
-                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ", "No more files.",
-                  "2 file(s) examined."},
+                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
+                  "No more files.", "2 file(s) examined."},
                  {{"A.TXT", "one\r\nx\r\nlast\r\n"}, {"B.TXT", "keep\n"}}},
         Scenario{"a replacement that removes the line feed joins two records",
                  {{"A.TXT", "abc\ndef\n"}},
-                 "*.TXT", "c~n", "C", withY(),
+                 "*.TXT",
+                 "c~n",
+                 "C",
+                 withY(),
                  {"**** File C:\\A.TXT ****", "abc", replaceQuestion, "abC", "Replaced.",
-                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ", "No more files.",
-                  "1 file(s) examined."},
+                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
+                  "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "abCdef\r\n"}}},
         Scenario{"deleting without prompting",
                  {{"A.TXT", "one\nabc abc\nthree\n"}},
-                 "*.TXT", "abc", "", deletingY(),
+                 "*.TXT",
+                 "abc",
+                 "",
+                 deletingY(),
                  {"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?", "Deleted.",
-                  "-- A.TXT contains 1 matching record.", "--    1 records deleted. --", " ", "No more files.",
-                  "1 file(s) examined."},
+                  "-- A.TXT contains 1 matching record.", "--    1 records deleted. --", " ",
+                  "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "one\r\nthree\r\n"}}},
         Scenario{"names only lists each file once and counts them",
                  {{"A.TXT", "abc\nabc\n"}, {"B.TXT", "no\n"}, {"C.TXT", "abc\n"}},
-                 "*.TXT", "abc", "zzz", namesOnly(),
-                 {"C:\\A.TXT", "C:\\C.TXT", "No more files.", "3 file(s) examined. 2 contained the search string."},
+                 "*.TXT",
+                 "abc",
+                 "zzz",
+                 namesOnly(),
+                 {"C:\\A.TXT", "C:\\C.TXT", "No more files.",
+                  "3 file(s) examined. 2 contained the search string."},
                  {{"A.TXT", "abc\nabc\n"}}},
         Scenario{"no matching file without recursion",
                  {{"A.TXT", "abc\n"}},
-                 "*.XYZ", "abc", "", {},
+                 "*.XYZ",
+                 "abc",
+                 "",
+                 {},
                  {"0 file(s) examined."},
                  {},
                  {"No files found matching *.XYZ.  "}},
         Scenario{"a path with a directory",
                  {{"DATA/A.TXT", "abc\n"}},
-                 "c:\\data\\a.txt", "abc", "", {},
-                 {"**** File C:\\DATA\\A.TXT ****", "abc", "-- A.TXT contains 1 matching record.", "No more files.",
-                  "1 file(s) examined."},
+                 "c:\\data\\a.txt",
+                 "abc",
+                 "",
+                 {},
+                 {"**** File C:\\DATA\\A.TXT ****", "abc", "-- A.TXT contains 1 matching record.",
+                  "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"an invalid path",
                  {{"A.TXT", "abc\n"}},
-                 "C:\\NOWHERE\\*.*", "abc", "", {},
+                 "C:\\NOWHERE\\*.*",
+                 "abc",
+                 "",
+                 {},
                  {},
                  {},
                  {"Invalid path: C:\\NOWHERE\\"}},
         Scenario{"a drive beyond the last one",
                  {{"A.TXT", "abc\n"}},
-                 "E:\\*.*", "abc", "", {},
+                 "E:\\*.*",
+                 "abc",
+                 "",
+                 {},
                  {},
                  {},
                  {"Invalid path: E:\\"}}),
@@ -247,8 +331,7 @@ TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
 TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
 {
     std::string text;
-    for (int i = 0; i < 40000; ++i)
-        text += "abc\n";
+    for (int i = 0; i < 40000; ++i) text += "abc\n";
     writeFile("A.TXT", text);
     y = 1;
     run("*.TXT", "abc", "x");

@@ -31,15 +31,20 @@ struct LineCase {
 TEST_F(SettingsLine, Table)
 {
     const LineCase cases[] = {
-        {"key and value are upper-cased, blanks around = removed", {"ignorecaseopt = yes"}, {},
+        {"key and value are upper-cased, blanks around = removed",
+         {"ignorecaseopt = yes"},
+         {},
          [] { EXPECT_EQ(ignorecase, 1); }},
         {"comment after blanks", {"   ;IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
         {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
-        {"a flag value that is no flag", {"IGNORECASEOPT=maybe", "IGNORECASEOPT="}, [] { ignorecase = 1; },
+        {"a flag value that is no flag",
+         {"IGNORECASEOPT=maybe", "IGNORECASEOPT="},
+         [] { ignorecase = 1; },
          [] { EXPECT_EQ(ignorecase, 1); }},
         {"a tab makes the key unknown", {"IGNORECASEOPT\t=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
         {"flags by their first character",
-         {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes", "OPENMAXIMIZED=no"},
+         {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes",
+          "OPENMAXIMIZED=no"},
          {},
          [] {
              EXPECT_EQ(testmode, 1);
@@ -48,24 +53,35 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(names, 1);
              EXPECT_EQ(openMaximized, 0);
          }},
-        {"flags cleared", {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n"},
+        {"flags cleared",
+         {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n"},
          [] { testmode = names = recurse = 1; },
          [] {
              EXPECT_EQ(testmode, 0);
              EXPECT_EQ(names, 0);
              EXPECT_EQ(recurse, 0);
          }},
-        {"colours out of range are refused", {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"}, [] { dataLineColor = 3; },
+        {"colours out of range are refused",
+         {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"},
+         [] { dataLineColor = 3; },
          [] { EXPECT_EQ(dataLineColor, 3); }},
-        {"a colour that is no number is black", {"MATCHLINECOLOR=red"}, [] { dataLineColor = 3; },
+        {"a colour that is no number is black",
+         {"MATCHLINECOLOR=red"},
+         [] { dataLineColor = 3; },
          [] { EXPECT_EQ(dataLineColor, 0); }},
-        {"a colour takes its leading digits", {"MATCHLINECOLOR=12abc"}, {}, [] { EXPECT_EQ(dataLineColor, 12); }},
-        {"a colour after white space and a sign", {"INFOCOLOR=\t 9", "FILENAMECOLOR=+3"}, {},
+        {"a colour takes its leading digits",
+         {"MATCHLINECOLOR=12abc"},
+         {},
+         [] { EXPECT_EQ(dataLineColor, 12); }},
+        {"a colour after white space and a sign",
+         {"INFOCOLOR=\t 9", "FILENAMECOLOR=+3"},
+         {},
          [] {
              EXPECT_EQ(infoColor, 9);
              EXPECT_EQ(fileNameColor, 3);
          }},
-        {"the four colour keys", {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
+        {"the four colour keys",
+         {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
          {},
          [] {
              EXPECT_EQ(matchPhraseColor, 2);
@@ -73,21 +89,37 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(fileNameColor, 0);
              EXPECT_EQ(dataLineColor, 0);
          }},
-        {"directory with trailing backslashes", {"KORVEXFILESPATH=c:\\tools\\\\\\"}, {},
+        {"directory with trailing backslashes",
+         {"KORVEXFILESPATH=c:\\tools\\\\\\"},
+         {},
          [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
-        {"directory without one", {"KORVEXFILESPATH=c:\\tools"}, {}, [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
+        {"directory without one",
+         {"KORVEXFILESPATH=c:\\tools"},
+         {},
+         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
         {"directory of backslashes only", {"KORVEXFILESPATH=\\\\\\"}, {}, [] { EXPECT_STREQ(kpath, "\\"); }},
-        {"directory cut to 52 characters", {"KORVEXFILESPATH=C:\\" + std::string(60, 'D')}, {},
+        {"directory cut to 52 characters",
+         {"KORVEXFILESPATH=C:\\" + std::string(60, 'D')},
+         {},
          [] { EXPECT_STREQ(kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
-        {"an empty directory changes nothing", {"KORVEXFILESPATH="}, [] { std::strcpy(kpath, "C:\\OLD\\"); },
+        {"an empty directory changes nothing",
+         {"KORVEXFILESPATH="},
+         [] { std::strcpy(kpath, "C:\\OLD\\"); },
          [] { EXPECT_STREQ(kpath, "C:\\OLD\\"); }},
         {"an empty path empties it", {"DEFAULTPATH="}, {}, [] { EXPECT_STREQ(kvwpath, ""); }},
-        {"a path", {"DEFAULTPATH=c:\\data\\report.txt"}, {}, [] { EXPECT_STREQ(kvwpath, "C:\\DATA\\REPORT.TXT"); }},
+        {"a path",
+         {"DEFAULTPATH=c:\\data\\report.txt"},
+         {},
+         [] { EXPECT_STREQ(kvwpath, "C:\\DATA\\REPORT.TXT"); }},
         {"a value holding =", {"DEFAULTPATH=A=B"}, {}, [] { EXPECT_STREQ(kvwpath, "A=B"); }},
-        {"a longer path is cut to 80", {"DEFAULTPATH=" + std::string(100, 'p')}, {},
+        {"a longer path is cut to 80",
+         {"DEFAULTPATH=" + std::string(100, 'p')},
+         {},
          [] { EXPECT_STREQ(kvwpath, std::string(80, 'P').c_str()); }},
         {"the later line wins", {"INFOCOLOR=3", "INFOCOLOR=4"}, {}, [] { EXPECT_EQ(infoColor, 4); }},
-        {"lines without = and unknown keys", {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "}, {},
+        {"lines without = and unknown keys",
+         {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "},
+         {},
          [] {
              EXPECT_EQ(names, 0);
              EXPECT_STREQ(kvwpath, "*.*");
@@ -97,10 +129,8 @@ TEST_F(SettingsLine, Table)
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
         resetEngine();
-        if (c.before)
-            c.before();
-        for (const std::string& line : c.lines)
-            apply(line);
+        if (c.before) c.before();
+        for (const std::string& line : c.lines) apply(line);
         c.check();
     }
 }

@@ -16,8 +16,7 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& line : outputLines())
-            if (line.rfind("C:\\", 0) == 0)
-                found.push_back(line);
+            if (line.rfind("C:\\", 0) == 0) found.push_back(line);
         return found;
     }
     // depth nested directories A\A\...\A below dir, each holding F.TXT.
@@ -61,8 +60,8 @@ TEST_F(Walk, HiddenDirectoriesCountOnlyAfterTheFirstSubdirectoryWalked)
 {
     writeFile("T/.aaa/F.TXT", "x\n");  // AAA~1, listed before B: never walked
     writeFile("T/B/F.TXT", "x\n");
-    writeFile("T/.zzz/F.TXT", "x\n");  // ZZZ~1, listed after B: walked
-    writeFile("T/.hidden.txt", "x\n");   // a hidden file is never searched
+    writeFile("T/.zzz/F.TXT", "x\n");   // ZZZ~1, listed after B: walked
+    writeFile("T/.hidden.txt", "x\n");  // a hidden file is never searched
     recurse = 1;
     names = 1;
     run("C:\\T\\*.*", "x");
@@ -96,7 +95,12 @@ TEST_F(Walk, SixteenLevelsDeepAndNoFurther)
     run("C:\\*.TXT", "x");
     const std::vector<std::string> listed = namesListed();
     ASSERT_EQ(listed.size(), 18u);
-    EXPECT_EQ(listed[16], "C:" + [] { std::string p; for (int d = 0; d < 16; ++d) p += "\\A"; return p; }() + "\\F.TXT");
+    EXPECT_EQ(
+        listed[16], "C:" + [] {
+            std::string p;
+            for (int d = 0; d < 16; ++d) p += "\\A";
+            return p;
+        }() + "\\F.TXT");
     EXPECT_EQ(listed.back(), "C:\\B\\F.TXT");
     EXPECT_EQ(outputLines().back(), "18 file(s) examined. 18 contained the search string.");
 }
@@ -164,4 +168,3 @@ TEST_F(Walk, ARootPatternWalksTheWholeDrive)
 }
 
 }  // namespace
-

@@ -8,8 +8,8 @@
 
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QPrinter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,228 +24,247 @@ constexpr int charWidth = 8, charHeight = 16;  // of the screen font; they only 
 // Answers the next modal dialog: accepts or cancels the Print dialog, and
 // remembers the text of a message box.
 struct DialogAnswer {
-  bool accept = true;
-  int printDialogs = 0;
-  QString message;
-  void arm() {
-    QTimer::singleShot(0, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
-        ++printDialogs;
-        accept ? print->accept() : print->reject();
-      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        message = box->text();
-        box->accept();
-      } else {
-        arm();
-      }
-    });
-  }
+    bool accept = true;
+    int printDialogs = 0;
+    QString message;
+    void arm()
+    {
+        QTimer::singleShot(0, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                ++printDialogs;
+                accept ? print->accept() : print->reject();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                message = box->text();
+                box->accept();
+            } else {
+                arm();
+            }
+        });
+    }
 };
 
 // The printed lines of one page, without the blank lines pdftotext adds.
-QStringList linesOf(const QString& page) {
-  QStringList lines;
-  for (const QString& line : page.split(QLatin1Char('\n')))
-    if (!line.trimmed().isEmpty()) lines << line.trimmed();
-  return lines;
+QStringList linesOf(const QString& page)
+{
+    QStringList lines;
+    for (const QString& line : page.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    return lines;
 }
 
-void fillOutput(const std::vector<std::string>& lines) {
-  delArray();
-  longest = 0;
-  for (const std::string& line : lines) {
-    std::string copy = line;
-    addline(copy.data(), 1, -1, -1, -1, -1);
-  }
+void fillOutput(const std::vector<std::string>& lines)
+{
+    delArray();
+    longest = 0;
+    for (const std::string& line : lines) {
+        std::string copy = line;
+        addline(copy.data(), 1, -1, -1, -1, -1);
+    }
 }
 
 }  // namespace
 
 class PrintPaneTest : public QObject {
-  Q_OBJECT
- private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-  void printsTheListPageByPageInCourier();
-  void printsAnEmptyListAsOneEmptyPage();
-  void cancellingThePrintDialogPrintsNothing();
-  void oneJobAtATimeAndTheJobKeepsItsLines();
-  void closingThePaneMidJobLeavesNoFile();
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void printsTheListPageByPageInCourier();
+    void printsAnEmptyListAsOneEmptyPage();
+    void cancellingThePrintDialogPrintsNothing();
+    void oneJobAtATimeAndTheJobKeepsItsLines();
+    void closingThePaneMidJobLeavesNoFile();
 
- private:
-  bool waitForJob() {
-    return QTest::qWaitFor([&] { return !held_ || !held_->printing(); }, 120000);
-  }
-  std::unique_ptr<zApp> app_;
-  QTemporaryDir dir_;
-  QString pdf_;
-  printPane* held_ = nullptr;
-  zWindow* owner_ = nullptr;
+private:
+    bool waitForJob()
+    {
+        return QTest::qWaitFor([&] { return !held_ || !held_->printing(); }, 120000);
+    }
+    std::unique_ptr<zApp> app_;
+    QTemporaryDir dir_;
+    QString pdf_;
+    printPane* held_ = nullptr;
+    zWindow* owner_ = nullptr;
 };
 
-void PrintPaneTest::initTestCase() {
-  QString error;
-  app_ = startPrintTestApp(error);
-  QVERIFY2(app_, qPrintable(error));
-  owner_ = new zWindow(nullptr, nullptr, 0);
+void PrintPaneTest::initTestCase()
+{
+    QString error;
+    app_ = startPrintTestApp(error);
+    QVERIFY2(app_, qPrintable(error));
+    owner_ = new zWindow(nullptr, nullptr, 0);
 }
 
-void PrintPaneTest::init() {
-  static int n = 0;
-  pdf_ = dir_.filePath(QStringLiteral("out%1.pdf").arg(++n));
-  zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-  totlines = 0;
+void PrintPaneTest::init()
+{
+    static int n = 0;
+    pdf_ = dir_.filePath(QStringLiteral("out%1.pdf").arg(++n));
+    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
+    totlines = 0;
 }
 
-void PrintPaneTest::cleanup() {
-  delete held_;
-  QVERIFY(held_ == nullptr);  // the pane clears its holder
-  delArray();
+void PrintPaneTest::cleanup()
+{
+    delete held_;
+    QVERIFY(held_ == nullptr);  // the pane clears its holder
+    delArray();
 }
 
-void PrintPaneTest::printsTheListPageByPageInCourier() {
-  // First find the page geometry of this printer with a list of one line.
-  fillOutput({"probe"});
-  DialogAnswer answer;
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QVERIFY(held_ && held_->printing());
-  QVERIFY(waitForJob());
-  // The Courier cell: 60/720 by 125/720 inch, on a printer of 1200 dpi.
-  QVERIFY2(qAbs(held_->charWidth() - 100) <= 2, qPrintable(QString::number(held_->charWidth())));
-  QVERIFY2(qAbs(held_->lineHeight() - 208) <= 6, qPrintable(QString::number(held_->lineHeight())));
-  const PrintPage page = held_->page();
-  const int perPage = page.rows - 3, width = page.columns - 1;
-  QVERIFY(perPage > 10 && width > 40);
-  // In character cells, within the pane's buffer of totlines + 1 rows and
-  // longest + 4 columns: "probe" is 5 wide and the list one line long.
-  QCOMPARE(held_->pagesize, QRect(0, 0, std::min(page.columns, 5 + 4 - 1), std::min(page.rows - 1, 1 + 1 - 1)));
+void PrintPaneTest::printsTheListPageByPageInCourier()
+{
+    // First find the page geometry of this printer with a list of one line.
+    fillOutput({"probe"});
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(held_ && held_->printing());
+    QVERIFY(waitForJob());
+    // The Courier cell: 60/720 by 125/720 inch, on a printer of 1200 dpi.
+    QVERIFY2(qAbs(held_->charWidth() - 100) <= 2, qPrintable(QString::number(held_->charWidth())));
+    QVERIFY2(qAbs(held_->lineHeight() - 208) <= 6, qPrintable(QString::number(held_->lineHeight())));
+    const PrintPage page = held_->page();
+    const int perPage = page.rows - 3, width = page.columns - 1;
+    QVERIFY(perPage > 10 && width > 40);
+    // In character cells, within the pane's buffer of totlines + 1 rows and
+    // longest + 4 columns: "probe" is 5 wide and the list one line long.
+    QCOMPARE(held_->pagesize,
+             QRect(0, 0, std::min(page.columns, 5 + 4 - 1), std::min(page.rows - 1, 1 + 1 - 1)));
 
-  // Two full pages and four lines, with a line far wider than the page and
-  // a record whose colours must not show.
-  std::vector<std::string> lines;
-  for (int i = 0; i < 2 * perPage + 4; ++i) lines.push_back("line " + std::to_string(i) + " of the list");
-  std::string wide;
-  for (int i = 0; wide.size() < 600; ++i) wide += std::to_string(i % 10);
-  lines[5] = wide;
-  fillOutput(lines);
-  std::string record = "the cat sat";
-  addline(record.data(), dataLineColor, 4, matchPhraseColor, 7, dataLineColor);
-  lines.push_back(record);
+    // Two full pages and four lines, with a line far wider than the page and
+    // a record whose colours must not show.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2 * perPage + 4; ++i) lines.push_back("line " + std::to_string(i) + " of the list");
+    std::string wide;
+    for (int i = 0; wide.size() < 600; ++i) wide += std::to_string(i % 10);
+    lines[5] = wide;
+    fillOutput(lines);
+    std::string record = "the cat sat";
+    addline(record.data(), dataLineColor, 4, matchPhraseColor, 7, dataLineColor);
+    lines.push_back(record);
 
-  pdf_ = dir_.filePath(QStringLiteral("list.pdf"));
-  zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QVERIFY(waitForJob());
+    pdf_ = dir_.filePath(QStringLiteral("list.pdf"));
+    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
 
-  const QStringList pages = pdfPages(pdf_);
-  QCOMPARE(pages.size(), 3);
-  std::size_t next = 0;
-  const int expectedSizes[] = {perPage, perPage, 5};
-  for (int p = 0; p < 3; ++p) {
-    const QStringList printed = linesOf(pages[p]);
-    QCOMPARE(printed.size(), expectedSizes[p]);
-    for (const QString& line : printed) {
-      const std::string expected = lines[next++].substr(0, std::size_t(width));
-      QCOMPARE(line, QString::fromStdString(expected));
+    const QStringList pages = pdfPages(pdf_);
+    QCOMPARE(pages.size(), 3);
+    std::size_t next = 0;
+    const int expectedSizes[] = {perPage, perPage, 5};
+    for (int p = 0; p < 3; ++p) {
+        const QStringList printed = linesOf(pages[p]);
+        QCOMPARE(printed.size(), expectedSizes[p]);
+        for (const QString& line : printed) {
+            const std::string expected = lines[next++].substr(0, std::size_t(width));
+            QCOMPARE(line, QString::fromStdString(expected));
+        }
     }
-  }
-  QCOMPARE(next, lines.size());
+    QCOMPARE(next, lines.size());
 
-  // Line k of a page has the top of its cell k line heights below the top
-  // of the printable area: the first line one line down, no other margin.
-  const double pointsPerPixel = 72.0 / held_->pd.pixelsPerInchY();
-  const double lh = held_->lineHeight() * pointsPerPixel;
-  const double areaTop = held_->pd.printer()->pageLayout().paintRect(QPageLayout::Point).top();
-  const std::vector<double> tops = pdfWordTops(pdf_, QStringLiteral("line"));
-  QCOMPARE(int(tops.size()), perPage - 1);  // line 5 is the wide one
-  for (std::size_t i = 0; i < tops.size(); ++i) {
-    const int k = int(i) + (i < 5 ? 1 : 2);
-    const double expected = areaTop + k * lh;
-    QVERIFY2(qAbs(tops[i] - expected) < 2.5,
-             qPrintable(QStringLiteral("line %1 at %2, not %3").arg(k).arg(tops[i]).arg(expected)));
-  }
-  // Courier, or the face made to its metrics where Courier is not installed.
-  const QString fonts = pdfFonts(pdf_);
-  QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")), qPrintable(fonts));
+    // Line k of a page has the top of its cell k line heights below the top
+    // of the printable area: the first line one line down, no other margin.
+    const double pointsPerPixel = 72.0 / held_->pd.pixelsPerInchY();
+    const double lh = held_->lineHeight() * pointsPerPixel;
+    const double areaTop = held_->pd.printer()->pageLayout().paintRect(QPageLayout::Point).top();
+    const std::vector<double> tops = pdfWordTops(pdf_, QStringLiteral("line"));
+    QCOMPARE(int(tops.size()), perPage - 1);  // line 5 is the wide one
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        const int k = int(i) + (i < 5 ? 1 : 2);
+        const double expected = areaTop + k * lh;
+        QVERIFY2(qAbs(tops[i] - expected) < 2.5,
+                 qPrintable(QStringLiteral("line %1 at %2, not %3").arg(k).arg(tops[i]).arg(expected)));
+    }
+    // Courier, or the face made to its metrics where Courier is not installed.
+    const QString fonts = pdfFonts(pdf_);
+    QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")),
+             qPrintable(fonts));
 }
 
-void PrintPaneTest::printsAnEmptyListAsOneEmptyPage() {
-  DialogAnswer answer;
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QCOMPARE(answer.printDialogs, 1);
-  QVERIFY(waitForJob());
-  const QStringList pages = pdfPages(pdf_);
-  QVERIFY(pages.size() <= 1);
-  if (!pages.isEmpty()) QVERIFY(linesOf(pages[0]).isEmpty());
+void PrintPaneTest::printsAnEmptyListAsOneEmptyPage()
+{
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QCOMPARE(answer.printDialogs, 1);
+    QVERIFY(waitForJob());
+    const QStringList pages = pdfPages(pdf_);
+    QVERIFY(pages.size() <= 1);
+    if (!pages.isEmpty()) QVERIFY(linesOf(pages[0]).isEmpty());
 }
 
-void PrintPaneTest::cancellingThePrintDialogPrintsNothing() {
-  fillOutput({"a line"});
-  DialogAnswer answer;
-  answer.accept = false;
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QCOMPARE(answer.printDialogs, 1);
-  QVERIFY(held_);  // the pane stays, without job or dialog
-  QCOMPARE(held_->cancel, std::int16_t(0));
-  QVERIFY(!held_->printing() && !held_->pjd);
-  QTest::qWait(0);
-  QVERIFY(!QFile::exists(pdf_));
+void PrintPaneTest::cancellingThePrintDialogPrintsNothing()
+{
+    fillOutput({"a line"});
+    DialogAnswer answer;
+    answer.accept = false;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QCOMPARE(answer.printDialogs, 1);
+    QVERIFY(held_);  // the pane stays, without job or dialog
+    QCOMPARE(held_->cancel, std::int16_t(0));
+    QVERIFY(!held_->printing() && !held_->pjd);
+    QTest::qWait(0);
+    QVERIFY(!QFile::exists(pdf_));
 
-  answer.arm();  // Print again asks again
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QCOMPARE(answer.printDialogs, 2);
+    answer.arm();  // Print again asks again
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QCOMPARE(answer.printDialogs, 2);
 }
 
-void PrintPaneTest::oneJobAtATimeAndTheJobKeepsItsLines() {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 400; ++i) lines.push_back("old " + std::to_string(i));
-  fillOutput(lines);
-  DialogAnswer answer;
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  printPane* running = held_;
-  QVERIFY(running->printing());
+void PrintPaneTest::oneJobAtATimeAndTheJobKeepsItsLines()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i) lines.push_back("old " + std::to_string(i));
+    fillOutput(lines);
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    printPane* running = held_;
+    QVERIFY(running->printing());
 
-  // A new run replaces the list while the job prints ...
-  fillOutput({"new 0", "new 1"});
-  // ... and a second Print says a job is running and changes nothing.
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QCOMPARE(answer.printDialogs, 1);
-  QCOMPARE(answer.message, QStringLiteral("The output is still being printed. Print again when that job is done, or cancel it first."));
-  QCOMPARE(held_, running);
+    // A new run replaces the list while the job prints ...
+    fillOutput({"new 0", "new 1"});
+    // ... and a second Print says a job is running and changes nothing.
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QCOMPARE(answer.printDialogs, 1);
+    QCOMPARE(
+        answer.message,
+        QStringLiteral(
+            "The output is still being printed. Print again when that job is done, or cancel it first."));
+    QCOMPARE(held_, running);
 
-  QVERIFY(waitForJob());
-  QStringList printed;
-  for (const QString& page : pdfPages(pdf_)) printed << linesOf(page);
-  QCOMPARE(printed.size(), 400);
-  QCOMPARE(printed.front(), QStringLiteral("old 0"));
-  QCOMPARE(printed.back(), QStringLiteral("old 399"));
+    QVERIFY(waitForJob());
+    QStringList printed;
+    for (const QString& page : pdfPages(pdf_)) printed << linesOf(page);
+    QCOMPARE(printed.size(), 400);
+    QCOMPARE(printed.front(), QStringLiteral("old 0"));
+    QCOMPARE(printed.back(), QStringLiteral("old 399"));
 }
 
-void PrintPaneTest::closingThePaneMidJobLeavesNoFile() {
-  // As when the program ends while its output is being printed.
-  std::vector<std::string> lines;
-  for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
-  fillOutput(lines);
-  DialogAnswer answer;
-  answer.arm();
-  printOutputList(owner_, held_, charWidth, charHeight);
-  QVERIFY(held_ && held_->printing());
-  QPointer<zPrintJob> job = held_->pj;
-  QPointer<zDefPrJobDlg> progress = held_->pjd;
-  QTest::qWait(0);
-  delete held_;
-  QVERIFY(held_ == nullptr);
-  QVERIFY(QTest::qWaitFor([&] { return job.isNull() && progress.isNull(); }, 60000));
-  QVERIFY(!QFile::exists(pdf_));
-  QVERIFY(QDir(dir_.path()).entryList({QFileInfo(pdf_).fileName() + QStringLiteral("*")}, QDir::Files).isEmpty());
+void PrintPaneTest::closingThePaneMidJobLeavesNoFile()
+{
+    // As when the program ends while its output is being printed.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
+    fillOutput(lines);
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(held_ && held_->printing());
+    QPointer<zPrintJob> job = held_->pj;
+    QPointer<zDefPrJobDlg> progress = held_->pjd;
+    QTest::qWait(0);
+    delete held_;
+    QVERIFY(held_ == nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return job.isNull() && progress.isNull(); }, 60000));
+    QVERIFY(!QFile::exists(pdf_));
+    QVERIFY(QDir(dir_.path())
+                .entryList({QFileInfo(pdf_).fileName() + QStringLiteral("*")}, QDir::Files)
+                .isEmpty());
 }
 
 QTEST_APPLESS_MAIN(PrintPaneTest)

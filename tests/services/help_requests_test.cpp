@@ -22,166 +22,182 @@
 
 namespace {
 
-HelpWindow* helpWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* h = qobject_cast<HelpWindow*>(w); h && h->isVisible()) return h;
-  return nullptr;
+HelpWindow* helpWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<HelpWindow*>(w); h && h->isVisible()) return h;
+    return nullptr;
 }
 
-QString shownTopic() {
-  HelpWindow* w = helpWindow();
-  return w ? w->book().topics[w->currentTopic()].name : QString();
+QString shownTopic()
+{
+    HelpWindow* w = helpWindow();
+    return w ? w->book().topics[w->currentTopic()].name : QString();
 }
 
 // Runs step on the next modal dialog of the program, once it is up.
-void onNextDialog(std::function<void(zFormDialog*)> step) {
-  QTimer::singleShot(0, [step] {
-    auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->inModal()) return onNextDialog(step);
-    step(dialog);
-  });
+void onNextDialog(std::function<void(zFormDialog*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* dialog = dynamic_cast<zFormDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->inModal()) return onNextDialog(step);
+        step(dialog);
+    });
 }
 
-void click(zFormDialog* dialog, int id) {
-  if (auto* b = qobject_cast<QPushButton*>(dialog->controlWidget(id))) b->click();
+void click(zFormDialog* dialog, int id)
+{
+    if (auto* b = qobject_cast<QPushButton*>(dialog->controlWidget(id))) b->click();
 }
 
-void fillOutput(int lines, int width) {
-  delArray();
-  longest = 0;
-  for (int i = 0; i < lines; ++i) {
-    std::string text(std::size_t(width), 'x');
-    addline(text.data(), 1, -1, -1, -1, -1);
-  }
+void fillOutput(int lines, int width)
+{
+    delArray();
+    longest = 0;
+    for (int i = 0; i < lines; ++i) {
+        std::string text(std::size_t(width), 'x');
+        addline(text.data(), 1, -1, -1, -1, -1);
+    }
 }
 
 }  // namespace
 
 class HelpRequestsTest : public QObject {
-  Q_OBJECT
- private slots:
-  void initTestCase();
-  void cleanup();
-  void helpButtonAndMenuShowTheContents();
-  void f1InTheOutputPaneNeedsBothScrollRanges_data();
-  void f1InTheOutputPaneNeedsBothScrollRanges();
-  void parametersDialogHelpShowsContext2AndStaysOpen();
-  void confirmationHelpShowsContext3AndAsksAgain();
-  void endOfTheProgramClosesHelp();
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void helpButtonAndMenuShowTheContents();
+    void f1InTheOutputPaneNeedsBothScrollRanges_data();
+    void f1InTheOutputPaneNeedsBothScrollRanges();
+    void parametersDialogHelpShowsContext2AndStaysOpen();
+    void confirmationHelpShowsContext3AndAsksAgain();
+    void endOfTheProgramClosesHelp();
 
- private:
-  std::unique_ptr<zApp> app_;
-  DMain* window_ = nullptr;
-  QTemporaryDir sample_;
+private:
+    std::unique_ptr<zApp> app_;
+    DMain* window_ = nullptr;
+    QTemporaryDir sample_;
 };
 
-void HelpRequestsTest::initTestCase() {
-  static int argc = 1;
-  static char name[] = "help_requests_test";
-  static char* argv[] = {name, nullptr};
-  app_ = std::make_unique<zApp>(argc, argv);
-  QString error;
-  QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
-  setUiPort(&guiPort());
-  for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
-  std::strcpy(helpFileName, KORVEXW_HELP_FILE);
-  openMaximized = 0;
-  window_ = new DMain(nullptr, 502);
-  mWin = window_;
-  window_->resize(800, 600);
-  QApplication::processEvents();
+void HelpRequestsTest::initTestCase()
+{
+    static int argc = 1;
+    static char name[] = "help_requests_test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<zApp>(argc, argv);
+    QString error;
+    QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
+    setUiPort(&guiPort());
+    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+    openMaximized = 0;
+    window_ = new DMain(nullptr, 502);
+    mWin = window_;
+    window_->resize(800, 600);
+    QApplication::processEvents();
 }
 
-void HelpRequestsTest::cleanup() { helpQuit(); }
-
-void HelpRequestsTest::helpButtonAndMenuShowTheContents() {
-  window_->pHelpButton->click();
-  QCOMPARE(shownTopic(), QStringLiteral("contents"));
-  helpQuit();
-  QVERIFY(!helpWindow());
-  window_->cmdHelpHelpContents(nullptr);
-  QCOMPARE(shownTopic(), QStringLiteral("contents"));
+void HelpRequestsTest::cleanup()
+{
+    helpQuit();
 }
 
-void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges_data() {
-  QTest::addColumn<int>("lines");
-  QTest::addColumn<int>("width");
-  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-  QTest::addColumn<bool>("opensHelp");
-  QTest::newRow("everything fits") << 3 << 10 << Qt::KeyboardModifiers() << false;
-  QTest::newRow("longer only") << 300 << 10 << Qt::KeyboardModifiers() << false;
-  QTest::newRow("wider only") << 3 << 400 << Qt::KeyboardModifiers() << false;
-  QTest::newRow("longer and wider") << 300 << 400 << Qt::KeyboardModifiers() << true;
-  QTest::newRow("longer and wider, Ctrl") << 300 << 400 << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+void HelpRequestsTest::helpButtonAndMenuShowTheContents()
+{
+    window_->pHelpButton->click();
+    QCOMPARE(shownTopic(), QStringLiteral("contents"));
+    helpQuit();
+    QVERIFY(!helpWindow());
+    window_->cmdHelpHelpContents(nullptr);
+    QCOMPARE(shownTopic(), QStringLiteral("contents"));
 }
 
-void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges() {
-  QFETCH(int, lines);
-  QFETCH(int, width);
-  QFETCH(Qt::KeyboardModifiers, modifiers);
-  QFETCH(bool, opensHelp);
-  fillOutput(lines, width);
-  openPane();
-  QCOMPARE(window_->Pane1->scrollBarVert()->empty(), lines < 100);
-  QCOMPARE(window_->Pane1->scrollBarHoriz()->empty(), width < 100);
-  QTest::keyClick(window_->Pane1, Qt::Key_F1, modifiers);
-  QCOMPARE(shownTopic(), opensHelp ? QStringLiteral("contents") : QString());
-  delArray();
+void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opensHelp");
+    QTest::newRow("everything fits") << 3 << 10 << Qt::KeyboardModifiers() << false;
+    QTest::newRow("longer only") << 300 << 10 << Qt::KeyboardModifiers() << false;
+    QTest::newRow("wider only") << 3 << 400 << Qt::KeyboardModifiers() << false;
+    QTest::newRow("longer and wider") << 300 << 400 << Qt::KeyboardModifiers() << true;
+    QTest::newRow("longer and wider, Ctrl")
+        << 300 << 400 << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
 }
 
-void HelpRequestsTest::parametersDialogHelpShowsContext2AndStaysOpen() {
-  bool stayedOpen = false;
-  QString topic;
-  onNextDialog([&](zFormDialog* d) {
-    click(d, 115);
-    topic = shownTopic();
-    stayedOpen = d->inModal();
-    click(d, 2);
-  });
-  QCOMPARE(clickedSetup(window_), 1);
-  QCOMPARE(topic, QStringLiteral("parameters"));
-  QVERIFY(stayedOpen);
+void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges()
+{
+    QFETCH(int, lines);
+    QFETCH(int, width);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opensHelp);
+    fillOutput(lines, width);
+    openPane();
+    QCOMPARE(window_->Pane1->scrollBarVert()->empty(), lines < 100);
+    QCOMPARE(window_->Pane1->scrollBarHoriz()->empty(), width < 100);
+    QTest::keyClick(window_->Pane1, Qt::Key_F1, modifiers);
+    QCOMPARE(shownTopic(), opensHelp ? QStringLiteral("contents") : QString());
+    delArray();
 }
 
-void HelpRequestsTest::confirmationHelpShowsContext3AndAsksAgain() {
-  QFile file(sample_.filePath(QStringLiteral("PETS.TXT")));
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("the cat sat\r\n");
-  file.close();
-  QCOMPARE(dos::setDriveTable({{'C', QFile::encodeName(sample_.path()).toStdString()}}), 0);
-  std::strcpy(kvwpath, "C:\\PETS.TXT");
-  std::strcpy(kvwsearch, "cat");
-  std::strcpy(kvwrep, "dog");
-  y = 0;
-  deleting = 0;
-  names = 0;
-
-  int questions = 0;
-  QString topicWhenAskedAgain;
-  std::function<void(zFormDialog*)> answer = [&](zFormDialog* d) {
-    if (++questions == 1) {
-      click(d, 120);  // Help: the dialog closes, help shows, the question comes again
-      onNextDialog(answer);
-    } else {
-      topicWhenAskedAgain = shownTopic();
-      click(d, 119);  // Cancel
-    }
-  };
-  onNextDialog(answer);
-  searchBegin();
-  QCOMPARE(questions, 2);
-  QCOMPARE(topicWhenAskedAgain, QStringLiteral("confirm"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), QByteArray("the cat sat\r\n"));  // cancelled: unchanged
-  dos::resetDriveTable();
+void HelpRequestsTest::parametersDialogHelpShowsContext2AndStaysOpen()
+{
+    bool stayedOpen = false;
+    QString topic;
+    onNextDialog([&](zFormDialog* d) {
+        click(d, 115);
+        topic = shownTopic();
+        stayedOpen = d->inModal();
+        click(d, 2);
+    });
+    QCOMPARE(clickedSetup(window_), 1);
+    QCOMPARE(topic, QStringLiteral("parameters"));
+    QVERIFY(stayedOpen);
 }
 
-void HelpRequestsTest::endOfTheProgramClosesHelp() {
-  helpContents();
-  QPointer<HelpWindow> open = helpWindow();
-  QVERIFY(open);
-  pgmQuit();
-  QVERIFY(open.isNull());
+void HelpRequestsTest::confirmationHelpShowsContext3AndAsksAgain()
+{
+    QFile file(sample_.filePath(QStringLiteral("PETS.TXT")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the cat sat\r\n");
+    file.close();
+    QCOMPARE(dos::setDriveTable({{'C', QFile::encodeName(sample_.path()).toStdString()}}), 0);
+    std::strcpy(kvwpath, "C:\\PETS.TXT");
+    std::strcpy(kvwsearch, "cat");
+    std::strcpy(kvwrep, "dog");
+    y = 0;
+    deleting = 0;
+    names = 0;
+
+    int questions = 0;
+    QString topicWhenAskedAgain;
+    std::function<void(zFormDialog*)> answer = [&](zFormDialog* d) {
+        if (++questions == 1) {
+            click(d, 120);  // Help: the dialog closes, help shows, the question comes again
+            onNextDialog(answer);
+        } else {
+            topicWhenAskedAgain = shownTopic();
+            click(d, 119);  // Cancel
+        }
+    };
+    onNextDialog(answer);
+    searchBegin();
+    QCOMPARE(questions, 2);
+    QCOMPARE(topicWhenAskedAgain, QStringLiteral("confirm"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the cat sat\r\n"));  // cancelled: unchanged
+    dos::resetDriveTable();
+}
+
+void HelpRequestsTest::endOfTheProgramClosesHelp()
+{
+    helpContents();
+    QPointer<HelpWindow> open = helpWindow();
+    QVERIFY(open);
+    pgmQuit();
+    QVERIFY(open.isNull());
 }
 
 QTEST_APPLESS_MAIN(HelpRequestsTest)

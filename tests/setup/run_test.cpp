@@ -18,8 +18,8 @@
 #include "dos/drives.h"
 #include "dos/faults.h"
 #include "dos/files.h"
-#include "resources/setup/setup_resources.h"
 #include "plan.h"
+#include "resources/setup/setup_resources.h"
 #include "setup.h"
 #include "shell/shell.h"
 #include "windows/testing.h"
@@ -33,29 +33,36 @@ struct Step {
     Action act;
 };
 
-Action click(int id) {
-    return [id](HWND dialog) { QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, id)), Qt::LeftButton); };
+Action click(int id)
+{
+    return [id](HWND dialog) {
+        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, id)), Qt::LeftButton);
+    };
 }
 
-Action key(Qt::Key k) {
+Action key(Qt::Key k)
+{
     return [k](HWND dialog) { QTest::keyClick(winlayer::testing::widgetOf(dialog), k); };
 }
 
-Action closeBox() {
+Action closeBox()
+{
     return [](HWND dialog) { winlayer::testing::widgetOf(dialog)->close(); };
 }
 
 // Types a path into the destination field, then presses Continue.
-Action typeAndContinue(const QString &path) {
+Action typeAndContinue(const QString& path)
+{
     return [path](HWND dialog) {
-        auto *edit = qobject_cast<QLineEdit *>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
+        auto* edit = qobject_cast<QLineEdit*>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
         edit->clear();
         QTest::keyClicks(edit, path);
         QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, 1)), Qt::LeftButton);
     };
 }
 
-std::string textOf(HWND window) {
+std::string textOf(HWND window)
+{
     char text[300];
     GetWindowText(window, text, sizeof text);
     return text;
@@ -64,7 +71,7 @@ std::string textOf(HWND window) {
 // The buttons, icon and owner each of the installer's boxes must have, known
 // by a piece of its text.
 struct BoxKind {
-    const char *text;
+    const char* text;
     UINT flags;
     int owned;  // 1 owned by a window, 0 without owner, -1 either
 };
@@ -84,8 +91,9 @@ const BoxKind kBoxKinds[] = {
 };
 
 // Empty when the box is as it should be, else what is wrong with it.
-std::string boxFault(HWND owner, const std::string &text, UINT flags) {
-    for (const BoxKind &kind : kBoxKinds) {
+std::string boxFault(HWND owner, const std::string& text, UINT flags)
+{
+    for (const BoxKind& kind : kBoxKinds) {
         if (text.find(kind.text) == std::string::npos) continue;
         if (flags != kind.flags) return text + ": flags " + std::to_string(flags);
         if (kind.owned >= 0 && (owner != nullptr) != (kind.owned == 1)) return text + ": wrong owner";
@@ -104,29 +112,32 @@ class RunTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> root;
     std::deque<Step> steps;
-    std::vector<std::string> log;  // dialogs and message boxes, in the order shown
+    std::vector<std::string> log;         // dialogs and message boxes, in the order shown
     std::vector<std::string> wrongBoxes;  // boxes shown with other buttons, icon or owner
-    std::function<int(const std::string &, const std::string &)> answer;
-    std::function<void(HWND)> onCopying;   // the progress dialog once it is made
-    std::function<void(HWND)> onDestroy;   // any window about to go
-    std::function<void(const std::string &caption)> onBox;  // before a box is answered
+    std::function<int(const std::string&, const std::string&)> answer;
+    std::function<void(HWND)> onCopying;                    // the progress dialog once it is made
+    std::function<void(HWND)> onDestroy;                    // any window about to go
+    std::function<void(const std::string& caption)> onBox;  // before a box is answered
     HWND progressDialog = nullptr;
 
-    QString host(const QString &relative) const { return root->filePath(relative); }
+    QString host(const QString& relative) const { return root->filePath(relative); }
 
-    void write(const QString &relative, const QByteArray &bytes) {
+    void write(const QString& relative, const QByteArray& bytes)
+    {
         QDir().mkpath(QFileInfo(host(relative)).path());
         QFile f(host(relative));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
 
-    QByteArray read(const QString &relative) const {
+    QByteArray read(const QString& relative) const
+    {
         QFile f(host(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static void stamp(const char *dosPath, int year, int month, int day, int hour) {
+    static void stamp(const char* dosPath, int year, int month, int day, int hour)
+    {
         dos::DateTime t;
         t.year = year;
         t.month = month;
@@ -135,25 +146,31 @@ class RunTest : public QObject {
         QCOMPARE(dos::setftime(dosPath, dos::packDate(t), dos::packTime(t)), 0);
     }
 
-    void script(const QByteArray &text) { write("DIST/SETUP.INI", text); }
+    void script(const QByteArray& text) { write("DIST/SETUP.INI", text); }
 
     // The usual user: Continue in the welcome dialog, the given directory in the next.
-    void acceptDefaults(const QString &dir = "C:\\APP") {
+    void acceptDefaults(const QString& dir = "C:\\APP")
+    {
         steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", typeAndContinue(dir)}};
     }
 
     int run() { return setupMain(nullptr, "C:\\DIST\\SETUP.EXE", SW_SHOWNORMAL); }
 
-    bool logged(const std::string &entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+    bool logged(const std::string& entry) const
+    {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
 
-    std::vector<std::string> boxCaptions() const {
+    std::vector<std::string> boxCaptions() const
+    {
         std::vector<std::string> out;
-        for (const std::string &e : log)
+        for (const std::string& e : log)
             if (e.rfind("box:", 0) == 0) out.push_back(e.substr(4, e.find('|') - 4));
         return out;
     }
 
-    QStringList desktopFiles(const QString &dir) const {
+    QStringList desktopFiles(const QString& dir) const
+    {
         QStringList texts;
         QDirIterator it(host(dir), {"*.desktop", "*.directory"}, QDir::Files);
         while (it.hasNext()) {
@@ -163,7 +180,8 @@ class RunTest : public QObject {
         return texts;
     }
 
-    QPoint barCorner(HWND dialog) {
+    QPoint barCorner(HWND dialog)
+    {
         RECT place;
         GetWindowRect(GetDlgItem(dialog, 201), &place);
         POINT p{place.left, place.top};
@@ -174,19 +192,21 @@ class RunTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(setResourceScript(setupResourceScript())); }
 
-    void init() {
+    void init()
+    {
         root = std::make_unique<QTemporaryDir>();
         QVERIFY(root->isValid());
         QDir(root->path()).mkpath("DIST");
         QVERIFY(dos::setDriveTable({{'C', root->path().toStdString()}}) == 0);
         qputenv("XDG_DATA_HOME", host("XDGDATA").toUtf8());
         qputenv("XDG_CONFIG_HOME", host("XDGCONF").toUtf8());
-        kvw::shell::setOpenerCommand({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", host("opened").toStdString()});
+        kvw::shell::setOpenerCommand(
+            {"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", host("opened").toStdString()});
         resetSetupState();
         steps.clear();
         log.clear();
         progressDialog = nullptr;
-        answer = [](const std::string &caption, const std::string &) {
+        answer = [](const std::string& caption, const std::string&) {
             if (caption.rfind("Exit ", 0) == 0) return IDNO;
             if (caption == "New Disk Needed") return IDCANCEL;
             if (caption == "File Already Exists") return IDYES;
@@ -195,7 +215,7 @@ private slots:
         onCopying = nullptr;
         onDestroy = nullptr;
         onBox = nullptr;
-        winlayer::testing::setDialogHook([this](HWND dialog, const std::string &name) {
+        winlayer::testing::setDialogHook([this](HWND dialog, const std::string& name) {
             if (steps.empty() || steps.front().dialog != name) return false;
             Step step = steps.front();
             steps.pop_front();
@@ -203,25 +223,27 @@ private slots:
             step.act(dialog);
             return true;
         });
-        winlayer::testing::setModelessHook([this](HWND dialog, const std::string &name) {
+        winlayer::testing::setModelessHook([this](HWND dialog, const std::string& name) {
             log.push_back("dialog:" + name);
             progressDialog = dialog;
             if (onCopying) onCopying(dialog);
         });
         wrongBoxes.clear();
-        winlayer::testing::setMessageBoxHook([this](HWND owner, const std::string &text, const std::string &caption,
-                                                    UINT flags) {
-            log.push_back("box:" + caption + "|" + text);
-            if (std::string fault = boxFault(owner, text, flags); !fault.empty()) wrongBoxes.push_back(fault);
-            if (onBox) onBox(caption);
-            return answer(caption, text);
-        });
+        winlayer::testing::setMessageBoxHook(
+            [this](HWND owner, const std::string& text, const std::string& caption, UINT flags) {
+                log.push_back("box:" + caption + "|" + text);
+                if (std::string fault = boxFault(owner, text, flags); !fault.empty())
+                    wrongBoxes.push_back(fault);
+                if (onBox) onBox(caption);
+                return answer(caption, text);
+            });
         winlayer::testing::setDestroyHook([this](HWND w) {
             if (onDestroy) onDestroy(w);
         });
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         dos::clearFaults();
         winlayer::testing::clearHooks();
         kvw::shell::setOpenerCommand({});
@@ -232,10 +254,18 @@ private slots:
         QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
 
-    void withoutScriptEverythingTakesItsDefault() {
+    void withoutScriptEverythingTakesItsDefault()
+    {
         std::string welcomeCaption, proposed;
-        steps = {{"dlg_Welcome", [&](HWND d) { welcomeCaption = textOf(d); click(1)(d); }},
-                 {"dlg_InstallTo", [&](HWND d) { proposed = textOf(GetDlgItem(d, 101)); typeAndContinue("C:\\APP")(d); }}};
+        steps = {{"dlg_Welcome",
+                  [&](HWND d) {
+                      welcomeCaption = textOf(d);
+                      click(1)(d);
+                  }},
+                 {"dlg_InstallTo", [&](HWND d) {
+                      proposed = textOf(GetDlgItem(d, 101));
+                      typeAndContinue("C:\\APP")(d);
+                  }}};
         int shown = -1;
         onDestroy = [&](HWND w) {
             if (w == progressDialog) shown = setupState.percentDone;
@@ -243,7 +273,8 @@ private slots:
         QCOMPARE(run(), 0);
         QCOMPARE(welcomeCaption, std::string("Setup Setup"));
         QCOMPARE(proposed, std::string("C:"));
-        QCOMPARE(log, (std::vector<std::string>{"dialog:dlg_Welcome", "dialog:dlg_InstallTo", "dialog:dlg_InstallFiles"}));
+        QCOMPARE(log, (std::vector<std::string>{"dialog:dlg_Welcome", "dialog:dlg_InstallTo",
+                                                "dialog:dlg_InstallFiles"}));
         QCOMPARE(shown, 0);  // nothing copied; the bar is drawn at 100 at the end of the list
         const QStringList dirs = desktopFiles("XDGDATA/desktop-directories");
         QCOMPARE(dirs.size(), 1);
@@ -251,10 +282,12 @@ private slots:
         QCOMPARE(desktopFiles("XDGDATA/applications").size(), 0);
     }
 
-    void welcomeTextsCarryTheName() {
+    void welcomeTextsCarryTheName()
+    {
         script("[Application]\nName=Demo Tools\n");
         std::string text901, text902;
-        steps = {{"dlg_Welcome", [&](HWND d) {
+        steps = {{"dlg_Welcome",
+                  [&](HWND d) {
                       text901 = textOf(GetDlgItem(d, 901));
                       text902 = textOf(GetDlgItem(d, 902));
                       click(2)(d);
@@ -265,11 +298,13 @@ private slots:
         QCOMPARE(text901, std::string("Welcome to Demo Tools Setup."));
         QCOMPARE(text902, std::string("Setup will install the Demo Tools files to your system."));
         // Exit answered No leaves the dialog open; the run goes on.
-        QVERIFY(logged("box:Exit Demo Tools Setup|Setup has not completed the installation of Demo Tools.\n Do you wish "
-                       "to exit Setup now?"));
+        QVERIFY(logged(
+            "box:Exit Demo Tools Setup|Setup has not completed the installation of Demo Tools.\n Do you wish "
+            "to exit Setup now?"));
     }
 
-    void exitCodes_data() {
+    void exitCodes_data()
+    {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<int>("code");
         QTest::newRow("exit confirmed in the welcome dialog") << "welcome" << 1;
@@ -288,13 +323,14 @@ private slots:
         QTest::newRow("an item in a directory that is not there") << "item" << 4;
     }
 
-    void exitCodes() {
+    void exitCodes()
+    {
         QFETCH(QString, ending);
         QFETCH(int, code);
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
         write("DIST/BIG.DAT", QByteArray(10000, 'x'));
         acceptDefaults();
-        answer = [](const std::string &caption, const std::string &) {
+        answer = [](const std::string& caption, const std::string&) {
             if (caption.rfind("Exit ", 0) == 0) return IDYES;
             if (caption == "New Disk Needed") return IDCANCEL;
             return IDOK;
@@ -306,11 +342,17 @@ private slots:
         if (ending == "disk") QFile::remove(host("DIST/BIG.DAT"));
         if (ending == "cancel") onCopying = [](HWND d) { click(2)(d); };
         if (ending == "close-copying") onCopying = closeBox();
-        if (ending == "item") script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n[Icons]\nNODIR\\NOTTHERE.EXE=Missing\n");
+        if (ending == "item")
+            script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big "
+                   "file,1\n[Icons]\nNODIR\\NOTTHERE.EXE=Missing\n");
         if (ending == "damaged") {
-            QByteArray szdd("SZDD\x88\xF0\x27\x33" "A\0", 10);
+            QByteArray szdd("SZDD\x88\xF0\x27\x33"
+                            "A\0",
+                            10);
             szdd += QByteArray("\x10\x27\0\0", 4);  // 10000 bytes promised, none there
-            write("DIST/BIG.DAT", szdd + QByteArray("\xff" "abc", 4));
+            write("DIST/BIG.DAT", szdd + QByteArray("\xff"
+                                                    "abc",
+                                                    4));
         }
         if (ending == "unwritable") write("APP/BIG.DAT/inside", "a directory where the file should go");
         if (ending == "group") write("XDGCONF", "a file where the menu directory should be");
@@ -333,16 +375,19 @@ private slots:
         const std::vector<std::string> captions = boxCaptions();
         QVERIFY(!captions.empty());
         QCOMPARE(captions.back(), std::string("Setup"));  // the not-installed message comes last
-        QVERIFY(logged("box:Setup|Demo has not been properly installed.\n You may need to run Setup again in its "
-                       "entirety for proper operation."));
+        QVERIFY(
+            logged("box:Setup|Demo has not been properly installed.\n You may need to run Setup again in its "
+                   "entirety for proper operation."));
         if (ending == "class") {
             UnregisterClass("Demo Setup", nullptr);
-            QCOMPARE(log.front(), std::string("box:Setup|Error initializing Demo Setup. Please exit and restart Windows, "
-                                              "then try again."));
+            QCOMPARE(log.front(),
+                     std::string("box:Setup|Error initializing Demo Setup. Please exit and restart Windows, "
+                                 "then try again."));
             QVERIFY(!logged("dialog:dlg_Welcome"));
         }
-        if (ending == "damaged") QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
-                                                "for a proper installation"));
+        if (ending == "damaged")
+            QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
+                           "for a proper installation"));
         if (ending == "unwritable") QCOMPARE(captions.front().rfind("Setup Error ", 0), size_t(0));
         if (ending == "no-system") QCOMPARE(captions.front(), std::string("Setup Error 3"));
         if (ending == "read-only") {
@@ -367,7 +412,8 @@ private slots:
 
     // However a copy ends, a file that was there before is either whole as it
     // was or whole as the distribution has it, and no other file is touched.
-    void existingFilesAreNeverLost_data() {
+    void existingFilesAreNeverLost_data()
+    {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
         QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
@@ -378,7 +424,8 @@ private slots:
         QTest::newRow("destination is the distribution directory") << "into-source" << 0;
     }
 
-    void existingFilesAreNeverLost() {
+    void existingFilesAreNeverLost()
+    {
         QFETCH(QString, fault);
         QFETCH(int, code);
         const QByteArray own("the user's own file, not to be lost");
@@ -397,8 +444,13 @@ private slots:
         if (fault == "into-source") {
             // A compressed file that recorded no name character keeps its name:
             // installed into its own directory, it would be its own target.
-            compressed = QByteArray("SZDD\x88\xF0\x27\x33" "A\0", 10) + QByteArray("\x08\0\0\0", 4) +
-                         QByteArray("\xff" "ABCDEFGH", 9);
+            compressed = QByteArray("SZDD\x88\xF0\x27\x33"
+                                    "A\0",
+                                    10) +
+                         QByteArray("\x08\0\0\0", 4) +
+                         QByteArray("\xff"
+                                    "ABCDEFGH",
+                                    9);
             script("[Application]\nName=Demo\n[Files]\nPACKED.DA_=Packed,1\nBIG.DAT=Big file,1\n");
             write("DIST/PACKED.DA_", compressed);
             acceptDefaults("C:\\DIST");
@@ -406,7 +458,7 @@ private slots:
         if (fault == "disk-full" || fault == "work-name-target") dos::failWritesAfter(4096);
         if (fault == "no-move") dos::failRename(true);
         if (fault == "cancel") onCopying = [](HWND d) { click(2)(d); };
-        answer = [](const std::string &caption, const std::string &) {
+        answer = [](const std::string& caption, const std::string&) {
             return caption.rfind("Exit ", 0) == 0 ? IDYES : IDOK;
         };
 
@@ -428,7 +480,8 @@ private slots:
         }
     }
 
-    void cancelAnsweredNoGoesOn() {
+    void cancelAnsweredNoGoesOn()
+    {
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
         write("DIST/BIG.DAT", QByteArray(10000, 'x'));
         write("APP/BIG.DAT", "the old file");
@@ -438,7 +491,7 @@ private slots:
         // leaves the old file whole.
         QByteArray midway;
         uint32_t written = 0;
-        onBox = [&](const std::string &) {
+        onBox = [&](const std::string&) {
             midway = read("APP/BIG.DAT");
             written = setupState.bytesWritten;
         };
@@ -450,25 +503,37 @@ private slots:
         QVERIFY(!setupState.cancelRequested);
     }
 
-    void ddeCallbackMessages() {
+    void ddeCallbackMessages()
+    {
         ddeCallback(XTYP_DISCONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
         ddeCallback(XTYP_REGISTER, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
         ddeCallback(XTYP_ERROR, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
-        QCOMPARE(log, (std::vector<std::string>{"box:Setup|DDE Disconnected, Restart Windows and try again.",
-                                                "box:Setup|A critical DDE error has occured, Restart Windows and try again."}));
+        QCOMPARE(log, (std::vector<std::string>{
+                          "box:Setup|DDE Disconnected, Restart Windows and try again.",
+                          "box:Setup|A critical DDE error has occured, Restart Windows and try again."}));
     }
 
-    void destinationDirectoryTest_data() {
+    void destinationDirectoryTest_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");  // caption of the box shown, empty for none
         QTest::addColumn<QString>("accepted");
-        QTest::newRow("new directory, trailing backslash dropped") << "C:\\NEW\\" << "" << "C:\\NEW";
-        QTest::newRow("existing directory") << "C:\\DIST" << "" << "C:\\DIST";
-        QTest::newRow("parent missing") << "C:\\A\\B" << "No such directory" << "C:\\GOOD";
-        QTest::newRow("a file of that name") << "C:\\DIST\\SETUP.INI" << "Access Denied" << "C:\\GOOD";
+        QTest::newRow("new directory, trailing backslash dropped") << "C:\\NEW\\"
+                                                                   << ""
+                                                                   << "C:\\NEW";
+        QTest::newRow("existing directory") << "C:\\DIST"
+                                            << ""
+                                            << "C:\\DIST";
+        QTest::newRow("parent missing") << "C:\\A\\B"
+                                        << "No such directory"
+                                        << "C:\\GOOD";
+        QTest::newRow("a file of that name") << "C:\\DIST\\SETUP.INI"
+                                             << "Access Denied"
+                                             << "C:\\GOOD";
     }
 
-    void destinationDirectoryTest() {
+    void destinationDirectoryTest()
+    {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QString, accepted);
@@ -479,29 +544,44 @@ private slots:
         QCOMPARE(QString(setupState.installDir), accepted);
         QVERIFY(QDir(host(accepted.mid(3))).exists());
         const std::vector<std::string> captions = boxCaptions();
-        if (message.isEmpty()) QVERIFY(captions.empty());
-        else QCOMPARE(captions, std::vector<std::string>{message.toStdString()});
+        if (message.isEmpty())
+            QVERIFY(captions.empty());
+        else
+            QCOMPARE(captions, std::vector<std::string>{message.toStdString()});
     }
 
-    void replaceModes_data() {
+    void replaceModes_data()
+    {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("target");  // none, older, same, newer
         QTest::addColumn<int>("reply");       // to the overwrite question
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("D, no target") << "D" << "none" << 0 << true;
-        QTest::newRow("D, older target") << "D" << "older" << 0 << true;
-        QTest::newRow("D, same date and time") << "D" << "same" << 0 << true;
-        QTest::newRow("D, newer target") << "D" << "newer" << 0 << false;
-        QTest::newRow("N, target") << "n" << "older" << 0 << false;
-        QTest::newRow("N, no target") << "N" << "none" << 0 << true;
-        QTest::newRow("P answered No") << "P" << "older" << IDNO << false;
-        QTest::newRow("P answered Yes") << "P" << "newer" << IDYES << true;
-        QTest::newRow("P without an answer (the box could not be shown)") << "P" << "older" << 0 << false;
-        QTest::newRow("Y, newer target") << "Y" << "newer" << 0 << true;
-        QTest::newRow("a blank mode") << " P" << "newer" << 0 << true;
+        QTest::newRow("D, no target") << "D"
+                                      << "none" << 0 << true;
+        QTest::newRow("D, older target") << "D"
+                                         << "older" << 0 << true;
+        QTest::newRow("D, same date and time") << "D"
+                                               << "same" << 0 << true;
+        QTest::newRow("D, newer target") << "D"
+                                         << "newer" << 0 << false;
+        QTest::newRow("N, target") << "n"
+                                   << "older" << 0 << false;
+        QTest::newRow("N, no target") << "N"
+                                      << "none" << 0 << true;
+        QTest::newRow("P answered No") << "P"
+                                       << "older" << IDNO << false;
+        QTest::newRow("P answered Yes") << "P"
+                                        << "newer" << IDYES << true;
+        QTest::newRow("P without an answer (the box could not be shown)") << "P"
+                                                                          << "older" << 0 << false;
+        QTest::newRow("Y, newer target") << "Y"
+                                         << "newer" << 0 << true;
+        QTest::newRow("a blank mode") << " P"
+                                      << "newer" << 0 << true;
     }
 
-    void replaceModes() {
+    void replaceModes()
+    {
         QFETCH(QString, mode);
         QFETCH(QString, target);
         QFETCH(int, reply);
@@ -517,20 +597,23 @@ private slots:
         }
         acceptDefaults();
         std::string question;
-        answer = [&](const std::string &caption, const std::string &text) {
+        answer = [&](const std::string& caption, const std::string& text) {
             if (caption != "File Already Exists") return IDOK;
             question = text;
             return reply;
         };
         // The user's own permission bits on the file they had, not the new file's defaults.
-        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        const QFile::Permissions own =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
         if (target != "none") QVERIFY(QFile::setPermissions(host("APP/PROG.EXE"), own));
         QCOMPARE(run(), 0);
         QCOMPARE(read("APP/PROG.EXE"), QByteArray(replaced ? "the new program" : "the old program"));
         if (target != "none") QCOMPARE(QFile::permissions(host("APP/PROG.EXE")), own);
         QCOMPARE(read("APP/NEXT.TXT"), QByteArray("the next file"));  // the next entry follows in every case
         QCOMPARE(question.empty(), mode != "P" || target == "none");
-        if (!question.empty()) QCOMPARE(question, std::string("C:\\APP\\PROG.EXE already exists.\nDo you wish to overwrite it?"));
+        if (!question.empty())
+            QCOMPARE(question,
+                     std::string("C:\\APP\\PROG.EXE already exists.\nDo you wish to overwrite it?"));
         if (replaced) {
             uint16_t sd, st, td, tt;
             dos::getftime("C:\\DIST\\PROG.EXE", &sd, &st);
@@ -540,12 +623,13 @@ private slots:
         }
     }
 
-    void diskPromptWaitsForTheFile() {
+    void diskPromptWaitsForTheFile()
+    {
         script("[Files]\nONE.TXT=One,1\nTWO.TXT=Two,2\n");
         write("DIST/ONE.TXT", "one");
         acceptDefaults();
         int prompts = 0;
-        answer = [&](const std::string &caption, const std::string &text) {
+        answer = [&](const std::string& caption, const std::string& text) {
             if (caption != "New Disk Needed") return IDOK;
             if (text != "Please insert disk #2") return IDCANCEL;
             // OK without a new disk asks again; the second time the disk is in.
@@ -557,7 +641,8 @@ private slots:
         QCOMPARE(read("APP/TWO.TXT"), QByteArray("two"));
     }
 
-    void compressedFilesAreExpandedToTheirOriginalNames() {
+    void compressedFilesAreExpandedToTheirOriginalNames()
+    {
         QByteArray text;
         for (int i = 0; i < 400; ++i) text += "Line " + QByteArray::number(i) + " of the read-me file.\r\n";
         write("work/README.TXT", text);
@@ -567,9 +652,11 @@ private slots:
         QByteArray szdd = compressed.readAll();
         szdd[MISSING_CHAR_OFFSET] = 'T';  // as the old compressor's name-replacing option left it
         write("DIST/README.TX_", szdd);
-        write("DIST/EXACT.BIN", QByteArray(4096, '\x1a'));  // a multiple of the block size, Ctrl-Z bytes and all
+        write("DIST/EXACT.BIN",
+              QByteArray(4096, '\x1a'));  // a multiple of the block size, Ctrl-Z bytes and all
         write("DIST/EMPTY.TXT", "");
-        script("[Files]\nREADME.TX_=Read me,1\nEXACT.BIN=Exact,1\nEMPTY.TXT=Empty,1\n[System]\nSYS.DLL=Library,1\n");
+        script("[Files]\nREADME.TX_=Read "
+               "me,1\nEXACT.BIN=Exact,1\nEMPTY.TXT=Empty,1\n[System]\nSYS.DLL=Library,1\n");
         write("DIST/SYS.DLL", QByteArray("MZ\0\0library", 11));
         acceptDefaults();
         QCOMPARE(run(), 0);
@@ -582,7 +669,8 @@ private slots:
         QCOMPARE(setupState.bytesWritten, uint32_t(text.size() + 4096 + 11));
     }
 
-    void progressBarShowsBytesAgainstSpaceRequired() {
+    void progressBarShowsBytesAgainstSpaceRequired()
+    {
         // Three blocks, so that the dialog's first paint (which empties the bar) is long past.
         script("[Application]\nSpaceRequired=10000\n[Files]\nHALF.DAT=Half,1\nASK.DAT=Ask,1,P\n");
         write("DIST/HALF.DAT", QByteArray(5000, 'h'));
@@ -591,7 +679,7 @@ private slots:
         acceptDefaults();
         QImage atQuestion, atEnd;
         QString shownFile;
-        onBox = [&](const std::string &caption) {
+        onBox = [&](const std::string& caption) {
             if (caption != "File Already Exists") return;
             atQuestion = winlayer::testing::canvasOf(progressDialog);
             shownFile = QString::fromStdString(textOf(GetDlgItem(progressDialog, 1002)));
@@ -611,14 +699,15 @@ private slots:
         QCOMPARE(atQuestion.pixelColor(x + 149, y), blue);
         QCOMPARE(atQuestion.pixelColor(x + 150, y), white);  // the frame's own white inside
         QCOMPARE(atQuestion.pixelColor(x + 151, y), white);
-        QCOMPARE(atQuestion.pixelColor(x - 1, y), black);    // the frame
+        QCOMPARE(atQuestion.pixelColor(x - 1, y), black);  // the frame
         QCOMPARE(atQuestion.pixelColor(x + 300, y), black);
         // The end of the list draws 100%.
         QCOMPARE(atEnd.pixelColor(x + 299, y), blue);
         QCOMPARE(setupState.percentDone, int16_t(100));
     }
 
-    void unusableSpaceRequiredShowsTheShareOfFiles() {
+    void unusableSpaceRequiredShowsTheShareOfFiles()
+    {
         script("[Application]\nSpaceRequired=none\n[Files]\nA.DAT=A,1\nB.DAT=B,1\n");
         write("DIST/A.DAT", "a");
         write("DIST/B.DAT", "b");
@@ -628,12 +717,15 @@ private slots:
         QCOMPARE(setupState.percentDone, int16_t(50));  // while the second of two files was copied
     }
 
-    void groupAndItemsBecomeDesktopEntries() {
-        script("[Application]\nName=Demo\nGroup Description=Demo Tools\n[Files]\nDEMO.EXE=Demo,1\nDEMOCFG.EXE=Cfg,1\n"
+    void groupAndItemsBecomeDesktopEntries()
+    {
+        script("[Application]\nName=Demo\nGroup Description=Demo "
+               "Tools\n[Files]\nDEMO.EXE=Demo,1\nDEMOCFG.EXE=Cfg,1\n"
                "[Icons]\nDEMO.EXE=Demo\nDEMOCFG.EXE=Demo Settings\n");
         write("DIST/DEMO.EXE", "#!/bin/sh\n");
         write("DIST/DEMOCFG.EXE", "#!/bin/sh\n");
-        QFile::setPermissions(host("DIST/DEMO.EXE"), QFile::permissions(host("DIST/DEMO.EXE")) | QFile::ExeOwner);
+        QFile::setPermissions(host("DIST/DEMO.EXE"),
+                              QFile::permissions(host("DIST/DEMO.EXE")) | QFile::ExeOwner);
         acceptDefaults("C:\\DEMO");
         QCOMPARE(run(), 0);
         // A program stays runnable, a file that was not stays as it was.
@@ -646,7 +738,7 @@ private slots:
         QCOMPARE(apps.size(), 2);
         const QString demo = host("DEMO/DEMO.EXE"), cfg = host("DEMO/DEMOCFG.EXE");
         bool sawDemo = false, sawCfg = false;
-        for (const QString &entry : apps) {
+        for (const QString& entry : apps) {
             sawDemo = sawDemo || (entry.contains("Name=Demo\n") && entry.contains(demo));
             sawCfg = sawCfg || (entry.contains("Name=Demo Settings\n") && entry.contains(cfg));
         }
@@ -655,19 +747,23 @@ private slots:
         QVERIFY(QDir(host("XDGCONF/menus/applications-merged")).entryList(QDir::Files).size() == 1);
     }
 
-    void aLongExecuteTextIsSentWhole() {
+    void aLongExecuteTextIsSentWhole()
+    {
         QByteArray text = "[Application]\nGroup Description=Many\n[Icons]\n";
         for (int i = 0; i < 70; ++i)
-            text += "PROG" + QByteArray::number(i) + ".EXE=Item number " + QByteArray::number(i) + " with a longer title\n";
+            text += "PROG" + QByteArray::number(i) + ".EXE=Item number " + QByteArray::number(i) +
+                    " with a longer title\n";
         script(text);
         acceptDefaults();
         QCOMPARE(run(), 0);
         uint32_t length = 0;
-        QVERIFY(buildExecuteText(setupState.groupDescription, setupState.iconList.get(), &length).size() > 4095);
+        QVERIFY(buildExecuteText(setupState.groupDescription, setupState.iconList.get(), &length).size() >
+                4095);
         QCOMPARE(desktopFiles("XDGDATA/applications").size(), 70);
     }
 
-    void readMeOffer_data() {
+    void readMeOffer_data()
+    {
         QTest::addColumn<QString>("readMe");
         QTest::addColumn<int>("reply");
         QTest::newRow("Yes opens it") << "README.TXT" << IDYES;
@@ -676,14 +772,16 @@ private slots:
         QTest::newRow("NOREADME asks nothing") << "NOREADME" << 0;
     }
 
-    void readMeOffer() {
+    void readMeOffer()
+    {
         QFETCH(QString, readMe);
         QFETCH(int, reply);
-        script(("[Application]\nName=Demo\nReadMe=" + readMe + "\n[Files]\n" + readMe + "=Read me,1\n").toUtf8());
+        script(("[Application]\nName=Demo\nReadMe=" + readMe + "\n[Files]\n" + readMe + "=Read me,1\n")
+                   .toUtf8());
         write("DIST/" + readMe, "read me");
         acceptDefaults();
         std::string question, caption;
-        answer = [&](const std::string &c, const std::string &text) {
+        answer = [&](const std::string& c, const std::string& text) {
             question = text;
             caption = c;
             return reply;
@@ -700,7 +798,9 @@ private slots:
         QCOMPARE(log[1], std::string("dialog:dlg_InstallTo"));
         QCOMPARE(log[2], std::string("dialog:dlg_InstallFiles"));
         QCOMPARE(log[3].rfind("box:" + readMe.toStdString() + "|", 0), size_t(0));
-        QCOMPARE(question, ("Demo has been successfully installed.\nDo you wish to view " + readMe + "?").toStdString());
+        QCOMPARE(
+            question,
+            ("Demo has been successfully installed.\nDo you wish to view " + readMe + "?").toStdString());
         if (reply == IDYES) {
             // The opener runs on its own; the installer does not wait for it.
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(host("opened")) && !read("opened").isEmpty(), 10000);

@@ -16,19 +16,22 @@ class Script : public ::testing::Test {
 protected:
     dos_testing::TempDrive drive;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         resetSetupState();
         drive.mkdir("dist");
         std::strcpy(setupState.setupDir, "C:\\DIST\\");
         std::strcpy(setupState.scriptPath, "C:\\DIST\\SETUP.INI");
     }
-    void read(const std::string &text) {
+    void read(const std::string& text)
+    {
         drive.write("dist/SETUP.INI", text);
         readSetupScript();
     }
 };
 
-TEST_F(Script, NoScriptGivesEveryDefault) {
+TEST_F(Script, NoScriptGivesEveryDefault)
+{
     readSetupScript();
     EXPECT_STREQ(setupState.appName, "Setup");
     EXPECT_EQ(setupState.spaceRequired, 1000000);
@@ -38,17 +41,19 @@ TEST_F(Script, NoScriptGivesEveryDefault) {
     EXPECT_EQ(setupState.fileList, nullptr);
 }
 
-TEST_F(Script, ApplicationKeys) {
+TEST_F(Script, ApplicationKeys)
+{
     read("[Application]\nName=Demo Tools\nSpaceRequired= 12345xyz\nDirectory=C:\\APP\\\\\n"
          "ReadMe=noreadme\n");
     EXPECT_STREQ(setupState.appName, "Demo Tools");
     EXPECT_EQ(setupState.spaceRequired, 12345);
-    EXPECT_STREQ(setupState.installDir, "C:\\APP\\");  // only the last backslash goes
+    EXPECT_STREQ(setupState.installDir, "C:\\APP\\");         // only the last backslash goes
     EXPECT_STREQ(setupState.groupDescription, "Demo Tools");  // defaults to the name
     EXPECT_STREQ(setupState.readMeName, "noreadme");
 }
 
-TEST_F(Script, TextsAreCutToTheirFields) {
+TEST_F(Script, TextsAreCutToTheirFields)
+{
     read("[Application]\nName=" + std::string(100, 'N') + "\nGroup Description=" + std::string(60, 'G') +
          "\nReadMe=AVERYLONGNAME.TEXT\n[Icons]\nA.EXE=" + std::string(50, 'T') + "\n");
     EXPECT_EQ(std::string(setupState.appName), std::string(64, 'N'));
@@ -60,19 +65,20 @@ TEST_F(Script, TextsAreCutToTheirFields) {
 }
 
 struct EntryCase {
-    const char *value;
-    const char *description;
+    const char* value;
+    const char* description;
     int disk;
     char mode;
 };
 
 class FileValue : public Script, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(FileValue, SplitsIntoDescriptionDiskAndMode) {
-    const EntryCase &c = GetParam();
+TEST_P(FileValue, SplitsIntoDescriptionDiskAndMode)
+{
+    const EntryCase& c = GetParam();
     read(std::string("[Files]\nA.EXE=") + c.value + "\n");
     ASSERT_NE(setupState.fileList, nullptr);
-    const FileEntry &e = *setupState.fileList;
+    const FileEntry& e = *setupState.fileList;
     EXPECT_STREQ(e.sourceName, "A.EXE");
     EXPECT_STREQ(e.description, c.description);
     EXPECT_EQ(e.diskNumber, c.disk);
@@ -83,25 +89,26 @@ TEST_P(FileValue, SplitsIntoDescriptionDiskAndMode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileValue,
     ::testing::Values(EntryCase{"Main program,1,p", "Main program", 1, 'P'},
-                      EntryCase{",2,N", "2", 0, 0},                  // leading comma skipped: fields move up
+                      EntryCase{",2,N", "2", 0, 0},  // leading comma skipped: fields move up
                       EntryCase{"Description only", "Description only", 0, 0},
-                      EntryCase{"Docs,1, P", "Docs", 1, ' '},        // a blank is the mode character
-                      EntryCase{"Docs,,,3,,d", "Docs", 3, 'D'},      // empty fields are skipped
+                      EntryCase{"Docs,1, P", "Docs", 1, ' '},       // a blank is the mode character
+                      EntryCase{"Docs,,,3,,d", "Docs", 3, 'D'},     // empty fields are skipped
                       EntryCase{"Docs, -2x,yes", "Docs", -2, 'Y'},  // sign and digits up to the first other
                       EntryCase{"Docs,70000,n", "Docs", 70000 - 65536, 'N'},  // kept in 16 bits
                       EntryCase{"", "", 0, 0}),
-    [](const ::testing::TestParamInfo<EntryCase> &info) {
+    [](const ::testing::TestParamInfo<EntryCase>& info) {
         std::string name = "case" + std::to_string(info.index) + "_";
-        for (const char *p = info.param.value; *p; ++p)
+        for (const char* p = info.param.value; *p; ++p)
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });
 
-TEST_F(Script, FilesThenSystemEachInScriptOrder) {
+TEST_F(Script, FilesThenSystemEachInScriptOrder)
+{
     read("[System]\nS1.DLL=one\nS2.DLL=two\n[Files]\nZ.EXE=z\nA.EXE=a\n");
     std::vector<std::string> order;
     std::vector<int> system;
-    for (const FileEntry *e = setupState.fileList.get(); e; e = e->next.get()) {
+    for (const FileEntry* e = setupState.fileList.get(); e; e = e->next.get()) {
         order.push_back(e->sourceName);
         system.push_back(e->isSystem);
     }
@@ -109,7 +116,8 @@ TEST_F(Script, FilesThenSystemEachInScriptOrder) {
     EXPECT_EQ(system, (std::vector<int>{0, 0, 1, 1}));
 }
 
-TEST_F(Script, IconCommandLinesUseTheFinalDirectory) {
+TEST_F(Script, IconCommandLinesUseTheFinalDirectory)
+{
     read("[Icons]\nDEMO.EXE=Demo\nDEMOCFG.EXE=Demo Settings\n");
     std::strcpy(setupState.installDir, "D:\\ELSEWHERE");
     readIconList();
@@ -119,7 +127,8 @@ TEST_F(Script, IconCommandLinesUseTheFinalDirectory) {
     EXPECT_STREQ(setupState.iconList->next->title, "Demo Settings");
 }
 
-TEST(ScriptNumber, ConvertsAsTheRuntimeDoes) {
+TEST(ScriptNumber, ConvertsAsTheRuntimeDoes)
+{
     EXPECT_EQ(scriptNumber("  42"), 42);
     EXPECT_EQ(scriptNumber("+7z"), 7);
     EXPECT_EQ(scriptNumber("-15"), -15);

@@ -27,7 +27,8 @@ struct EncodeCase {
 
 class AttributedLineEncode : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(AttributedLineEncode, WritesTheVisiblePartWithItsRuns) {
+TEST_P(AttributedLineEncode, WritesTheVisiblePartWithItsRuns)
+{
     const EncodeCase& c = GetParam();
     MyString entry(c.entry.text);
     entry.color1 = c.entry.c1;
@@ -38,20 +39,21 @@ TEST_P(AttributedLineEncode, WritesTheVisiblePartWithItsRuns) {
     EXPECT_EQ(formatAttributedLine(pageLine(entry, c.hpos, c.numcols)), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AttributedLineEncode, ::testing::Values(
-    EncodeCase{"whole", kRecord, 0, 80, "01000412000901abc match def\r\n"},
-    EncodeCase{"fromInsideTheMatch", kRecord, 6, 80, "12000301-00101tch def\r\n"},
-    EncodeCase{"fromTheLastRun", kRecord, 9, 80, "01-00112-00101 def\r\n"},
-    EncodeCase{"beforeTheMatch", kRecord, 2, 80, "01000212000701c match def\r\n"},
-    EncodeCase{"cutInsideTheMatch", kRecord, 0, 6, "01000412-00101abc ma\r\n"},
-    EncodeCase{"cutBeforeTheMatch", kRecord, 0, 3, "01-00112-00101abc\r\n"},
-    EncodeCase{"splitAtTheVisibleEnd", kRecord, 0, 4, "01000412-00101abc \r\n"},
-    EncodeCase{"noLongerThanHpos", kBlank, 1, 80, "01000000000000\r\n"},
-    EncodeCase{"infoLineWhole", kInfo, 0, 80, "01-00100-00100Hello world\r\n"},
-    EncodeCase{"infoLineShifted", kInfo, 3, 80, "01-00100-00100lo world\r\n"},
-    EncodeCase{"matchAtTheStart", kStartMatch, 0, 80, "00000012000300cat sat\r\n"},
-    EncodeCase{"matchAtTheStartShifted", kStartMatch, 1, 80, "12000200-00100at sat\r\n"},
-    EncodeCase{"noColumns", kRecord, 0, 0, "01-00112-00101\r\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttributedLineEncode,
+    ::testing::Values(EncodeCase{"whole", kRecord, 0, 80, "01000412000901abc match def\r\n"},
+                      EncodeCase{"fromInsideTheMatch", kRecord, 6, 80, "12000301-00101tch def\r\n"},
+                      EncodeCase{"fromTheLastRun", kRecord, 9, 80, "01-00112-00101 def\r\n"},
+                      EncodeCase{"beforeTheMatch", kRecord, 2, 80, "01000212000701c match def\r\n"},
+                      EncodeCase{"cutInsideTheMatch", kRecord, 0, 6, "01000412-00101abc ma\r\n"},
+                      EncodeCase{"cutBeforeTheMatch", kRecord, 0, 3, "01-00112-00101abc\r\n"},
+                      EncodeCase{"splitAtTheVisibleEnd", kRecord, 0, 4, "01000412-00101abc \r\n"},
+                      EncodeCase{"noLongerThanHpos", kBlank, 1, 80, "01000000000000\r\n"},
+                      EncodeCase{"infoLineWhole", kInfo, 0, 80, "01-00100-00100Hello world\r\n"},
+                      EncodeCase{"infoLineShifted", kInfo, 3, 80, "01-00100-00100lo world\r\n"},
+                      EncodeCase{"matchAtTheStart", kStartMatch, 0, 80, "00000012000300cat sat\r\n"},
+                      EncodeCase{"matchAtTheStartShifted", kStartMatch, 1, 80, "12000200-00100at sat\r\n"},
+                      EncodeCase{"noColumns", kRecord, 0, 0, "01-00112-00101\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeCase {
@@ -62,7 +64,8 @@ struct DecodeCase {
 
 class AttributedLineDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(AttributedLineDecode, GivesTheColourRuns) {
+TEST_P(AttributedLineDecode, GivesTheColourRuns)
+{
     const DecodeCase& c = GetParam();
     const std::vector<ColourRun> runs = decodeAttributedLine(c.line);
     ASSERT_EQ(runs.size(), c.runs.size());
@@ -72,26 +75,31 @@ TEST_P(AttributedLineDecode, GivesTheColourRuns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AttributedLineDecode, ::testing::Values(
-    DecodeCase{"threeRuns", "01000412000901abc match def\r\n", {{1, "abc "}, {12, "match"}, {1, " def\r\n"}}},
-    DecodeCase{"twoRuns", "12000301-00101tch def\r\n", {{12, "tch"}, {1, " def\r\n"}}},
-    DecodeCase{"oneRun", "01-00112-00101 def\r\n", {{1, " def\r\n"}}},
-    DecodeCase{"emptyRunAtTheEnd", "01000412-00101abc \r\n", {{1, "abc "}, {12, "\r\n"}}},
-    DecodeCase{"emptyLine", "01000000000000\r\n", {{1, ""}, {0, ""}, {0, "\r\n"}}},
-    DecodeCase{"headerCutShort", "01", {{1, ""}, {0, ""}, {0, ""}}},
-    DecodeCase{"colourOutOfTable", "99-00100-00100x\r\n", {{0, "x\r\n"}}},
-    DecodeCase{"splitPastTheText", "01005012-00101ab\r\n", {{1, "ab\r\n"}, {12, ""}}},
-    DecodeCase{"splitsOutOfOrder", "01000512000201abcdefgh", {{1, "abcde"}, {12, ""}, {1, "cdefgh"}}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttributedLineDecode,
+    ::testing::Values(
+        DecodeCase{
+            "threeRuns", "01000412000901abc match def\r\n", {{1, "abc "}, {12, "match"}, {1, " def\r\n"}}},
+        DecodeCase{"twoRuns", "12000301-00101tch def\r\n", {{12, "tch"}, {1, " def\r\n"}}},
+        DecodeCase{"oneRun", "01-00112-00101 def\r\n", {{1, " def\r\n"}}},
+        DecodeCase{"emptyRunAtTheEnd", "01000412-00101abc \r\n", {{1, "abc "}, {12, "\r\n"}}},
+        DecodeCase{"emptyLine", "01000000000000\r\n", {{1, ""}, {0, ""}, {0, "\r\n"}}},
+        DecodeCase{"headerCutShort", "01", {{1, ""}, {0, ""}, {0, ""}}},
+        DecodeCase{"colourOutOfTable", "99-00100-00100x\r\n", {{0, "x\r\n"}}},
+        DecodeCase{"splitPastTheText", "01005012-00101ab\r\n", {{1, "ab\r\n"}, {12, ""}}},
+        DecodeCase{"splitsOutOfOrder", "01000512000201abcdefgh", {{1, "abcde"}, {12, ""}, {1, "cdefgh"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AttributedLine, DecodingWhatWasWrittenGivesTheVisibleTextBack) {
+TEST(AttributedLine, DecodingWhatWasWrittenGivesTheVisibleTextBack)
+{
     MyString entry("  int cat = dog(cat);");
     entry.setColors(0, 6, 12, 9, 0);
     for (long hpos : {0L, 3L, 7L, 9L, 15L, 40L}) {
         for (long numcols : {1L, 5L, 8L, 80L}) {
             const PageLine line = pageLine(entry, hpos, numcols);
             std::string joined;
-            for (const ColourRun& run : decodeAttributedLine(formatAttributedLine(line).c_str())) joined += run.text;
+            for (const ColourRun& run : decodeAttributedLine(formatAttributedLine(line).c_str()))
+                joined += run.text;
             EXPECT_EQ(joined, line.text + "\r\n") << "hpos " << hpos << " numcols " << numcols;
             EXPECT_LE(static_cast<long>(line.text.size()), numcols);
         }

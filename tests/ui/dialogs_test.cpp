@@ -22,17 +22,25 @@ using namespace ui_testing;
 
 namespace {
 
-QLineEdit* field(zFormDialog* d, int id) { return qobject_cast<QLineEdit*>(d->controlWidget(id)); }
-QCheckBox* box(zFormDialog* d, int id) { return qobject_cast<QCheckBox*>(d->controlWidget(id)); }
+QLineEdit* field(zFormDialog* d, int id)
+{
+    return qobject_cast<QLineEdit*>(d->controlWidget(id));
+}
+QCheckBox* box(zFormDialog* d, int id)
+{
+    return qobject_cast<QCheckBox*>(d->controlWidget(id));
+}
 
 // The record the engine starts from when no settings file was read.
-void defaultRecord() {
+void defaultRecord()
+{
     std::strcpy(kvwpath, "*.*");
     kvwsearch[0] = kvwrep[0] = '\0';
     ignorecase = deleting = y = testmode = recurse = names = 0;
 }
 
-ConfirmText proposal(bool replacing) {
+ConfirmText proposal(bool replacing)
+{
     ConfirmText t;
     t.before = "the ";
     t.match = "cat";
@@ -49,7 +57,8 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         startApplication();
         openMainWindow(700, 500);
     }
@@ -57,7 +66,8 @@ private slots:
     void cleanup() { cancelDialogSteps(); }
     void cleanupTestCase() { closeMainWindow(); }
 
-    void opensWithTheRecordAndPromptChecked() {
+    void opensWithTheRecordAndPromptChecked()
+    {
         bool checked[6] = {};
         QString path, search, rep;
         bool pathSelected = false, focusInPath = false;
@@ -80,7 +90,8 @@ private slots:
         for (int i = 0; i < 6; ++i) QCOMPARE(checked[i], expected[i]);
     }
 
-    void okStoresTheFieldsAndTheInvertedPromptBox() {
+    void okStoresTheFieldsAndTheInvertedPromptBox()
+    {
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 106)->clear();
             type(field(d, 106), QStringLiteral("c:\\src\\*.c"));
@@ -103,13 +114,15 @@ private slots:
         QCOMPARE(names, short(0));
     }
 
-    void emptyRequiredFieldsKeepTheDialogOpen_data() {
+    void emptyRequiredFieldsKeepTheDialogOpen_data()
+    {
         QTest::addColumn<int>("emptyField");
         QTest::newRow("path") << 106;
         QTest::newRow("search string") << 107;
     }
 
-    void emptyRequiredFieldsKeepTheDialogOpen() {
+    void emptyRequiredFieldsKeepTheDialogOpen()
+    {
         QFETCH(int, emptyField);
         std::strcpy(kvwsearch, "x");
         bool stillOpen = false;
@@ -127,10 +140,12 @@ private slots:
         QCOMPARE(clickedSetup(mWin), 0);
         QVERIFY(stillOpen);
         QCOMPARE(focused, focusedField);
-        QCOMPARE(emptyField == 106 ? QByteArray(kvwpath) : QByteArray(kvwsearch), emptyField == 106 ? QByteArray("GIVEN") : QByteArray("given"));
+        QCOMPARE(emptyField == 106 ? QByteArray(kvwpath) : QByteArray(kvwsearch),
+                 emptyField == 106 ? QByteArray("GIVEN") : QByteArray("given"));
     }
 
-    void anEmptyReplacementIsAccepted() {
+    void anEmptyReplacementIsAccepted()
+    {
         std::strcpy(kvwsearch, "x");
         std::strcpy(kvwrep, "old");
         whenDialogRuns([&](zFormDialog* d) {
@@ -141,14 +156,16 @@ private slots:
         QCOMPARE(QByteArray(kvwrep), QByteArray());
     }
 
-    void cancelLeavesTheRecordAsItWas_data() {
+    void cancelLeavesTheRecordAsItWas_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel") << "cancel";
         QTest::newRow("Esc") << "escape";
         QTest::newRow("Close") << "close";
     }
 
-    void cancelLeavesTheRecordAsItWas() {
+    void cancelLeavesTheRecordAsItWas()
+    {
         QFETCH(QString, how);
         std::strcpy(kvwsearch, "keep");
         whenDialogRuns([&](zFormDialog* d) {
@@ -156,9 +173,12 @@ private slots:
             field(d, 107)->setText("other");
             field(d, 108)->setText("other");
             for (int i = 0; i < 6; ++i) box(d, 109 + i)->toggle();
-            if (how == "cancel") button(d, 2)->click();
-            else if (how == "escape") QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
-            else d->close();
+            if (how == "cancel")
+                button(d, 2)->click();
+            else if (how == "escape")
+                QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+            else
+                d->close();
         });
         QCOMPARE(clickedSetup(mWin), 1);
         QCOMPARE(QByteArray(kvwpath), QByteArray("*.*"));
@@ -167,7 +187,8 @@ private slots:
         QCOMPARE(ignorecase + deleting + y + testmode + recurse + names, 0);
     }
 
-    void fieldsTakeAtMostTheirLimit() {
+    void fieldsTakeAtMostTheirLimit()
+    {
         int pathLength = 0, searchLength = 0;
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 106)->clear();
@@ -182,7 +203,8 @@ private slots:
         QCOMPARE(searchLength, 512);
     }
 
-    void anUntouchedFieldKeepsItsBytes() {
+    void anUntouchedFieldKeepsItsBytes()
+    {
         std::strcpy(kvwsearch, "caf\xe9");  // not UTF-8: shown as Windows-1252
         QString shown;
         whenDialogRuns([&](zFormDialog* d) {
@@ -194,7 +216,8 @@ private slots:
         QCOMPARE(QByteArray(kvwsearch), QByteArray("caf\xe9"));
     }
 
-    void helpLeavesTheDialogOpenAndUnchanged() {
+    void helpLeavesTheDialogOpenAndUnchanged()
+    {
         std::strcpy(kvwsearch, "x");
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
@@ -220,7 +243,8 @@ private slots:
 #endif
     }
 
-    void labelsAndLogosSitWhereTheLayoutPutsThem() {
+    void labelsAndLogosSitWhereTheLayoutPutsThem()
+    {
         QImage picture;
         QRect program, maker, interior;
         whenDialogRuns([&](zFormDialog* d) {
@@ -242,7 +266,8 @@ private slots:
         QVERIFY(labelColour);
     }
 
-    void confirmationButtonsGiveTheirAnswers_data() {
+    void confirmationButtonsGiveTheirAnswers_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("answer");
         QTest::newRow("Yes") << "116" << int('Y');
@@ -255,21 +280,27 @@ private slots:
         QTest::newRow("Esc") << "escape" << int('N');
     }
 
-    void confirmationButtonsGiveTheirAnswers() {
+    void confirmationButtonsGiveTheirAnswers()
+    {
         QFETCH(QString, how);
         QFETCH(int, answer);
         repIn = 'Y';
         whenDialogRuns([&](zFormDialog* d) {
-            if (how == "enter") QTest::keyClick(d, Qt::Key_Return);
-            else if (how == "close") d->close();
-            else if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
-            else button(d, how.toInt())->click();
+            if (how == "enter")
+                QTest::keyClick(d, Qt::Key_Return);
+            else if (how == "close")
+                d->close();
+            else if (how == "escape")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                button(d, how.toInt())->click();
         });
         QCOMPARE(int(guiPort().askConfirmation(proposal(true))), answer);
         QCOMPARE(int(repIn), answer);
     }
 
-    void aQuestionAskedWhileTheProgramEndsChangesNothing() {
+    void aQuestionAskedWhileTheProgramEndsChangesNothing()
+    {
         repIn = 'Y';  // the answer to the question before
         app->quit();
         const unsigned char answer = guiPort().askConfirmation(proposal(true));
@@ -277,13 +308,15 @@ private slots:
         QCOMPARE(int(answer), int('C'));
     }
 
-    void thePaneShowsRecordQuestionAndPreview_data() {
+    void thePaneShowsRecordQuestionAndPreview_data()
+    {
         QTest::addColumn<bool>("replacing");
         QTest::newRow("replace") << true;
         QTest::newRow("delete") << false;
     }
 
-    void thePaneShowsRecordQuestionAndPreview() {
+    void thePaneShowsRecordQuestionAndPreview()
+    {
         QFETCH(bool, replacing);
         QList<QByteArray> rows;
         QList<zColor> colours;
@@ -291,8 +324,8 @@ private slots:
             auto* r = static_cast<DReplace*>(d);
             r->pRepPane->grab();  // a repaint keeps what was written
             for (int i = 0; i < 4; ++i) rows << r->pRepPane->rowText(i);
-            colours << r->pRepPane->cellColor(0, 0) << r->pRepPane->cellColor(0, 4) << r->pRepPane->cellColor(1, 1)
-                    << r->pRepPane->cellColor(2, 4);
+            colours << r->pRepPane->cellColor(0, 0) << r->pRepPane->cellColor(0, 4)
+                    << r->pRepPane->cellColor(1, 1) << r->pRepPane->cellColor(2, 4);
             button(d, 117)->click();
         });
         guiPort().askConfirmation(proposal(replacing));
@@ -310,7 +343,8 @@ private slots:
         }
     }
 
-    void thePaneDrawsItsTextAgainAfterASizeChange() {
+    void thePaneDrawsItsTextAgainAfterASizeChange()
+    {
         bool highlightShown = false;
         whenDialogRuns([&](zFormDialog* d) {
             auto* pane = static_cast<DReplace*>(d)->pRepPane;
@@ -325,7 +359,8 @@ private slots:
         QVERIFY(highlightShown);
     }
 
-    void aLastRecordWithoutLineEndStillEndsItsRow() {
+    void aLastRecordWithoutLineEndStillEndsItsRow()
+    {
         ConfirmText t = proposal(false);
         t.after = " sat";  // the last line of a file
         QByteArray second;
@@ -337,7 +372,8 @@ private slots:
         QCOMPARE(second, QByteArray(" Delete the above record?"));
     }
 
-    void longRecordsContinueOnTheNextRow() {
+    void longRecordsContinueOnTheNextRow()
+    {
         ConfirmText t = proposal(false);
         t.before = std::string(100, 'a');
         QByteArray first, second;

@@ -26,10 +26,14 @@ using namespace ui_testing;
 
 namespace {
 
-GTextPaneScroller* scrollerOf(GTextPane* pane) { return dynamic_cast<GTextPaneScroller*>(pane->scroller()); }
+GTextPaneScroller* scrollerOf(GTextPane* pane)
+{
+    return dynamic_cast<GTextPaneScroller*>(pane->scroller());
+}
 
 // Bars set as the range rule sets them for a list and a page of the given sizes.
-void setRanges(GTextPane* pane, int vhi, int vline, int vpage, int hhi, int hline, int hpage) {
+void setRanges(GTextPane* pane, int vhi, int vline, int vpage, int hhi, int hline, int hpage)
+{
     zScrollInfo* v = pane->scrollBarVert();
     zScrollInfo* h = pane->scrollBarHoriz();
     v->limits(0, vhi);
@@ -49,13 +53,15 @@ private slots:
     void initTestCase() { startApplication(); }
     void cleanup() { closeMainWindow(); }
 
-    void theWindowOpensMaximisedUnlessTheSettingsSayNo_data() {
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo_data()
+    {
         QTest::addColumn<int>("setting");
         QTest::newRow("OPENMAXIMIZED=Y or no settings file") << 1;
         QTest::newRow("OPENMAXIMIZED=N") << 0;
     }
 
-    void theWindowOpensMaximisedUnlessTheSettingsSayNo() {
+    void theWindowOpensMaximisedUnlessTheSettingsSayNo()
+    {
         QFETCH(int, setting);
         openMaximized = static_cast<short>(setting);
         DMain w(nullptr, 502);
@@ -65,7 +71,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("KORVEX - Global Text Editor"));
     }
 
-    void buttonsShareTheWidthInTheirOrder() {
+    void buttonsShareTheWidthInTheirOrder()
+    {
         DMain* w = openMainWindow(700, 400);
         w->resize(605 + (w->width() - w->getInterior().width()), 400);
         QApplication::processEvents();
@@ -79,7 +86,8 @@ private slots:
         QCOMPARE(bheight, fcharheight + fcharheight / 2);
     }
 
-    void aLowWindowKeepsItsButtonsWhereTheyWere() {
+    void aLowWindowKeepsItsButtonsWhereTheyWere()
+    {
         DMain* w = openMainWindow(700, 400);
         const QRect before = w->controlWidget(104)->geometry();
         const int frame = w->frameGeometry().height() - w->height();  // the rule counts the outer height
@@ -92,7 +100,8 @@ private slots:
         QCOMPARE(w->controlWidget(104)->geometry().width(), w->getInterior().width() / 6);
     }
 
-    void menuItemsShowTheirHelpOnTheStatusLine_data() {
+    void menuItemsShowTheirHelpOnTheStatusLine_data()
+    {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("text");
         QTest::newRow("Setup") << 802 << "Setup search/edit parameters";
@@ -103,7 +112,8 @@ private slots:
         QTest::newRow("About") << 808 << "Display copyright & version info";
     }
 
-    void menuItemsShowTheirHelpOnTheStatusLine() {
+    void menuItemsShowTheirHelpOnTheStatusLine()
+    {
         QFETCH(int, command);
         QFETCH(QString, text);
         DMain* w = openMainWindow(700, 400);
@@ -120,27 +130,31 @@ private slots:
         QCOMPARE(w->pSB->shownText(), QStringLiteral("earlier"));
     }
 
-    void menuTitlesCarryNoMnemonic() {
+    void menuTitlesCarryNoMnemonic()
+    {
         DMain* w = openMainWindow(700, 400);
         QStringList titles;
         for (QAction* a : w->menu()->bar()->actions()) titles << a->text();
         QCOMPARE(titles, (QStringList{"Action", "Help"}));
     }
 
-    void thePaneFitsBetweenTheBarAndTheStatusLine() {
+    void thePaneFitsBetweenTheBarAndTheStatusLine()
+    {
         DMain* w = openMainWindow(800, 500);
         GTextPane* pane = w->Pane1;
         QVERIFY(pane);
         const int avail = w->getInterior().height() - sSize.height() - bheight - 2;
         QCOMPARE(numlines, long(avail / fcharheight - 2));
         QCOMPARE(numcols, long(w->getInterior().width() / fcharwidth - 2));
-        QCOMPARE(pane->getExterior(), QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
+        QCOMPARE(pane->getExterior(),
+                 QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
         QCOMPARE(pane->rows(), int(numlines + 1));
         QCOMPARE(pane->cols(), int(numcols + 4));
         QVERIFY(pane->getExterior().bottom() < w->pSB->getExterior().top());
     }
 
-    void aWideWindowShowsAtMost283Columns() {
+    void aWideWindowShowsAtMost283Columns()
+    {
         DMain* w = openMainWindow(300 * 9, 400);
         QVERIFY(w->getInterior().width() / fcharwidth - 2 > maxVisibleColumns);
         QCOMPARE(numcols, maxVisibleColumns);
@@ -151,7 +165,8 @@ private slots:
         QCOMPARE(w->Pane1->rowText(2).size(), qsizetype(maxVisibleColumns));
     }
 
-    void thePageShowsTheListInItsColours() {
+    void thePageShowsTheListInItsColours()
+    {
         DMain* w = openMainWindow(800, 500);
         delArray();
         infoline("No more files.");
@@ -167,7 +182,8 @@ private slots:
         QCOMPARE(w->Pane1->rowText(2), QByteArray());
     }
 
-    void positionsOutsideTheListAreCorrected() {
+    void positionsOutsideTheListAreCorrected()
+    {
         DMain* w = openMainWindow(800, 500);
         fillOutput(100, 10);
         vpos = 101;
@@ -184,8 +200,9 @@ private slots:
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }
 
-    void keysMoveThePage_data() {
-        QTest::addColumn<bool>("vertical");   // which bar the key should move
+    void keysMoveThePage_data()
+    {
+        QTest::addColumn<bool>("vertical");  // which bar the key should move
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ctrl");
@@ -218,7 +235,8 @@ private slots:
         QTest::newRow("End at end") << false << 80 << int(VK_END) << false << false << 80;
     }
 
-    void keysMoveThePage() {
+    void keysMoveThePage()
+    {
         QFETCH(bool, vertical);
         QFETCH(int, start);
         QFETCH(int, key);
@@ -237,11 +255,14 @@ private slots:
         QCOMPARE(scrollerOf(pane)->processKeyboard(&e), used ? 1 : 0);
         QCOMPARE(bar->pos(), end);
         QCOMPARE(other->pos(), 7);
-        if (used) QCOMPARE(vertical ? vpos : hpos, long(end));
-        else QCOMPARE(vertical ? vpos : hpos, -1L);
+        if (used)
+            QCOMPARE(vertical ? vpos : hpos, long(end));
+        else
+            QCOMPARE(vertical ? vpos : hpos, -1L);
     }
 
-    void emptyRangesDisableKeys_data() {
+    void emptyRangesDisableKeys_data()
+    {
         QTest::addColumn<bool>("verticalEmpty");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ctrl");
@@ -256,7 +277,8 @@ private slots:
         QTest::newRow("narrow: F1") << false << int(VK_F1) << false;
     }
 
-    void emptyRangesDisableKeys() {
+    void emptyRangesDisableKeys()
+    {
         QFETCH(bool, verticalEmpty);
         QFETCH(int, key);
         QFETCH(bool, ctrl);
@@ -273,7 +295,8 @@ private slots:
     }
 
 #ifdef KVW_PENDING_SERVICES
-    void f1AsksForTheHelpContents() {
+    void f1AsksForTheHelpContents()
+    {
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
         clearPendingServiceRequests();
@@ -283,7 +306,8 @@ private slots:
 #endif
 
 #ifndef KVW_PENDING_SERVICES
-    void f1OpensTheHelpContentsAndGivesTheFocusBack() {
+    void f1OpensTheHelpContentsAndGivesTheFocusBack()
+    {
         std::strcpy(helpFileName, KORVEXW_HELP_FILE);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
@@ -299,7 +323,8 @@ private slots:
     }
 #endif
 
-    void realKeyPressesReachTheScroller() {
+    void realKeyPressesReachTheScroller()
+    {
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
         QTest::keyClick(w->Pane1, Qt::Key_Down, Qt::ShiftModifier);  // Shift is not looked at
@@ -311,19 +336,21 @@ private slots:
         QCOMPARE(hpos, 80L);
     }
 
-    void theWheelScrollsTheList() {
+    void theWheelScrollsTheList()
+    {
         DMain* w = openMainWindow(800, 500);
         fillOutput(300, 20);
         setOutputScrollRanges();
         vpos = 0;
-        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
+        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->Pane1, &down);
         QVERIFY(vpos > 0);
         QCOMPARE(vpos, long(w->Pane1->scrollBarVert()->pos()));
     }
 
-    void draggingTheThumbRedrawsOnlyOnRelease() {
+    void draggingTheThumbRedrawsOnlyOnRelease()
+    {
         DMain* w = openMainWindow(800, 500);
         fillOutput(40000, 20);  // far beyond 16-bit positions
         setOutputScrollRanges();
@@ -339,7 +366,8 @@ private slots:
         QCOMPARE(w->Pane1->rowText(0).left(5), QByteArray("35000"));
     }
 
-    void aResizeStartsAFreshPaneAtTheTop() {
+    void aResizeStartsAFreshPaneAtTheTop()
+    {
         DMain* w = openMainWindow(800, 500);
         fillOutput(300, 20);
         setOutputScrollRanges();
@@ -354,7 +382,8 @@ private slots:
         QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - numlines + 2));
     }
 
-    void centringKeepsTheWindowOnTheScreen() {
+    void centringKeepsTheWindowOnTheScreen()
+    {
         DMain* w = openMainWindow(400, 300);
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         w->move(screen.width() - 200, 100);
@@ -370,7 +399,8 @@ private slots:
         QCOMPARE(big.getExterior().topLeft(), QPoint(0, 0));
     }
 
-    void aTinyWindowWritesNoLine() {
+    void aTinyWindowWritesNoLine()
+    {
         DMain* w = openMainWindow(300, 200);
         fillOutput(10, 5);
         w->resize(300, 40);
@@ -380,26 +410,32 @@ private slots:
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }
 
-    void exitByMenuButtonOrCloseBoxEndsTheLoop_data() {
+    void exitByMenuButtonOrCloseBoxEndsTheLoop_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("menu") << "menu";
         QTest::newRow("button") << "button";
         QTest::newRow("close box") << "close";
     }
 
-    void exitByMenuButtonOrCloseBoxEndsTheLoop() {
+    void exitByMenuButtonOrCloseBoxEndsTheLoop()
+    {
         QFETCH(QString, how);
         DMain* w = openMainWindow(400, 300);
         QVERIFY(!app->quitRequested());
-        if (how == "menu") w->menu()->action(805)->trigger();
-        else if (how == "button") button(w, 101)->click();
-        else w->close();
+        if (how == "menu")
+            w->menu()->action(805)->trigger();
+        else if (how == "button")
+            button(w, 101)->click();
+        else
+            w->close();
         QVERIFY(app->quitRequested());
         app->go();  // returns at once, the request used up
         QVERIFY(!app->quitRequested());
     }
 
-    void aButtonPressedWhileThePaneHasTheFocusStillClicks() {
+    void aButtonPressedWhileThePaneHasTheFocusStillClicks()
+    {
         // The pane takes the focus back at every paint; the focus leaving it
         // must not make it paint, or the pressed button loses its press.
         DMain* w = openMainWindow(400, 300);
@@ -416,7 +452,8 @@ private slots:
         app->go();  // uses the request up
     }
 
-    void clickingTheStatusLineOrTheWindowLeavesTheKeysWithThePane() {
+    void clickingTheStatusLineOrTheWindowLeavesTheKeysWithThePane()
+    {
         DMain* w = openMainWindow(400, 300);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -430,7 +467,8 @@ private slots:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
     }
 
-    void theExitStepRunsOnce() {
+    void theExitStepRunsOnce()
+    {
 #ifdef KVW_PENDING_SERVICES
         clearPendingServiceRequests();
 #endif

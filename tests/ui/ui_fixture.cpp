@@ -14,7 +14,8 @@
 
 namespace ui_testing {
 
-void startApplication() {
+void startApplication()
+{
     if (app) return;
     static int argc = 1;
     static char name[] = "korvexw_test";
@@ -27,7 +28,8 @@ void startApplication() {
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
 }
 
-DMain* openMainWindow(int width, int height) {
+DMain* openMainWindow(int width, int height)
+{
     closeMainWindow();
     openMaximized = 0;
     mWin = new DMain(nullptr, 502);
@@ -36,27 +38,31 @@ DMain* openMainWindow(int width, int height) {
     return mWin;
 }
 
-void closeMainWindow() {
+void closeMainWindow()
+{
     delArray();  // a new main window starts with an empty list, as the program does
     delete mWin;
     mWin = nullptr;
 }
 
 namespace {
-QObject& pendingSteps() {
+QObject& pendingSteps()
+{
     static QObject owner;
     return owner;
 }
 }  // namespace
 
-void cancelDialogSteps() {
+void cancelDialogSteps()
+{
     for (QTimer* t : pendingSteps().findChildren<QTimer*>()) {
         t->stop();
         t->deleteLater();
     }
 }
 
-void whenDialogRuns(std::function<void(zFormDialog*)> step) {
+void whenDialogRuns(std::function<void(zFormDialog*)> step)
+{
     auto* timer = new QTimer(&pendingSteps());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
@@ -69,16 +75,21 @@ void whenDialogRuns(std::function<void(zFormDialog*)> step) {
     timer->start();
 }
 
-void type(QWidget* widget, const QString& text) {
+void type(QWidget* widget, const QString& text)
+{
     for (QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
     }
 }
 
-QPushButton* button(zFormDialog* dialog, int id) { return qobject_cast<QPushButton*>(dialog->controlWidget(id)); }
+QPushButton* button(zFormDialog* dialog, int id)
+{
+    return qobject_cast<QPushButton*>(dialog->controlWidget(id));
+}
 
-void fillOutput(int lines, int length) {
+void fillOutput(int lines, int length)
+{
     delArray();
     longest = 0;
     for (int i = 0; i < lines; ++i) {

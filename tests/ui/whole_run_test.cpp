@@ -23,12 +23,14 @@ using namespace ui_testing;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -39,7 +41,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 struct Answerer {
     std::deque<int> buttons;
     int asked = 0;
-    void start() {
+    void start()
+    {
         whenDialogRuns([this](zFormDialog* d) {
             ++asked;
             const int id = buttons.empty() ? 117 : buttons.front();
@@ -51,7 +54,8 @@ struct Answerer {
 };
 
 // Every line of the output pane as it shows now.
-QList<QByteArray> paneRows() {
+QList<QByteArray> paneRows()
+{
     QList<QByteArray> rows;
     mWin->Pane1->grab();
     for (int r = 0; r < mWin->Pane1->rows(); ++r) rows << mWin->Pane1->rowText(r);
@@ -69,12 +73,14 @@ class WholeRunTest : public QObject {
     QTemporaryDir* tree = nullptr;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         startApplication();
         openMainWindow(900, 700);
     }
 
-    void init() {
+    void init()
+    {
         tree = new QTemporaryDir;
         QVERIFY(tree->isValid());
         writeFile(tree->filePath("A.TXT"), kA);
@@ -86,7 +92,8 @@ private slots:
         ignorecase = deleting = y = testmode = recurse = names = 0;
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         cancelDialogSteps();
         dos::resetDriveTable();
         delete tree;
@@ -95,20 +102,24 @@ private slots:
 
     void cleanupTestCase() { closeMainWindow(); }
 
-    void answersDecideWhatIsWritten_data() {
+    void answersDecideWhatIsWritten_data()
+    {
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("questions");
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
-        QTest::newRow("Yes to all") << QList<int>{116, 116, 116, 116} << 4 << QByteArray("one dog\r\ntwo dog dog\r\nthree\r\n")
+        QTest::newRow("Yes to all") << QList<int>{116, 116, 116, 116} << 4
+                                    << QByteArray("one dog\r\ntwo dog dog\r\nthree\r\n")
                                     << QByteArray("dog in b\r\n");
         QTest::newRow("No to all") << QList<int>{117, 117, 117, 117} << 4 << kA << kB;
-        QTest::newRow("Yes then No") << QList<int>{116, 117, 116, 117} << 4 << QByteArray("one dog\r\ntwo cat dog\r\nthree\r\n") << kB;
+        QTest::newRow("Yes then No") << QList<int>{116, 117, 116, 117} << 4
+                                     << QByteArray("one dog\r\ntwo cat dog\r\nthree\r\n") << kB;
         QTest::newRow("Next File") << QList<int>{118, 116} << 2 << kA << QByteArray("dog in b\r\n");
         QTest::newRow("Cancel") << QList<int>{116, 119} << 2 << kA << kB;
     }
 
-    void answersDecideWhatIsWritten() {
+    void answersDecideWhatIsWritten()
+    {
         QFETCH(QList<int>, answers);
         QFETCH(int, questions);
         QFETCH(QByteArray, a);
@@ -120,7 +131,8 @@ private slots:
         QCOMPARE(answerer.asked, questions);
         QCOMPARE(readFile(tree->filePath("A.TXT")), a);
         QCOMPARE(readFile(tree->filePath("B.TXT")), b);
-        QCOMPARE(QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files), QStringList());  // no work file left
+        QCOMPARE(QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files),
+                 QStringList());  // no work file left
 
         // The pane shows the list from its first line: heading, record with
         // its match in the highlight colour, the question.
@@ -141,7 +153,8 @@ private slots:
         QCOMPARE(long(rows.size()), totlines);
     }
 
-    void aListingRunAsksNothing() {
+    void aListingRunAsksNothing()
+    {
         kvwrep[0] = '\0';
         Answerer answerer;
         answerer.start();
@@ -155,7 +168,8 @@ private slots:
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
     }
 
-    void aStatusMessageShowsWhileTheRunLastsOnly() {
+    void aStatusMessageShowsWhileTheRunLastsOnly()
+    {
         QStringList seen;
         whenDialogRuns([&](zFormDialog* d) {
             seen << mWin->pSB->shownText().trimmed();
@@ -167,7 +181,8 @@ private slots:
         QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
-    void anInvalidPathIsAnError() {
+    void anInvalidPathIsAnError()
+    {
         std::strcpy(kvwpath, "C:\\NOWHERE\\*.TXT");
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -186,7 +201,8 @@ private slots:
         QCOMPARE(paneRows(), QList<QByteArray>());
     }
 
-    void anEmptySearchStringOpensTheParameters() {
+    void anEmptySearchStringOpensTheParameters()
+    {
         std::strcpy(kvwsearch, "  ");
         int dialogs = 0;
         whenDialogRuns([&](zFormDialog* d) {

@@ -19,7 +19,8 @@ using namespace std::string_literals;
 TEST(CopyFile, CopiesEveryByteExactly)
 {
     TempDrive t;
-    std::string bytes = "line\r\nlone\rcr\nlf\0nul\x1a" "after ctrl-z\xff"s;
+    std::string bytes = "line\r\nlone\rcr\nlf\0nul\x1a"
+                        "after ctrl-z\xff"s;
     t.write("work.000", bytes);
     t.write("target.txt", std::string(1000, 'o'));  // longer than the copy: cut to it
     EXPECT_EQ(copyFile("WORK.000", "TARGET.TXT"), 0);
@@ -28,8 +29,7 @@ TEST(CopyFile, CopiesEveryByteExactly)
     EXPECT_EQ(t.read("NEW.TXT"), bytes);
     // Larger than any block the copy moves at once, every byte value in it.
     std::string big;
-    for (int i = 0; i < 100000; ++i)
-        big += static_cast<char>((i * 7 + i / 256) % 256);
+    for (int i = 0; i < 100000; ++i) big += static_cast<char>((i * 7 + i / 256) % 256);
     t.write("work.000", big);
     EXPECT_EQ(copyFile("WORK.000", "TARGET.TXT"), 0);
     EXPECT_EQ(t.read("target.txt"), big);
@@ -47,11 +47,8 @@ TEST(CopyFile, OpenFailuresLeaveTheTargetAlone)
         const char* target;
         int result;
     } cases[] = {
-        {"MISSING.TXT", "OUT.TXT", 1},
-        {"PIPE", "OUT.TXT", 1},
-        {"SRC.TXT", "RO.TXT", 2},
-        {"SRC.TXT", "NODIR\\OUT.TXT", 2},
-        {"SRC.TXT", "src.txt", 2},  // itself: opening it for writing would empty it
+        {"MISSING.TXT", "OUT.TXT", 1},    {"PIPE", "OUT.TXT", 1},    {"SRC.TXT", "RO.TXT", 2},
+        {"SRC.TXT", "NODIR\\OUT.TXT", 2}, {"SRC.TXT", "src.txt", 2},  // itself: opening it for writing would empty it
     };
     for (const Case& c : cases)
         EXPECT_EQ(copyFile(c.source, c.target), c.result) << c.source << " -> " << c.target;

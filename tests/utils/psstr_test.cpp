@@ -70,8 +70,7 @@ TEST(InPlaceEdits, TrimAndReplace)
         {"delstrall none", "xyz", [](char* s) { EXPECT_EQ(delstrall(s, "ab"), 1); }, "xyz"},
         {"delstrall empty sub", "xyz", [](char* s) { EXPECT_EQ(delstrall(s, ""), 1); }, "xyz"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(edited(c.input, c.edit), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(edited(c.input, c.edit), c.expected) << c.what;
 }
 
 TEST(Checksums, SignedAndCaseFolded)
@@ -80,11 +79,7 @@ TEST(Checksums, SignedAndCaseFolded)
         const char* text;
         std::int32_t plain, folded;
     } cases[] = {
-        {"abc", 294, 198},
-        {"ABC", 198, 198},
-        {"\xe9", -23, 233},
-        {"\xff", -1, -1},
-        {"", 0, 0},
+        {"abc", 294, 198}, {"ABC", 198, 198}, {"\xe9", -23, 233}, {"\xff", -1, -1}, {"", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chksumstr(c.text), c.plain) << c.text;
@@ -102,8 +97,8 @@ TEST(Comparisons, BlankAndEquality)
         const char *a, *b;
         int eq, eqi;
     } cases[] = {
-        {"abc", "abc", 1, 1}, {"abc", "ABC", 0, 1}, {"abc", "abcd", 0, 0}, {"", "", 1, 1},
-        {"\xe9", "\xc9", 0, 0},  // only a-z fold
+        {"abc", "abc", 1, 1}, {"abc", "ABC", 0, 1},   {"abc", "abcd", 0, 0},
+        {"", "", 1, 1},       {"\xe9", "\xc9", 0, 0},  // only a-z fold
         {"a[", "A{", 0, 0},
     };
     for (const Case& c : cases) {

@@ -36,20 +36,14 @@ TEST_F(SetcwdTest, DriveTableResults)
         int result;
         const char* current;  // afterwards
     } cases[] = {
-        {"", 0, "C:\\DATA\\SUB"},
-        {"C:", 0, "C:\\"},
-        {"C:\\", 0, "C:\\"},
-        {"c:\\\\\\", 0, "C:\\"},
-        {"C:\\DATA\\", 0, "C:\\DATA"},
-        {"sub", 0, "C:\\DATA\\SUB"},
-        {"..", 0, "C:\\DATA"},
-        {"\\", 0, "C:\\"},       // backslashes only: the root of the current drive
-        {"\\\\\\", 0, "C:\\"},
-        {"E:\\WORK", 0, "E:\\WORK"},
-        {"C:data", 0, "C:\\DATA"},  // relative to C:'s own current directory
-        {"F:\\", 1, "C:\\DATA"},    // beyond the last drive
-        {"Z:", 1, "C:\\DATA"},
-        {"D:\\", -1, "C:\\DATA"},   // within the count but not in the table
+        {"", 0, "C:\\DATA\\SUB"},      {"C:", 0, "C:\\"},
+        {"C:\\", 0, "C:\\"},           {"c:\\\\\\", 0, "C:\\"},
+        {"C:\\DATA\\", 0, "C:\\DATA"}, {"sub", 0, "C:\\DATA\\SUB"},
+        {"..", 0, "C:\\DATA"},         {"\\", 0, "C:\\"},  // backslashes only: the root of the current drive
+        {"\\\\\\", 0, "C:\\"},         {"E:\\WORK", 0, "E:\\WORK"},
+        {"C:data", 0, "C:\\DATA"},                                // relative to C:'s own current directory
+        {"F:\\", 1, "C:\\DATA"},                                  // beyond the last drive
+        {"Z:", 1, "C:\\DATA"},         {"D:\\", -1, "C:\\DATA"},  // within the count but not in the table
         {"\\NOWHERE", -1, "C:\\DATA"},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@
 namespace {
 
 // Runs step on the next dialog that opens, once it is on the screen.
-void onNextDialog(std::function<void(zFormDialog*)> step) {
+void onNextDialog(std::function<void(zFormDialog*)> step)
+{
     auto* timer = new QTimer(qApp);  // one still waiting at the end goes with the application
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
@@ -37,28 +38,34 @@ void onNextDialog(std::function<void(zFormDialog*)> step) {
     timer->start();
 }
 
-void clickControl(zFormDialog* dialog, int id) {
+void clickControl(zFormDialog* dialog, int id)
+{
     if (auto* b = qobject_cast<QPushButton*>(dialog->controlWidget(id))) b->click();
 }
 
-void writeFile(const QString& path, const char* text) {
+void writeFile(const QString& path, const char* text)
+{
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(text);
 }
 
-void makeSampleTree(const QString& root) {
+void makeSampleTree(const QString& root)
+{
     QDir(root).mkpath(QStringLiteral("notes"));
     writeFile(root + "/README.TXT",
               "The cat sat on the mat.\r\nNothing to see here.\r\nA cat, another cat and a third cat.\r\n");
     writeFile(root + "/SHOP.TXT", "Buy milk for the cat\r\nand bread.\r\n");
     writeFile(root + "/notes/DIARY.TXT",
-              "Monday: fed the cat.\r\nTuesday: the\tcat slept all day long, as cats do when the sun shines through the window onto the old armchair by the stove, and woke only for supper.\r\n");
+              "Monday: fed the cat.\r\nTuesday: the\tcat slept all day long, as cats do when the sun shines "
+              "through the window onto the old armchair by the stove, and woke only for supper.\r\n");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     zApp application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: korvexw_screenshots <output folder>\n");

@@ -9,23 +9,23 @@
 class zfBitmapPane;
 
 class DAbout : public zFormDialog {
- public:
-  DAbout(zWindow* parent, const rc::ResourceId& templateId);
-  ~DAbout() override;
+public:
+    DAbout(zWindow* parent, const rc::ResourceId& templateId);
+    ~DAbout() override;
 
-  // Sizes the box, centres it on the screen and stacks its parts.
-  void adjustSize();
-  // Draws three lines, each centred on its own width, into pane p.
-  void aboutText(zWindow* p, const char* l1, const char* l2, const char* l3);
+    // Sizes the box, centres it on the screen and stacks its parts.
+    void adjustSize();
+    // Draws three lines, each centred on its own width, into pane p.
+    void aboutText(zWindow* p, const char* l1, const char* l2, const char* l3);
 
-  zPushButton* pOk = nullptr;
-  zPane* pAboutPane1 = nullptr;
-  zPane* pAboutPane2 = nullptr;
-  zfBitmapPane* makerLogo = nullptr;
-  zfBitmapPane* titlePicture = nullptr;
-  QRect interior;
-  QRect textRect;
-  QRect makerLogoRect, titleRect, aboutPane1Rect, aboutPane2Rect, okRect;
+    zPushButton* pOk = nullptr;
+    zPane* pAboutPane1 = nullptr;
+    zPane* pAboutPane2 = nullptr;
+    zfBitmapPane* makerLogo = nullptr;
+    zfBitmapPane* titlePicture = nullptr;
+    QRect interior;
+    QRect textRect;
+    QRect makerLogoRect, titleRect, aboutPane1Rect, aboutPane2Rect, okRect;
 };
 
 // The text lines of the box.

@@ -11,9 +11,21 @@ constexpr unsigned long entryHelpContext = 2;   // the search-parameters dialog
 constexpr unsigned long promptHelpContext = 3;  // the confirmation dialog
 }  // namespace
 
-void helpContents() { WinHelp(wMain, helpFileName, HELP_CONTENTS, 0); }
-void entryHelp() { WinHelp(wMain, helpFileName, HELP_CONTEXT, entryHelpContext); }
-void promptHelp() { WinHelp(wMain, helpFileName, HELP_CONTEXT, promptHelpContext); }
+void helpContents()
+{
+    WinHelp(wMain, helpFileName, HELP_CONTENTS, 0);
+}
+void entryHelp()
+{
+    WinHelp(wMain, helpFileName, HELP_CONTEXT, entryHelpContext);
+}
+void promptHelp()
+{
+    WinHelp(wMain, helpFileName, HELP_CONTEXT, promptHelpContext);
+}
 // Runs after the main window is gone; the help engine does not use the owner
 // of HELP_QUIT.
-void helpQuit() { WinHelp(wMain, helpFileName, HELP_QUIT, 0); }
+void helpQuit()
+{
+    WinHelp(wMain, helpFileName, HELP_QUIT, 0);
+}

@@ -11,23 +11,30 @@
 
 // The printer's page in character cells: Wp columns by Pp rows.
 struct PrintPage {
-  int columns = 0;  // Wp: horizontal resolution / character width
-  int rows = 0;     // Pp: vertical resolution / line height
+    int columns = 0;  // Wp: horizontal resolution / character width
+    int rows = 0;     // Pp: vertical resolution / line height
 };
 
-inline PrintPage printPageOf(int horzRes, int vertRes, int charWidth, int lineHeight) {
-  PrintPage page;
-  if (charWidth > 0) page.columns = horzRes / charWidth;
-  if (lineHeight > 0) page.rows = vertRes / lineHeight;
-  return page;
+inline PrintPage printPageOf(int horzRes, int vertRes, int charWidth, int lineHeight)
+{
+    PrintPage page;
+    if (charWidth > 0) page.columns = horzRes / charWidth;
+    if (lineHeight > 0) page.rows = vertRes / lineHeight;
+    return page;
 }
 
 // Lines of the list on one page: a top margin of one line, and two lines
 // kept free at the bottom.
-inline int printLinesPerPage(const PrintPage& page) { return std::max(0, page.rows - 3); }
+inline int printLinesPerPage(const PrintPage& page)
+{
+    return std::max(0, page.rows - 3);
+}
 
 // Characters printed of each line: one less than a full row, on every page.
-inline int printUsableWidth(const PrintPage& page) { return page.columns - 1; }
+inline int printUsableWidth(const PrintPage& page)
+{
+    return page.columns - 1;
+}
 
 // The longest line a printout keeps: the print pane formats each line with
 // its CR LF into 300 characters, NUL included.
@@ -37,46 +44,50 @@ constexpr std::size_t printBufferLine = 297;
 // a copy, so a new search run (which empties the output list) or a new Print
 // command cannot change or free what a running job reads.
 class PrintDocument {
- public:
-  PrintDocument(std::vector<std::string> lines, PrintPage page) : lines_(std::move(lines)), page_(page) {
-    for (std::string& line : lines_)
-      if (line.size() > printBufferLine) line.resize(printBufferLine);
-  }
-
-  const PrintPage& page() const { return page_; }
-  int totalLines() const { return static_cast<int>(lines_.size()); }
-  int curLine() const { return curLine_; }
-  int linesPrinted() const { return linesPrinted_; }
-
-  // The lines of the page that starts at curLine, each cut to the usable
-  // width; the page's line count becomes linesPrinted. Asking again (once
-  // per band) gives the same page.
-  std::vector<std::string_view> currentPage() {
-    std::vector<std::string_view> page;
-    const int width = printUsableWidth(page_);
-    const int end = std::min(curLine_ + printLinesPerPage(page_), totalLines());
-    if (end <= curLine_ || width <= 0) return page;
-    linesPrinted_ = 0;
-    for (int i = curLine_; i < end; ++i, ++linesPrinted_) {
-      const std::string& line = lines_[static_cast<std::size_t>(i)];
-      page.emplace_back(line.data(), std::min<std::size_t>(line.size(), static_cast<std::size_t>(width)));
+public:
+    PrintDocument(std::vector<std::string> lines, PrintPage page) : lines_(std::move(lines)), page_(page)
+    {
+        for (std::string& line : lines_)
+            if (line.size() > printBufferLine) line.resize(printBufferLine);
     }
-    return page;
-  }
 
-  // Moves past the page just printed; true while another page follows. A
-  // page that took no line (a page too small for one) ends the printout,
-  // which would otherwise never end.
-  bool morePages() {
-    curLine_ += linesPrinted_;
-    const bool progressed = linesPrinted_ > 0;
-    linesPrinted_ = 0;
-    return progressed && curLine_ < totalLines();
-  }
+    const PrintPage& page() const { return page_; }
+    int totalLines() const { return static_cast<int>(lines_.size()); }
+    int curLine() const { return curLine_; }
+    int linesPrinted() const { return linesPrinted_; }
 
- private:
-  std::vector<std::string> lines_;
-  PrintPage page_;
-  int curLine_ = 0;
-  int linesPrinted_ = 0;
+    // The lines of the page that starts at curLine, each cut to the usable
+    // width; the page's line count becomes linesPrinted. Asking again (once
+    // per band) gives the same page.
+    std::vector<std::string_view> currentPage()
+    {
+        std::vector<std::string_view> page;
+        const int width = printUsableWidth(page_);
+        const int end = std::min(curLine_ + printLinesPerPage(page_), totalLines());
+        if (end <= curLine_ || width <= 0) return page;
+        linesPrinted_ = 0;
+        for (int i = curLine_; i < end; ++i, ++linesPrinted_) {
+            const std::string& line = lines_[static_cast<std::size_t>(i)];
+            page.emplace_back(line.data(),
+                              std::min<std::size_t>(line.size(), static_cast<std::size_t>(width)));
+        }
+        return page;
+    }
+
+    // Moves past the page just printed; true while another page follows. A
+    // page that took no line (a page too small for one) ends the printout,
+    // which would otherwise never end.
+    bool morePages()
+    {
+        curLine_ += linesPrinted_;
+        const bool progressed = linesPrinted_ > 0;
+        linesPrinted_ = 0;
+        return progressed && curLine_ < totalLines();
+    }
+
+private:
+    std::vector<std::string> lines_;
+    PrintPage page_;
+    int curLine_ = 0;
+    int linesPrinted_ = 0;
 };

@@ -30,42 +30,42 @@ inline constexpr const char* printJobName = "Korvex_Print";
 // A text pane that is never shown: its stream takes the lines to print, and
 // the print job has it draw one page at a time on the printer.
 class printPane : public zTextPane, public zPrintable {
- public:
-  printPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols);
-  ~printPane() override;
+public:
+    printPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols);
+    ~printPane() override;
 
-  int draw(zDrawEvt*) override;
-  int print(zPrinterDisplay* printer, const QRect& band) override;
-  bool morePages() override;
-  // Collects the lines the stream writes (each ends in CR LF).
-  void put(const char* text) override;
+    int draw(zDrawEvt*) override;
+    int print(zPrinterDisplay* printer, const QRect& band) override;
+    bool morePages() override;
+    // Collects the lines the stream writes (each ends in CR LF).
+    void put(const char* text) override;
 
-  // Starts the job on the lines written so far; 0 when it could not start.
-  int startJob(const char* jobName);
-  // A job of this pane is still printing.
-  bool printing() const { return pj && pj->running(); }
+    // Starts the job on the lines written so far; 0 when it could not start.
+    int startJob(const char* jobName);
+    // A job of this pane is still printing.
+    bool printing() const { return pj && pj->running(); }
 
-  // Where the pane is kept (the main window's Panep): cleared when it goes.
-  printPane** holder = nullptr;
+    // Where the pane is kept (the main window's Panep): cleared when it goes.
+    printPane** holder = nullptr;
 
-  std::int16_t linesPrinted = 0;
-  zPrinterDisplay pd;
-  QPointer<zDefPrJobDlg> pjd;
-  QPointer<zPrintJob> pj;
-  QRect pagesize;  // the printable page in character cells
-  std::int16_t cancel = 0;
+    std::int16_t linesPrinted = 0;
+    zPrinterDisplay pd;
+    QPointer<zDefPrJobDlg> pjd;
+    QPointer<zPrintJob> pj;
+    QRect pagesize;  // the printable page in character cells
+    std::int16_t cancel = 0;
 
-  int lineHeight() const { return lh_; }
-  int charWidth() const { return cw_; }
-  const PrintPage& page() const { return page_; }
+    int lineHeight() const { return lh_; }
+    int charWidth() const { return cw_; }
+    const PrintPage& page() const { return page_; }
 
- private:
-  zPrinterDisplay* current_ = nullptr;  // the printer while a band is drawn
-  QFont font_;
-  int lh_ = 0, cw_ = 0;
-  PrintPage page_;
-  int rows_, cols_;
-  std::vector<std::string> lines_;  // what the stream wrote, line by line
-  std::string pending_;             // a line not yet ended
-  std::optional<PrintDocument> doc_;
+private:
+    zPrinterDisplay* current_ = nullptr;  // the printer while a band is drawn
+    QFont font_;
+    int lh_ = 0, cw_ = 0;
+    PrintPage page_;
+    int rows_, cols_;
+    std::vector<std::string> lines_;  // what the stream wrote, line by line
+    std::string pending_;             // a line not yet ended
+    std::optional<PrintDocument> doc_;
 };

@@ -3,6 +3,7 @@
 #include "print_pane.h"
 #include "services.h"
 
-void printWin() {
-  if (mWin) printOutputList(mWin, mWin->Panep, fcharwidth, fcharheight);
+void printWin()
+{
+    if (mWin) printOutputList(mWin, mWin->Panep, fcharwidth, fcharheight);
 }

@@ -8,7 +8,7 @@ namespace dos {
 
 // date = (year - 1980) << 9 | month << 5 | day; time = hour << 11 | minute << 5 | second / 2.
 struct DateTime {
-    int year = 1980, month = 1, day = 1;  // 1980..2107, 1..12, 1..31
+    int year = 1980, month = 1, day = 1;   // 1980..2107, 1..12, 1..31
     int hour = 0, minute = 0, second = 0;  // 0..23, 0..59, 0..58 (even)
 };
 

@@ -10,10 +10,11 @@ namespace dos {
 constexpr unsigned char FA_NORMAL = 0x00;
 constexpr unsigned char FA_RDONLY = 0x01;  // no write permission for the owner, or not writable by this user
 constexpr unsigned char FA_HIDDEN = 0x02;  // host name starts with a dot
-constexpr unsigned char FA_SYSTEM = 0x04;  // neither regular file nor directory: FIFO, socket, device, broken link
-constexpr unsigned char FA_LABEL = 0x08;   // volume label: never found
-constexpr unsigned char FA_DIREC = 0x10;   // directory
-constexpr unsigned char FA_ARCH = 0x20;    // every regular file
+constexpr unsigned char FA_SYSTEM =
+    0x04;  // neither regular file nor directory: FIFO, socket, device, broken link
+constexpr unsigned char FA_LABEL = 0x08;  // volume label: never found
+constexpr unsigned char FA_DIREC = 0x10;  // directory
+constexpr unsigned char FA_ARCH = 0x20;   // every regular file
 
 namespace detail {
 struct FindCursor;
@@ -21,11 +22,11 @@ struct FindCursor;
 
 // One found entry, and the rest of its search.
 struct ffblk {
-    unsigned char ff_attrib = 0;  // FA_* bits
-    std::uint16_t ff_ftime = 0;   // packed DOS time of last change (local time)
-    std::uint16_t ff_fdate = 0;   // packed DOS date of last change (local time)
-    long ff_fsize = 0;            // size in bytes (0 for directories)
-    char ff_name[13] = {};        // DOS 8.3 name
+    unsigned char ff_attrib = 0;                    // FA_* bits
+    std::uint16_t ff_ftime = 0;                     // packed DOS time of last change (local time)
+    std::uint16_t ff_fdate = 0;                     // packed DOS date of last change (local time)
+    long ff_fsize = 0;                              // size in bytes (0 for directories)
+    char ff_name[13] = {};                          // DOS 8.3 name
     std::shared_ptr<detail::FindCursor> ff_cursor;  // remaining matches; released with the record
 };
 

@@ -65,7 +65,10 @@ private:
     const char* programName_ = "";
     bool quitRequested_ = false;
     QPointer<QTimer> idleTimer_;  // goes with the Qt application object
-    struct IdleStep { int handle; std::function<void()> step; };
+    struct IdleStep {
+        int handle;
+        std::function<void()> step;
+    };
     std::vector<IdleStep> idle_;
     int nextIdleHandle_ = 1;
     std::vector<void (*)()> exitFns_;

@@ -12,6 +12,7 @@ public:
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
     const QImage& image() const { return image_; }
+
 private:
     QImage image_;
 };

@@ -124,14 +124,20 @@ public:
     zPushButton(zFormDialog* form, int id);
     // The handler runs on every click; its result is not looked at further.
     template <typename T>
-    void setNotifyClicked(T* object, int (T::*handler)(zEvent*)) {
+    void setNotifyClicked(T* object, int (T::*handler)(zEvent*))
+    {
         clicked_ = [object, handler](zEvent* e) { return (object->*handler)(e); };
     }
     QPushButton* button() const;
     // Presses the button as a click would.
     void click();
     bool hasHandler() const { return bool(clicked_); }
-    int runHandler() { zEvent e; return clicked_ ? clicked_(&e) : 0; }
+    int runHandler()
+    {
+        zEvent e;
+        return clicked_ ? clicked_(&e) : 0;
+    }
+
 private:
     std::function<int(zEvent*)> clicked_;
 };
@@ -164,6 +170,7 @@ public:
     void setCheck(bool on);
     void store() override;
     QCheckBox* checkBox() const;
+
 private:
     short* data_;
 };

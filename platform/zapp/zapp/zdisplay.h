@@ -22,7 +22,10 @@ public:
     // Brackets a group of drawing calls; the surface keeps its settings
     // between them.
     void lock() { ++locks_; }
-    void unlock() { if (locks_ > 0) --locks_; }
+    void unlock()
+    {
+        if (locks_ > 0) --locks_;
+    }
 
     void textColor(const zColor& c) { text_ = c; }
     const zColor& textColor() const { return text_; }

@@ -15,6 +15,7 @@ class zDrawEvt : public zEvent {
 public:
     explicit zDrawEvt(const QRect& area) : area_(area) {}
     const QRect& area() const { return area_; }
+
 private:
     QRect area_;
 };
@@ -25,6 +26,7 @@ public:
     zSizeEvt(QSize newSize, bool minimised) : size_(newSize), minimised_(minimised) {}
     QSize newSize() const { return size_; }
     bool minimised() const { return minimised_; }
+
 private:
     QSize size_;
     bool minimised_;
@@ -53,6 +55,7 @@ public:
     static zKeyEvt fromQt(const QKeyEvent& e);
     int virtualKey() const { return vk_; }
     bool controlDown() const { return control_; }
+
 private:
     int vk_;
     bool control_;
@@ -63,6 +66,7 @@ class zCommandEvt : public zEvent {
 public:
     explicit zCommandEvt(int id) : id_(id) {}
     int id() const { return id_; }
+
 private:
     int id_;
 };

@@ -8,9 +8,9 @@
 #include <optional>
 
 struct zTextMetrics {
-    int tmHeight = 0;         // height of a line of text, pixels
-    int tmAveCharWidth = 0;   // average width of the letters
-    int tmMaxCharWidth = 0;   // widest character the program can show
+    int tmHeight = 0;        // height of a line of text, pixels
+    int tmAveCharWidth = 0;  // average width of the letters
+    int tmMaxCharWidth = 0;  // widest character the program can show
 };
 
 class zFont {

@@ -23,7 +23,8 @@ public:
     bool valid() const { return valid_; }
 
     template <typename T>
-    void setCommand(T* object, int (T::*handler)(zCommandEvt*), int command) {
+    void setCommand(T* object, int (T::*handler)(zCommandEvt*), int command)
+    {
         handlers_[command] = [object, handler](zCommandEvt* e) { return (object->*handler)(e); };
     }
 

@@ -9,7 +9,7 @@ enum zMessageFlags : unsigned {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
     MB_YESNO = 0x4,
-    MB_ICONHAND = 0x10,         // an error that stops what was asked
+    MB_ICONHAND = 0x10,  // an error that stops what was asked
     MB_ICONQUESTION = 0x20,
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONINFORMATION = 0x40,
@@ -22,6 +22,7 @@ public:
     // Shows the box at once and waits for the answer.
     zMessage(zWindow* owner, const QString& text, const QString& caption, unsigned flags = MB_OK);
     int result() const { return result_; }
+
 private:
     int result_ = IDCANCEL;
 };

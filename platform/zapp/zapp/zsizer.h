@@ -29,6 +29,7 @@ public:
     QRect place(QRect& free, const QRect& client) const override;
     void extent(int pixels) { extent_ = pixels; }
     int extent() const { return extent_; }
+
 private:
     Gravity gravity_;
     int extent_;

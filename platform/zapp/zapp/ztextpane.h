@@ -18,6 +18,7 @@ public:
     explicit zTextStream(zTextPane* pane) : pane_(pane) {}
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     zTextStream& operator<<(const char* text);
+
 private:
     zTextPane* pane_;
 };

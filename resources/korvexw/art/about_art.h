@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-constexpr int titleArtWidth = 166, titleArtHeight = 103;  // bitmap 506
+constexpr int titleArtWidth = 166, titleArtHeight = 103;   // bitmap 506
 constexpr int makerLogoWidth = 165, makerLogoHeight = 95;  // bitmap 507
 
 QImage drawTitleArt();

@@ -26,30 +26,32 @@ struct Event {
 
 std::vector<Event> events;
 // The instance whose callback runs; DdeInitialize fills it in before its first call.
-const DWORD *callbackInstance = nullptr;
+const DWORD* callbackInstance = nullptr;
 
-std::string textOf(HSZ hsz) {
+std::string textOf(HSZ hsz)
+{
     char buffer[300] = "";
-    if (hsz != nullptr)
-        DdeQueryString(*callbackInstance, hsz, buffer, sizeof buffer, CP_WINANSI);
+    if (hsz != nullptr) DdeQueryString(*callbackInstance, hsz, buffer, sizeof buffer, CP_WINANSI);
     return buffer;
 }
 
-HDDEDATA recordingCallback(UINT type, UINT, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA, DWORD data1, DWORD) {
+HDDEDATA recordingCallback(UINT type, UINT, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA, DWORD data1, DWORD)
+{
     events.push_back({type, conv, textOf(hsz1), textOf(hsz2), data1});
     return nullptr;
 }
 
-std::vector<UINT> eventTypes() {
+std::vector<UINT> eventTypes()
+{
     std::vector<UINT> types;
-    for (const Event &e : events)
-        types.push_back(e.type);
+    for (const Event& e : events) types.push_back(e.type);
     return types;
 }
 
 class Ddeml : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_FALSE(tmp_.path().empty());
         events.clear();
         callbackInstance = &instance_;
@@ -57,23 +59,26 @@ protected:
         env_.set("XDG_DATA_HOME", (tmp_.path() / "data").c_str());
         env_.set("XDG_CONFIG_HOME", (tmp_.path() / "config").c_str());
     }
-    void TearDown() override {
-        if (instance_ != 0)
-            DdeUninitialize(instance_);
+    void TearDown() override
+    {
+        if (instance_ != 0) DdeUninitialize(instance_);
         dos::resetDriveTable();
     }
 
     // Drive C: is a temporary directory with a folder demo in it.
-    void mapDriveC() {
+    void mapDriveC()
+    {
         std::filesystem::create_directories(tmp_.path() / "c/demo");
         ASSERT_EQ(dos::setDriveTable({{'C', (tmp_.path() / "c").string()}}), 0);
     }
 
-    void start(DWORD flags = APPCMD_CLIENTONLY) {
+    void start(DWORD flags = APPCMD_CLIENTONLY)
+    {
         ASSERT_EQ(DdeInitialize(&instance_, recordingCallback, flags, 0), DMLERR_NO_ERROR);
     }
 
-    HCONV connect(const char *service = "PROGMAN", const char *topic = "PROGMAN") {
+    HCONV connect(const char* service = "PROGMAN", const char* topic = "PROGMAN")
+    {
         HSZ s = DdeCreateStringHandle(instance_, service, CP_WINANSI);
         HSZ t = DdeCreateStringHandle(instance_, topic, CP_WINANSI);
         HCONV conv = DdeConnect(instance_, s, t, nullptr);
@@ -83,19 +88,20 @@ protected:
     }
 
     // Sends text with its NUL, as the installer does.
-    HDDEDATA execute(HCONV conv, const std::string &text, DWORD *result = nullptr) {
+    HDDEDATA execute(HCONV conv, const std::string& text, DWORD* result = nullptr)
+    {
         std::vector<BYTE> data(text.begin(), text.end());
         data.push_back(0);
-        return DdeClientTransaction(data.data(), static_cast<DWORD>(data.size()), conv, nullptr,
-                                    CF_TEXT, XTYP_EXECUTE, 5000, result);
+        return DdeClientTransaction(data.data(), static_cast<DWORD>(data.size()), conv, nullptr, CF_TEXT,
+                                    XTYP_EXECUTE, 5000, result);
     }
 
     std::filesystem::path applications() const { return tmp_.path() / "data/applications"; }
-    std::vector<std::string> menuFiles() const {
+    std::vector<std::string> menuFiles() const
+    {
         std::vector<std::string> files;
-        for (const char *dir : {"data", "config"})
-            for (const std::string &f : progmantest::filesBelow(tmp_.path() / dir))
-                files.push_back(f);
+        for (const char* dir : {"data", "config"})
+            for (const std::string& f : progmantest::filesBelow(tmp_.path() / dir)) files.push_back(f);
         return files;
     }
 
@@ -104,7 +110,8 @@ protected:
     DWORD instance_ = 0;
 };
 
-TEST_F(Ddeml, InitializeRefusesMissingCallbackOrUsedId) {
+TEST_F(Ddeml, InitializeRefusesMissingCallbackOrUsedId)
+{
     DWORD id = 0;
     EXPECT_EQ(DdeInitialize(&id, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_INVALIDPARAMETER);
     id = 12345;
@@ -113,7 +120,8 @@ TEST_F(Ddeml, InitializeRefusesMissingCallbackOrUsedId) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Ddeml, RegistrationOnStartAndUnregistrationOnEnd) {
+TEST_F(Ddeml, RegistrationOnStartAndUnregistrationOnEnd)
+{
     start();
     ASSERT_EQ(eventTypes(), std::vector<UINT>{XTYP_REGISTER});
     EXPECT_EQ(events[0].hsz1, "PROGMAN");
@@ -127,14 +135,16 @@ TEST_F(Ddeml, RegistrationOnStartAndUnregistrationOnEnd) {
     instance_ = 0;
 }
 
-TEST_F(Ddeml, SkipFlagsSilenceRegistrations) {
+TEST_F(Ddeml, SkipFlagsSilenceRegistrations)
+{
     start(APPCMD_CLIENTONLY | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS);
     DdeUninitialize(instance_);
     instance_ = 0;
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Ddeml, StringHandles) {
+TEST_F(Ddeml, StringHandles)
+{
     start();
     HSZ hsz = DdeCreateStringHandle(instance_, "PROGMAN", CP_WINANSI);
     ASSERT_NE(hsz, nullptr);
@@ -155,7 +165,8 @@ TEST_F(Ddeml, StringHandles) {
     EXPECT_EQ(DdeGetLastError(instance_), DMLERR_NO_ERROR);
 }
 
-TEST_F(Ddeml, StringHandlesBelongToTheirInstance) {
+TEST_F(Ddeml, StringHandlesBelongToTheirInstance)
+{
     start();
     DWORD other = 0;
     ASSERT_EQ(DdeInitialize(&other, recordingCallback, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
@@ -165,7 +176,8 @@ TEST_F(Ddeml, StringHandlesBelongToTheirInstance) {
     DdeUninitialize(other);
 }
 
-TEST_F(Ddeml, ConnectsToProgramManagerByNameInAnyCase) {
+TEST_F(Ddeml, ConnectsToProgramManagerByNameInAnyCase)
+{
     start();
     HCONV conv = connect("progman", "ProgMan");
     ASSERT_NE(conv, nullptr);
@@ -175,14 +187,16 @@ TEST_F(Ddeml, ConnectsToProgramManagerByNameInAnyCase) {
     EXPECT_FALSE(DdeDisconnect(conv));
 }
 
-TEST_F(Ddeml, NoConversationWithAnUnknownService) {
+TEST_F(Ddeml, NoConversationWithAnUnknownService)
+{
     start();
     EXPECT_EQ(connect("WINWORD", "PROGMAN"), nullptr);
     EXPECT_EQ(DdeGetLastError(instance_), DMLERR_NO_CONV_ESTABLISHED);
     EXPECT_EQ(connect("PROGMAN", "System"), nullptr);
 }
 
-TEST_F(Ddeml, NoConversationWhenTheMenuCannotBeWritten) {
+TEST_F(Ddeml, NoConversationWhenTheMenuCannotBeWritten)
+{
     start();
     std::ofstream(tmp_.path() / "blocker") << "a file, not a directory";
     env_.set("XDG_DATA_HOME", (tmp_.path() / "blocker/data").c_str());
@@ -195,7 +209,8 @@ TEST_F(Ddeml, NoConversationWhenTheMenuCannotBeWritten) {
     EXPECT_EQ(connect(), nullptr);
 }
 
-TEST_F(Ddeml, ExecuteMakesTheGroupAndItsLaunchers) {
+TEST_F(Ddeml, ExecuteMakesTheGroupAndItsLaunchers)
+{
     mapDriveC();
     std::ofstream(tmp_.path() / "c/demo/demo.exe") << "x";
     start();
@@ -210,7 +225,7 @@ TEST_F(Ddeml, ExecuteMakesTheGroupAndItsLaunchers) {
     EXPECT_EQ(eventTypes(), std::vector<UINT>{XTYP_REGISTER});
 
     std::map<std::string, std::vector<std::string>> execByName;
-    for (const std::string &file : progmantest::filesBelow(applications())) {
+    for (const std::string& file : progmantest::filesBelow(applications())) {
         auto keys = progmantest::readDesktopEntry(applications() / file);
         ASSERT_TRUE(keys) << file;
         execByName[(*keys)["Name"]] = progmantest::splitExec((*keys)["Exec"]);
@@ -221,18 +236,20 @@ TEST_F(Ddeml, ExecuteMakesTheGroupAndItsLaunchers) {
     EXPECT_EQ(execByName.size(), 2u);
 }
 
-TEST_F(Ddeml, TextEndsAtTheGivenLength) {
+TEST_F(Ddeml, TextEndsAtTheGivenLength)
+{
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
     const char text[] = "[CreateGroup(Kept)][CreateGroup(Beyond the length)]";
-    EXPECT_NE(DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char *>(text)), 19, conv,
-                                   nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr),
+    EXPECT_NE(DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text)), 19, conv, nullptr,
+                                   CF_TEXT, XTYP_EXECUTE, 5000, nullptr),
               nullptr);
     EXPECT_EQ(progmantest::filesBelow(tmp_.path() / "data/desktop-directories").size(), 1u);
 }
 
-TEST_F(Ddeml, CommandNotUnderstoodIsNotProcessedAndTheConversationStays) {
+TEST_F(Ddeml, CommandNotUnderstoodIsNotProcessedAndTheConversationStays)
+{
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
@@ -245,13 +262,14 @@ TEST_F(Ddeml, CommandNotUnderstoodIsNotProcessedAndTheConversationStays) {
     EXPECT_TRUE(DdeDisconnect(conv));
 }
 
-TEST_F(Ddeml, ProgramManagerThatCannotWriteEndsTheConversation) {
+TEST_F(Ddeml, ProgramManagerThatCannotWriteEndsTheConversation)
+{
     struct Case {
         DWORD flags;
         std::vector<UINT> events;
     } cases[] = {{APPCMD_CLIENTONLY, {XTYP_REGISTER, XTYP_DISCONNECT}},
                  {APPCMD_CLIENTONLY | CBF_SKIP_DISCONNECTS, {XTYP_REGISTER}}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         events.clear();
         start(c.flags);
         HCONV conv = connect();
@@ -272,7 +290,8 @@ TEST_F(Ddeml, ProgramManagerThatCannotWriteEndsTheConversation) {
 }
 
 // The text is sent whole however long it is.
-TEST_F(Ddeml, LongExecuteTextIsCarriedOutWhole) {
+TEST_F(Ddeml, LongExecuteTextIsCarriedOutWhole)
+{
     mapDriveC();
     start();
     HCONV conv = connect();
@@ -285,13 +304,15 @@ TEST_F(Ddeml, LongExecuteTextIsCarriedOutWhole) {
     EXPECT_EQ(progmantest::filesBelow(applications()).size(), 200u);
 }
 
-TEST_F(Ddeml, ExhaustedMemoryIsReportedThroughTheCallback) {
+TEST_F(Ddeml, ExhaustedMemoryIsReportedThroughTheCallback)
+{
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
     BYTE text[] = "[CreateGroup(A group name long enough to allocate)]";
     ddemltest::failNextAllocation();
-    HDDEDATA answer = DdeClientTransaction(text, sizeof text, conv, nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr);
+    HDDEDATA answer =
+        DdeClientTransaction(text, sizeof text, conv, nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr);
     EXPECT_EQ(answer, nullptr);
     ASSERT_EQ(eventTypes(), (std::vector<UINT>{XTYP_REGISTER, XTYP_ERROR}));
     EXPECT_EQ(events[1].data1, DMLERR_LOW_MEMORY);
@@ -299,7 +320,8 @@ TEST_F(Ddeml, ExhaustedMemoryIsReportedThroughTheCallback) {
     EXPECT_TRUE(DdeDisconnect(conv));
 }
 
-TEST_F(Ddeml, TransactionsOtherThanASynchronousTextExecuteAreRefused) {
+TEST_F(Ddeml, TransactionsOtherThanASynchronousTextExecuteAreRefused)
+{
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
@@ -317,7 +339,7 @@ TEST_F(Ddeml, TransactionsOtherThanASynchronousTextExecuteAreRefused) {
         {text, 0, CF_TEXT, XTYP_EXECUTE, 5000, DMLERR_INVALIDPARAMETER},
         {text, sizeof text, 7, XTYP_EXECUTE, 5000, DMLERR_NOTPROCESSED},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(DdeClientTransaction(c.data, c.length, conv, nullptr, c.format, c.type, c.timeout, nullptr),
                   nullptr);
         EXPECT_EQ(DdeGetLastError(instance_), c.error);
@@ -327,7 +349,8 @@ TEST_F(Ddeml, TransactionsOtherThanASynchronousTextExecuteAreRefused) {
               nullptr);
 }
 
-TEST_F(Ddeml, UninitializeEndsTheConversations) {
+TEST_F(Ddeml, UninitializeEndsTheConversations)
+{
     start();
     HCONV conv = connect();
     ASSERT_NE(conv, nullptr);
@@ -338,4 +361,4 @@ TEST_F(Ddeml, UninitializeEndsTheConversations) {
     EXPECT_TRUE(menuFiles().empty());
 }
 
-} // namespace
+}  // namespace

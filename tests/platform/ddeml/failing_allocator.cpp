@@ -10,25 +10,28 @@ bool failNext = false;
 }
 
 namespace ddemltest {
-void failNextAllocation() {
+void failNextAllocation()
+{
     failNext = true;
 }
-} // namespace ddemltest
+}  // namespace ddemltest
 
-void *operator new(std::size_t size) {
+void* operator new(std::size_t size)
+{
     if (failNext) {
         failNext = false;
         throw std::bad_alloc();
     }
-    if (void *memory = std::malloc(size != 0 ? size : 1))
-        return memory;
+    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
     throw std::bad_alloc();
 }
 
-void operator delete(void *memory) noexcept {
+void operator delete(void* memory) noexcept
+{
     std::free(memory);
 }
 
-void operator delete(void *memory, std::size_t) noexcept {
+void operator delete(void* memory, std::size_t) noexcept
+{
     std::free(memory);
 }

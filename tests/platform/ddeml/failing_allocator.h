@@ -6,4 +6,4 @@ namespace ddemltest {
 // The next allocation with operator new throws std::bad_alloc; later ones work.
 void failNextAllocation();
 
-} // namespace ddemltest
+}  // namespace ddemltest

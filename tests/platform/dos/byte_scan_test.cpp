@@ -17,8 +17,7 @@ TEST(FirstOfTwo, FindsTheFirstOfEitherByteWhereverItLies)
             for (unsigned char c : {static_cast<unsigned char>('\r'), static_cast<unsigned char>(0x1A)}) {
                 std::vector<unsigned char> b = bytes;
                 b[at] = c;
-                if (at + 1 < n)
-                    b[n - 1] = c == '\r' ? 0x1A : '\r';
+                if (at + 1 < n) b[n - 1] = c == '\r' ? 0x1A : '\r';
                 EXPECT_EQ(dos::detail::firstOfTwo(b.data(), n, '\r', 0x1A), at) << n << " " << at;
             }
         }

@@ -1,7 +1,7 @@
 #include "dos/drives.h"
-#include "dos/find.h"
 #include "dos/error.h"
 #include "dos/files.h"
+#include "dos/find.h"
 
 #include "temp_drive.h"
 #include "unprivileged.h"
@@ -122,10 +122,8 @@ TEST(CurrentDirectory, ChdirFailuresChangeNothing)
         const char* path;
         dos::Error error;
     } cases[] = {
-        {"\\MISSING", dos::Error::pathNotFound},
-        {"FILE.TXT", dos::Error::pathNotFound},
-        {"\\..", dos::Error::pathNotFound},
-        {"Q:\\", dos::Error::invalidDrive},
+        {"\\MISSING", dos::Error::pathNotFound}, {"FILE.TXT", dos::Error::pathNotFound},
+        {"\\..", dos::Error::pathNotFound},      {"Q:\\", dos::Error::invalidDrive},
         {"", dos::Error::pathNotFound},
     };
     for (const Case& c : cases) {
@@ -159,7 +157,10 @@ TEST(CurrentDirectory, LinksAreEnteredOnlyWhenTheyLeadToADirectory)
 }
 
 // The body's answer: 0 when the call succeeded, else the class of its failure.
-int refusal(int result) { return result == -1 ? static_cast<int>(dos::doserrno()) : 0; }
+int refusal(int result)
+{
+    return result == -1 ? static_cast<int>(dos::doserrno()) : 0;
+}
 
 TEST(CurrentDirectory, NoSearchPermissionIsARefusedAccess)
 {
@@ -169,8 +170,7 @@ TEST(CurrentDirectory, NoSearchPermissionIsARefusedAccess)
     t.mkdir("locked");
     t.chmod("locked", 0600);
     int answer = dos_testing::runUnprivileged([] {
-        if (dos::chdir("OPEN") != 0 || dos::chdir("\\") != 0)
-            return dos_testing::unreachable;
+        if (dos::chdir("OPEN") != 0 || dos::chdir("\\") != 0) return dos_testing::unreachable;
         return refusal(dos::chdir("LOCKED"));
     });
     if (answer == dos_testing::unreachable)
@@ -225,10 +225,8 @@ TEST(Directories, MkdirReportsDosErrorClasses)
         dos::Error error;
     } cases[] = {
         {"HAVE", dos::Error::accessDenied},  // an existing directory
-        {"have", dos::Error::accessDenied},
-        {"FILE.TXT", dos::Error::accessDenied},
-        {"MISSING\\NEW", dos::Error::pathNotFound},
-        {"TOOLONGNAME", dos::Error::accessDenied},
+        {"have", dos::Error::accessDenied},         {"FILE.TXT", dos::Error::accessDenied},
+        {"MISSING\\NEW", dos::Error::pathNotFound}, {"TOOLONGNAME", dos::Error::accessDenied},
         {"\\", dos::Error::accessDenied},
     };
     for (const Case& c : cases) {
@@ -247,8 +245,7 @@ TEST(Directories, MkdirInAReadOnlyDirectoryIsRefused)
     t.mkdir("ro");
     t.chmod("ro", 0555);
     int answer = dos_testing::runUnprivileged([] {
-        if (dos::mkdir("OPEN\\NEW") != 0)
-            return dos_testing::unreachable;
+        if (dos::mkdir("OPEN\\NEW") != 0) return dos_testing::unreachable;
         return refusal(dos::mkdir("RO\\NEW"));
     });
     if (answer == dos_testing::unreachable)

@@ -37,9 +37,9 @@ TEST_F(FilesTest, AccessTellsExistenceAndWritability)
         int mode;
         int result;
     } cases[] = {
-        {"RW.TXT", 0, 0}, {"RW.TXT", 2, 0},  {"RW.TXT", 6, 0},  {"RO.TXT", 0, 0},  {"RO.TXT", 4, 0},
-        {"RO.TXT", 2, -1}, {"DIR", 0, 0},    {"DIR", 2, 0},     {"PIPE", 0, 0},    {"PIPE", 4, -1},
-        {"NONE.TXT", 0, -1}, {"NODIR\\X", 0, -1},
+        {"RW.TXT", 0, 0}, {"RW.TXT", 2, 0},  {"RW.TXT", 6, 0},    {"RO.TXT", 0, 0},
+        {"RO.TXT", 4, 0}, {"RO.TXT", 2, -1}, {"DIR", 0, 0},       {"DIR", 2, 0},
+        {"PIPE", 0, 0},   {"PIPE", 4, -1},   {"NONE.TXT", 0, -1}, {"NODIR\\X", 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dos::access(c.path, c.mode), c.result) << c.path << " mode " << c.mode;
@@ -102,7 +102,8 @@ TEST_F(FilesTest, ReplaceFilePutsOneFileInTheOthersPlace)
 
 TEST_F(FilesTest, FileTimesArePackedLocalTimes)
 {
-    std::uint16_t date = (40 << 9) | (2 << 5) | 29, time = (23 << 11) | (59 << 5) | 29;  // 2020-02-29 23:59:58
+    std::uint16_t date = (40 << 9) | (2 << 5) | 29,
+                  time = (23 << 11) | (59 << 5) | 29;  // 2020-02-29 23:59:58
     EXPECT_EQ(dos::setftime("RW.TXT", date, time), 0);
     std::uint16_t d = 0, tm = 0;
     EXPECT_EQ(dos::getftime("rw.txt", &d, &tm), 0);
@@ -118,7 +119,8 @@ TEST_F(FilesTest, CopyOwnershipGivesTheModeOfTheSource)
     t.write("copy.txt", "");
     t.chmod("copy.txt", 0666);
     EXPECT_EQ(dos::copyOwnership("RW.TXT", "COPY.TXT"), 0);
-    struct stat a{}, b{};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(t.host("rw.txt").c_str(), &a), 0);
     ASSERT_EQ(::stat(t.host("copy.txt").c_str(), &b), 0);
     EXPECT_EQ(b.st_mode & 07777, 0640u);
@@ -159,8 +161,7 @@ class PathVariable {
 public:
     explicit PathVariable(const std::string& value)
     {
-        if (const char* old = std::getenv("PATH"))
-            old_ = old;
+        if (const char* old = std::getenv("PATH")) old_ = old;
         ::setenv("PATH", value.c_str(), 1);
     }
     ~PathVariable()
@@ -202,8 +203,7 @@ TEST(SearchPath, CurrentDirectoryFirstThenEachPathEntry)
     // There, but not readable: passed over (root reads anything, so ask another user).
     t.chmod(".", 0755);
     int answer = dos_testing::runUnprivileged([] {
-        if (!dos::searchpath("ONLY2.INI"))
-            return dos_testing::unreachable;
+        if (!dos::searchpath("ONLY2.INI")) return dos_testing::unreachable;
         return dos::searchpath("SECRET.INI") == nullptr ? 0 : 1;
     });
     if (answer != dos_testing::unreachable) {

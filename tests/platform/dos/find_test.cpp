@@ -77,8 +77,7 @@ TEST_F(FindTest, AttributeFiltersChooseWhatIsFound)
         {dos::FA_SYSTEM, {"BROKEN", "LINK.TXT", "MAKEFILE", "PIPE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
         {dos::FA_LABEL, {"LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "VERYLO~1.TEX"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(names("*.*", c.attrib), c.expected) << "attrib " << c.attrib;
+    for (const Case& c : cases) EXPECT_EQ(names("*.*", c.attrib), c.expected) << "attrib " << c.attrib;
 }
 
 TEST_F(FindTest, EachEntryShowsItsDosAttributes)
@@ -114,8 +113,7 @@ TEST_F(FindTest, WildcardsMatchTheDosNames)
         {"C:\\sub/*.C", {"INNER.C"}},
         {"C:*.MAK", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(names(c.pattern, 0), c.expected) << c.pattern;
+    for (const Case& c : cases) EXPECT_EQ(names(c.pattern, 0), c.expected) << c.pattern;
 }
 
 TEST_F(FindTest, SubdirectoriesListTheirLinksFirst)
@@ -154,9 +152,9 @@ TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
         }
         EXPECT_EQ(found, c.expected) << c.pattern << " attrib " << c.attrib;
         // The kinds the full search shows, though the directories were not looked at.
-        for (int rc = dos::findfirst(c.pattern, &blk, c.attrib | dos::FA_DIREC); rc == 0; rc = dos::findnext(&blk))
-            if (blk.ff_attrib & dos::FA_DIREC)
-                fullKinds[blk.ff_name] = blk.ff_attrib & kind;
+        for (int rc = dos::findfirst(c.pattern, &blk, c.attrib | dos::FA_DIREC); rc == 0;
+             rc = dos::findnext(&blk))
+            if (blk.ff_attrib & dos::FA_DIREC) fullKinds[blk.ff_name] = blk.ff_attrib & kind;
         EXPECT_EQ(kinds, fullKinds) << c.pattern << " attrib " << c.attrib;
     }
     dos::ffblk blk;
@@ -181,8 +179,8 @@ TEST_F(FindTest, NameSearchFindsWhatTheFullSearchFinds)
         }
     }
     // Order too, and what links lead to is still looked at.
-    EXPECT_EQ(names("*.*", dos::FA_DIREC), (Names{"DIRLINK", "LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB",
-                                                  "VERYLO~1.TEX"}));
+    EXPECT_EQ(names("*.*", dos::FA_DIREC),
+              (Names{"DIRLINK", "LINK.TXT", "MAKEFILE", "README.TXT", "RO.TXT", "SUB", "VERYLO~1.TEX"}));
     dos::ffblk blk;
     Names order;
     for (int rc = dos::findnames("*.*", &blk, dos::FA_DIREC); rc == 0; rc = dos::findnext(&blk))
@@ -196,8 +194,7 @@ std::string contents(dos::File* f)
     std::string text;
     char buf[64];
     std::size_t got;
-    while ((got = dos::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, got);
+    while ((got = dos::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
     return text;
 }
 
@@ -273,11 +270,9 @@ TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)
         t.write("sub/inner.c", "other");
         ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("new").c_str()), 0);
         ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
-        if (known)
-            ::usleep(2100000);  // names read a tick after the last change are kept
+        if (known) ::usleep(2100000);  // names read a tick after the last change are kept
         ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
-        if (known)
-            ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
+        if (known) ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
         ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
         ASSERT_EQ(::rename(t.host("new").c_str(), t.host("sub").c_str()), 0);
         if (dos::File* g = dos::fopenfound(&blk, "rt")) {
@@ -321,8 +316,7 @@ TEST_F(FindTest, AWalkIsRepeatableWhileTheTreeChanges)
     ASSERT_EQ(dos::findfirst("*.TXT", &blk, 0), 0);
     t.write("aaa.txt", "");
     Names rest{blk.ff_name};
-    while (dos::findnext(&blk) == 0)
-        rest.push_back(blk.ff_name);
+    while (dos::findnext(&blk) == 0) rest.push_back(blk.ff_name);
     EXPECT_EQ(rest, (Names{"LINK.TXT", "README.TXT", "RO.TXT"}));
     EXPECT_EQ(names("*.TXT", 0), (Names{"AAA.TXT", "LINK.TXT", "README.TXT", "RO.TXT"}));
 }

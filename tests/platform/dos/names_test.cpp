@@ -13,16 +13,18 @@ TEST(DosNameValidity, AcceptsOnlyUpperCaseEightDotThree)
         const char* name;
         bool valid;
     } cases[] = {
-        {"README.TXT", true}, {"A", true},          {"MAKEFILE", true},   {"X.C", true},
-        {"~$#!.{}_", true},   {"readme.txt", false}, {"NINECHARS", false}, {"A.TEXT", false},
-        {"A.B.C", false},     {".PROFILE", false},  {"A.", false},        {"", false},
-        {"A B.TXT", false},   {"A+B.TXT", false},   {"CAF\xc9.TXT", false},
+        {"README.TXT", true}, {"A", true},           {"MAKEFILE", true},     {"X.C", true},
+        {"~$#!.{}_", true},   {"readme.txt", false}, {"NINECHARS", false},   {"A.TEXT", false},
+        {"A.B.C", false},     {".PROFILE", false},   {"A.", false},          {"", false},
+        {"A B.TXT", false},   {"A+B.TXT", false},    {"CAF\xc9.TXT", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dos::isValidDosName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(dos::isValidDosName(c.name), c.valid) << c.name;
 }
 
-std::vector<std::string> namesOf(std::vector<std::string> host) { return dos::dosNamesFor(host); }
+std::vector<std::string> namesOf(std::vector<std::string> host)
+{
+    return dos::dosNamesFor(host);
+}
 
 TEST(DosNames, KeepOwnNameOrGetNumberedAlias)
 {
@@ -45,8 +47,7 @@ TEST(DosNames, KeepOwnNameOrGetNumberedAlias)
         {{".", "..", "b.txt", "a.txt"}, {".", "..", "B.TXT", "A.TXT"}},
         {{".", "b.txt", "B.txt"}, {".", "B~1.TXT", "B.TXT"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(namesOf(c.host), c.dos) << c.host[0];
+    for (const Case& c : cases) EXPECT_EQ(namesOf(c.host), c.dos) << c.host[0];
 }
 
 TEST(DosNames, SameDirectoryAlwaysGivesSameAliases)
@@ -63,8 +64,7 @@ TEST(DosNames, SameDirectoryAlwaysGivesSameAliases)
 TEST(DosNames, AliasesBeyondNineShortenTheBase)
 {
     std::vector<std::string> host;
-    for (int i = 0; i < 11; ++i)
-        host.push_back("samestart" + std::string(1, static_cast<char>('a' + i)));
+    for (int i = 0; i < 11; ++i) host.push_back("samestart" + std::string(1, static_cast<char>('a' + i)));
     std::vector<std::string> dos = dos::dosNamesFor(host);
     EXPECT_EQ(dos[8], "SAMEST~9");
     EXPECT_EQ(dos[9], "SAMES~10");
@@ -76,8 +76,7 @@ TEST(DosNames, ManyNamesOfOneStemTakeTheLowestFreeNumbersInOrder)
     // A photo folder: thousands of long names that all shorten alike, one of the
     // numbers already taken by a name of its own.
     std::vector<std::string> host{"IMG_~500.JPE"};
-    for (int i = 0; i < 3000; ++i)
-        host.push_back("img_" + std::to_string(20230000 + i) + ".jpeg");
+    for (int i = 0; i < 3000; ++i) host.push_back("img_" + std::to_string(20230000 + i) + ".jpeg");
     std::vector<std::string> dos = dos::dosNamesFor(host);
     EXPECT_EQ(dos[0], "IMG_~500.JPE");
     EXPECT_EQ(dos[1], "IMG_20~1.JPE");
@@ -95,14 +94,27 @@ TEST(DosWildcards, MatchFieldByField)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README.TXT", true},   {"*.*", "MAKEFILE", true},      {"*", "MAKEFILE", true},
-        {"*", "README.TXT", false},    {"*.TXT", "README.TXT", true},  {"*.TXT", "README.TX", false},
-        {"R*.T*", "README.TXT", true}, {"R*ME.TXT", "README.TXT", true}, // '*' fills the rest of its field
-        {"?EADME.TXT", "README.TXT", true}, {"README?.TXT", "README.TXT", true}, // '?' matches the field's end
-        {"READ?.TXT", "README.TXT", false}, {"*.?", "A.C", true},      {"*.?", "A", true},
-        {"*.?", "A.CC", false},        {"readme.txt", "README.TXT", true}, {"*.", "MAKEFILE", true},
-        {"*.", "A.C", false},          {"VERYLONGNAME.TEXT", "VERYLONG.TEX", true},
-        {"*.*", ".", true},            {"*.*", "..", true},            {"*.TXT", ".", false},
+        {"*.*", "README.TXT", true},
+        {"*.*", "MAKEFILE", true},
+        {"*", "MAKEFILE", true},
+        {"*", "README.TXT", false},
+        {"*.TXT", "README.TXT", true},
+        {"*.TXT", "README.TX", false},
+        {"R*.T*", "README.TXT", true},
+        {"R*ME.TXT", "README.TXT", true},  // '*' fills the rest of its field
+        {"?EADME.TXT", "README.TXT", true},
+        {"README?.TXT", "README.TXT", true},  // '?' matches the field's end
+        {"READ?.TXT", "README.TXT", false},
+        {"*.?", "A.C", true},
+        {"*.?", "A", true},
+        {"*.?", "A.CC", false},
+        {"readme.txt", "README.TXT", true},
+        {"*.", "MAKEFILE", true},
+        {"*.", "A.C", false},
+        {"VERYLONGNAME.TEXT", "VERYLONG.TEX", true},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"*.TXT", ".", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dos::matchDosPattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -52,7 +52,7 @@ TEST_F(PathsTest, HostPathsWithoutADosFormFail)
     EXPECT_EQ(dos::toDosPath(t.host("home/me/src/not-there-long-name.text"), dos), -1);
     EXPECT_EQ(dos::doserrno(), dos::Error::pathNotFound);
     EXPECT_EQ(dos::toDosPath(t.host("home/me/*/x"), dos), -1);  // wildcards only in the last component
-    EXPECT_EQ(dos::toDosPath("/", dos), -1);  // outside every drive
+    EXPECT_EQ(dos::toDosPath("/", dos), -1);                    // outside every drive
     EXPECT_EQ(dos::doserrno(), dos::Error::invalidDrive);
     EXPECT_EQ(dos::toDosPath("", dos), -1);
 }

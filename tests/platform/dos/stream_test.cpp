@@ -21,8 +21,7 @@ std::vector<std::string> records(const char* path, int size = 600)
     std::vector<std::string> out;
     dos::File* f = dos::fopen(path, "rt");
     EXPECT_NE(f, nullptr);
-    if (!f)
-        return out;
+    if (!f) return out;
     std::vector<char> buf(static_cast<std::size_t>(size));
     int length = 0;
     while (dos::fgets(buf.data(), size, f, &length))
@@ -44,7 +43,9 @@ TEST(TextStreams, ReadingDropsCrsAndStopsAtCtrlZ)
         {"one\ntwo", {"one\n", "two"}},
         {"a\rb\r\r\nc", {"ab\n", "c"}},  // every CR goes, LF alone ends a record
         {"\r\r\r", {}},
-        {"text\x1a" "after\r\n", {"text"}},
+        {"text\x1a"
+         "after\r\n",
+         {"text"}},
         {"one\r\n\x1a\r\nafter", {"one\n"}},
         {"nul\0inside\r\n"s, {"nul\0inside\n"s}},
         {"\0\0\n"s, {"\0\0\n"s}},
@@ -69,21 +70,22 @@ TEST(TextStreams, WritingTurnsLfIntoCrLfAndKeepsEverythingElse)
     TempDrive t;
     dos::File* f = dos::fopen("OUT.TXT", "wt");
     ASSERT_NE(f, nullptr);
-    std::string record = "a\0b\rc\x1a" "d\n"s;
+    std::string record = "a\0b\rc\x1a"
+                         "d\n"s;
     EXPECT_EQ(dos::fwrite(record.data(), 1, record.size(), f), record.size());
     EXPECT_EQ(dos::fputs("e\n\n", f), 0);
     EXPECT_EQ(dos::fputc('\n', f), '\n');
     EXPECT_EQ(dos::fprintf(f, "%d-%s\n", 42, "x"), 5);
     EXPECT_EQ(dos::fclose(f), 0);
-    EXPECT_EQ(t.read("OUT.TXT"), "a\0b\rc\x1a" "d\r\ne\r\n\r\n\r\n42-x\r\n"s);
+    EXPECT_EQ(t.read("OUT.TXT"), "a\0b\rc\x1a"
+                                 "d\r\ne\r\n\r\n\r\n42-x\r\n"s);
 }
 
 TEST(BinaryStreams, AreByteForByte)
 {
     TempDrive t;
     std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     bytes += "\r\n\n\r\x1a";
     dos::File* out = dos::fopen("DATA.BIN", "wb");
     ASSERT_NE(out, nullptr);
@@ -93,8 +95,7 @@ TEST(BinaryStreams, AreByteForByte)
     dos::File* in = dos::fopen("data.bin", "rb");
     ASSERT_NE(in, nullptr);
     std::string back;
-    for (int c; (c = dos::fgetc(in)) != EOF;)
-        back += static_cast<char>(c);
+    for (int c; (c = dos::fgetc(in)) != EOF;) back += static_cast<char>(c);
     EXPECT_TRUE(dos::feof(in));
     EXPECT_EQ(back, bytes);
     dos::fclose(in);
@@ -143,7 +144,7 @@ TEST(Streams, ExclusiveCreateMakesANewFile)
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
     EXPECT_EQ(dos::fopen("NEW.TXT", "wxt"), nullptr);  // a second time it is there already
     EXPECT_EQ(t.read("NEW.TXT"), "line\r\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(t.host("NEW.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private file, whatever the umask
 }
@@ -220,11 +221,11 @@ TEST(Streams, AFullDiskFailsTheWriteThatOverflowsAndTheClose)
     dos::File* f = dos::fopen("OUT.TXT", "wt");
     ASSERT_NE(f, nullptr);
     dos::failWritesAfter(10);
-    EXPECT_EQ(dos::fputs("12345\n", f), 0);         // 7 bytes on disk
-    EXPECT_EQ(dos::fputs("abcdef\n", f), EOF);      // only 3 more fit
+    EXPECT_EQ(dos::fputs("12345\n", f), 0);     // 7 bytes on disk
+    EXPECT_EQ(dos::fputs("abcdef\n", f), EOF);  // only 3 more fit
     EXPECT_EQ(dos::doserrno(), dos::Error::diskFull);
     EXPECT_TRUE(dos::ferror(f));
-    EXPECT_EQ(dos::fputs("later", f), EOF);         // nothing after a loss
+    EXPECT_EQ(dos::fputs("later", f), EOF);  // nothing after a loss
     EXPECT_EQ(dos::fflush(f), EOF);
     EXPECT_EQ(dos::fclose(f), EOF);
     EXPECT_EQ(t.read("OUT.TXT"), "12345\r\nabc");
@@ -305,14 +306,12 @@ TEST(Streams, AReadingStreamReadsTheWholeFileAsItIsWhenRead)
     ASSERT_NE(f, nullptr);
     // Longer than the stream's read-ahead, and longer than when it was opened.
     std::string text(200000, 'x');
-    for (std::size_t i = 0; i < text.size(); i += 997)
-        text[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < text.size(); i += 997) text[i] = static_cast<char>('a' + i % 26);
     t.write("a.bin", text);
     std::string got;
     std::vector<char> buf(70000);
     std::size_t n;
-    while ((n = dos::fread(buf.data(), 1, buf.size(), f)) > 0)
-        got.append(buf.data(), n);
+    while ((n = dos::fread(buf.data(), 1, buf.size(), f)) > 0) got.append(buf.data(), n);
     EXPECT_EQ(got, text);
     EXPECT_TRUE(dos::feof(f));
     // Read once more from the start, after the file was cut to its first bytes.
@@ -440,8 +439,7 @@ struct Peeked {
 std::ostream& operator<<(std::ostream& os, const Peeked& p)
 {
     os << '"' << p.shown << "\" then";
-    for (const std::string& r : p.rest)
-        os << " \"" << r << '"';
+    for (const std::string& r : p.rest) os << " \"" << r << '"';
     return os;
 }
 
@@ -451,8 +449,7 @@ Peeked peekLines(TempDrive& t, const std::string& bytes, const char* mode)
     Peeked p;
     dos::File* f = dos::fopen("PEEK.TXT", mode);
     EXPECT_NE(f, nullptr);
-    if (!f)
-        return p;
+    if (!f) return p;
     char first[8];
     int length = 0;
     // The read-ahead fills on the first read: take one record, then peek.
@@ -480,13 +477,15 @@ TEST(TextStreams, PeekingOverLinesShowsCrLfPairsAndStopsAtALoneCrOrCtrlZ)
         Peeked expected;
     } cases[] = {
         {"a\nbc\r\nde\r\n", "rt", {"bc\r\nde\r\n", {"a\n"}}},
-        {"a\nbc\r\nd\re\r\n", "rt", {"bc\r\nd", {"a\n", "e\n"}}},     // a lone CR is dropped by reading
-        {"a\nbc\r\nd\x1a" "e\r\n", "rt", {"bc\r\nd", {"a\n"}}},       // Ctrl-Z ends the text
-        {"a\nbc\r\nd\r", "rt", {"bc\r\nd", {"a\n"}}},                 // a CR as the last byte
+        {"a\nbc\r\nd\re\r\n", "rt", {"bc\r\nd", {"a\n", "e\n"}}},  // a lone CR is dropped by reading
+        {"a\nbc\r\nd\x1a"
+         "e\r\n",
+         "rt",
+         {"bc\r\nd", {"a\n"}}},                        // Ctrl-Z ends the text
+        {"a\nbc\r\nd\r", "rt", {"bc\r\nd", {"a\n"}}},  // a CR as the last byte
         {"a\nbc\r\r\nd", "rt", {"bc", {"a\n", "\n", "d"}}},
         {"a\nb\0c\r\n"s, "rt", {"b\0c\r\n"s, {"a\n"}}},
-        {"a\nbc\r\nd\re", "rb", {"bc\r\nd\re", {"a\n"}}},            // binary: every byte as it is
+        {"a\nbc\r\nd\re", "rb", {"bc\r\nd\re", {"a\n"}}},  // binary: every byte as it is
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(peekLines(t, c.bytes, c.mode), c.expected) << c.mode;
+    for (const Case& c : cases) EXPECT_EQ(peekLines(t, c.bytes, c.mode), c.expected) << c.mode;
 }

@@ -10,28 +10,28 @@
 #include <fstream>
 #include <iterator>
 
-extern char **environ;
+extern char** environ;
 
 namespace lztest {
 
-long MemorySource::read(unsigned char *buffer, std::size_t count) {
-    if (failAfter_ >= 0 && pos_ >= static_cast<std::size_t>(failAfter_))
-        return -1;
+long MemorySource::read(unsigned char* buffer, std::size_t count)
+{
+    if (failAfter_ >= 0 && pos_ >= static_cast<std::size_t>(failAfter_)) return -1;
     std::size_t n = std::min({count, chunk_, bytes_.size() - pos_});
-    if (failAfter_ >= 0)
-        n = std::min(n, static_cast<std::size_t>(failAfter_) - pos_);
+    if (failAfter_ >= 0) n = std::min(n, static_cast<std::size_t>(failAfter_) - pos_);
     std::copy_n(bytes_.begin() + static_cast<long>(pos_), n, buffer);
     pos_ += n;
     return static_cast<long>(n);
 }
 
-std::unique_ptr<kvw::lz::ExpandingReader> readerOver(Bytes bytes, std::size_t chunk,
-                                                      long failAfter) {
+std::unique_ptr<kvw::lz::ExpandingReader> readerOver(Bytes bytes, std::size_t chunk, long failAfter)
+{
     return std::make_unique<kvw::lz::ExpandingReader>(
         std::make_unique<MemorySource>(std::move(bytes), chunk, failAfter));
 }
 
-Bytes readAll(kvw::lz::ExpandingReader &reader, int step, int *error) {
+Bytes readAll(kvw::lz::ExpandingReader& reader, int step, int* error)
+{
     Bytes all;
     Bytes block(static_cast<std::size_t>(step));
     *error = 0;
@@ -41,13 +41,13 @@ Bytes readAll(kvw::lz::ExpandingReader &reader, int step, int *error) {
             *error = n;
             return all;
         }
-        if (n == 0)
-            return all;
+        if (n == 0) return all;
         all.insert(all.end(), block.begin(), block.begin() + n);
     }
 }
 
-Bytes szddHeader(std::uint32_t expandedLength, char missingChar, char method) {
+Bytes szddHeader(std::uint32_t expandedLength, char missingChar, char method)
+{
     Bytes header = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
     header.push_back(static_cast<unsigned char>(method));
     header.push_back(static_cast<unsigned char>(missingChar));
@@ -56,36 +56,36 @@ Bytes szddHeader(std::uint32_t expandedLength, char missingChar, char method) {
     return header;
 }
 
-Bytes readFile(const std::filesystem::path &file) {
+Bytes readFile(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::filesystem::path &file, const Bytes &bytes) {
+void writeFile(const std::filesystem::path& file, const Bytes& bytes)
+{
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
-std::filesystem::path mscompress(const std::filesystem::path &file) {
+std::filesystem::path mscompress(const std::filesystem::path& file)
+{
     std::string program = KVW_MSCOMPRESS;
-    if (access(program.c_str(), X_OK) != 0)
-        return {};
+    if (access(program.c_str(), X_OK) != 0) return {};
     std::string argument = file.string();
-    char *argv[] = {program.data(), argument.data(), nullptr};
+    char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return {};
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::filesystem::path compressed = file.string() + "_";
     return std::filesystem::exists(compressed) ? compressed : std::filesystem::path{};
 }
 
-std::filesystem::path compressOldStyle(const std::filesystem::path &file) {
+std::filesystem::path compressOldStyle(const std::filesystem::path& file)
+{
     std::filesystem::path compressed = mscompress(file);
-    if (compressed.empty())
-        return {};
+    if (compressed.empty()) return {};
     Bytes bytes = readFile(compressed);
     std::string name = file.string();
     bytes.at(9) = static_cast<unsigned char>(name.back());
@@ -95,36 +95,36 @@ std::filesystem::path compressOldStyle(const std::filesystem::path &file) {
     return oldStyle;
 }
 
-std::string testName(const std::string &what) {
+std::string testName(const std::string& what)
+{
     std::string name;
     for (char c : what)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
     return name;
 }
 
-Bytes textBytes(std::size_t size) {
-    static const std::string text =
-        "KORVEX searches and edits many text files at once.\r\n"
-        "Each line is a record; matching records are listed.\r\n"
-        "    Indented line with\ttabs and    runs of blanks.\r\n";
+Bytes textBytes(std::size_t size)
+{
+    static const std::string text = "KORVEX searches and edits many text files at once.\r\n"
+                                    "Each line is a record; matching records are listed.\r\n"
+                                    "    Indented line with\ttabs and    runs of blanks.\r\n";
     Bytes bytes;
     for (std::size_t i = 0; bytes.size() < size; ++i) {
         bytes.push_back(static_cast<unsigned char>(text[i % text.size()]));
-        if (i % 977 == 0 && bytes.size() < size)
-            bytes.push_back(static_cast<unsigned char>('0' + i % 10));
+        if (i % 977 == 0 && bytes.size() < size) bytes.push_back(static_cast<unsigned char>('0' + i % 10));
     }
     return bytes;
 }
 
-Bytes noiseBytes(std::size_t size, std::uint32_t seed) {
+Bytes noiseBytes(std::size_t size, std::uint32_t seed)
+{
     Bytes bytes(size);
     std::uint32_t state = seed;
-    for (auto &byte : bytes) {
+    for (auto& byte : bytes) {
         state = state * 1664525u + 1013904223u;
         byte = static_cast<unsigned char>(state >> 24);
     }
     return bytes;
 }
 
-} // namespace lztest
+}  // namespace lztest

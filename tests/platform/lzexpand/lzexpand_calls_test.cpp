@@ -14,16 +14,18 @@ namespace {
 
 class LzCalls : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_FALSE(dir_.path().empty());
         ASSERT_EQ(dos::setDriveTable({{'C', dir_.path().string()}}), 0);
     }
     void TearDown() override { dos::resetDriveTable(); }
 
-    std::filesystem::path host(const std::string &name) const { return dir_.path() / name; }
+    std::filesystem::path host(const std::string& name) const { return dir_.path() / name; }
 
     // Everything LZRead gives for a handle in blocks of 2048, or the error.
-    static Bytes readHandle(HFILE file, int *error) {
+    static Bytes readHandle(HFILE file, int* error)
+    {
         Bytes all;
         char block[2048];
         *error = 0;
@@ -40,7 +42,8 @@ protected:
     lztest::TempDir dir_;
 };
 
-TEST_F(LzCalls, CompressedFileExpandsUnderItsOldName) {
+TEST_F(LzCalls, CompressedFileExpandsUnderItsOldName)
+{
     Bytes original = lztest::textBytes(5000);
     lztest::writeFile(host("README.TXT"), original);
     ASSERT_FALSE(lztest::compressOldStyle(host("README.TXT")).empty());
@@ -61,7 +64,8 @@ TEST_F(LzCalls, CompressedFileExpandsUnderItsOldName) {
     EXPECT_EQ(LZRead(file, expanded, 10), LZERROR_BADINHANDLE);
 }
 
-TEST_F(LzCalls, PlainFileReadsAsItIsUnderItsOwnName) {
+TEST_F(LzCalls, PlainFileReadsAsItIsUnderItsOwnName)
+{
     Bytes original = lztest::noiseBytes(3000, 3);
     lztest::writeFile(host("PROG.EXE"), original);
 
@@ -77,20 +81,22 @@ TEST_F(LzCalls, PlainFileReadsAsItIsUnderItsOwnName) {
 }
 
 struct NameCase {
-    const char *file;    // host name of the compressed file
-    char recorded;       // character recorded in its header
-    const char *path;    // DOS path asked for
-    const char *expected;
+    const char* file;  // host name of the compressed file
+    char recorded;     // character recorded in its header
+    const char* path;  // DOS path asked for
+    const char* expected;
 };
 
-void PrintTo(const NameCase &c, std::ostream *os) {
+void PrintTo(const NameCase& c, std::ostream* os)
+{
     *os << c.path;
 }
 
 class ExpandedName : public LzCalls, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(ExpandedName, ReplacesTheUnderscoreWithTheRecordedCharacter) {
-    const NameCase &c = GetParam();
+TEST_P(ExpandedName, ReplacesTheUnderscoreWithTheRecordedCharacter)
+{
+    const NameCase& c = GetParam();
     Bytes file = lztest::szddHeader(0, c.recorded);
     lztest::writeFile(host(c.file), file);
     char expanded[OFS_MAXPATHNAME];
@@ -98,16 +104,18 @@ TEST_P(ExpandedName, ReplacesTheUnderscoreWithTheRecordedCharacter) {
     EXPECT_STREQ(expanded, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ExpandedName,
-    ::testing::Values(NameCase{"SETUP.EX_", 'E', "C:\\SETUP.EX_", "C:\\SETUP.EXE"},
-                      NameCase{"SETUP.EX_", 'E', "c:\\setup.ex_", "c:\\setup.exe"},
-                      NameCase{"MAKEFIL_", 'E', "C:\\MAKEFIL_", "C:\\MAKEFILE"},
-                      NameCase{"README.TX_", '\0', "C:\\README.TX_", "C:\\README.TX_"},
-                      NameCase{"NOTES.TXT", 'X', "C:\\NOTES.TXT", "C:\\NOTES.TXT"}),
-    [](const auto &info) { return lztest::testName(info.param.path + std::to_string(info.index)); });
+INSTANTIATE_TEST_SUITE_P(Names, ExpandedName,
+                         ::testing::Values(NameCase{"SETUP.EX_", 'E', "C:\\SETUP.EX_", "C:\\SETUP.EXE"},
+                                           NameCase{"SETUP.EX_", 'E', "c:\\setup.ex_", "c:\\setup.exe"},
+                                           NameCase{"MAKEFIL_", 'E', "C:\\MAKEFIL_", "C:\\MAKEFILE"},
+                                           NameCase{"README.TX_", '\0', "C:\\README.TX_", "C:\\README.TX_"},
+                                           NameCase{"NOTES.TXT", 'X', "C:\\NOTES.TXT", "C:\\NOTES.TXT"}),
+                         [](const auto& info) {
+                             return lztest::testName(info.param.path + std::to_string(info.index));
+                         });
 
-TEST_F(LzCalls, MissingFileIsAnErrorAndKeepsTheName) {
+TEST_F(LzCalls, MissingFileIsAnErrorAndKeepsTheName)
+{
     OFSTRUCT ofs;
     EXPECT_EQ(LZOpenFile("C:\\NOFILE.TX_", &ofs, OF_READ), LZERROR_BADINHANDLE);
     EXPECT_EQ(ofs.nErrCode, 2);
@@ -116,7 +124,8 @@ TEST_F(LzCalls, MissingFileIsAnErrorAndKeepsTheName) {
     EXPECT_STREQ(expanded, "C:\\NOFILE.TX_");
 }
 
-TEST_F(LzCalls, DamagedHeaderIsRefusedAtOpen) {
+TEST_F(LzCalls, DamagedHeaderIsRefusedAtOpen)
+{
     lztest::writeFile(host("BAD.TX_"), lztest::szddHeader(10, 'T', 'Q'));
     EXPECT_EQ(LZOpenFile("C:\\BAD.TX_", nullptr, OF_READ), LZERROR_UNKNOWNALG);
     Bytes cut = lztest::szddHeader(10, 'T');
@@ -125,7 +134,8 @@ TEST_F(LzCalls, DamagedHeaderIsRefusedAtOpen) {
     EXPECT_EQ(LZOpenFile("C:\\CUT.TX_", nullptr, OF_READ), LZERROR_READ);
 }
 
-TEST_F(LzCalls, TruncatedFileFailsOnRead) {
+TEST_F(LzCalls, TruncatedFileFailsOnRead)
+{
     Bytes original = lztest::textBytes(10000);
     lztest::writeFile(host("DATA.TXT"), original);
     std::filesystem::path compressed = lztest::compressOldStyle(host("DATA.TXT"));
@@ -143,13 +153,15 @@ TEST_F(LzCalls, TruncatedFileFailsOnRead) {
     LZClose(handle);
 }
 
-TEST_F(LzCalls, OnlyReadingIsOffered) {
+TEST_F(LzCalls, OnlyReadingIsOffered)
+{
     lztest::writeFile(host("A.TXT"), lztest::textBytes(20));
     EXPECT_EQ(LZOpenFile("C:\\A.TXT", nullptr, OF_CREATE), LZERROR_BADVALUE);
     EXPECT_EQ(LZOpenFile(nullptr, nullptr, OF_READ), LZERROR_BADVALUE);
 }
 
-TEST_F(LzCalls, OpenFilesAreIndependent) {
+TEST_F(LzCalls, OpenFilesAreIndependent)
+{
     Bytes first = lztest::textBytes(3000), second = lztest::noiseBytes(3000, 5);
     lztest::writeFile(host("ONE.TXT"), first);
     lztest::writeFile(host("TWO.BIN"), second);
@@ -175,7 +187,8 @@ TEST_F(LzCalls, OpenFilesAreIndependent) {
     LZClose(two);
 }
 
-TEST_F(LzCalls, LongNameIsCutToTheBuffer) {
+TEST_F(LzCalls, LongNameIsCutToTheBuffer)
+{
     std::string longPath = "C:\\" + std::string(200, 'A');
     char expanded[OFS_MAXPATHNAME + 8];
     std::fill(std::begin(expanded), std::end(expanded), '#');
@@ -184,4 +197,4 @@ TEST_F(LzCalls, LongNameIsCutToTheBuffer) {
     EXPECT_EQ(expanded[OFS_MAXPATHNAME], '#');
 }
 
-} // namespace
+}  // namespace

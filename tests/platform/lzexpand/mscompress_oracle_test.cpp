@@ -12,11 +12,12 @@ using lztest::Bytes;
 namespace {
 
 struct OracleCase {
-    const char *name;
+    const char* name;
     Bytes original;
 };
 
-void PrintTo(const OracleCase &c, std::ostream *os) {
+void PrintTo(const OracleCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
@@ -25,8 +26,9 @@ protected:
     lztest::TempDir dir_;
 };
 
-TEST_P(MscompressOracle, ExpandsToTheOriginal) {
-    const OracleCase &c = GetParam();
+TEST_P(MscompressOracle, ExpandsToTheOriginal)
+{
+    const OracleCase& c = GetParam();
     ASSERT_GE(c.original.size(), 16u) << "mscompress damages shorter inputs";
     std::filesystem::path source = dir_.path() / "INPUT.BIN";
     lztest::writeFile(source, c.original);
@@ -41,13 +43,14 @@ TEST_P(MscompressOracle, ExpandsToTheOriginal) {
         int error = 0;
         Bytes expanded = lztest::readAll(*reader, step, &error);
         EXPECT_EQ(error, 0);
-        EXPECT_TRUE(expanded == c.original) << c.name << ", step " << step << ": "
-                                            << expanded.size() << " bytes";
+        EXPECT_TRUE(expanded == c.original)
+            << c.name << ", step " << step << ": " << expanded.size() << " bytes";
     }
 }
 
-TEST_P(MscompressOracle, CutFileFailsInsteadOfEndingEarly) {
-    const OracleCase &c = GetParam();
+TEST_P(MscompressOracle, CutFileFailsInsteadOfEndingEarly)
+{
+    const OracleCase& c = GetParam();
     std::filesystem::path source = dir_.path() / "INPUT.BIN";
     lztest::writeFile(source, c.original);
     std::filesystem::path compressed = lztest::mscompress(source);
@@ -62,23 +65,23 @@ TEST_P(MscompressOracle, CutFileFailsInsteadOfEndingEarly) {
     EXPECT_LT(expanded.size(), c.original.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, MscompressOracle,
-    ::testing::Values(OracleCase{"Text16", lztest::textBytes(16)},
-                      OracleCase{"Text17", lztest::textBytes(17)},
-                      OracleCase{"Text5000", lztest::textBytes(5000)},
-                      OracleCase{"Text100000", lztest::textBytes(100000)},
-                      OracleCase{"Noise7001", lztest::noiseBytes(7001, 1)},
-                      OracleCase{"Zeros10000", Bytes(10000, 0)},
-                      OracleCase{"Blanks300", Bytes(300, ' ')},
-                      OracleCase{"Text2048", lztest::textBytes(2048)},
-                      OracleCase{"Text2048x3", lztest::textBytes(2048 * 3)},
-                      OracleCase{"Noise2048x2", lztest::noiseBytes(2048 * 2, 9)}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, MscompressOracle,
+                         ::testing::Values(OracleCase{"Text16", lztest::textBytes(16)},
+                                           OracleCase{"Text17", lztest::textBytes(17)},
+                                           OracleCase{"Text5000", lztest::textBytes(5000)},
+                                           OracleCase{"Text100000", lztest::textBytes(100000)},
+                                           OracleCase{"Noise7001", lztest::noiseBytes(7001, 1)},
+                                           OracleCase{"Zeros10000", Bytes(10000, 0)},
+                                           OracleCase{"Blanks300", Bytes(300, ' ')},
+                                           OracleCase{"Text2048", lztest::textBytes(2048)},
+                                           OracleCase{"Text2048x3", lztest::textBytes(2048 * 3)},
+                                           OracleCase{"Noise2048x2", lztest::noiseBytes(2048 * 2, 9)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Read in blocks of 2048, a file of exactly 2048 x n bytes gives n full
 // blocks and then a read of 0 bytes, never a short block.
-TEST(MscompressOracleBlocks, MultipleOf2048EndsWithAnEmptyRead) {
+TEST(MscompressOracleBlocks, MultipleOf2048EndsWithAnEmptyRead)
+{
     lztest::TempDir dir;
     for (std::size_t blocks : {1u, 2u, 5u}) {
         Bytes original = lztest::textBytes(2048 * blocks);
@@ -95,4 +98,4 @@ TEST(MscompressOracleBlocks, MultipleOf2048EndsWithAnEmptyRead) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,12 +11,14 @@ using lztest::Bytes;
 
 namespace {
 
-Bytes concat(Bytes a, const Bytes &b) {
+Bytes concat(Bytes a, const Bytes& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes asBytes(const std::string &text) {
+Bytes asBytes(const std::string& text)
+{
     return Bytes(text.begin(), text.end());
 }
 
@@ -29,19 +31,21 @@ const Bytes kIntoBlanks = {0x02, 0x00, 0x02, 'x'};
 const Bytes kSelfOverlap = {0x01, 'a', 0xF0, 0xF7};
 
 struct HandMadeCase {
-    const char *what;
+    const char* what;
     Bytes stream;
     std::string expanded;
 };
 
-void PrintTo(const HandMadeCase &c, std::ostream *os) {
+void PrintTo(const HandMadeCase& c, std::ostream* os)
+{
     *os << c.what;
 }
 
 class HandMadeStream : public ::testing::TestWithParam<HandMadeCase> {};
 
-TEST_P(HandMadeStream, ExpandsToTheExpectedBytes) {
-    const HandMadeCase &c = GetParam();
+TEST_P(HandMadeStream, ExpandsToTheExpectedBytes)
+{
+    const HandMadeCase& c = GetParam();
     Bytes file = concat(lztest::szddHeader(static_cast<std::uint32_t>(c.expanded.size())), c.stream);
     for (int step : {1, 3, 2048}) {
         auto reader = lztest::readerOver(file, 1);
@@ -60,15 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Sixteen literals fill the window up to its end; the reference then
         // reads 0xFFE, 0xFFF and wraps to what it has just written at 0.
         HandMadeCase{"reference across the window's end",
-                     {0xFF, '0', '1', '2', '3', '4', '5', '6', '7', 0xFF, '8', '9', 'A', 'B', 'C',
-                      'D', 'E', 'F', 0x00, 0xFE, 0xF1},
+                     {0xFF, '0', '1', '2', '3', '4', '5', '6',  '7',  0xFF, '8',
+                      '9',  'A', 'B', 'C', 'D', 'E', 'F', 0x00, 0xFE, 0xF1},
                      "0123456789ABCDEFEFEF"},
         // Bytes after the recorded length are not delivered.
         HandMadeCase{"stream longer than the recorded length", {0xFF, 'a', 'b', 'c', 'd'}, "ab"},
         HandMadeCase{"empty file", {}, ""}),
-    [](const auto &info) { return lztest::testName(info.param.what); });
+    [](const auto& info) { return lztest::testName(info.param.what); });
 
-TEST(SzddHeader, ReportsTheMissingCharacterAndLength) {
+TEST(SzddHeader, ReportsTheMissingCharacterAndLength)
+{
     auto reader = lztest::readerOver(concat(lztest::szddHeader(6, 'T'), kIntoBlanks));
     EXPECT_EQ(reader->kind().kind, FileKind::Compressed);
     EXPECT_EQ(reader->kind().missingChar, 'T');
@@ -76,20 +81,22 @@ TEST(SzddHeader, ReportsTheMissingCharacterAndLength) {
 }
 
 struct BadFileCase {
-    const char *what;
+    const char* what;
     Bytes file;
     FileKind::Kind kind;
     int error;
 };
 
-void PrintTo(const BadFileCase &c, std::ostream *os) {
+void PrintTo(const BadFileCase& c, std::ostream* os)
+{
     *os << c.what;
 }
 
 class DamagedFile : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(DamagedFile, EveryReadFailsWithItsCode) {
-    const BadFileCase &c = GetParam();
+TEST_P(DamagedFile, EveryReadFailsWithItsCode)
+{
+    const BadFileCase& c = GetParam();
     auto reader = lztest::readerOver(c.file, 5);
     EXPECT_EQ(reader->kind().kind, c.kind) << c.what;
     unsigned char block[64];
@@ -100,29 +107,28 @@ TEST_P(DamagedFile, EveryReadFailsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFile,
     ::testing::Values(
-        BadFileCase{"header cut after the magic",
-                    Bytes{'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0}, FileKind::Damaged,
-                    LZERROR_READ},
+        BadFileCase{"header cut after the magic", Bytes{'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0},
+                    FileKind::Damaged, LZERROR_READ},
         BadFileCase{"unknown method", concat(lztest::szddHeader(6, 0, 'B'), kIntoBlanks),
                     FileKind::UnknownMethod, LZERROR_UNKNOWNALG},
-        BadFileCase{"stream ends inside a reference",
-                    concat(lztest::szddHeader(6), Bytes{0x02, 0x00}), FileKind::Compressed,
-                    LZERROR_READ},
+        BadFileCase{"stream ends inside a reference", concat(lztest::szddHeader(6), Bytes{0x02, 0x00}),
+                    FileKind::Compressed, LZERROR_READ},
         BadFileCase{"stream ends before a flag byte", concat(lztest::szddHeader(6), Bytes{}),
                     FileKind::Compressed, LZERROR_READ},
-        BadFileCase{"stream ends before the recorded length",
-                    concat(lztest::szddHeader(100), kIntoBlanks), FileKind::Compressed,
-                    LZERROR_READ}),
-    [](const auto &info) { return lztest::testName(info.param.what); });
+        BadFileCase{"stream ends before the recorded length", concat(lztest::szddHeader(100), kIntoBlanks),
+                    FileKind::Compressed, LZERROR_READ}),
+    [](const auto& info) { return lztest::testName(info.param.what); });
 
-TEST(SzddStream, ReadErrorOfTheSourceIsAnError) {
+TEST(SzddStream, ReadErrorOfTheSourceIsAnError)
+{
     Bytes file = concat(lztest::szddHeader(6), kIntoBlanks);
     auto reader = lztest::readerOver(file, 4096, 15);
     unsigned char block[16];
     EXPECT_EQ(reader->read(block, sizeof block), LZERROR_READ);
 }
 
-TEST(SzddStream, BadArgumentsAreRefused) {
+TEST(SzddStream, BadArgumentsAreRefused)
+{
     auto reader = lztest::readerOver(concat(lztest::szddHeader(6), kIntoBlanks));
     unsigned char block[8];
     EXPECT_EQ(reader->read(block, -1), LZERROR_BADVALUE);
@@ -133,7 +139,8 @@ TEST(SzddStream, BadArgumentsAreRefused) {
 
 class PlainFile : public ::testing::TestWithParam<Bytes> {};
 
-TEST_P(PlainFile, ReadsAsItIs) {
+TEST_P(PlainFile, ReadsAsItIs)
+{
     for (int step : {1, 5, 2048}) {
         auto reader = lztest::readerOver(GetParam(), 3);
         EXPECT_EQ(reader->kind().kind, FileKind::Plain);
@@ -147,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Contents, PlainFile,
                          ::testing::Values(Bytes{}, asBytes("short"), asBytes("SZDD but not more"),
                                            Bytes{'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27},
                                            lztest::noiseBytes(5000, 7)),
-                         [](const auto &info) { return "Size" + std::to_string(info.param.size()); });
+                         [](const auto& info) { return "Size" + std::to_string(info.param.size()); });
 
-} // namespace
+}  // namespace

@@ -7,7 +7,8 @@ using kvw::progman::parseCommands;
 
 namespace {
 
-TEST(ParseCommands, GroupThenItemsInOrder) {
+TEST(ParseCommands, GroupThenItemsInOrder)
+{
     auto commands = parseCommands("[CreateGroup(Demo Tools)][AddItem(C:\\DEMO\\DEMO.EXE,Demo)]"
                                   "[AddItem(C:\\DEMO\\DEMOCFG.EXE,Demo Settings)]");
     ASSERT_TRUE(commands);
@@ -22,19 +23,21 @@ TEST(ParseCommands, GroupThenItemsInOrder) {
 }
 
 struct ItemCase {
-    const char *text;
-    const char *commandLine;
-    const char *title;
+    const char* text;
+    const char* commandLine;
+    const char* title;
 };
 
-void PrintTo(const ItemCase &c, std::ostream *os) {
+void PrintTo(const ItemCase& c, std::ostream* os)
+{
     *os << c.text;
 }
 
 class ParseItem : public ::testing::TestWithParam<ItemCase> {};
 
 // Titles are taken as they stand, whatever punctuation they hold.
-TEST_P(ParseItem, TakesTheTitleLiterally) {
+TEST_P(ParseItem, TakesTheTitleLiterally)
+{
     auto commands = parseCommands(GetParam().text);
     ASSERT_TRUE(commands) << GetParam().text;
     ASSERT_EQ(commands->size(), 2u);
@@ -44,38 +47,39 @@ TEST_P(ParseItem, TakesTheTitleLiterally) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseItem,
-    ::testing::Values(
-        ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,Tools, (beta) edition)]", "C:\\A.EXE",
-                 "Tools, (beta) edition"},
-        ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,a)]b)]", "C:\\A.EXE", "a)]b"},
-        ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,100% \"$HOME\" `x`)]", "C:\\A.EXE",
-                 "100% \"$HOME\" `x`"},
-        ItemCase{"  [creategroup(G)]\r\n [ADDITEM(C:\\A.EXE,T)]\n", "C:\\A.EXE", "T"},
-        ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE)]", "C:\\A.EXE", ""}));
+    ::testing::Values(ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,Tools, (beta) edition)]", "C:\\A.EXE",
+                               "Tools, (beta) edition"},
+                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,a)]b)]", "C:\\A.EXE", "a)]b"},
+                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,100% \"$HOME\" `x`)]", "C:\\A.EXE",
+                               "100% \"$HOME\" `x`"},
+                      ItemCase{"  [creategroup(G)]\r\n [ADDITEM(C:\\A.EXE,T)]\n", "C:\\A.EXE", "T"},
+                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE)]", "C:\\A.EXE", ""}));
 
-TEST(ParseCommands, GroupNameKeepsCommasAndParentheses) {
+TEST(ParseCommands, GroupNameKeepsCommasAndParentheses)
+{
     auto commands = parseCommands("[CreateGroup(Tools (old), new)]");
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 1u);
     EXPECT_EQ(commands->front().name, "Tools (old), new");
 }
 
-class ParseBadText : public ::testing::TestWithParam<const char *> {};
+class ParseBadText : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ParseBadText, IsRefusedWhole) {
+TEST_P(ParseBadText, IsRefusedWhole)
+{
     EXPECT_FALSE(parseCommands(GetParam())) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseBadText,
                          ::testing::Values("CreateGroup(G)", "[ShowGroup(G,1)]", "[CreateGroup(G)",
                                            "[CreateGroup(G]", "[CreateGroup()]", "[AddItem(,Title)]",
-                                           "[CreateGroup(G)] junk",
-                                           "[Create Group(G)]"));
+                                           "[CreateGroup(G)] junk", "[Create Group(G)]"));
 
-TEST(ParseCommands, EmptyTextHasNoCommands) {
+TEST(ParseCommands, EmptyTextHasNoCommands)
+{
     auto commands = parseCommands("  ");
     ASSERT_TRUE(commands);
     EXPECT_TRUE(commands->empty());
 }
 
-} // namespace
+}  // namespace

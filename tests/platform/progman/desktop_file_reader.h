@@ -14,18 +14,18 @@ namespace progmantest {
 using Keys = std::map<std::string, std::string>;
 
 // The raw values of the keys of group "[Desktop Entry]".
-std::optional<Keys> readDesktopEntry(const std::filesystem::path &file);
+std::optional<Keys> readDesktopEntry(const std::filesystem::path& file);
 
 // A string value with its escapes (\s \n \t \r \\) undone.
-std::string unescapeString(const std::string &value);
+std::string unescapeString(const std::string& value);
 
 // An Exec value (raw, as in the file) as an argument vector; empty when it
 // breaks the quoting rules or holds a field code.
-std::vector<std::string> splitExec(const std::string &rawValue);
+std::vector<std::string> splitExec(const std::string& rawValue);
 
 // All regular files below dir, as paths relative to it.
-std::vector<std::string> filesBelow(const std::filesystem::path &dir);
+std::vector<std::string> filesBelow(const std::filesystem::path& dir);
 
-std::string readText(const std::filesystem::path &file);
+std::string readText(const std::filesystem::path& file);
 
-} // namespace progmantest
+}  // namespace progmantest

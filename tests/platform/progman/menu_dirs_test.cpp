@@ -14,13 +14,14 @@ namespace {
 
 class MenuDirsFromEnvironment : public ::testing::Test {
 protected:
-    void set(const char *name, const char *value) { env_.set(name, value); }
+    void set(const char* name, const char* value) { env_.set(name, value); }
 
 private:
     platformtest::ScopedEnv env_;
 };
 
-TEST_F(MenuDirsFromEnvironment, TakesAbsoluteXdgDirectories) {
+TEST_F(MenuDirsFromEnvironment, TakesAbsoluteXdgDirectories)
+{
     set("XDG_DATA_HOME", "/d/data");
     set("XDG_CONFIG_HOME", "/d/config");
     auto dirs = menuDirsFromEnvironment();
@@ -30,7 +31,8 @@ TEST_F(MenuDirsFromEnvironment, TakesAbsoluteXdgDirectories) {
     EXPECT_EQ(dirs->mergedMenus, "/d/config/menus/applications-merged");
 }
 
-TEST_F(MenuDirsFromEnvironment, FallsBackToHomeForUnsetOrRelativeValues) {
+TEST_F(MenuDirsFromEnvironment, FallsBackToHomeForUnsetOrRelativeValues)
+{
     set("HOME", "/h/me");
     set("XDG_DATA_HOME", nullptr);
     set("XDG_CONFIG_HOME", "relative/config");
@@ -40,24 +42,27 @@ TEST_F(MenuDirsFromEnvironment, FallsBackToHomeForUnsetOrRelativeValues) {
     EXPECT_EQ(dirs->mergedMenus, "/h/me/.config/menus/applications-merged");
 }
 
-TEST_F(MenuDirsFromEnvironment, NothingWithoutHomeOrXdgDirectories) {
+TEST_F(MenuDirsFromEnvironment, NothingWithoutHomeOrXdgDirectories)
+{
     set("HOME", nullptr);
     set("XDG_DATA_HOME", nullptr);
     set("XDG_CONFIG_HOME", "/d/config");
     EXPECT_FALSE(menuDirsFromEnvironment());
 }
 
-TEST(PrepareMenuDirs, CreatesTheDirectories) {
+TEST(PrepareMenuDirs, CreatesTheDirectories)
+{
     platformtest::TempDir tmp;
     kvw::progman::MenuDirs dirs{(tmp.path() / "a/applications").string(),
                                 (tmp.path() / "a/desktop-directories").string(),
                                 (tmp.path() / "b/menus/applications-merged").string()};
     EXPECT_TRUE(prepareMenuDirs(dirs));
     EXPECT_TRUE(std::filesystem::is_directory(dirs.mergedMenus));
-    EXPECT_TRUE(std::filesystem::is_empty(dirs.applications)); // the probe file is gone
+    EXPECT_TRUE(std::filesystem::is_empty(dirs.applications));  // the probe file is gone
 }
 
-TEST(PrepareMenuDirs, FailsWhenADirectoryCannotBeMade) {
+TEST(PrepareMenuDirs, FailsWhenADirectoryCannotBeMade)
+{
     platformtest::TempDir tmp;
     std::ofstream(tmp.path() / "file") << "x";
     kvw::progman::MenuDirs dirs{(tmp.path() / "ok/applications").string(),
@@ -66,4 +71,4 @@ TEST(PrepareMenuDirs, FailsWhenADirectoryCannotBeMade) {
     EXPECT_FALSE(prepareMenuDirs(dirs));
 }
 
-} // namespace
+}  // namespace

@@ -16,25 +16,25 @@ namespace {
 
 class ProgramManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_FALSE(tmp_.path().empty());
         dirs_ = MenuDirs{(tmp_.path() / "data/applications").string(),
                          (tmp_.path() / "data/desktop-directories").string(),
                          (tmp_.path() / "config/menus/applications-merged").string()};
-        for (const std::string &dir : {dirs_.applications, dirs_.desktopDirectories, dirs_.mergedMenus})
+        for (const std::string& dir : {dirs_.applications, dirs_.desktopDirectories, dirs_.mergedMenus})
             std::filesystem::create_directories(dir);
     }
 
     // DOS paths of drive C: map below hostRoot ("C:\DEMO\X.EXE" -> hostRoot/DEMO/X.EXE);
     // anything else does not resolve.
-    ProgramManager manager(std::string hostRoot = "/opt/inst") {
+    ProgramManager manager(std::string hostRoot = "/opt/inst")
+    {
         return ProgramManager(dirs_, [hostRoot](std::string_view dos) -> std::optional<std::string> {
-            if (dos.substr(0, 3) != "C:\\")
-                return std::nullopt;
+            if (dos.substr(0, 3) != "C:\\") return std::nullopt;
             std::string host = hostRoot + "/" + std::string(dos.substr(3));
-            for (char &c : host)
-                if (c == '\\')
-                    c = '/';
+            for (char& c : host)
+                if (c == '\\') c = '/';
             return host;
         });
     }
@@ -42,13 +42,13 @@ protected:
     std::vector<std::string> allFiles() const { return progmantest::filesBelow(tmp_.path()); }
 
     // The desktop entries of the applications directory, by Name.
-    std::map<std::string, progmantest::Keys> launchers() const {
+    std::map<std::string, progmantest::Keys> launchers() const
+    {
         std::map<std::string, progmantest::Keys> byName;
-        for (const std::string &file : progmantest::filesBelow(dirs_.applications)) {
+        for (const std::string& file : progmantest::filesBelow(dirs_.applications)) {
             auto keys = progmantest::readDesktopEntry(std::filesystem::path(dirs_.applications) / file);
             EXPECT_TRUE(keys) << file;
-            if (keys)
-                byName[progmantest::unescapeString((*keys)["Name"])] = *keys;
+            if (keys) byName[progmantest::unescapeString((*keys)["Name"])] = *keys;
         }
         return byName;
     }
@@ -57,7 +57,8 @@ protected:
     MenuDirs dirs_;
 };
 
-TEST_F(ProgramManagerTest, GroupBecomesASubmenuWithItsLaunchers) {
+TEST_F(ProgramManagerTest, GroupBecomesASubmenuWithItsLaunchers)
+{
     ProgramManager pm = manager();
     ASSERT_EQ(pm.execute("[CreateGroup(Demo Tools)][AddItem(C:\\DEMO\\DEMO.EXE,Demo)]"
                          "[AddItem(C:\\DEMO\\DEMOCFG.EXE,Demo Settings)]"),
@@ -65,7 +66,7 @@ TEST_F(ProgramManagerTest, GroupBecomesASubmenuWithItsLaunchers) {
 
     auto items = launchers();
     ASSERT_EQ(items.size(), 2u);
-    for (const auto &[name, keys] : items) {
+    for (const auto& [name, keys] : items) {
         EXPECT_EQ(keys.at("Type"), "Application");
         EXPECT_EQ(keys.at("Path"), "/opt/inst/DEMO");
     }
@@ -93,13 +94,14 @@ TEST_F(ProgramManagerTest, GroupBecomesASubmenuWithItsLaunchers) {
     EXPECT_EQ(category, items["Demo Settings"].at("Categories").substr(0, category.size()));
 }
 
-TEST_F(ProgramManagerTest, TitlesAndPathsAreTakenLiterally) {
+TEST_F(ProgramManagerTest, TitlesAndPathsAreTakenLiterally)
+{
     ProgramManager pm = manager("/tmp/my $(id) 100%/it's");
     ASSERT_EQ(pm.execute("[CreateGroup( Tools, (new))][AddItem(C:\\A.EXE,Run \"A\", `now` \\ 50%)]"),
               Result::Done);
     auto items = launchers();
     ASSERT_EQ(items.size(), 1u);
-    const auto &keys = items.begin()->second;
+    const auto& keys = items.begin()->second;
     EXPECT_EQ(items.begin()->first, "Run \"A\", `now` \\ 50%");
     EXPECT_EQ(progmantest::splitExec(keys.at("Exec")),
               std::vector<std::string>{"/tmp/my $(id) 100%/it's/A.EXE"});
@@ -109,13 +111,15 @@ TEST_F(ProgramManagerTest, TitlesAndPathsAreTakenLiterally) {
     EXPECT_EQ(progmantest::unescapeString((*group)["Name"]), " Tools, (new)");
 }
 
-TEST_F(ProgramManagerTest, AnsiTitleIsWrittenAsUtf8) {
+TEST_F(ProgramManagerTest, AnsiTitleIsWrittenAsUtf8)
+{
     ProgramManager pm = manager();
     ASSERT_EQ(pm.execute("[CreateGroup(Caf\xE9)][AddItem(C:\\A.EXE,R\xE9sum\xE9)]"), Result::Done);
     EXPECT_EQ(launchers().count("R\xC3\xA9sum\xC3\xA9"), 1u);
 }
 
-TEST_F(ProgramManagerTest, RunningTheSameTextAgainReplacesItsFiles) {
+TEST_F(ProgramManagerTest, RunningTheSameTextAgainReplacesItsFiles)
+{
     ProgramManager pm = manager();
     std::string text = "[CreateGroup(G)][AddItem(C:\\A.EXE,A)][AddItem(C:\\B.EXE,B)]";
     ASSERT_EQ(pm.execute(text), Result::Done);
@@ -125,7 +129,8 @@ TEST_F(ProgramManagerTest, RunningTheSameTextAgainReplacesItsFiles) {
     EXPECT_EQ(before.size(), 4u);
 }
 
-TEST_F(ProgramManagerTest, ItemsGoToTheGroupMadeLastEvenInALaterExecute) {
+TEST_F(ProgramManagerTest, ItemsGoToTheGroupMadeLastEvenInALaterExecute)
+{
     ProgramManager pm = manager();
     ASSERT_EQ(pm.execute("[CreateGroup(One)][CreateGroup(Two)]"), Result::Done);
     ASSERT_EQ(pm.execute("[AddItem(C:\\A.EXE,A)]"), Result::Done);
@@ -135,27 +140,30 @@ TEST_F(ProgramManagerTest, ItemsGoToTheGroupMadeLastEvenInALaterExecute) {
     EXPECT_EQ(items["A"].at("Categories").rfind("X-korvex-two-", 0), 0u) << items["A"].at("Categories");
 }
 
-TEST_F(ProgramManagerTest, ItemWithoutTitleIsNamedAfterItsFile) {
+TEST_F(ProgramManagerTest, ItemWithoutTitleIsNamedAfterItsFile)
+{
     ProgramManager pm = manager();
     ASSERT_EQ(pm.execute("[CreateGroup(G)][AddItem(C:\\APP\\TOOL.EXE)]"), Result::Done);
     EXPECT_EQ(launchers().count("TOOL.EXE"), 1u);
 }
 
 struct RefusedCase {
-    const char *what;
-    const char *text;
+    const char* what;
+    const char* text;
 };
 
-void PrintTo(const RefusedCase &c, std::ostream *os) {
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
     *os << c.what;
 }
 
 class RefusedText : public ProgramManagerTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedText, WritesNothing) {
+TEST_P(RefusedText, WritesNothing)
+{
     ProgramManager pm = manager("/opt/a=b");
     ProgramManager plain = manager();
-    ProgramManager &used = std::string(GetParam().what) == "path with =" ? pm : plain;
+    ProgramManager& used = std::string(GetParam().what) == "path with =" ? pm : plain;
     EXPECT_EQ(used.execute(GetParam().text), Result::BadCommand) << GetParam().what;
     EXPECT_TRUE(allFiles().empty()) << GetParam().what;
 }
@@ -167,16 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"path with =", "[CreateGroup(G)][AddItem(C:\\A.EXE,A)]"},
                       RefusedCase{"unknown command", "[CreateGroup(G)][DeleteGroup(G)]"},
                       RefusedCase{"malformed text", "[CreateGroup(G)][AddItem(C:\\A.EXE,A"}),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(ProgramManagerTest, UnwritableDirectoryFailsAndLeavesNoPartFile) {
+TEST_F(ProgramManagerTest, UnwritableDirectoryFailsAndLeavesNoPartFile)
+{
     std::filesystem::remove_all(dirs_.applications);
     std::ofstream(dirs_.applications) << "in the way";
     ProgramManager pm = manager();
     EXPECT_EQ(pm.execute("[CreateGroup(G)][AddItem(C:\\A.EXE,A)]"), Result::WriteFailed);
-    for (const std::string &file : allFiles())
-        EXPECT_EQ(file.find(".kvw-new"), std::string::npos) << file;
+    for (const std::string& file : allFiles()) EXPECT_EQ(file.find(".kvw-new"), std::string::npos) << file;
     EXPECT_EQ(progmantest::readText(dirs_.applications), "in the way");
 }
 
-} // namespace
+}  // namespace

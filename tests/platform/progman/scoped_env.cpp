@@ -4,8 +4,9 @@
 
 namespace platformtest {
 
-void ScopedEnv::set(const char *name, const char *value) {
-    const char *old = std::getenv(name);
+void ScopedEnv::set(const char* name, const char* value)
+{
+    const char* old = std::getenv(name);
     saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
     if (value != nullptr)
         setenv(name, value, 1);
@@ -13,7 +14,8 @@ void ScopedEnv::set(const char *name, const char *value) {
         unsetenv(name);
 }
 
-ScopedEnv::~ScopedEnv() {
+ScopedEnv::~ScopedEnv()
+{
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->wasSet)
             setenv(it->name.c_str(), it->value.c_str(), 1);
@@ -22,4 +24,4 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-} // namespace platformtest
+}  // namespace platformtest

@@ -10,11 +10,11 @@ class ScopedEnv {
 public:
     ScopedEnv() = default;
     ~ScopedEnv();
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
     // value nullptr unsets the variable.
-    void set(const char *name, const char *value);
+    void set(const char* name, const char* value);
 
 private:
     struct Saved {
@@ -25,4 +25,4 @@ private:
     std::vector<Saved> saved_;
 };
 
-} // namespace platformtest
+}  // namespace platformtest

@@ -7,13 +7,14 @@
 
 namespace platformtest {
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "kvw-test-XXXXXX").string();
-    if (char *made = mkdtemp(pattern.data()))
-        path_ = made;
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ignored;
     if (!path_.empty()) {
         // A test may have left a directory without write permission.
@@ -23,4 +24,4 @@ TempDir::~TempDir() {
     }
 }
 
-} // namespace platformtest
+}  // namespace platformtest

@@ -15,24 +15,25 @@ struct UnitCase {
 
 class DialogUnits : public ::testing::TestWithParam<UnitCase> {};
 
-TEST_P(DialogUnits, ScaleByTheFontsBaseUnits) {
+TEST_P(DialogUnits, ScaleByTheFontsBaseUnits)
+{
     const UnitCase c = GetParam();
     const rc::BaseUnits base{c.base, c.base};
     EXPECT_EQ(rc::horizontalPixels(c.units, base), c.horizontal);
     EXPECT_EQ(rc::verticalPixels(c.units, base), c.vertical);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DialogUnits, ::testing::Values(
-    UnitCase{0, 8, 0, 0},
-    UnitCase{4, 8, 8, 4},
-    UnitCase{299, 8, 598, 299},
-    UnitCase{1, 7, 2, 1},     // 1.75 and 0.875 round up
-    UnitCase{3, 6, 5, 2},     // 4.5 rounds away from zero, 2.25 down
-    UnitCase{-3, 6, -5, -2},  // negatives mirror the positives
-    UnitCase{30000, 16, 120000, 60000}),  // no 16-bit overflow
-    [](const auto& info) { return "units" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, DialogUnits,
+                         ::testing::Values(UnitCase{0, 8, 0, 0}, UnitCase{4, 8, 8, 4},
+                                           UnitCase{299, 8, 598, 299},
+                                           UnitCase{1, 7, 2, 1},     // 1.75 and 0.875 round up
+                                           UnitCase{3, 6, 5, 2},     // 4.5 rounds away from zero, 2.25 down
+                                           UnitCase{-3, 6, -5, -2},  // negatives mirror the positives
+                                           UnitCase{30000, 16, 120000, 60000}),  // no 16-bit overflow
+                         [](const auto& info) { return "units" + std::to_string(info.index); });
 
-TEST(DialogUnitsRect, MapsPositionAndSize) {
+TEST(DialogUnitsRect, MapsPositionAndSize)
+{
     const rc::BaseUnits base{8, 16};
     EXPECT_EQ(rc::toPixels(QRect(15, 28, 220, 110), base), QRect(30, 56, 440, 220));
 }

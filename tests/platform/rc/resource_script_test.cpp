@@ -46,14 +46,17 @@ bitmap 508 "program-logo.png"
 bitmap 509 ":/elsewhere/maker.png"
 )";
 
-rc::ResourceSet parsed(const char* text) {
+rc::ResourceSet parsed(const char* text)
+{
     rc::ResourceSet set;
     QString error;
-    EXPECT_TRUE(rc::parseScript(QString::fromUtf8(text), QStringLiteral(":/prog"), set, &error)) << error.toStdString();
+    EXPECT_TRUE(rc::parseScript(QString::fromUtf8(text), QStringLiteral(":/prog"), set, &error))
+        << error.toStdString();
     return set;
 }
 
-TEST(ResourceScript, DialogTemplateKeepsEveryField) {
+TEST(ResourceScript, DialogTemplateKeepsEveryField)
+{
     const rc::ResourceSet set = parsed(kSample);
     const rc::DialogTemplate* d = set.dialog(503);
     ASSERT_NE(d, nullptr);
@@ -78,7 +81,8 @@ TEST(ResourceScript, DialogTemplateKeepsEveryField) {
     EXPECT_EQ(d->controls[3].id, -1);  // unnamed controls may repeat
 }
 
-TEST(ResourceScript, TemplatesFoundByNumberAndByNameInAnyCase) {
+TEST(ResourceScript, TemplatesFoundByNumberAndByNameInAnyCase)
+{
     const rc::ResourceSet set = parsed(kSample);
     EXPECT_NE(set.dialog(rc::ResourceId("dlg_Welcome")), nullptr);
     EXPECT_NE(set.dialog(rc::ResourceId("DLG_WELCOME")), nullptr);
@@ -89,7 +93,8 @@ TEST(ResourceScript, TemplatesFoundByNumberAndByNameInAnyCase) {
     EXPECT_EQ(set.dialog("dlg_Welcome")->menu, rc::ResourceId(800));
 }
 
-TEST(ResourceScript, MenuNestsPopupsInOrder) {
+TEST(ResourceScript, MenuNestsPopupsInOrder)
+{
     const rc::ResourceSet set = parsed(kSample);
     const rc::MenuTemplate* m = set.menu(800);
     ASSERT_NE(m, nullptr);
@@ -105,7 +110,8 @@ TEST(ResourceScript, MenuNestsPopupsInOrder) {
     EXPECT_EQ(action.items[3].text, QStringLiteral("E&xit"));
 }
 
-TEST(ResourceScript, StringsAndBitmaps) {
+TEST(ResourceScript, StringsAndBitmaps)
+{
     const rc::ResourceSet set = parsed(kSample);
     EXPECT_EQ(set.string(808), QStringLiteral("Display copyright & version info"));
     EXPECT_FALSE(set.hasString(806));
@@ -122,30 +128,32 @@ struct BadScript {
 
 class ResourceScriptFaults : public ::testing::TestWithParam<BadScript> {};
 
-TEST_P(ResourceScriptFaults, AreRefusedWithTheLine) {
+TEST_P(ResourceScriptFaults, AreRefusedWithTheLine)
+{
     rc::ResourceSet set;
     QString error;
     EXPECT_FALSE(rc::parseScript(QString::fromUtf8(GetParam().text), QString(), set, &error));
     EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().lineInMessage))) << error.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResourceScriptFaults, ::testing::Values(
-    BadScript{"dialog 1\n  caption \"open\n", "line 2"},
-    BadScript{"dialog 1\n", "not closed"},
-    BadScript{"end\n", "line 1"},
-    BadScript{"dialog 1\nend\ndialog 1\nend\n", "line 4"},
-    BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3\nend\n", "line 2"},
-    BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3 4\n  control 5 edit \"\" 1 2 3 4\nend\n", "line 3"},
-    BadScript{"strings\n  1 \"a\"\n  1 \"b\"\nend\n", "line 3"},
-    BadScript{"strings\n  x \"a\"\nend\n", "line 2"},
-    BadScript{"dialog 2bad\nend\n", "line 1"},
-    BadScript{"bitmap 5\n", "line 1"},
-    BadScript{"menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n", "line 3"},
-    BadScript{"dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
-    BadScript{"widget 1\n", "unknown statement"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceScriptFaults,
+    ::testing::Values(
+        BadScript{"dialog 1\n  caption \"open\n", "line 2"}, BadScript{"dialog 1\n", "not closed"},
+        BadScript{"end\n", "line 1"}, BadScript{"dialog 1\nend\ndialog 1\nend\n", "line 4"},
+        BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3\nend\n", "line 2"},
+        BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3 4\n  control 5 edit \"\" 1 2 3 4\nend\n",
+                  "line 3"},
+        BadScript{"strings\n  1 \"a\"\n  1 \"b\"\nend\n", "line 3"},
+        BadScript{"strings\n  x \"a\"\nend\n", "line 2"}, BadScript{"dialog 2bad\nend\n", "line 1"},
+        BadScript{"bitmap 5\n", "line 1"},
+        BadScript{"menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n", "line 3"},
+        BadScript{"dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
+        BadScript{"widget 1\n", "unknown statement"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(ResourceScript, LoadsFromAFileAndResolvesBitmapsBesideIt) {
+TEST(ResourceScript, LoadsFromAFileAndResolvesBitmapsBesideIt)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("p.rcs")));

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QProcess>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -25,7 +25,8 @@ namespace {
 
 std::vector<UINT> seen;  // messages the test procedures received
 
-LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     seen.push_back(message);
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -44,7 +45,8 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-WNDCLASS classNamed(const char *name) {
+WNDCLASS classNamed(const char* name)
+{
     WNDCLASS wc;
     wc.lpfnWndProc = recordingProc;
     wc.hbrBackground = GetStockBrush(BLACK_BRUSH);
@@ -54,7 +56,8 @@ WNDCLASS classNamed(const char *name) {
 
 int lastCommand = 0;
 
-BOOL CALLBACK commandEndsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL CALLBACK commandEndsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
     seen.push_back(message);
     if (message == WM_INITDIALOG) return TRUE;
     if (message == WM_COMMAND) {
@@ -64,7 +67,7 @@ BOOL CALLBACK commandEndsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
-const char *const kScript = R"(
+const char* const kScript = R"(
 dialog dlg_Test
   caption "Test %s"
   style popup caption sysmenu modalframe visible
@@ -79,7 +82,10 @@ dialog dlg_Test
 end
 )";
 
-QColor pixel(const QImage &image, int x, int y) { return image.pixelColor(x, y); }
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 
 }  // namespace
 
@@ -88,7 +94,8 @@ class GuiTest : public QObject {
     QTemporaryDir scratch;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QVERIFY(scratch.isValid());
         const QString script = scratch.filePath("test.rcs");
         QFile f(script);
@@ -98,15 +105,16 @@ private slots:
         QVERIFY(setResourceScript(script.toUtf8().constData()));
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         winlayer::testing::clearHooks();
         MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
         seen.clear();
     }
 
-    void aClassNameIsRefusedWhileAnotherCopyHoldsIt() {
+    void aClassNameIsRefusedWhileAnotherCopyHoldsIt()
+    {
         WNDCLASS wc = classNamed("Lock Test Setup");
         QVERIFY(RegisterClass(&wc) != 0);
         WNDCLASS again = classNamed("LOCK TEST SETUP");
@@ -122,17 +130,20 @@ private slots:
         QVERIFY(UnregisterClass("Lock Test Setup", nullptr));
     }
 
-    void windowProcedureGetsPaintAndDestroy() {
+    void windowProcedureGetsPaintAndDestroy()
+    {
         WNDCLASS wc = classNamed("Paint Test");
         QVERIFY(RegisterClass(&wc));
-        HWND w = CreateWindow("Paint Test", "Paint Test", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindow("Paint Test", "Paint Test", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                              nullptr);
         QVERIFY(w);
         ShowWindow(w, SW_SHOWNORMAL);
         UpdateWindow(w);
         QCOMPARE(std::count(seen.begin(), seen.end(), WM_PAINT), 1);
         const QImage canvas = winlayer::testing::canvasOf(w);
         QCOMPARE(pixel(canvas, 9, 9), QColor(Qt::red));
-        QCOMPARE(pixel(canvas, 10, 10), QColor(Qt::black));  // right and bottom edges exclusive; class background
+        QCOMPARE(pixel(canvas, 10, 10),
+                 QColor(Qt::black));  // right and bottom edges exclusive; class background
         UpdateWindow(w);
         QCOMPARE(std::count(seen.begin(), seen.end(), WM_PAINT), 1);  // nothing waits to be painted
 
@@ -146,7 +157,8 @@ private slots:
         UnregisterClass("Paint Test", nullptr);
     }
 
-    void peekMessageTakesOneMessageAtATime() {
+    void peekMessageTakesOneMessageAtATime()
+    {
         PostMessage(nullptr, WM_COMMAND, 1, 0);
         PostMessage(nullptr, WM_COMMAND, 2, 0);
         MSG m;
@@ -159,7 +171,8 @@ private slots:
         QVERIFY(!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     }
 
-    void messagesForAGoneDialogAndItsControlsAreDropped() {
+    void messagesForAGoneDialogAndItsControlsAreDropped()
+    {
         // Keys typed ahead into a dialog that then ends must not reach a
         // window made later in the same place.
         HWND dialog = CreateDialog(nullptr, "dlg_Test", nullptr, commandEndsDialog);
@@ -171,7 +184,8 @@ private slots:
         QVERIFY(!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     }
 
-    void dialogKeys_data() {
+    void dialogKeys_data()
+    {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("command");
         QTest::newRow("Enter is the default button") << "enter" << 1;
@@ -181,15 +195,16 @@ private slots:
         QTest::newRow("a click is the button's command") << "click-3" << 3;
     }
 
-    void dialogKeys() {
+    void dialogKeys()
+    {
         QFETCH(QString, action);
         QFETCH(int, command);
         bool acted = false;
-        winlayer::testing::setDialogHook([&](HWND dialog, const std::string &name) {
+        winlayer::testing::setDialogHook([&](HWND dialog, const std::string& name) {
             if (acted || name != "dlg_Test") return false;
             acted = true;
-            QWidget *surface = winlayer::testing::widgetOf(dialog);
-            QWidget *other = winlayer::testing::widgetOf(GetDlgItem(dialog, 3));
+            QWidget* surface = winlayer::testing::widgetOf(dialog);
+            QWidget* other = winlayer::testing::widgetOf(GetDlgItem(dialog, 3));
             if (action == "enter") QTest::keyClick(surface, Qt::Key_Return);
             if (action == "enter-on-3") QTest::keyClick(other, Qt::Key_Return);
             if (action == "escape") QTest::keyClick(surface, Qt::Key_Escape);
@@ -202,13 +217,15 @@ private slots:
         QCOMPARE(lastCommand, command);
     }
 
-    void dialogWithoutAnswerEndsInsteadOfHanging() {
-        winlayer::testing::setDialogHook([](HWND, const std::string &) { return false; });
+    void dialogWithoutAnswerEndsInsteadOfHanging()
+    {
+        winlayer::testing::setDialogHook([](HWND, const std::string&) { return false; });
         QCOMPARE(DialogBox(nullptr, "dlg_Test", nullptr, commandEndsDialog), -1);
         QCOMPARE(DialogBox(nullptr, "dlg_Missing", nullptr, commandEndsDialog), -1);
     }
 
-    void controlTextsAndTheirShownForm() {
+    void controlTextsAndTheirShownForm()
+    {
         HWND dialog = CreateDialog(nullptr, "dlg_Test", nullptr, commandEndsDialog);
         QVERIFY(dialog);
         QVERIFY(winlayer::testing::widgetOf(dialog)->isVisible());  // the template says visible
@@ -218,7 +235,7 @@ private slots:
         HWND label = GetDlgItem(dialog, 901);
         SendMessage(label, WM_GETTEXT, 6, LPARAM(text));
         QCOMPARE(std::string(text), std::string("Hello"));  // capacity cuts
-        auto *shown = qobject_cast<QLabel *>(winlayer::testing::widgetOf(label));
+        auto* shown = qobject_cast<QLabel*>(winlayer::testing::widgetOf(label));
         QCOMPARE(shown->text(), QString("Hello %s  more"));  // '&' marks a letter in a label
         HWND edit = GetDlgItem(dialog, 101);
         QTest::keyClicks(winlayer::testing::widgetOf(edit), "C:\\NEW");
@@ -229,7 +246,8 @@ private slots:
         DestroyWindow(dialog);
     }
 
-    void modelessDialogHasNoDialogKeys() {
+    void modelessDialogHasNoDialogKeys()
+    {
         HWND dialog = CreateDialog(nullptr, "dlg_Test", nullptr, commandEndsDialog);
         seen.clear();
         QTest::keyClick(winlayer::testing::widgetOf(dialog), Qt::Key_Escape);
@@ -244,10 +262,11 @@ private slots:
         DestroyWindow(dialog);
     }
 
-    void messageBoxIsAnsweredByTheHook() {
+    void messageBoxIsAnsweredByTheHook()
+    {
         std::string text, caption;
         UINT type = 0;
-        winlayer::testing::setMessageBoxHook([&](HWND, const std::string &t, const std::string &c, UINT f) {
+        winlayer::testing::setMessageBoxHook([&](HWND, const std::string& t, const std::string& c, UINT f) {
             text = t;
             caption = c;
             type = f;
@@ -259,22 +278,28 @@ private slots:
         QCOMPARE(type, MB_YESNO | MB_ICONQUESTION);
     }
 
-    void messageBoxShowsWhatTheFlagsAsk_data() {
+    void messageBoxShowsWhatTheFlagsAsk_data()
+    {
         QTest::addColumn<uint>("type");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("pressed");  // index of the button the user presses
         QTest::addColumn<int>("answer");
-        QTest::newRow("OK with exclamation") << uint(MB_ICONEXCLAMATION) << QStringList{"OK"} << int(QMessageBox::Warning) << 0 << IDOK;
-        QTest::newRow("OK and Cancel with stop") << uint(MB_OKCANCEL | MB_ICONHAND) << QStringList{"OK", "Cancel"}
-                                                 << int(QMessageBox::Critical) << 1 << IDCANCEL;
-        QTest::newRow("Yes and No with question") << uint(MB_YESNO | MB_ICONQUESTION) << QStringList{"&Yes", "&No"}
-                                                  << int(QMessageBox::Question) << 0 << IDYES;
-        QTest::newRow("information") << uint(MB_ICONINFORMATION) << QStringList{"OK"} << int(QMessageBox::Information) << 0 << IDOK;
+        QTest::newRow("OK with exclamation")
+            << uint(MB_ICONEXCLAMATION) << QStringList{"OK"} << int(QMessageBox::Warning) << 0 << IDOK;
+        QTest::newRow("OK and Cancel with stop")
+            << uint(MB_OKCANCEL | MB_ICONHAND) << QStringList{"OK", "Cancel"} << int(QMessageBox::Critical)
+            << 1 << IDCANCEL;
+        QTest::newRow("Yes and No with question")
+            << uint(MB_YESNO | MB_ICONQUESTION) << QStringList{"&Yes", "&No"} << int(QMessageBox::Question)
+            << 0 << IDYES;
+        QTest::newRow("information") << uint(MB_ICONINFORMATION) << QStringList{"OK"}
+                                     << int(QMessageBox::Information) << 0 << IDOK;
         QTest::newRow("no icon") << uint(MB_OK) << QStringList{"OK"} << int(QMessageBox::NoIcon) << 0 << IDOK;
     }
 
-    void messageBoxShowsWhatTheFlagsAsk() {
+    void messageBoxShowsWhatTheFlagsAsk()
+    {
         QFETCH(uint, type);
         QFETCH(QStringList, buttons);
         QFETCH(int, icon);
@@ -285,20 +310,22 @@ private slots:
         QString title, text;
         // The user, once the box is up.
         std::function<void()> user = [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
                 QTimer::singleShot(0, user);
                 return;
             }
-            for (QAbstractButton *b : box->buttons()) shown << b->text();
+            for (QAbstractButton* b : box->buttons()) shown << b->text();
             shownIcon = box->icon();
             title = box->windowTitle();
             text = box->text();
-            QAbstractButton *press = nullptr;
-            for (QAbstractButton *b : box->buttons())
+            QAbstractButton* press = nullptr;
+            for (QAbstractButton* b : box->buttons())
                 if (b->text() == buttons.value(pressed)) press = b;
-            if (press) press->click();
-            else box->reject();
+            if (press)
+                press->click();
+            else
+                box->reject();
         };
         QTimer::singleShot(0, user);
         QCOMPARE(MessageBox(nullptr, "First line.\n Second", "Caption", type), answer);
@@ -310,7 +337,8 @@ private slots:
         QCOMPARE(text, QString("First line.\n Second"));
     }
 
-    void rectangleAndClippedText() {
+    void rectangleAndClippedText()
+    {
         WNDCLASS wc = classNamed("Draw Test");
         wc.lpfnWndProc = DefWindowProc;
         wc.hbrBackground = GetStockBrush(GRAY_BRUSH);
@@ -327,9 +355,9 @@ private slots:
         ExtTextOut(dc, 100, 5, ETO_CLIPPED, &left, "WWWWWWWWWW", 10, nullptr);
         ReleaseDC(w, dc);
         const QImage c = winlayer::testing::canvasOf(w);
-        QCOMPARE(pixel(c, 10, 10), QColor(Qt::black));   // frame, top-left corner
-        QCOMPARE(pixel(c, 19, 15), QColor(Qt::black));   // last column and row are frame
-        QCOMPARE(pixel(c, 11, 11), QColor(Qt::white));   // inside: the default white brush
+        QCOMPARE(pixel(c, 10, 10), QColor(Qt::black));      // frame, top-left corner
+        QCOMPARE(pixel(c, 19, 15), QColor(Qt::black));      // last column and row are frame
+        QCOMPARE(pixel(c, 11, 11), QColor(Qt::white));      // inside: the default white brush
         QCOMPARE(pixel(c, 20, 16), QColor(128, 128, 128));  // beyond: untouched
         int yellowInside = 0, yellowOutside = 0;
         for (int y = 0; y < 40; ++y)
@@ -344,12 +372,15 @@ private slots:
         UnregisterClass("Draw Test", nullptr);
     }
 
-    void timesNewRomanFallsBackToAMetricTwin() {
-        HFONT font = CreateFont(54, 0, 0, 0, 700, 1, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                PROOF_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
+    void timesNewRomanFallsBackToAMetricTwin()
+    {
+        HFONT font =
+            CreateFont(54, 0, 0, 0, 700, 1, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       PROOF_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
         QVERIFY(font);
         const QFontInfo info(font->font);
-        QVERIFY2(info.family() == "Times New Roman" || info.family() == "Liberation Serif", qPrintable(info.family()));
+        QVERIFY2(info.family() == "Times New Roman" || info.family() == "Liberation Serif",
+                 qPrintable(info.family()));
         QVERIFY(info.italic());
         QVERIFY(info.bold());
         QVERIFY(qAbs(QFontMetrics(font->font).height() - 54) <= 2);  // a positive height is the cell
@@ -357,7 +388,8 @@ private slots:
         QVERIFY(!DeleteObject(font));  // gone: a second delete is refused, not a crash
     }
 
-    void systemDirectoriesAreOursAndReachableAsDosPaths() {
+    void systemDirectoriesAreOursAndReachableAsDosPaths()
+    {
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         QVERIFY(dos::setDriveTable({{'C', home.path().toStdString()}}) == 0);
@@ -368,14 +400,16 @@ private slots:
         QCOMPARE(std::string(dir), std::string("C:\\KORVEX\\WINDOWS\\SYSTEM"));
         QVERIFY(QDir(home.filePath("korvex/WINDOWS/SYSTEM")).exists());
         char small[5] = "xxxx";
-        QCOMPARE(GetSystemDirectory(small, sizeof small), UINT(std::strlen("C:\\KORVEX\\WINDOWS\\SYSTEM") + 1));
+        QCOMPARE(GetSystemDirectory(small, sizeof small),
+                 UINT(std::strlen("C:\\KORVEX\\WINDOWS\\SYSTEM") + 1));
         QCOMPARE(std::string(small), std::string("xxxx"));  // too small: the size needed, nothing stored
         dos::resetDriveTable();
         qunsetenv("XDG_DATA_HOME");
     }
 };
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv)
+{
     // A second copy of a program, for the class-lock test.
     if (argc == 3 && std::string(argv[1]) == "--register-class") {
         QGuiApplication app(argc, argv);

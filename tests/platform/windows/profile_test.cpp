@@ -11,38 +11,38 @@
 
 namespace {
 
-const char *const kProfile =
-    "; a comment before any section\r\n"
-    "stray=before any section\r\n"
-    "[Application]\r\n"
-    "  Name  =  Demo Tools  \r\n"
-    "Quoted=\"  kept blanks  \"\r\n"
-    "Half=\"open\r\n"
-    "Empty=\r\n"
-    "; Name=commented out\r\n"
-    "Inline=a ; not a comment\r\n"
-    "no equals sign here\r\n"
-    "name=second spelling loses\r\n"
-    "[ Files ]\n"
-    "A.EXE=Main program,1,p\n"
-    "b.txt=Docs,1, P\n"
-    "[application]\n"
-    "Name=later section of the same name\n"
-    "[Empty]\n"
-    "[Last]\n"
-    "Key=value\x1a"
-    "AfterEof=never seen\n";
+const char* const kProfile = "; a comment before any section\r\n"
+                             "stray=before any section\r\n"
+                             "[Application]\r\n"
+                             "  Name  =  Demo Tools  \r\n"
+                             "Quoted=\"  kept blanks  \"\r\n"
+                             "Half=\"open\r\n"
+                             "Empty=\r\n"
+                             "; Name=commented out\r\n"
+                             "Inline=a ; not a comment\r\n"
+                             "no equals sign here\r\n"
+                             "name=second spelling loses\r\n"
+                             "[ Files ]\n"
+                             "A.EXE=Main program,1,p\n"
+                             "b.txt=Docs,1, P\n"
+                             "[application]\n"
+                             "Name=later section of the same name\n"
+                             "[Empty]\n"
+                             "[Last]\n"
+                             "Key=value\x1a"
+                             "AfterEof=never seen\n";
 
 struct ValueCase {
-    const char *section;
-    const char *key;
-    const char *expected;
+    const char* section;
+    const char* key;
+    const char* expected;
 };
 
 class ProfileValue : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(ProfileValue, IsFound) {
-    const ValueCase &c = GetParam();
+TEST_P(ProfileValue, IsFound)
+{
+    const ValueCase& c = GetParam();
     char out[256];
     int n = profileLookup(kProfile, c.section, c.key, "<default>", out, sizeof out);
     EXPECT_STREQ(out, c.expected);
@@ -51,32 +51,35 @@ TEST_P(ProfileValue, IsFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileValue,
-    ::testing::Values(ValueCase{"Application", "Name", "Demo Tools"},      // blanks around key and value
-                      ValueCase{"APPLICATION", "nAmE", "Demo Tools"},      // case of section and key
+    ::testing::Values(ValueCase{"Application", "Name", "Demo Tools"},         // blanks around key and value
+                      ValueCase{"APPLICATION", "nAmE", "Demo Tools"},         // case of section and key
                       ValueCase{"Application", "Quoted", "  kept blanks  "},  // quotes go, blanks inside stay
-                      ValueCase{"Application", "Half", "\"open"},         // one quote is text
-                      ValueCase{"Application", "Empty", ""},              // present but empty: not the default
+                      ValueCase{"Application", "Half", "\"open"},             // one quote is text
+                      ValueCase{"Application", "Empty", ""},  // present but empty: not the default
                       ValueCase{"Application", "Inline", "a ; not a comment"},
                       ValueCase{"Application", "Missing", "<default>"},
                       ValueCase{"Nowhere", "Name", "<default>"},
-                      ValueCase{"Files", "a.exe", "Main program,1,p"},     // section name with blanks inside brackets
+                      ValueCase{"Files", "a.exe",
+                                "Main program,1,p"},  // section name with blanks inside brackets
                       ValueCase{"Last", "Key", "value"},
-                      ValueCase{"Last", "AfterEof", "<default>"},          // Ctrl-Z ends the file
+                      ValueCase{"Last", "AfterEof", "<default>"},  // Ctrl-Z ends the file
                       ValueCase{"", "stray", "<default>"}),
-    [](const ::testing::TestParamInfo<ValueCase> &info) {
+    [](const ::testing::TestParamInfo<ValueCase>& info) {
         std::string name = "case" + std::to_string(info.index) + "_";
-        for (const char *p = info.param.key; *p; ++p)
+        for (const char* p = info.param.key; *p; ++p)
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });
 
-std::vector<std::string> names(const char *list) {
+std::vector<std::string> names(const char* list)
+{
     std::vector<std::string> out;
-    for (const char *p = list; *p; p += std::string(p).size() + 1) out.emplace_back(p);
+    for (const char* p = list; *p; p += std::string(p).size() + 1) out.emplace_back(p);
     return out;
 }
 
-TEST(ProfileList, KeysInFileOrderWithClosingDoubleNul) {
+TEST(ProfileList, KeysInFileOrderWithClosingDoubleNul)
+{
     char out[64];
     std::memset(out, 'x', sizeof out);
     int n = profileLookup(kProfile, "files", nullptr, "", out, sizeof out);
@@ -85,7 +88,8 @@ TEST(ProfileList, KeysInFileOrderWithClosingDoubleNul) {
     EXPECT_EQ(out[12], '\0');
 }
 
-TEST(ProfileList, FirstSectionOfANameCountsAndRepeatedKeysAreListedOnce) {
+TEST(ProfileList, FirstSectionOfANameCountsAndRepeatedKeysAreListedOnce)
+{
     char out[128];
     profileLookup(kProfile, "Application", nullptr, "", out, sizeof out);
     EXPECT_EQ(names(out), (std::vector<std::string>{"Name", "Quoted", "Half", "Empty", "Inline"}));
@@ -93,8 +97,9 @@ TEST(ProfileList, FirstSectionOfANameCountsAndRepeatedKeysAreListedOnce) {
     EXPECT_STREQ(out, "Demo Tools");
 }
 
-TEST(ProfileList, AbsentAndEmptySectionsGiveEmptyLists) {
-    for (const char *section : {"Empty", "Absent"}) {
+TEST(ProfileList, AbsentAndEmptySectionsGiveEmptyLists)
+{
+    for (const char* section : {"Empty", "Absent"}) {
         char out[8] = "xxxxxxx";
         EXPECT_EQ(profileLookup(kProfile, section, nullptr, "ignored", out, sizeof out), 0);
         EXPECT_EQ(out[0], '\0');
@@ -102,7 +107,8 @@ TEST(ProfileList, AbsentAndEmptySectionsGiveEmptyLists) {
     }
 }
 
-TEST(ProfileList, NamesThatDoNotFitWholeAreLeftOut) {
+TEST(ProfileList, NamesThatDoNotFitWholeAreLeftOut)
+{
     char out[10];
     // "A.EXE\0" takes 6, the closing NUL 1; "b.txt\0" would need 6 more.
     int n = profileLookup(kProfile, "Files", nullptr, "", out, sizeof out);
@@ -110,13 +116,15 @@ TEST(ProfileList, NamesThatDoNotFitWholeAreLeftOut) {
     EXPECT_EQ(n, 6);
 }
 
-TEST(ProfileList, SectionNamesWhenNoSectionIsGiven) {
+TEST(ProfileList, SectionNamesWhenNoSectionIsGiven)
+{
     char out[128];
     profileLookup(kProfile, nullptr, nullptr, "", out, sizeof out);
     EXPECT_EQ(names(out), (std::vector<std::string>{"Application", "Files", "Empty", "Last"}));
 }
 
-TEST(ProfileCapacity, ValuesAndDefaultsAreCutToFit) {
+TEST(ProfileCapacity, ValuesAndDefaultsAreCutToFit)
+{
     char out[5];
     EXPECT_EQ(profileLookup(kProfile, "Application", "Name", "", out, sizeof out), 4);
     EXPECT_STREQ(out, "Demo");
@@ -128,7 +136,8 @@ TEST(ProfileCapacity, ValuesAndDefaultsAreCutToFit) {
     EXPECT_EQ(profileLookup(kProfile, "Application", "Name", "", one, 0), 0);
 }
 
-TEST(ProfileFile, ReadThroughDosPathAndMissingFileGivesDefaults) {
+TEST(ProfileFile, ReadThroughDosPathAndMissingFileGivesDefaults)
+{
     dos_testing::TempDrive drive;
     drive.mkdir("dist");
     drive.write("dist/setup.ini", "[Application]\r\nName=From Disk\r\n");

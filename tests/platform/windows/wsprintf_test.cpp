@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(Wsprintf, Conversions) {
+TEST(Wsprintf, Conversions)
+{
     char out[64];
     struct Case {
         std::string got, want;
@@ -23,15 +24,16 @@ TEST(Wsprintf, Conversions) {
         {f("%5d|%-5d|%05d", 42, 42, -42), "   42|42   |-0042"},
         {f("%u %x %X %c", 4000000000u, 255u, 255u, 'Z'), "4000000000 ff FF Z"},
         {f("%ld", 123456789L), "123456789"},
-        {f("%.3s|%s", "abcdef", static_cast<const char *>(nullptr)), "abc|(null)"},
+        {f("%.3s|%s", "abcdef", static_cast<const char*>(nullptr)), "abc|(null)"},
         {f("%s\\%s", "C:\\APP", "A.EXE"), "C:\\APP\\A.EXE"},
-        {f("100%"), "100%"},      // a lone percent at the end stays
+        {f("100%"), "100%"},        // a lone percent at the end stays
         {f("%n%f", 1, 2), "%n%f"},  // conversions it does not know are shown, never run
     };
-    for (const Case &c : cases) EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-TEST(Wsprintf, CapacityCutsAndWsprintfStopsAtItsLimit) {
+TEST(Wsprintf, CapacityCutsAndWsprintfStopsAtItsLimit)
+{
     char small[6];
     EXPECT_EQ(wnsprintf(small, sizeof small, "%s", "abcdefgh"), 5);
     EXPECT_STREQ(small, "abcde");

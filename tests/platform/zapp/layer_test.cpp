@@ -20,30 +20,64 @@
 namespace {
 
 // Runs `step` inside the next modal loop, then the loop goes on.
-void whileModal(std::function<void()> step) { QTimer::singleShot(0, step); }
+void whileModal(std::function<void()> step)
+{
+    QTimer::singleShot(0, step);
+}
 
 // Types text as key presses (QTest's own typing knows ASCII only).
-void type(QWidget* w, const QString& text) {
+void type(QWidget* w, const QString& text)
+{
     for (QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
 }
 
-QPushButton* button(zFormDialog& d, int id) { return qobject_cast<QPushButton*>(d.controlWidget(id)); }
-QLineEdit* edit(zFormDialog& d, int id) { return qobject_cast<QLineEdit*>(d.controlWidget(id)); }
+QPushButton* button(zFormDialog& d, int id)
+{
+    return qobject_cast<QPushButton*>(d.controlWidget(id));
+}
+QLineEdit* edit(zFormDialog& d, int id)
+{
+    return qobject_cast<QLineEdit*>(d.controlWidget(id));
+}
 
 // A scroller that notes every notification it gets.
 class NotingScroller : public zScroller {
 public:
     using zScroller::zScroller;
     QStringList notes;
-    int vertLineMove() override { notes << "line"; return zScroller::vertLineMove(); }
-    int vertPageMove() override { notes << "page"; return zScroller::vertPageMove(); }
-    int vertTop() override { notes << "top"; return zScroller::vertTop(); }
-    int vertBottom() override { notes << "bottom"; return zScroller::vertBottom(); }
-    int vertThumbTrack() override { notes << "track"; return 0; }
-    int vertThumbPos() override { notes << QStringLiteral("pos %1").arg(owner()->scrollBarVert()->pos()); return 1; }
+    int vertLineMove() override
+    {
+        notes << "line";
+        return zScroller::vertLineMove();
+    }
+    int vertPageMove() override
+    {
+        notes << "page";
+        return zScroller::vertPageMove();
+    }
+    int vertTop() override
+    {
+        notes << "top";
+        return zScroller::vertTop();
+    }
+    int vertBottom() override
+    {
+        notes << "bottom";
+        return zScroller::vertBottom();
+    }
+    int vertThumbTrack() override
+    {
+        notes << "track";
+        return 0;
+    }
+    int vertThumbPos() override
+    {
+        notes << QStringLiteral("pos %1").arg(owner()->scrollBarVert()->pos());
+        return 1;
+    }
 };
 
 }  // namespace
@@ -53,7 +87,8 @@ class LayerTest : public QObject {
     zApp* application = nullptr;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         static int argc = 1;
         static char name[] = "zapp_layer_test";
         static char* argv[] = {name, nullptr};
@@ -62,7 +97,8 @@ private slots:
         QVERIFY2(application->loadResources(zApp::defaultResources(), &error), qPrintable(error));
     }
 
-    void formPlacesControlsInDialogUnits() {
+    void formPlacesControlsInDialogUnits()
+    {
         zFormDialog d(nullptr, 10);
         QVERIFY(d.valid());
         QCOMPARE(d.windowTitle(), QStringLiteral("Form"));
@@ -78,7 +114,8 @@ private slots:
         QCOMPARE(missing.modal(), 0);
     }
 
-    void formUnderAMenuKeepsItsClientArea() {
+    void formUnderAMenuKeepsItsClientArea()
+    {
         zFormDialog d(nullptr, "FRAME_WITH_MENU");  // names match in any case
         QVERIFY(d.valid());
         const QSize before = d.getInterior().size();
@@ -87,17 +124,23 @@ private slots:
         QCOMPARE(d.getInterior().size(), before);
     }
 
-    void okKeepsTheDialogOpenUntilEveryFieldHasText_data() {
+    void okKeepsTheDialogOpenUntilEveryFieldHasText_data()
+    {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("focusId");  // where the refused OK leaves the focus, 0: accepted
-        QTest::newRow("both given") << "a" << "b" << 0;
-        QTest::newRow("first empty") << "" << "b" << 20;
-        QTest::newRow("second empty") << "a" << "" << 21;
-        QTest::newRow("blanks count as text") << " " << " " << 0;
+        QTest::newRow("both given") << "a"
+                                    << "b" << 0;
+        QTest::newRow("first empty") << ""
+                                     << "b" << 20;
+        QTest::newRow("second empty") << "a"
+                                      << "" << 21;
+        QTest::newRow("blanks count as text") << " "
+                                              << " " << 0;
     }
 
-    void okKeepsTheDialogOpenUntilEveryFieldHasText() {
+    void okKeepsTheDialogOpenUntilEveryFieldHasText()
+    {
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(int, focusId);
@@ -135,34 +178,44 @@ private slots:
         }
     }
 
-    void everyWayOutButOkLeavesTheDataAlone_data() {
+    void everyWayOutButOkLeavesTheDataAlone_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("cancel button") << "cancel";
         QTest::newRow("escape") << "escape";
         QTest::newRow("close box") << "close";
     }
 
-    void everyWayOutButOkLeavesTheDataAlone() {
+    void everyWayOutButOkLeavesTheDataAlone()
+    {
         QFETCH(QString, how);
         zFormDialog d(nullptr, 10);
         zString a = "kept";
         new zEditLine(&d, 20, &a, 10);
         whileModal([&] {
             edit(d, 20)->setText("typed");
-            if (how == "cancel") button(d, 2)->click();
-            else if (how == "escape") QTest::keyClick(&d, Qt::Key_Escape);
-            else d.close();
+            if (how == "cancel")
+                button(d, 2)->click();
+            else if (how == "escape")
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                d.close();
         });
         QCOMPARE(d.modal(), 0);
         QCOMPARE(a, QStringLiteral("kept"));
     }
 
-    void enterPressesTheFocusedButtonElseTheDefault() {
+    void enterPressesTheFocusedButtonElseTheDefault()
+    {
         zFormDialog d(nullptr, 10);
         int others = 0;
         struct Counter {
             int* n;
-            int clicked(zEvent*) { ++*n; return 1; }
+            int clicked(zEvent*)
+            {
+                ++*n;
+                return 1;
+            }
         } counter{&others};
         auto* other = new zPushButton(&d, 3);
         other->setNotifyClicked(&counter, &Counter::clicked);
@@ -176,7 +229,8 @@ private slots:
         QCOMPARE(others, 1);
     }
 
-    void editLineLimitCountsStoredBytes() {
+    void editLineLimitCountsStoredBytes()
+    {
         zFormDialog d(nullptr, 10);
         zString a, b;
         auto* first = new zEditLine(&d, 20, &a, 4);
@@ -198,7 +252,8 @@ private slots:
         QCOMPARE(edit(d, 20)->text(), QStringLiteral("longer than fou"));
     }
 
-    void scrollBarActionsNotifyAsTheTableSays() {
+    void scrollBarActionsNotifyAsTheTableSays()
+    {
         zWindow w(nullptr, nullptr, WS_VSCROLL);
         NotingScroller s(&w);
         w.scroller(&s);
@@ -214,7 +269,8 @@ private slots:
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);  // at the end: nothing
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        QCOMPARE(s.notes, (QStringList{"line", "pos 5", "page", "pos 35", "bottom", "pos 100", "top", "pos 0"}));
+        QCOMPARE(s.notes,
+                 (QStringList{"line", "pos 5", "page", "pos 35", "bottom", "pos 100", "top", "pos 0"}));
         QCOMPARE(info->oldPos(), 100);
 
         // Dragging moves the thumb only; the release notifies.
@@ -229,7 +285,8 @@ private slots:
         QCOMPARE(info->pos(), 70);
     }
 
-    void scrollInfoClampsHidesAndReachesFarBeyond16Bits() {
+    void scrollInfoClampsHidesAndReachesFarBeyond16Bits()
+    {
         zWindow w(nullptr, nullptr, WS_VSCROLL | WS_HSCROLL);
         w.resize(300, 200);
         w.show();
@@ -250,7 +307,8 @@ private slots:
         QCOMPARE(v->pos(), 10);
     }
 
-    void textPaneWritesWrapsAndMovesUp() {
+    void textPaneWritesWrapsAndMovesUp()
+    {
         zWindow parent(nullptr, nullptr, 0);
         zTextPane pane(&parent, nullptr, WS_CHILD, 3, 4);
         pane.canvas()->textColor(zColor(255, 0, 0));
@@ -273,12 +331,14 @@ private slots:
         QCOMPARE(pane.rowText(0), QByteArray());
     }
 
-    void writingInsideAPaintAsksForNoFurtherPaint() {
+    void writingInsideAPaintAsksForNoFurtherPaint()
+    {
         // A pane that writes its page from draw, as the output pane does.
         struct PagePane : zTextPane {
             using zTextPane::zTextPane;
             int draws = 0;
-            int draw(zDrawEvt*) override {
+            int draw(zDrawEvt*) override
+            {
                 clear();
                 put("page\r\n");
                 ++draws;
@@ -297,7 +357,8 @@ private slots:
         QCOMPARE(pane->rowText(0), QByteArray("page"));
     }
 
-    void textStreamFormatsIntoThreeHundredCharacters() {
+    void textStreamFormatsIntoThreeHundredCharacters()
+    {
         zWindow parent(nullptr, nullptr, 0);
         zTextPane pane(&parent, nullptr, WS_CHILD, 1, 400);
         const std::string longText(350, 'x');
@@ -306,7 +367,8 @@ private slots:
         QVERIFY(pane.rowText(0).startsWith("07xxx"));
     }
 
-    void statusLineShowsOverwriteAndMenuHelpOverItsText() {
+    void statusLineShowsOverwriteAndMenuHelpOverItsText()
+    {
         zWindow frame(nullptr, nullptr, 0);
         zStatusLineEZ line(&frame, new zGravSizer(zGravSizer::Bottom, 20));
         line.setText("ready");
@@ -323,7 +385,8 @@ private slots:
         QCOMPARE(line.shownText(), QStringLiteral("ready"));
     }
 
-    void menuItemsShowTheirStringWhileHighlighted() {
+    void menuItemsShowTheirStringWhileHighlighted()
+    {
         zFormDialog frame(nullptr, "frame_with_menu");
         zMenu menu(&frame, 40);
         zStatusLineEZ line(&frame, new zGravSizer(zGravSizer::Bottom, 20));
@@ -331,7 +394,11 @@ private slots:
         int opened = 0;
         struct Handler {
             int* n;
-            int open(zCommandEvt* e) { *n = e->id(); return 1; }
+            int open(zCommandEvt* e)
+            {
+                *n = e->id();
+                return 1;
+            }
         } handler{&opened};
         menu.setCommand(&handler, &Handler::open, 41);
         frame.show();
@@ -349,7 +416,8 @@ private slots:
         QCOMPARE(opened, 41);
     }
 
-    void drawingOutsideAPaintStaysUntilErased() {
+    void drawingOutsideAPaintStaysUntilErased()
+    {
         zWindow w(nullptr, nullptr, 0);
         w.resize(60, 30);
         w.backgroundColor(zColor(255, 255, 255));
@@ -362,7 +430,8 @@ private slots:
         QCOMPARE(w.grab().toImage().pixelColor(1, 1), QColor(255, 255, 255));
     }
 
-    void idleStepsRunUntilRemoved() {
+    void idleStepsRunUntilRemoved()
+    {
         int runs = 0;
         int handle = 0;
         handle = application->addIdle([&] {

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 TempDrive::TempDrive(std::vector<std::pair<char, std::string>> more)
 {
     std::string pattern = (fs::temp_directory_path() / "kvw-dos-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        ADD_FAILURE() << "cannot create a temporary directory";
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary directory";
     root_ = fs::canonical(pattern).string();
     std::vector<dos::DriveEntry> table{{'C', root_}};
     for (auto& [letter, folder] : more) {
@@ -37,8 +36,8 @@ TempDrive::~TempDrive()
     dos::resetDriveTable();
     std::error_code ec;
     // Read-only folders would keep their entries: open them up first.
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
@@ -46,7 +45,10 @@ TempDrive::~TempDrive()
     fs::remove_all(root_, ec);
 }
 
-std::string TempDrive::host(const std::string& relative) const { return root_ + "/" + relative; }
+std::string TempDrive::host(const std::string& relative) const
+{
+    return root_ + "/" + relative;
+}
 
 void TempDrive::write(const std::string& relative, const std::string& bytes) const
 {
@@ -70,7 +72,10 @@ void TempDrive::mkdir(const std::string& relative) const
     ASSERT_FALSE(ec) << relative;
 }
 
-void TempDrive::fifo(const std::string& relative) const { ASSERT_EQ(::mkfifo(host(relative).c_str(), 0644), 0); }
+void TempDrive::fifo(const std::string& relative) const
+{
+    ASSERT_EQ(::mkfifo(host(relative).c_str(), 0644), 0);
+}
 
 void TempDrive::symlink(const std::string& target, const std::string& relative) const
 {
@@ -84,7 +89,7 @@ void TempDrive::chmod(const std::string& relative, unsigned mode) const
 
 bool TempDrive::exists(const std::string& relative) const
 {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(host(relative).c_str(), &st) == 0;
 }
 
