@@ -15,7 +15,7 @@
 
 FileName mfile;
 dos::File* datfile = nullptr;
-char rec[589] = "";
+char rec[recordRoom] = "";
 int reclen = 0;
 int matchp = -1;
 long runhits = 0;
@@ -65,7 +65,7 @@ Read readRecord()
 // 0 go on; 2 out of memory.
 int keptIn(const char* file, const char* work)
 {
-    char line[400];
+    char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to update %s", file);
     if (infoline(line)) return 2;
     std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
@@ -216,6 +216,8 @@ namespace {
 // Reads the file's bytes, block by block, into each(block, length) and the
 // fingerprint; stops early when each returns false. False when the file could
 // not be opened or read (print.size is then -1).
+constexpr std::size_t readBlockSize = 8192;
+
 template <class Each>
 bool readBlocks(const char* path, FileFingerprint& print, Each each)
 {
@@ -225,7 +227,7 @@ bool readBlocks(const char* path, FileFingerprint& print, Each each)
     std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
     long long size = 0;
     bool going = true;
-    unsigned char block[8192];
+    unsigned char block[readBlockSize];
     std::size_t got;
     while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
         for (std::size_t i = 0; i < got; ++i) hash = (hash ^ block[i]) * 1099511628211ull;
@@ -295,8 +297,11 @@ int openmfile()
     }
     datfile = dos::fopenfound(foundFile(), "rt");
     if (!datfile) datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
-    char message[400] = "Searching ";
-    copyCut(message + 10, sizeof message - 10, mfile.spec);
+    constexpr char searchingPrefix[] = "Searching ";
+    constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
+    char message[lineRoom];
+    std::memcpy(message, searchingPrefix, prefixLength);
+    copyCut(message + prefixLength, sizeof message - prefixLength, mfile.spec);
     footmsg(message);
     if (!datfile) return accessErr("open");
     return -2;
@@ -394,7 +399,7 @@ int searchfile()
 int filesummary(long hits)
 {
     if (hits == 0 || names) return 0;
-    char line[400];
+    char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits,
                   hits == 1 ? "" : "s");
     if (infoline(line)) return 1;

@@ -14,13 +14,15 @@
 // Longest record: 584 characters and the line feed.
 constexpr int maxRecordText = 584;
 constexpr int maxRecord = maxRecordText + 1;
+// The record buffer: a record, its NUL, and three bytes to spare.
+constexpr int recordRoom = maxRecord + 4;
 
-extern FileName mfile;      // the file being scanned
-extern dos::File* datfile;  // its open stream, or null
-extern char rec[589];       // the current record, line feed included
-extern int reclen;          // its length (a record may hold NUL bytes)
-extern int matchp;          // index in rec of the occurrence dealt with; -1 none
-extern long runhits;        // matching records handed to record editing in this run, all files
+extern FileName mfile;        // the file being scanned
+extern dos::File* datfile;    // its open stream, or null
+extern char rec[recordRoom];  // the current record, line feed included
+extern int reclen;            // its length (a record may hold NUL bytes)
+extern int matchp;            // index in rec of the occurrence dealt with; -1 none
+extern long runhits;          // matching records handed to record editing in this run, all files
 
 // A new run: no file has been dealt with yet (see openmfile).
 void beginScanRun();

@@ -5,5 +5,5 @@ long hpos = 0;
 long numlines = 0;
 long numcols = 0;
 
-char work1[1024];
-char work2[1024];
+char work1[workRoom];
+char work2[workRoom];

@@ -10,5 +10,6 @@ extern long numcols;   // characters per line (set by openPane)
 
 // Scratch buffers shared by the settings lookup, the engine's messages and the
 // page builder; nobody keeps data in them across a call into another unit.
-extern char work1[1024];
-extern char work2[1024];
+constexpr int workRoom = 1024;
+extern char work1[workRoom];
+extern char work2[workRoom];

@@ -43,7 +43,7 @@ const char* question()
 int processhit()
 {
     if (!title) {
-        char line[400];
+        char line[lineRoom];
         if (names) {
             std::snprintf(line, sizeof line, "%s", mfile.spec);
             ++nameshit;
@@ -76,7 +76,7 @@ int replace()
         if (searching) return addrec(target.c_str()) ? 1 : 0;
 
         if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
-            char message[100];
+            char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
                           maxRecordText);
             uiPort().errorMessage(message);
@@ -138,7 +138,7 @@ int openwork()
         newfile = dos::fopen(wfile.spec, "wxt");
         ++wfnum;
         if (!newfile && wfnum >= workFileNames) {
-            char message[400];
+            char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s", wfile.spec);
             uiPort().errorMessage(message);
             return -1;

@@ -148,19 +148,19 @@ int infoline(const char* text)
 
 void footmsg(const char* text)
 {
-    // The text cut or padded with blanks to 100 characters (once for every file
+    // The text cut or padded with blanks to statusWidth characters (once for every file
     // a run opens, so without the formatting machinery).
-    char shown[101];
-    const std::size_t n = strnlen(text, 100);
+    char shown[statusWidth + 1];
+    const std::size_t n = strnlen(text, statusWidth);
     std::memcpy(shown, text, n);
-    std::memset(shown + n, ' ', 100 - n);
-    shown[100] = 0;
+    std::memset(shown + n, ' ', statusWidth - n);
+    shown[statusWidth] = 0;
     uiPort().overwriteText(shown);
 }
 
 int accessErr(const char* verb)
 {
-    char line[400];
+    char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to %s %s", verb, mfile.spec);
     return infoline(line) ? 2 : 0;
 }

@@ -82,6 +82,10 @@ extern std::int16_t matchPhraseColor;  // the match or the replacement in a reco
 extern std::int16_t infoColor;         // information lines (1, dark blue)
 extern std::int16_t fileNameColor;     // file headings and names (5, dark magenta)
 
+// Room for a line the engine composes (a message and a full file name), NUL
+// included: a longer one is cut.
+constexpr std::size_t lineRoom = 400;
+
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
 // 0 added; 1 out of memory (oom() has run).
@@ -94,7 +98,10 @@ int addrec(const char* highlight);
 // An information line in infoColor. 0 or 1 as addline.
 int infoline(const char* text);
 
-// "Searching ..." and the like on the status line, cut or padded to 100 characters.
+// Characters of the status line footmsg() writes.
+constexpr std::size_t statusWidth = 100;
+
+// "Searching ..." and the like on the status line, cut or padded to statusWidth characters.
 void footmsg(const char* text);
 
 // The line " Unable to <verb> <mfile.spec>". 0 go on; 2 out of memory.

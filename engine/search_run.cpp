@@ -11,11 +11,11 @@
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
-char kvwpath[81] = "*.*";
-char kvwsearch[513] = "";
-char kvwrep[513] = "";
-char searchstr[513] = "";
-char repstr[513] = "";
+char kvwpath[pathRoom] = "*.*";
+char kvwsearch[searchRoom] = "";
+char kvwrep[searchRoom] = "";
+char searchstr[searchRoom] = "";
+char repstr[searchRoom] = "";
 
 std::int16_t ignorecase = 0;
 std::int16_t deleting = 0;
@@ -67,7 +67,7 @@ void upperCase(char* s)
 
 void showError(const char* format, const char* text)
 {
-    char message[400];
+    char message[lineRoom];
     std::snprintf(message, sizeof message, format, text);
     uiPort().errorMessage(message);
 }

@@ -8,17 +8,24 @@
 
 #include <cstdint>
 
+#include "dos/drives.h"
 #include "engine/ui_port.h"
 #include "utils/filename.h"
 
+// The typed path holds a DOS path; the search and replacement strings, typed
+// and prepared, up to maxSearchText characters.
+constexpr int pathRoom = dos::maxPath + 1;
+constexpr int maxSearchText = 512;
+constexpr int searchRoom = maxSearchText + 1;
+
 // Search parameters as typed.
-extern char kvwpath[81];     // path and file pattern, "*.*" at first
-extern char kvwsearch[513];  // search string
-extern char kvwrep[513];     // replacement string
+extern char kvwpath[pathRoom];      // path and file pattern, "*.*" at first
+extern char kvwsearch[searchRoom];  // search string
+extern char kvwrep[searchRoom];     // replacement string
 
 // The prepared strings a run matches and inserts.
-extern char searchstr[513];
-extern char repstr[513];
+extern char searchstr[searchRoom];
+extern char repstr[searchRoom];
 
 // User options.
 extern std::int16_t ignorecase;  // match regardless of the case of a-z
@@ -43,11 +50,13 @@ extern long nameshit;
 
 // The walk.
 constexpr int maxWalkDepth = 16;
-extern FileName fname;                    // the parsed search path
-extern char curdir[67];                   // current directory, full DOS name
-extern char initdir[67];                  // directory current when the run began
-extern std::int16_t level;                // depth below the start directory
-extern char dname[maxWalkDepth + 1][67];  // dname[d]: subdirectory walked at depth d (1..16)
+// A current directory's full DOS name and its NUL; a subdirectory's name is never longer.
+constexpr int dirRoom = dos::maxCurrentDir + 1;
+extern FileName fname;                         // the parsed search path
+extern char curdir[dirRoom];                   // current directory, full DOS name
+extern char initdir[dirRoom];                  // directory current when the run began
+extern std::int16_t level;                     // depth below the start directory
+extern char dname[maxWalkDepth + 1][dirRoom];  // dname[d]: subdirectory walked at depth d (1..maxWalkDepth)
 
 // The whole run: preparation (opening the parameters dialog while the search
 // string is empty), walk, closing lines, scroll bars. Synchronous.

@@ -34,14 +34,13 @@ const std::uint32_t colorx[16] = {
 std::int16_t aboutTextColor = 4;
 std::int16_t aboutBackColor = 7;
 
-char kpath[54] = "";
+char kpath[kpathText + 2] = "";
 std::int16_t openMaximized = 1;
-char helpFileName[1024] = "";
-char programDir[1024] = "";
+char helpFileName[fullNameRoom] = "";
+char programDir[fullNameRoom] = "";
 
 namespace {
 
-constexpr int kpathText = 52;  // characters of a KORVEXFILESPATH value that count
 constexpr int iniLineRoom = 131;
 
 // A place counts when a regular file of that name is there and may be read.
@@ -111,7 +110,7 @@ const IniKey iniKeys[] = {
     {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(deleting, v); }},
     {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(recurse, v); }},
     {"NAMESONLY", [](const char* v) { setFlag(names, v); }},
-    // A longer path is cut to the 80 characters the path field holds.
+    // A longer path is cut to the dos::maxPath characters the path field holds.
     {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
     {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},

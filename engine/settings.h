@@ -27,13 +27,18 @@ inline int colorBlue(std::uint32_t ref)
 extern std::int16_t aboutTextColor;  // About box text, parameter labels (4, dark red)
 extern std::int16_t aboutBackColor;  // dialog backgrounds (7, light grey)
 
-extern char kpath[54];              // where the program's files are looked for first; ends in "\" or is empty
+// Characters of a KORVEXFILESPATH value that count; kpath adds a backslash.
+constexpr int kpathText = 52;
+// A full DOS name found on the disk (help file, program directory).
+constexpr int fullNameRoom = 1024;
+
+extern char kpath[kpathText + 2];   // where the program's files are looked for first; ends in "\" or is empty
 extern std::int16_t openMaximized;  // the main window opens maximised (1)
-extern char helpFileName[1024];     // full name of the help file, or the bare KORVEXW.HLP
+extern char helpFileName[fullNameRoom];  // full name of the help file, or the bare KORVEXW.HLP
 
 // The program's directory, in DOS form with its trailing backslash (or empty:
 // the current directory). Set by pgmInitSettings.
-extern char programDir[1024];
+extern char programDir[fullNameRoom];
 
 // Looks for the bare file name in kpath, then the program's directory, then the
 // current directory and PATH. Returns the full DOS name of the first readable

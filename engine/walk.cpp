@@ -15,10 +15,10 @@
 #include "utils/psstr.h"
 
 FileName fname;
-char curdir[67] = "";
-char initdir[67] = "";
+char curdir[dirRoom] = "";
+char initdir[dirRoom] = "";
 std::int16_t level = 0;
-char dname[maxWalkDepth + 1][67] = {};
+char dname[maxWalkDepth + 1][dirRoom] = {};
 
 namespace {
 
@@ -29,7 +29,7 @@ char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search bega
 
 void showError(const char* format, const char* text)
 {
-    char message[400];
+    char message[lineRoom];
     std::snprintf(message, sizeof message, format, text);
     uiPort().errorMessage(message);
 }
@@ -225,7 +225,7 @@ int process()
         }
     }
     if (settleCopyBack() != 0) return 1;
-    char line[160];
+    char line[lineRoom];
     if (result == 0 && infoline("No more files.")) return 1;
     if (names)
         std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files,

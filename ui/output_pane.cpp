@@ -1,6 +1,7 @@
 #include "korvexw.h"
 
 #include "attributed_line.h"
+#include "engine/file_scan.h"
 #include "engine/search_run.h"
 #include "korvex.h"
 
@@ -81,7 +82,7 @@ void showPage()
     if (totlines > 0) {
         if (vpos > totlines) vpos = totlines - numlines + 20;
         if (vpos < 0) vpos = 0;
-        if (hpos >= 584) hpos = 583 - numcols;
+        if (hpos >= maxRecordText) hpos = maxRecordText - 1 - numcols;
         if (hpos < 0) hpos = 0;
         for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
             const PageLine line = pageLine(outlist[i], hpos, numcols);
