@@ -62,14 +62,13 @@ Read readRecord()
 }
 
 // Tells that a file could not be rewritten in full and where its whole text is.
-// 0 go on; 2 out of memory.
-int keptIn(const char* file, const char* work)
+ReportResult keptIn(const char* file, const char* work)
 {
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to update %s", file);
-    if (infoline(line)) return 2;
+    if (infoline(line) == lineRefused) return reportOutOfMemory;
     std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
-    return infoline(line) ? 2 : 0;
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
 // A file copied back whose data is on its way to the disk while the run goes
@@ -85,8 +84,7 @@ Settling settling;
 // The work file has been finished; puts it over the file when that is safe.
 // complete: the second pass read the whole text and every write succeeded;
 // otherwise readFailed says whether a read of the file was the cause.
-// 0 go on; 2 out of memory.
-int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
+ReportResult copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
 {
     if (!complete) {
         // The file is still whole: the unfinished work file goes, the file stays.
@@ -107,7 +105,7 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
         if (dos::File* file = dos::fopen(mfile.spec, "rb")) {
             if (dos::fsyncbegin(file, wfile.spec) == 0) {
                 settling = Settling{file, mfile.spec, wfile.spec};
-                return 0;
+                return reported;
             }
             dos::fclose(file);
         }
@@ -121,18 +119,30 @@ int copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
     return keptIn(mfile.spec, wfile.spec);
 }
 
+// The file was not opened, for the failure reported.
+OpenResult notOpened(ReportResult report)
+{
+    return report == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+}
+
+// The scan of a file ends after the failure reported.
+ScanResult scanEnded(ReportResult report)
+{
+    return report == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+}
+
 }  // namespace
 
-int settleCopyBack()
+ReportResult settleCopyBack()
 {
-    if (!settling.file) return 0;
+    if (!settling.file) return reported;
     const Settling done = std::move(settling);
     settling = Settling();
     const bool synced = dos::fsyncend(done.file) == 0;
     dos::fclose(done.file);
     // Once the copy was on the disk its work file went, on the same thread.
     if (!synced) return keptIn(done.spec.c_str(), done.workSpec.c_str());
-    return 0;
+    return reported;
 }
 
 void beginScanRun()
@@ -282,7 +292,7 @@ bool rewritable(const char* path, FileFingerprint* seen)
     return read && ok && !pendingCr;
 }
 
-int openmfile()
+OpenResult openmfile()
 {
     copyCut(mfile.path, sizeof mfile.path, curdir);
     copyCut(mfile.name, sizeof mfile.name, foundFileName());
@@ -292,8 +302,8 @@ int openmfile()
     // file to be rewritten is opened by its name again for the second pass.
     if (changefile) {
         if (dos::accessfound(foundFile(), 2) != 0 && dos::access(mfile.spec, 2) != 0)
-            return accessErr("update");
-        if (metBefore(mfile.spec)) return 0;  // dealt with once already, under the other name
+            return notOpened(accessErr("update"));
+        if (metBefore(mfile.spec)) return fileSkipped;  // dealt with once already, under the other name
     }
     datfile = dos::fopenfound(foundFile(), "rt");
     if (!datfile) datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
@@ -303,16 +313,17 @@ int openmfile()
     std::memcpy(message, searchingPrefix, prefixLength);
     copyCut(message + prefixLength, sizeof message - prefixLength, mfile.spec);
     footmsg(message);
-    if (!datfile) return accessErr("open");
-    return -2;
+    if (!datfile) return notOpened(accessErr("open"));
+    return fileOpened;
 }
 
-int searchfile()
+ScanResult searchfile()
 {
-    if (errcode) return -1;
+    if (errcode) return scanStopRun;
     closeFiles();
     ++files;
-    if (const int opened = openmfile(); opened >= 0) return opened;
+    if (const OpenResult opened = openmfile(); opened != fileOpened)
+        return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
 
     long hit = 0;
     bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
@@ -322,7 +333,7 @@ int searchfile()
             if (changefile) {
                 if (!rewritable(mfile.spec, &seen)) {
                     closeFiles();
-                    return accessErr("update");
+                    return scanEnded(accessErr("update"));
                 }
                 // The second pass reads the file under its name again, once it has
                 // been judged: it works on the file that is there now (another
@@ -330,17 +341,17 @@ int searchfile()
                 // judgement shows in the check before the copy back.
                 dos::fclose(datfile);
                 datfile = dos::fopen(mfile.spec, "r+t");
-                if (!datfile) return accessErr("open");
+                if (!datfile) return scanEnded(accessErr("open"));
             }
             // The last copy back is settled before another work file is made, so
             // work files are numbered as if each had gone at once.
-            if (settleCopyBack() != 0) {
+            if (settleCopyBack() == reportOutOfMemory) {
                 closeFiles();
-                return 2;
+                return scanOutOfMemory;
             }
-            if (openwork() != 0) {
+            if (openwork() == workFailed) {
                 closeFiles();
-                return -1;
+                return scanStopRun;
             }
         }
         skiptonext = 0;
@@ -365,9 +376,9 @@ int searchfile()
             } else {
                 ++hit;
                 ++runhits;
-                if (processhit()) {
+                if (processhit() == hitStopWalk) {
                     closeFiles();
-                    return 1;
+                    return scanStopWalk;
                 }
             }
             if (wferror) break;
@@ -384,25 +395,27 @@ int searchfile()
     const bool readFailed = dos::ferror(datfile) != 0;
     dos::fclose(datfile);
     datfile = nullptr;
-    if (changefile && wfopen && finishwork() != 0) complete = false;
+    if (changefile && wfopen && finishwork() == workFailed) complete = false;
     wfopen = 0;
     if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete, readFailed, seen) == 2) return 2;
-    } else if (readFailed && accessErr("read")) {
-        return 2;
+        if (copyBack(complete, readFailed, seen) == reportOutOfMemory) return scanOutOfMemory;
+    } else if (readFailed && accessErr("read") == reportOutOfMemory) {
+        return scanOutOfMemory;
     }
     delwork();
+    // A refused line has run oom(), which stops the run: the walk's next call
+    // returns at once, so the file's scan itself is over either way.
     filesummary(hit);
-    return 0;
+    return scanNextFile;
 }
 
-int filesummary(long hits)
+LineResult filesummary(long hits)
 {
-    if (hits == 0 || names) return 0;
+    if (hits == 0 || names) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits,
                   hits == 1 ? "" : "s");
-    if (infoline(line)) return 1;
+    if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
     if (replacing)
         format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
@@ -410,9 +423,9 @@ int filesummary(long hits)
     else if (deleting)
         format = testmode ? "-- %4ld records would have been deleted. TEST MODE --"
                           : "-- %4ld records deleted. --";
-    if (!format) return 0;
+    if (!format) return lineListed;
     std::snprintf(line, sizeof line, format, repct);
-    if (infoline(line)) return 1;
+    if (infoline(line) == lineRefused) return lineRefused;
     char blank[1] = "";
     return addline(blank, 1, -1, -1, -1, -1);
 }

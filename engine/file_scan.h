@@ -8,6 +8,7 @@
 
 #include "dos/find.h"
 #include "dos/stream.h"
+#include "engine/result_log.h"
 #include "engine/text_search.h"
 #include "utils/filename.h"
 
@@ -27,19 +28,30 @@ extern long runhits;          // matching records handed to record editing in th
 // A new run: no file has been dealt with yet (see openmfile).
 void beginScanRun();
 
-// Scans the file under the walk's file cursor (search_run.cpp). -1 the run must
-// stop; 0 go on with the next file; 1 stop the walk; 2 stop the walk, memory
-// ran out while reporting a failure.
-int searchfile();
+// What the scan of one file tells the walk.
+enum ScanResult : int {
+    scanStopRun = -1,     // the run must stop (errcode set, or no work file could be made)
+    scanNextFile = 0,     // go on with the next file
+    scanStopWalk = 1,     // stop the walk (Cancel, or the list refused a line)
+    scanOutOfMemory = 2,  // stop the walk: memory ran out while reporting a failure
+};
 
-// Fills mfile, opens datfile, shows "Searching ...". -2 opened; 0 skip the
-// file (also, in a run that rewrites files, when the run has met it already
-// under another name); 2 stop (out of memory).
-int openmfile();
+// Scans the file under the walk's file cursor (search_run.cpp).
+ScanResult searchfile();
 
-// The per-file summary lines for hits matching records. 0, or 1 when the list
-// refused a line.
-int filesummary(long hits);
+// What opening the file to scan tells searchfile().
+enum OpenResult : int {
+    fileOpened = -2,
+    fileSkipped = 0,      // not scanned: a failure was listed, or a rewriting run met it
+                          // already under another name
+    openOutOfMemory = 2,  // stop: the list refused the failure's line
+};
+
+// Fills mfile, opens datfile, shows "Searching ...".
+OpenResult openmfile();
+
+// The per-file summary lines for hits matching records.
+LineResult filesummary(long hits);
 
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
@@ -71,8 +83,8 @@ const char* foundFileName();
 
 // Finishes the last copy back: once its data is on the disk its work file
 // goes; when the disk failed it stays and the list says so. Before another
-// work file is made and when the run ends. 0, or 2 when the list is full.
-int settleCopyBack();
+// work file is made and when the run ends.
+ReportResult settleCopyBack();
 
 // The walk's cursor as it stands on the file searchfile() opens, for the
 // services that take the entry as the listing showed it; nullptr when the

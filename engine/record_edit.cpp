@@ -40,7 +40,7 @@ const char* question()
 
 }  // namespace
 
-int processhit()
+HitResult processhit()
 {
     if (!title) {
         char line[lineRoom];
@@ -50,21 +50,21 @@ int processhit()
         } else {
             std::snprintf(line, sizeof line, "**** File %s ****", mfile.spec);
         }
-        if (addline(line, fileNameColor, -1, -1, -1, -1)) return 1;
+        if (addline(line, fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
-    if (replace()) return 1;
+    if (replace() == hitStopWalk) return hitStopWalk;
     if (changefile && !delrec)
         writework(rec, reclen);  // a failure is in wferror; the scan leaves the file alone
-    return 0;
+    return hitDone;
 }
 
-int replace()
+HitResult replace()
 {
     std::size_t index = 0;
     changed.clear();
     delrec = 0;
-    if (names) return 0;
+    if (names) return hitDone;
     const std::size_t searchLength = std::strlen(searchstr);
     const std::size_t repLength = std::strlen(repstr);
     for (;;) {
@@ -73,29 +73,29 @@ int replace()
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (searching) return addrec(target.c_str()) ? 1 : 0;
+        if (searching) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
 
         if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
                           maxRecordText);
             uiPort().errorMessage(message);
-            return 1;
+            return hitStopWalk;
         }
 
         // After the out-of-memory stop nothing more is changed.
-        if (promptwin()) return 1;
+        if (promptwin() == lineRefused) return hitStopWalk;
         const unsigned char answer = prompt ? repIn : 'Y';
         switch (answer) {
-        case 'C': errcode = 1; return 1;
-        case 'X': skiptonext = 1; return 0;
+        case 'C': errcode = 1; return hitStopWalk;
+        case 'X': skiptonext = 1; return hitDone;
         case 'Y':
             ++repct;
             if (deleting) {
                 delrec = 1;
-                return infoline("Deleted.") ? 1 : 0;
+                return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
             }
-            if (infoline("Replaced.")) return 1;
+            if (infoline("Replaced.") == lineRefused) return hitStopWalk;
             {
                 const std::string record = changed + part1 + repstr + part2;
                 std::memcpy(rec, record.data(), record.size());
@@ -104,7 +104,7 @@ int replace()
             }
             break;
         case 'N':
-            if (infoline(deleting ? "Not deleted." : "Not replaced.")) return 1;
+            if (infoline(deleting ? "Not deleted." : "Not replaced.") == lineRefused) return hitStopWalk;
             break;
         default: break;
         }
@@ -112,20 +112,20 @@ int replace()
         changed += part1;
         changed += answer == 'Y' ? std::string(repstr) : target;
         index = changed.size();
-        if (deleting) return 0;
+        if (deleting) return hitDone;
         matchp = findMatch(static_cast<int>(index));
-        if (matchp < 0) return 0;
+        if (matchp < 0) return hitDone;
     }
 }
 
-int openwork()
+WorkResult openwork()
 {
     wfnum = 0;
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
     wfkept = false;
-    if (!changefile) return 0;
+    if (!changefile) return workDone;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
@@ -141,33 +141,33 @@ int openwork()
             char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s", wfile.spec);
             uiPort().errorMessage(message);
-            return -1;
+            return workFailed;
         }
     }
     wfopen = 1;
     wfcreated = true;
-    return 0;
+    return workDone;
 }
 
-int writework(const char* text, int len)
+WorkResult writework(const char* text, int len)
 {
-    if (!newfile || wferror) return -1;
+    if (!newfile || wferror) return workFailed;
     if (dos::fwrite(text, 1, static_cast<std::size_t>(len), newfile) != static_cast<std::size_t>(len)) {
         wferror = 1;
-        return -1;
+        return workFailed;
     }
-    return 0;
+    return workDone;
 }
 
-int finishwork()
+WorkResult finishwork()
 {
-    if (!newfile) return wferror ? -1 : 0;
+    if (!newfile) return wferror ? workFailed : workDone;
     const bool synced = dos::fsync(newfile) == 0;
     const bool closed = dos::fclose(newfile) == 0;
     newfile = nullptr;
     wfopen = 0;
     if (!synced || !closed) wferror = 1;
-    return wferror ? -1 : 0;
+    return wferror ? workFailed : workDone;
 }
 
 void keepwork(bool keep)
@@ -187,12 +187,12 @@ void delwork()
     wfcreated = false;
 }
 
-int prompttext()
+LineResult prompttext()
 {
-    if (addrec(target.c_str())) return 1;
-    if (infoline(question())) return 1;
-    if (replacing && addrec(repstr)) return 1;
-    return 0;
+    if (addrec(target.c_str()) == lineRefused) return lineRefused;
+    if (infoline(question()) == lineRefused) return lineRefused;
+    if (replacing && addrec(repstr) == lineRefused) return lineRefused;
+    return lineListed;
 }
 
 ConfirmText confirmText()
@@ -207,13 +207,13 @@ ConfirmText confirmText()
     return text;
 }
 
-int promptwin()
+LineResult promptwin()
 {
     for (;;) {
-        if (prompttext()) return 1;
-        if (!prompt) return 0;
+        if (prompttext() == lineRefused) return lineRefused;
+        if (!prompt) return lineListed;
         repIn = uiPort().askConfirmation(confirmText());
-        if (repIn != 'H') return 0;
+        if (repIn != 'H') return lineListed;
         uiPort().promptHelp();
     }
 }

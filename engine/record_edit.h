@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/stream.h"
+#include "engine/result_log.h"
 #include "engine/ui_port.h"
 #include "utils/filename.h"
 
@@ -31,43 +32,53 @@ extern std::int16_t wfnum;
 extern std::int16_t wfopen;
 extern std::int16_t wferror;  // a write to the work file failed: this file must be left alone
 
+// What dealing with a matching record tells the scan.
+enum HitResult : int {
+    hitDone = 0,
+    hitStopWalk = 1,  // Cancel, the record grew too long, or the list refused a line
+};
+
+// What an operation on the work file tells its caller.
+enum WorkResult : int {
+    workDone = 0,
+    workFailed = -1,
+};
+
 // The matching record in rec, its occurrence at matchp (file_scan.h): lists it,
-// deals with it, writes it to the work file. 0 go on; 1 stop the walk.
-int processhit();
+// deals with it, writes it to the work file.
+HitResult processhit();
 
 // Deals with every occurrence of the record (a listing run lists it only).
-// 0 go on; 1 stop the walk.
-int replace();
+HitResult replace();
 
-// Creates the work file for mfile. 0 ready (also when nothing is written);
-// -1 no work file can be created.
-int openwork();
+// Creates the work file for mfile. workDone also when nothing is written;
+// workFailed when no work file can be created.
+WorkResult openwork();
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.
 void delwork();
 
-// Puts the work file on the disk and closes it. 0, or -1 (wferror set) when
+// Puts the work file on the disk and closes it. workFailed (wferror set) when
 // it could not be written completely.
-int finishwork();
+WorkResult finishwork();
 
 // keep: the work file stays under its numbered name, delwork() leaves it alone,
 // for as long as it may be the only complete copy of its file (while the copy
 // back runs, and for good when that failed). keep false: it is ours to remove again.
 void keepwork(bool keep);
 
-// Writes len bytes of text to the work file as DOS text. 0, or -1 when the
+// Writes len bytes of text to the work file as DOS text. workFailed when the
 // write failed (a full disk): the file being rewritten must then be left alone.
-int writework(const char* text, int len);
+WorkResult writework(const char* text, int len);
 
 // The confirmation step for one occurrence: lists the record, the question and
 // (replacing) the new record; when prompting, asks through the UI port until
-// the answer is not Help. The answer is in repIn. 0, or 1 when the list refused
-// a line (out of memory).
-int promptwin();
+// the answer is not Help. The answer is in repIn.
+LineResult promptwin();
 
-// The listing half of the confirmation step. 0, or 1 as soon as the list refuses a line.
-int prompttext();
+// The listing half of the confirmation step; stops as soon as the list refuses a line.
+LineResult prompttext();
 
 // The dialog's view of the current proposal (changed, part1, target, part2, repstr).
 ConfirmText confirmText();

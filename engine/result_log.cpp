@@ -91,27 +91,27 @@ void OutList::clear()
     room_ = firstRoom;
 }
 
-int addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
+LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
 {
     stripcr(text);
     const long length = static_cast<long>(std::strlen(text));
     std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
     if (!line) {
         oom();
-        return 1;
+        return lineRefused;
     }
     if (!line->buf)  // its constructor has run oom() already
-        return 1;
+        return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
     if (length >= longest) longest = length;
     MyString* added = line.get();
     if (!outlist.append(std::move(line))) {
         oom();
-        return 1;
+        return lineRefused;
     }
     ++totlines;
     uiPort().lineAdded(*added);
-    return 0;
+    return lineListed;
 }
 
 std::string displayPiece(const std::string& piece)
@@ -129,7 +129,7 @@ std::string displayPiece(const std::string& piece)
     return shown;
 }
 
-int addrec(const char* highlight)
+LineResult addrec(const char* highlight)
 {
     const std::string first = displayPiece(changed + part1);
     const std::string second = displayPiece(highlight);
@@ -137,10 +137,10 @@ int addrec(const char* highlight)
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
-    return addline(line.data(), dataLineColor, cd1, matchPhraseColor, cd2, dataLineColor) ? 1 : 0;
+    return addline(line.data(), dataLineColor, cd1, matchPhraseColor, cd2, dataLineColor);
 }
 
-int infoline(const char* text)
+LineResult infoline(const char* text)
 {
     std::string line = text;
     return addline(line.data(), infoColor, -1, -1, -1, -1);
@@ -158,11 +158,11 @@ void footmsg(const char* text)
     uiPort().overwriteText(shown);
 }
 
-int accessErr(const char* verb)
+ReportResult accessErr(const char* verb)
 {
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to %s %s", verb, mfile.spec);
-    return infoline(line) ? 2 : 0;
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
 void oom()

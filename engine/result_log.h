@@ -86,17 +86,28 @@ extern std::int16_t fileNameColor;     // file headings and names (5, dark magen
 // included: a longer one is cut.
 constexpr std::size_t lineRoom = 400;
 
+// Whether the list took a line.
+enum LineResult : int {
+    lineListed = 0,
+    lineRefused = 1,  // out of memory: oom() has run, the run stops
+};
+
+// What a failure reported in the list leaves to its caller.
+enum ReportResult : int {
+    reported = 0,           // go on
+    reportOutOfMemory = 2,  // the list refused the line: oom() has run, the run stops
+};
+
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
-// 0 added; 1 out of memory (oom() has run).
-int addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
+LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
 
 // Appends the record line changed + part1, then highlight in matchPhraseColor,
-// then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4. 0 or 1 as addline.
-int addrec(const char* highlight);
+// then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4.
+LineResult addrec(const char* highlight);
 
-// An information line in infoColor. 0 or 1 as addline.
-int infoline(const char* text);
+// An information line in infoColor.
+LineResult infoline(const char* text);
 
 // Characters of the status line footmsg() writes.
 constexpr std::size_t statusWidth = 100;
@@ -104,8 +115,8 @@ constexpr std::size_t statusWidth = 100;
 // "Searching ..." and the like on the status line, cut or padded to statusWidth characters.
 void footmsg(const char* text);
 
-// The line " Unable to <verb> <mfile.spec>". 0 go on; 2 out of memory.
-int accessErr(const char* verb);
+// The line " Unable to <verb> <mfile.spec>".
+ReportResult accessErr(const char* verb);
 
 // The out-of-memory stop: empties the list, shows "Out of memory! Unable to
 // continue", asks the application to quit and stops the run (errcode).

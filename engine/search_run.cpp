@@ -175,6 +175,8 @@ void searchBegin()
     if (ignorecase) upperCase(searchstr);
 
     try {
+        // However the walk ended, the run ends the same way below; a stop that
+        // must reach the user has said so already.
         process();
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container: the same stop as for a
@@ -182,7 +184,9 @@ void searchBegin()
         oom();
     }
 
-    settleCopyBack();  // a run that stopped early (or threw) leaves no copy back unsettled
+    // A run that stopped early (or threw) leaves no copy back unsettled. Its
+    // result is not needed: a refused line has run oom() already.
+    settleCopyBack();
     setcwd(initdir);
     closeFiles();
     delwork();

@@ -62,8 +62,9 @@ extern char dname[maxWalkDepth + 1][dirRoom];  // dname[d]: subdirectory walked 
 // string is empty), walk, closing lines, scroll bars. Synchronous.
 void searchBegin();
 
-// Steps 1.2 to 1.5 of a run: searchstr and repstr from the typed values, trailing
-// blanks removed, one pair of enclosing quotes removed, escapes translated.
+// Prepares the strings a run uses: searchstr and repstr are copied from the
+// typed values, their trailing blanks removed, then one pair of enclosing
+// quotes, then the ~ escapes translated into the characters they stand for.
 void prepareStrings();
 
 // Derives replacing, searching, prompt and changefile from the options (and
@@ -74,13 +75,20 @@ void optionResolve();
 // character to, searching on after each new character.
 void escseq(char* s, const char* seq, char to);
 
-// The walk and its closing lines. Negative: stopped without closing lines;
-// 1: the list refused a closing line; 0: done.
-int process();
-// The current directory and, depth first, everything below it. -1 failure, 1 stop, 0 done.
-int process_subdirs();
-// Every matching file of the current directory. -1 failure, 1 stop or no file, 0 done.
-int Directory();
+// How a walk, or a part of it, ended.
+enum WalkResult : int {
+    walkFailed = -1,  // the run must stop (errcode set)
+    walkDone = 0,
+    walkStopped = 1,  // stopped early: Cancel, no file found, or the list refused a line
+};
+
+// The walk and its closing lines. walkFailed: stopped without closing lines;
+// walkStopped: the walk or a closing line stopped.
+WalkResult process();
+// The current directory and, depth first, everything below it.
+WalkResult process_subdirs();
+// Every matching file of the current directory (walkStopped also when no file matches).
+WalkResult Directory();
 
 // curdir = the current directory.
 void getcur();

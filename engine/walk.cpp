@@ -89,8 +89,8 @@ bool leadsBackUp(const dos::ffblk& entry)
 }
 
 // Makes the subdirectory name of curdir current: curdir names it afterwards.
-// -1 (errcode set, message shown) when it cannot be entered.
-int enterSubdir(const char* name)
+// walkFailed (errcode set, message shown) when it cannot be entered.
+WalkResult enterSubdir(const char* name)
 {
     char sub[subdirRoom];
     subdirOf(sub, name);
@@ -98,23 +98,23 @@ int enterSubdir(const char* name)
     if (std::strlen(sub) >= sizeof curdir || setcwd(sub) != 0) {
         showError("Cannot change to %s", sub);
         errcode = 1;
-        return -1;
+        return walkFailed;
     }
     std::strcpy(curdir, sub);
-    return 0;
+    return walkDone;
 }
 
-// Makes the parent of curdir current again. -1 (errcode set) on failure.
-int leaveSubdir()
+// Makes the parent of curdir current again. walkFailed (errcode set) on failure.
+WalkResult leaveSubdir()
 {
     stripdir();
     if (setcwd(curdir) != 0) {
         showError("Cannot change back to %s", curdir);
         errcode = 1;
-        return -1;
+        return walkFailed;
     }
     getcur();
-    return 0;
+    return walkDone;
 }
 
 // Positions entry, a fresh enumeration that takes hidden directories too, on
@@ -153,31 +153,31 @@ void stripdir()
     if (last && last - curdir >= 2) *last = 0;
 }
 
-int Directory()
+WalkResult Directory()
 {
-    if (errcode) return -1;
+    if (errcode) return walkFailed;
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
     std::strcpy(fileCursorDir, curdir);
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
-        if (recurse) return 0;
+        if (recurse) return walkDone;
         showError("No files found matching %s.  ", fname.name);
-        return 1;
+        return walkStopped;
     }
     do {
-        const int result = searchfile();
-        if (result < 0) return -1;
-        if (result > 0) return 1;
+        const ScanResult result = searchfile();
+        if (result == scanStopRun) return walkFailed;
+        if (result != scanNextFile) return walkStopped;
     } while (dos::findnext(&fileCursor) == 0);
-    return 0;
+    return walkDone;
 }
 
-int process_subdirs()
+WalkResult process_subdirs()
 {
-    if (errcode) return -1;
+    if (errcode) return walkFailed;
     getcur();
-    if (const int result = Directory()) return result;
+    if (const WalkResult result = Directory(); result != walkDone) return result;
 
     char pattern[sizeof curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
@@ -191,29 +191,29 @@ int process_subdirs()
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
         if (level >= maxWalkDepth || leadsBackUp(entry)) continue;
-        if (enterSubdir(entry.ff_name) != 0) return -1;
+        if (enterSubdir(entry.ff_name) == walkFailed) return walkFailed;
         ++level;
         std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
-        if (const int result = process_subdirs()) return result;
+        if (const WalkResult result = process_subdirs(); result != walkDone) return result;
         --level;
-        if (leaveSubdir() != 0) return -1;
+        if (leaveSubdir() == walkFailed) return walkFailed;
         if (!withHidden) {
-            if (!reopenAt(pattern, entry, dname[level + 1])) return 0;
+            if (!reopenAt(pattern, entry, dname[level + 1])) return walkDone;
             withHidden = true;
         }
     }
-    return 0;
+    return walkDone;
 }
 
-int process()
+WalkResult process()
 {
     // A run that stopped deep inside the tree returned without climbing back.
     level = 0;
     walkPath.clear();
-    int result = 1;
+    WalkResult result = walkStopped;
     if (!recurse) {
         result = Directory();
-        if (result < 0) return result;
+        if (result == walkFailed) return result;
     } else {
         if (!streq(fname.dir, "\\")) unpad(fname.path, '\\');
         if (setcwd(fname.path) != 0) {
@@ -221,16 +221,16 @@ int process()
         } else {
             getcur();
             result = process_subdirs();
-            if (result < 0) return result;
+            if (result == walkFailed) return result;
         }
     }
-    if (settleCopyBack() != 0) return 1;
+    if (settleCopyBack() == reportOutOfMemory) return walkStopped;
     char line[lineRoom];
-    if (result == 0 && infoline("No more files.")) return 1;
+    if (result == walkDone && infoline("No more files.") == lineRefused) return walkStopped;
     if (names)
         std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files,
                       nameshit);
     else
         std::snprintf(line, sizeof line, "%ld file(s) examined.", files);
-    return infoline(line) ? 1 : 0;
+    return infoline(line) == lineRefused ? walkStopped : walkDone;
 }
