@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -317,81 +318,89 @@ OpenResult openmfile()
     return fileOpened;
 }
 
-ScanResult searchfile()
+namespace {
+
+// Closes the scanned file and the work file when it goes out of scope, so that
+// no way out of a file's scan can leave them open.
+class FilesClosedOnExit {
+public:
+    FilesClosedOnExit() = default;
+    ~FilesClosedOnExit() { closeFiles(); }
+    FilesClosedOnExit(const FilesClosedOnExit&) = delete;
+    FilesClosedOnExit& operator=(const FilesClosedOnExit&) = delete;
+};
+
+// What one pass over a file's records does.
+enum class Pass {
+    listing,    // a listing run's only pass: every matching record is listed
+    findFirst,  // an editing run's first look: stops at the first match, deals with none
+    editing,    // the editing pass of a run that changes no file: every match is dealt with
+    rewriting,  // the editing pass of a rewriting run: every record goes to the work file too
+};
+
+enum class PassEnd {
+    textRead,    // no record left, a line too long to be a record, or a work file write failed
+    firstMatch,  // the findFirst pass met a matching record
+    stopWalk,    // record editing asked to stop the walk
+};
+
+// Reads datfile record by record from where it stands and deals with the
+// matching ones as pass says; hits counts the records handed to record
+// editing. last: how the last read ended.
+PassEnd scanRecords(Pass pass, long& hits, Read& last)
 {
-    if (errcode) return scanStopRun;
-    closeFiles();
-    ++files;
-    if (const OpenResult opened = openmfile(); opened != fileOpened)
-        return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
-
-    long hit = 0;
-    bool complete = true;  // the second pass of a rewrite read (and wrote) the whole text
-    FileFingerprint seen;  // the bytes the second pass of a rewrite works on
-    for (int pass = 0;; pass = 1) {
-        if (pass == 1) {
-            if (changefile) {
-                if (!rewritable(mfile.spec, &seen)) {
-                    closeFiles();
-                    return scanEnded(accessErr("update"));
-                }
-                // The second pass reads the file under its name again, once it has
-                // been judged: it works on the file that is there now (another
-                // program may have saved a new one), and any change after the
-                // judgement shows in the check before the copy back.
-                dos::fclose(datfile);
-                datfile = dos::fopen(mfile.spec, "r+t");
-                if (!datfile) return scanEnded(accessErr("open"));
-            }
-            // The last copy back is settled before another work file is made, so
-            // work files are numbered as if each had gone at once.
-            if (settleCopyBack() == reportOutOfMemory) {
-                closeFiles();
-                return scanOutOfMemory;
-            }
-            if (openwork() == workFailed) {
-                closeFiles();
-                return scanStopRun;
-            }
+    skiptonext = 0;
+    title = 0;
+    delrec = 0;
+    repct = 0;
+    hits = 0;
+    // Records that are not written anywhere need not be read one by one.
+    const bool rewriting = pass == Pass::rewriting;
+    for (;;) {
+        if (!rewriting) skipUnmatched();
+        if ((last = readRecord()) != Read::record) return PassEnd::textRead;
+        matchp = skiptonext ? -1 : findMatch(0);
+        if (matchp < 0) {
+            if (rewriting) writework(rec, reclen);  // a failure is in wferror
+        } else if (pass == Pass::findFirst) {
+            return PassEnd::firstMatch;
+        } else {
+            ++hits;
+            ++runhits;
+            if (processhit() == hitStopWalk) return PassEnd::stopWalk;
         }
-        skiptonext = 0;
-        title = 0;
-        delrec = 0;
-        repct = 0;
-        hit = 0;
-
-        bool again = false;
-        Read got;
-        // Records that are not written anywhere need not be read one by one.
-        const bool bulk = !(changefile && pass == 1);
-        for (;;) {
-            if (bulk) skipUnmatched();
-            if ((got = readRecord()) != Read::record) break;
-            matchp = skiptonext ? -1 : findMatch(0);
-            if (matchp < 0) {
-                if (changefile && pass == 1) writework(rec, reclen);  // a failure is in wferror
-            } else if (pass == 0 && !searching) {
-                again = true;
-                break;
-            } else {
-                ++hit;
-                ++runhits;
-                if (processhit() == hitStopWalk) {
-                    closeFiles();
-                    return scanStopWalk;
-                }
-            }
-            if (wferror) break;
-        }
-        if (again) {
-            dos::rewind(datfile);
-            continue;
-        }
-        if (changefile && pass == 1 && (got == Read::tooLong || dos::ferror(datfile) || wferror))
-            complete = false;
-        break;
+        if (wferror) return PassEnd::textRead;
     }
+}
 
+// Gets the file ready for the editing pass, datfile at its start. In a
+// rewriting run the file is judged first (seen: the bytes judged) and opened
+// by its name again. The last copy back is settled before another work file
+// is made, so work files are numbered as if each had gone at once. Nothing when
+// ready; otherwise what searchfile() returns.
+std::optional<ScanResult> prepareEditingPass(FileFingerprint& seen)
+{
+    if (changefile) {
+        if (!rewritable(mfile.spec, &seen)) return scanEnded(accessErr("update"));
+        // The second pass reads the file under its name again, once it has
+        // been judged: it works on the file that is there now (another
+        // program may have saved a new one), and any change after the
+        // judgement shows in the check before the copy back.
+        dos::fclose(datfile);
+        datfile = dos::fopen(mfile.spec, "r+t");
+        if (!datfile) return scanEnded(accessErr("open"));
+    }
+    if (settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    if (openwork() == workFailed) return scanStopRun;
+    return std::nullopt;
+}
+
+// Ends the scan of a file whose records have all been dealt with: closes it,
+// finishes the work file and, when the file is to change (or could not be
+// rewritten in full), copies it back or tells why not; then the summary.
+// complete: the editing pass of a rewrite read and wrote the whole text.
+ScanResult finishFile(long hits, bool complete, const FileFingerprint& seen)
+{
     const bool readFailed = dos::ferror(datfile) != 0;
     dos::fclose(datfile);
     datfile = nullptr;
@@ -405,8 +414,40 @@ ScanResult searchfile()
     delwork();
     // A refused line has run oom(), which stops the run: the walk's next call
     // returns at once, so the file's scan itself is over either way.
-    filesummary(hit);
+    filesummary(hits);
     return scanNextFile;
+}
+
+}  // namespace
+
+ScanResult searchfile()
+{
+    if (errcode) return scanStopRun;
+    closeFiles();
+    const FilesClosedOnExit closeOnExit;
+    ++files;
+    if (const OpenResult opened = openmfile(); opened != fileOpened)
+        return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
+
+    // A listing run deals with every match in its one pass. An editing run
+    // first only looks for a match, and reads the file again to edit it when
+    // there is one.
+    long hits = 0;
+    Read last = Read::end;
+    bool complete = true;
+    FileFingerprint seen;
+    PassEnd end = scanRecords(searching ? Pass::listing : Pass::findFirst, hits, last);
+    if (end == PassEnd::firstMatch) {
+        dos::rewind(datfile);
+        if (const std::optional<ScanResult> stop = prepareEditingPass(seen)) return *stop;
+        const Pass pass = changefile ? Pass::rewriting : Pass::editing;
+        end = scanRecords(pass, hits, last);
+        if (pass == Pass::rewriting && end == PassEnd::textRead &&
+            (last == Read::tooLong || dos::ferror(datfile) || wferror))
+            complete = false;
+    }
+    if (end == PassEnd::stopWalk) return scanStopWalk;
+    return finishFile(hits, complete, seen);
 }
 
 LineResult filesummary(long hits)
