@@ -88,8 +88,10 @@ void setDefault()
 {
     State& s = rawState();
     s.drives = {};
+    // C: is the host root. (Built from one character: assigning the literal
+    // after the table was cleared makes GCC 12 warn of an overlap it imagines.)
     s.drives[2].mapped = true;
-    s.drives[2].root = "/";
+    s.drives[2].root.assign(1, '/');
     startCurrent();
 }
 
@@ -251,12 +253,10 @@ bool isDirectory(const std::string& host)
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-int resolve(const char* dosPath, Resolved& out, bool allowNew)
+// Takes the drive from the front of path ("C:"), or the current drive when it
+// names none. -1 (error recorded) for a drive that is not a letter or not mapped.
+int takeDrive(std::string_view& path, Resolved& out)
 {
-    std::string_view path = dosPath ? dosPath : "";
-    out = Resolved{};
     out.drive = currentDrive();
     if (path.size() >= 2 && path[1] == ':') {
         char letter = upperDos(path.substr(0, 1))[0];
@@ -265,14 +265,13 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         path.remove_prefix(2);
     }
     if (!driveMapped(out.drive)) return fail(Error::invalidDrive);
-    if (!path.empty() && isSeparator(path[0])) {
-        out.parts.clear();
-    } else {
-        out.parts = currentParts(out.drive);
-        out.dosNames = currentDosNames(out.drive);
-    }
+    return 0;
+}
 
-    // Cut into components first, so the last one is known.
+// The path's components, empty ones (doubled separators) left out. They are
+// cut first so that the walk knows which one is the last.
+std::vector<std::string> componentsOf(std::string_view path)
+{
     std::vector<std::string> components;
     std::size_t i = 0;
     while (i < path.size()) {
@@ -281,17 +280,32 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         if (j > i) components.emplace_back(path.substr(i, j - i));
         i = j + 1;
     }
+    return components;
+}
 
-    if (out.parts.empty()) {
-        if (std::size_t skip = throughCurrent(out.drive, components)) {
-            const Parts& current = currentParts(out.drive);
-            out.parts.assign(current.begin(), current.begin() + static_cast<long>(skip));
-            const std::vector<std::string>& names = currentDosNames(out.drive);
-            out.dosNames.assign(names.begin(), names.begin() + static_cast<long>(skip));
-            components.erase(components.begin(), components.begin() + static_cast<long>(skip));
-        }
+// Where the walk starts: the drive's root for an absolute path, else its
+// current directory. An absolute path through the current directory starts
+// where the current directory's leading components end, those taken off.
+void startWalk(bool absolute, Resolved& out, std::vector<std::string>& components)
+{
+    if (!absolute) {
+        out.parts = currentParts(out.drive);
+        out.dosNames = currentDosNames(out.drive);
     }
+    if (!out.parts.empty()) return;
+    if (std::size_t skip = throughCurrent(out.drive, components)) {
+        const Parts& current = currentParts(out.drive);
+        out.parts.assign(current.begin(), current.begin() + static_cast<long>(skip));
+        const std::vector<std::string>& names = currentDosNames(out.drive);
+        out.dosNames.assign(names.begin(), names.begin() + static_cast<long>(skip));
+        components.erase(components.begin(), components.begin() + static_cast<long>(skip));
+    }
+}
 
+// Walks the components down from out, each looked up by its DOS name in its
+// directory's listing. With allowNew the last one may be a name not there yet.
+int walkComponents(const std::vector<std::string>& components, Resolved& out, bool allowNew)
+{
     std::string host = out.host();
     // The names of host's entries once read: a directory reached on the way is
     // read as it is checked, so each one costs a single look at the host.
@@ -343,6 +357,18 @@ int resolve(const char* dosPath, Resolved& out, bool allowNew)
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int resolve(const char* dosPath, Resolved& out, bool allowNew)
+{
+    std::string_view path = dosPath ? dosPath : "";
+    out = Resolved{};
+    if (takeDrive(path, out) != 0) return -1;
+    std::vector<std::string> components = componentsOf(path);
+    startWalk(!path.empty() && isSeparator(path[0]), out, components);
+    return walkComponents(components, out, allowNew);
 }
 
 }  // namespace detail
