@@ -146,6 +146,20 @@ ReportResult settleCopyBack()
     return reported;
 }
 
+void resetScanState()
+{
+    mfile = FileName();
+    if (datfile) dos::fclose(datfile);
+    datfile = nullptr;
+    std::memset(rec, 0, sizeof rec);
+    reclen = 0;
+    matchp = -1;
+    runhits = 0;
+    filesSeen.clear();
+    if (settling.file) dos::fclose(settling.file);
+    settling = Settling();
+}
+
 void beginScanRun()
 {
     runhits = 0;

@@ -25,6 +25,10 @@ extern int reclen;            // its length (a record may hold NUL bytes)
 extern int matchp;            // index in rec of the occurrence dealt with; -1 none
 extern long runhits;          // matching records handed to record editing in this run, all files
 
+// The variables above and the scan's own state back to their start values,
+// the scanned file closed (resetEngineState).
+void resetScanState();
+
 // A new run: no file has been dealt with yet (see openmfile).
 void beginScanRun();
 

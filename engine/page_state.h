@@ -13,3 +13,6 @@ extern long numcols;   // characters per line (set by openPane)
 constexpr int workRoom = 1024;
 extern char work1[workRoom];
 extern char work2[workRoom];
+
+// The variables above back to their start values (resetEngineState).
+void resetPageState();

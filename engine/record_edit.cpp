@@ -33,6 +33,31 @@ bool wfcreated = false;
 // It may be the only complete copy of its file: never removed.
 bool wfkept = false;
 
+}  // namespace
+
+void resetRecordEditState()
+{
+    changed.clear();
+    part1.clear();
+    target.clear();
+    part2.clear();
+    repIn = 0;
+    delrec = 0;
+    repct = 0;
+    title = 0;
+    skiptonext = 0;
+    wfile = FileName("KORVEXW.000");
+    if (newfile) dos::fclose(newfile);
+    newfile = nullptr;
+    wfnum = 0;
+    wfopen = 0;
+    wferror = 0;
+    wfcreated = false;
+    wfkept = false;
+}
+
+namespace {
+
 const char* question()
 {
     return deleting ? " Delete the above record?" : " Replace the above record with the following?";

@@ -44,6 +44,10 @@ enum WorkResult : int {
     workFailed = -1,
 };
 
+// The variables above and record editing's own state back to their start
+// values, the work file closed (resetEngineState).
+void resetRecordEditState();
+
 // The matching record in rec, its occurrence at matchp (file_scan.h): lists it,
 // deals with it, writes it to the work file.
 HitResult processhit();

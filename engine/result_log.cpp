@@ -21,6 +21,18 @@ std::int16_t matchPhraseColor = 12;
 std::int16_t infoColor = 1;
 std::int16_t fileNameColor = 5;
 
+void resetResultLog()
+{
+    outlist.setLimit(-1);
+    outlist.clear();
+    totlines = 0;
+    longest = 0;
+    dataLineColor = 0;
+    matchPhraseColor = 12;
+    infoColor = 1;
+    fileNameColor = 5;
+}
+
 namespace {
 
 // A heap copy of text at its exact length, or null when memory ran out.

@@ -86,6 +86,10 @@ extern std::int16_t fileNameColor;     // file headings and names (5, dark magen
 // included: a longer one is cut.
 constexpr std::size_t lineRoom = 400;
 
+// The variables above back to their start values: the list empty and
+// without a limit (resetEngineState).
+void resetResultLog();
+
 // Whether the list took a line.
 enum LineResult : int {
     lineListed = 0,

@@ -8,6 +8,7 @@
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/settings.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
@@ -32,6 +33,25 @@ std::int16_t changefile = 0;
 std::int16_t errcode = 0;
 long files = 0;
 long nameshit = 0;
+
+void resetEngineState()
+{
+    std::memset(kvwpath, 0, sizeof kvwpath);
+    std::strcpy(kvwpath, "*.*");
+    for (char* text : {kvwsearch, kvwrep, searchstr, repstr}) std::memset(text, 0, searchRoom);
+    ignorecase = deleting = y = testmode = recurse = names = 0;
+    replacing = searching = changefile = 0;
+    prompt = 1;
+    errcode = 0;
+    files = nameshit = 0;
+    resetWalkState();
+    resetScanState();
+    resetRecordEditState();
+    resetResultLog();
+    resetSettings();
+    resetPageState();
+    setUiPort(nullptr);
+}
 
 namespace {
 

@@ -58,6 +58,15 @@ extern char initdir[dirRoom];                  // directory current when the run
 extern std::int16_t level;                     // depth below the start directory
 extern char dname[maxWalkDepth + 1][dirRoom];  // dname[d]: subdirectory walked at depth d (1..maxWalkDepth)
 
+// The walk's variables above and its own state back to their start values (walk.cpp).
+void resetWalkState();
+
+// Every program-wide value of the engine back to its start value, as when the
+// program started: the options, the list, the settings, the walk, the scan and
+// record editing (open files closed), the page, and the silent UI port. For a
+// fresh start between tests; never during a run.
+void resetEngineState();
+
 // The whole run: preparation (opening the parameters dialog while the search
 // string is empty), walk, closing lines, scroll bars. Synchronous.
 void searchBegin();

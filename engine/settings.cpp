@@ -39,6 +39,16 @@ std::int16_t openMaximized = 1;
 char helpFileName[fullNameRoom] = "";
 char programDir[fullNameRoom] = "";
 
+void resetSettings()
+{
+    aboutTextColor = 4;
+    aboutBackColor = 7;
+    std::memset(kpath, 0, sizeof kpath);
+    openMaximized = 1;
+    std::memset(helpFileName, 0, sizeof helpFileName);
+    std::memset(programDir, 0, sizeof programDir);
+}
+
 namespace {
 
 constexpr int iniLineRoom = 131;

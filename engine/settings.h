@@ -40,6 +40,10 @@ extern char helpFileName[fullNameRoom];  // full name of the help file, or the b
 // the current directory). Set by pgmInitSettings.
 extern char programDir[fullNameRoom];
 
+// The variables above back to their start values, as before the settings file
+// was read (resetEngineState).
+void resetSettings();
+
 // Looks for the bare file name in kpath, then the program's directory, then the
 // current directory and PATH. Returns the full DOS name of the first readable
 // one, in work1 (copy it at once), or nullptr.

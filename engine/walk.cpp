@@ -131,6 +131,18 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 
 }  // namespace
 
+void resetWalkState()
+{
+    fname = FileName();
+    std::memset(curdir, 0, sizeof curdir);
+    std::memset(initdir, 0, sizeof initdir);
+    level = 0;
+    std::memset(dname, 0, sizeof dname);
+    fileCursor = dos::ffblk();
+    std::memset(fileCursorDir, 0, sizeof fileCursorDir);
+    walkPath.clear();
+}
+
 const char* foundFileName()
 {
     return fileCursor.ff_name;

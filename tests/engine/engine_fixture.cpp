@@ -31,40 +31,6 @@ unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
     return answer;
 }
 
-void resetEngine()
-{
-    std::strcpy(kvwpath, "*.*");
-    kvwsearch[0] = kvwrep[0] = searchstr[0] = repstr[0] = 0;
-    ignorecase = deleting = y = testmode = recurse = names = 0;
-    replacing = searching = changefile = 0;
-    prompt = 1;
-    errcode = 0;
-    files = nameshit = runhits = 0;
-    level = 0;
-    outlist.setLimit(-1);
-    outlist.clear();
-    totlines = 0;
-    longest = 0;
-    dataLineColor = 0;
-    matchPhraseColor = 12;
-    infoColor = 1;
-    fileNameColor = 5;
-    aboutTextColor = 4;
-    aboutBackColor = 7;
-    kpath[0] = 0;
-    openMaximized = 1;
-    helpFileName[0] = 0;
-    programDir[0] = 0;
-    repIn = 0;
-    repct = 0;
-    delrec = title = skiptonext = 0;
-    changed.clear();
-    part1.clear();
-    target.clear();
-    part2.clear();
-    vpos = hpos = numlines = numcols = 0;
-}
-
 std::vector<std::string> outputLines()
 {
     std::vector<std::string> lines;
@@ -75,14 +41,13 @@ std::vector<std::string> outputLines()
 void EngineTest::SetUp()
 {
     ASSERT_EQ(dos::chdir("C:\\"), 0);
-    resetEngine();
+    resetEngineState();
     setUiPort(&ui);
 }
 
 void EngineTest::TearDown()
 {
-    setUiPort(nullptr);
-    resetEngine();
+    resetEngineState();
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const

@@ -47,9 +47,6 @@ public:
     void lineAdded(const MyString&) override { ++linesAdded; }
 };
 
-// Every program-wide value of the engine back to its start value.
-void resetEngine();
-
 // The texts of outlist, in order.
 std::vector<std::string> outputLines();
 

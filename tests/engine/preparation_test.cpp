@@ -8,8 +8,8 @@ namespace {
 
 class Preparation : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngine(); }
-    void TearDown() override { resetEngine(); }
+    void SetUp() override { resetEngineState(); }
+    void TearDown() override { resetEngineState(); }
 };
 
 TEST_F(Preparation, TypedStringsTable)
@@ -76,7 +76,7 @@ TEST_F(Preparation, OptionResolutionTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetEngine();
+        resetEngineState();
         std::strcpy(repstr, c.in.rep);
         deleting = static_cast<std::int16_t>(c.in.deleting);
         y = static_cast<std::int16_t>(c.in.y);

@@ -10,13 +10,13 @@ class ResultLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEngine();
+        resetEngineState();
         setUiPort(&ui);
     }
     void TearDown() override
     {
         setUiPort(nullptr);
-        resetEngine();
+        resetEngineState();
     }
     RecordingUi ui;
 };

@@ -10,8 +10,8 @@ namespace {
 
 class SettingsLine : public ::testing::Test {
 protected:
-    void SetUp() override { resetEngine(); }
-    void TearDown() override { resetEngine(); }
+    void SetUp() override { resetEngineState(); }
+    void TearDown() override { resetEngineState(); }
 };
 
 void apply(const std::string& text)
@@ -128,7 +128,7 @@ TEST_F(SettingsLine, Table)
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        resetEngine();
+        resetEngineState();
         if (c.before) c.before();
         for (const std::string& line : c.lines) apply(line);
         c.check();
