@@ -23,6 +23,7 @@ std::int16_t y = 0;
 std::int16_t testmode = 0;
 std::int16_t recurse = 0;
 std::int16_t names = 0;
+std::int16_t regex = 0;
 
 std::int16_t replacing = 0;
 std::int16_t searching = 0;

@@ -35,7 +35,7 @@ void resetEngine()
 {
     std::strcpy(kvwpath, "*.*");
     kvwsearch[0] = kvwrep[0] = searchstr[0] = repstr[0] = 0;
-    ignorecase = deleting = y = testmode = recurse = names = 0;
+    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
     replacing = searching = changefile = 0;
     prompt = 1;
     errcode = 0;
