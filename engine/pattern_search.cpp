@@ -13,8 +13,8 @@ namespace {
 // A pathological pattern such as (a+)+$ on a full record of 584 bytes gives up
 // at these limits within some 15 ms with the JIT and 120 ms without, while an
 // ordinary pattern on such a record stays far below them.
-constexpr std::uint32_t matchLimit = 10'000'000;  // backtracking steps for one record
-constexpr std::uint32_t depthLimit = 20'000;      // nested backtracking points (interpreter)
+constexpr std::uint32_t matchLimit = 10'000'000;   // backtracking steps for one record
+constexpr std::uint32_t depthLimit = 20'000;       // nested backtracking points (interpreter)
 constexpr std::uint32_t heapLimitKiB = 64 * 1024;  // the interpreter's backtracking frames
 // The JIT's own stack: enough for deep but sound patterns on a full record.
 constexpr PCRE2_SIZE jitStackStart = 32 * 1024;
@@ -53,7 +53,8 @@ std::string expand(const char* typed, const Groups& groups)
             const char* close = std::strchr(p + 2, '}');
             if (close && close > p + 2) {
                 const std::string inside(p + 2, close);
-                const bool number = inside.size() <= 5 && inside.find_first_not_of("0123456789") == std::string::npos;
+                const bool number =
+                    inside.size() <= 5 && inside.find_first_not_of("0123456789") == std::string::npos;
                 if (number ? groups.appendGroup(out, std::stoi(inside)) : groups.appendNamed(out, inside)) {
                     p = close + 1;
                     continue;
@@ -127,8 +128,8 @@ int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* e
         PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_DOLLAR_ENDONLY | (ignoreCase ? PCRE2_CASELESS : 0u);
     int code = 0;
     PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &code, &offset,
-                          context);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &code,
+                          &offset, context);
     pcre2_compile_context_free(context);
     if (!code_) {
         if (code == PCRE2_ERROR_HEAP_FAILED) throw std::bad_alloc();

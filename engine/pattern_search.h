@@ -88,4 +88,3 @@ bool patternIsLiteral(const char* pattern);
 // typed: the rules of SearchPattern::replacement with the match as group 0
 // and no other group.
 std::string literalReplacement(const char* typed, const char* match, int length);
-

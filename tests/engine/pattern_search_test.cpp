@@ -56,7 +56,7 @@ TEST(PatternSearch, FindsEveryNonEmptyOccurrenceOfARecord)
         {"\\bcat\\b", false, "concat cat\n", {{7, 3}}},
         {"x*", false, "axxbx\n", {{1, 2}, {4, 1}}},  // empty matches between are no occurrences
         {"a?", false, "bbb\n", {}},
-        {"(?=b)", false, "abab\n", {}},      // a match that takes no byte is none
+        {"(?=b)", false, "abab\n", {}},  // a match that takes no byte is none
         {"a\\Kb", false, "abab\n", {{1, 1}, {3, 1}}},
         {"a.b", false, "a\0b\n"s, {{0, 3}}},  // NUL is a byte like any other
         {"\\x00+", false, "x\0\0y\n"s, {{1, 2}}},
@@ -79,15 +79,17 @@ TEST(PatternSearch, IgnoringCaseFoldsOnlyTheLettersAToZ)
         std::string record;
         bool found;
     } cases[] = {
-        {"\xe4", "\xc4\n", false},                // Latin-1 a-umlaut and A-umlaut
+        {"\xe4", "\xc4\n", false},  // Latin-1 a-umlaut and A-umlaut
         {"\xc4", "\xe4\n", false},
-        {"\xe4", "\xe4\n", true},                 // a byte matches itself
-        {"\xc3\xa4", "\xc3\x84\n", false},        // UTF-8 a-umlaut and A-umlaut
-        {"[\xe0-\xfe]", "\xc4\n", false},         // nor inside a class
-        {"\\[x\\]", "{X}\n", false},              // '[' and '{' differ by 0x20 but are no letters
+        {"\xe4", "\xe4\n", true},           // a byte matches itself
+        {"\xc3\xa4", "\xc3\x84\n", false},  // UTF-8 a-umlaut and A-umlaut
+        {"[\xe0-\xfe]", "\xc4\n", false},   // nor inside a class
+        {"\\[x\\]", "{X}\n", false},        // '[' and '{' differ by 0x20 but are no letters
         {"@", "`\n", false},
-        {"k", "\xe2\x84\xaa\n", false},           // the Kelvin sign is three bytes, no K
-        {"stra\xdf" "e", "STRASSE\n", false},     // no folding to several letters either
+        {"k", "\xe2\x84\xaa\n", false},  // the Kelvin sign is three bytes, no K
+        {"stra\xdf"
+         "e",
+         "STRASSE\n", false},  // no folding to several letters either
         {"ss", "\xdf\n", false},
         {"Zebra", "zEBRA\n", true},
     };
@@ -138,7 +140,7 @@ TEST(PatternSearch, ReplacementRefersToTheMatchAndItsGroups)
         {"x", "x\n", "5$ $x ${nope} ${ ${} $", "5$ $x ${nope} ${ ${} $"},
         {"(a)", "a\n", "$2 ${12} $9", "$2 ${12} $9"},  // groups the pattern does not have
         {"(a)|(b)", "b\n", "[$1][$2]", "[][b]"},       // a group that took no part is empty
-        {"(a)", "a\n", "$10 ${1}0", "a0 a0"},           // one digit after $; more in braces
+        {"(a)", "a\n", "$10 ${1}0", "a0 a0"},          // one digit after $; more in braces
         {"(a)", "a\n", "${1:+yes:no} $*MARK ${1:-z}", "${1:+yes:no} $*MARK ${1:-z}"},
         {"a.b", "a\0b\n"s, "<$0>", "<a\0b>"s},
         {"b", "abc\n", "", ""},
