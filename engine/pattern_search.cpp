@@ -11,8 +11,9 @@
 namespace {
 
 // A pathological pattern such as (a+)+$ on a full record of 584 bytes gives up
-// at these limits within some 15 ms with the JIT and 120 ms without, while an
-// ordinary pattern on such a record stays far below them.
+// at these limits in a few tens of milliseconds with the JIT and about a tenth
+// of a second without, while an ordinary pattern on such a record stays far
+// below them.
 constexpr std::uint32_t matchLimit = 10'000'000;   // backtracking steps for one record
 constexpr std::uint32_t depthLimit = 20'000;       // nested backtracking points (interpreter)
 constexpr std::uint32_t heapLimitKiB = 64 * 1024;  // the interpreter's backtracking frames
