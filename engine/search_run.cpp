@@ -24,6 +24,7 @@ std::int16_t y = 0;
 std::int16_t testmode = 0;
 std::int16_t recurse = 0;
 std::int16_t names = 0;
+std::int16_t regex = 0;
 
 std::int16_t replacing = 0;
 std::int16_t searching = 0;
@@ -39,7 +40,7 @@ void resetEngineState()
     std::memset(kvwpath, 0, sizeof kvwpath);
     std::strcpy(kvwpath, "*.*");
     for (char* text : {kvwsearch, kvwrep, searchstr, repstr}) std::memset(text, 0, searchRoom);
-    ignorecase = deleting = y = testmode = recurse = names = 0;
+    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
     replacing = searching = changefile = 0;
     prompt = 1;
     errcode = 0;

@@ -34,6 +34,7 @@ extern std::int16_t y;           // act on every match without asking
 extern std::int16_t testmode;    // report what would change, change nothing
 extern std::int16_t recurse;     // walk the subdirectories too
 extern std::int16_t names;       // list only the names of files that match
+extern std::int16_t regex;       // the search string is a regular expression
 
 // Run flags, derived from the options by optionResolve().
 extern std::int16_t replacing;   // this run replaces the search string

@@ -120,6 +120,7 @@ const IniKey iniKeys[] = {
     {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(deleting, v); }},
     {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(recurse, v); }},
     {"NAMESONLY", [](const char* v) { setFlag(names, v); }},
+    {"REGEXOPT", [](const char* v) { setFlag(regex, v); }},
     // A longer path is cut to the dos::maxPath characters the path field holds.
     {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},

@@ -41,6 +41,7 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     _setTest = testmode;
     _setRecurse = recurse;
     _setNames = names;
+    _setRegex = regex;
 
     const zColor back = colors[aboutBackColor];
     backgroundColor(back);
@@ -58,7 +59,8 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     psetTest = new zCheckBox(this, 112, &_setTest);
     psetRecurse = new zCheckBox(this, 113, &_setRecurse);
     psetNames = new zCheckBox(this, 114, &_setNames);
-    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames})
+    psetRegex = new zCheckBox(this, 121, &_setRegex);
+    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames, psetRegex})
         box->backgroundColor(back);
 
     pentryHelpButton = new zPushButton(this, 115);
@@ -141,6 +143,7 @@ int runParameters(zWindow* parent)
     testmode = dialog->_setTest;
     recurse = dialog->_setRecurse;
     names = dialog->_setNames;
+    regex = dialog->_setRegex;
     return 0;
 }
 

@@ -106,11 +106,12 @@ public:
     zEditLine* pentrySearchString = nullptr;
     zEditLine* pentryRepString = nullptr;
     zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
-              *psetRecurse = nullptr, *psetNames = nullptr;
+              *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr;
     zPushButton* pentryHelpButton = nullptr;
     zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
     zString _entryPath, _entrySearchString, _entryRepString;
-    short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0;
+    short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0,
+          _setRegex = 0;
     zfBitmapPane* makerLogo = nullptr;
     zfBitmapPane* programLogo = nullptr;
     QRect er1, makerLogoRect, programLogoRect;

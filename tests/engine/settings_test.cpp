@@ -38,13 +38,16 @@ TEST_F(SettingsLine, Table)
         {"comment after blanks", {"   ;IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
         {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
         {"a flag value that is no flag",
-         {"IGNORECASEOPT=maybe", "IGNORECASEOPT="},
-         [] { ignorecase = 1; },
-         [] { EXPECT_EQ(ignorecase, 1); }},
+         {"IGNORECASEOPT=maybe", "IGNORECASEOPT=", "REGEXOPT=X"},
+         [] { ignorecase = regex = 1; },
+         [] {
+             EXPECT_EQ(ignorecase, 1);
+             EXPECT_EQ(regex, 1);
+         }},
         {"a tab makes the key unknown", {"IGNORECASEOPT\t=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
         {"flags by their first character",
          {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes",
-          "OPENMAXIMIZED=no"},
+          "OPENMAXIMIZED=no", "regexopt=y"},
          {},
          [] {
              EXPECT_EQ(testmode, 1);
@@ -52,11 +55,13 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(recurse, 1);
              EXPECT_EQ(names, 1);
              EXPECT_EQ(openMaximized, 0);
+             EXPECT_EQ(regex, 1);
          }},
         {"flags cleared",
-         {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n"},
-         [] { testmode = names = recurse = 1; },
+         {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n", "REGEXOPT=false"},
+         [] { testmode = names = recurse = regex = 1; },
          [] {
+             EXPECT_EQ(regex, 0);
              EXPECT_EQ(testmode, 0);
              EXPECT_EQ(names, 0);
              EXPECT_EQ(recurse, 0);

@@ -36,7 +36,7 @@ void defaultRecord()
 {
     std::strcpy(kvwpath, "*.*");
     kvwsearch[0] = kvwrep[0] = '\0';
-    ignorecase = deleting = y = testmode = recurse = names = 0;
+    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
 }
 
 ConfirmText proposal(bool replacing)
@@ -173,6 +173,7 @@ private slots:
             field(d, 107)->setText("other");
             field(d, 108)->setText("other");
             for (int i = 0; i < 6; ++i) box(d, 109 + i)->toggle();
+            box(d, 121)->toggle();
             if (how == "cancel")
                 button(d, 2)->click();
             else if (how == "escape")
@@ -184,7 +185,46 @@ private slots:
         QCOMPARE(QByteArray(kvwpath), QByteArray("*.*"));
         QCOMPARE(QByteArray(kvwsearch), QByteArray("keep"));
         QCOMPARE(QByteArray(kvwrep), QByteArray());
-        QCOMPARE(ignorecase + deleting + y + testmode + recurse + names, 0);
+        QCOMPARE(ignorecase + deleting + y + testmode + recurse + names + regex, 0);
+    }
+
+    void theRegularExpressionBoxStartsFromTheSettingsAndSetsTheFlag_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("startsChecked");
+        QTest::newRow("REGEXOPT=Y") << "REGEXOPT=Y" << true;
+        QTest::newRow("REGEXOPT=N") << "REGEXOPT=N" << false;
+    }
+
+    void theRegularExpressionBoxStartsFromTheSettingsAndSetsTheFlag()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, startsChecked);
+        regex = startsChecked ? 0 : 1;  // the settings line must be what decides
+        QByteArray line = setting.toLatin1();
+        parseIniLine(line.data());
+        std::strcpy(kvwsearch, "x");
+        QString text;
+        bool shown = false, checkedAtFirst = false, belowNames = false, aboveButtons = false;
+        whenDialogRuns([&](zFormDialog* d) {
+            QCheckBox* regexBox = box(d, 121);
+            text = regexBox->text();
+            shown = regexBox->isVisible();
+            checkedAtFirst = regexBox->isChecked();
+            const QRect names = box(d, 114)->geometry(), own = regexBox->geometry();
+            belowNames = own.top() >= names.bottom() && own.left() == names.left();
+            aboveButtons = own.bottom() < button(d, 1)->geometry().top();
+            regexBox->toggle();
+            button(d, 1)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(text, QStringLiteral("Regular e&xpression"));
+        QVERIFY(shown);
+        QVERIFY(belowNames);
+        QVERIFY(aboveButtons);
+        QCOMPARE(checkedAtFirst, startsChecked);
+        QCOMPARE(regex, short(startsChecked ? 0 : 1));
+        QCOMPARE(names, short(0));  // the box next to it is its own
     }
 
     void fieldsTakeAtMostTheirLimit()

@@ -1,0 +1,90 @@
+// Finding a regular expression (PCRE2's syntax, 8-bit, no UTF) in a record,
+// and the replacement text for a match.
+//
+// A record is the scan's: bytes with a length, NUL bytes allowed, ending in a
+// line feed (CR already dropped). The pattern sees the record's text without
+// that line feed, so a match never takes the line end: `[^,]*` or `\s+$` stop
+// before it, as they would in a line editor, and a replacement cannot join
+// lines by accident. `^` and `$` are the start of the record and the place
+// before its line feed; `.` matches any byte.
+//
+// Ignoring case folds the letters a-z only, as the literal search does: no
+// other byte (128 and above included) matches anything but itself.
+#pragma once
+
+#include <string>
+
+struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
+struct pcre2_real_match_context_8;
+struct pcre2_real_jit_stack_8;
+
+// Why a pattern did not compile: PCRE2's offset in the pattern (0 is its
+// first byte) and its message.
+struct PatternError {
+    int offset = 0;
+    std::string message;
+};
+
+enum class PatternFind {
+    found,       // a non-empty match; see start() and length()
+    none,        // no non-empty match at or after the offset
+    tooComplex,  // the match gave up at the limits: the record cannot be judged
+};
+
+// One compiled pattern, compiled once per run and used for every record.
+class SearchPattern {
+public:
+    SearchPattern() = default;
+    ~SearchPattern();
+    SearchPattern(const SearchPattern&) = delete;
+    SearchPattern& operator=(const SearchPattern&) = delete;
+    SearchPattern(SearchPattern&& other) noexcept;
+    SearchPattern& operator=(SearchPattern&& other) noexcept;
+
+    // Compiles pattern (NUL-terminated), replacing any pattern compiled
+    // before. 0 when it compiled; otherwise 1, error filled and no pattern.
+    int compile(const char* pattern, bool ignoreCase, PatternError* error);
+    bool compiled() const { return code_ != nullptr; }
+    // Whether matching runs as machine code (PCRE2's JIT) rather than interpreted.
+    bool jitted() const { return jitted_; }
+
+    // The leftmost non-empty match in record[0, length) starting at or after
+    // from. An empty match is no occurrence, so a pattern such as `x*` goes on
+    // to the next place where it takes at least one byte, and never loops.
+    PatternFind find(const char* record, int length, int from);
+    // The span of the last match found.
+    int start() const { return start_; }
+    int length() const { return length_; }
+
+    // The text that replaces the last match found, from the replacement as
+    // typed: `$0` the match, `$1`...`$9` and `${n}` a group, `${name}` a named
+    // group, `$$` one dollar sign; a group that took no part in the match gives
+    // nothing; anything else (a group the pattern does not have, a backslash,
+    // a lone `$`) stands as typed. record must be the bytes the match was
+    // found in, unchanged since.
+    std::string replacement(const char* typed, const char* record) const;
+
+private:
+    void release();
+    void take(SearchPattern& other) noexcept;
+
+    pcre2_real_code_8* code_ = nullptr;
+    pcre2_real_match_data_8* matchData_ = nullptr;
+    pcre2_real_match_context_8* matchContext_ = nullptr;
+    pcre2_real_jit_stack_8* jitStack_ = nullptr;
+    bool jitted_ = false;
+    int start_ = -1;
+    int length_ = 0;
+    int groupsSet_ = 0;  // groups 0 to groupsSet_ - 1 may hold text in the last match
+};
+
+// Whether pattern has none of the bytes that mean more than themselves in a
+// pattern (\ ^ $ . [ | ( ) ? * + {). Such a pattern matches exactly its own
+// text, so the literal search can take it as the search string as it stands.
+bool patternIsLiteral(const char* pattern);
+
+// The replacement for a match of the literal search, from the replacement as
+// typed: the rules of SearchPattern::replacement with the match as group 0
+// and no other group.
+std::string literalReplacement(const char* typed, const char* match, int length);
