@@ -17,6 +17,7 @@ FileName mfile;
 dos::File* datfile = nullptr;
 char rec[589] = "";
 int reclen = 0;
+long recno = 0;
 int matchp = -1;
 long runhits = 0;
 
@@ -50,6 +51,7 @@ Read readRecord()
 {
     int length = 0;
     if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
+    ++recno;
     if (length > 0 && rec[length - 1] == '\n') {
         reclen = length;
         return Read::record;
@@ -199,6 +201,7 @@ void skipUnmatched()
             if (!lf) break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
+        recno += static_cast<long>(std::count(data, data + passed, '\n'));
         skip(datfile, passed);
         if (passed < size) return;
     }
@@ -343,6 +346,7 @@ int searchfile()
         delrec = 0;
         repct = 0;
         hit = 0;
+        recno = 0;
 
         bool again = false;
         Read got;

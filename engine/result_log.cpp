@@ -104,6 +104,10 @@ int addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
         return 1;
     line->setColors(c1, cd1, c2, cd2, c3);
     if (length >= longest) longest = length;
+    if (!outlist.keepsLines()) {
+        uiPort().lineAdded(*line);
+        return 0;
+    }
     MyString* added = line.get();
     if (!outlist.append(std::move(line))) {
         oom();

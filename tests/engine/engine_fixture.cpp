@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -40,6 +41,8 @@ void resetEngine()
     prompt = 1;
     errcode = 0;
     files = nameshit = runhits = 0;
+    recno = 0;
+    outlist.setKeepLines(true);
     level = 0;
     outlist.setLimit(-1);
     outlist.clear();
@@ -74,6 +77,8 @@ std::vector<std::string> outputLines()
 
 void EngineTest::SetUp()
 {
+    // The user's own settings never reach a test.
+    setenv("XDG_CONFIG_HOME", (root / "XDG").c_str(), 1);
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngine();
     setUiPort(&ui);
