@@ -1,13 +1,17 @@
 #include "console_ui.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "answer_reader.h"
+#include "engine/file_scan.h"
 #include "engine/page_state.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
+#include "line_kind.h"
 
 namespace {
 
@@ -43,9 +47,11 @@ void ConsoleUi::stopWhenInterrupted()
     if (interruptSignal != 0) errcode = 1;
 }
 
-ConsoleUi::ConsoleUi(const Streams& streams, const LineStyle& style)
-    : streams_(streams), style_(style), status_(streams.err, streams.errIsTerminal)
-{}
+ConsoleUi::ConsoleUi(const Streams& streams, const Listing& listing)
+    : streams_(streams), listing_(listing), status_(streams.err, streams.statusLine)
+{
+    reportStyle_.view = streams.errIsTerminal ? ByteView::visible : ByteView::raw;
+}
 
 int ConsoleUi::clickedSetup()
 {
@@ -81,10 +87,15 @@ void ConsoleUi::errorMessage(const char* text)
     sawError_ = true;
     beforeMessage();
     std::string line = "korvex: ";
-    appendBytes(line, text, streams_.errIsTerminal ? ByteView::visible : ByteView::raw);
+    appendBytes(line, text,
+                streams_.outIsTerminal || streams_.errIsTerminal ? ByteView::visible : ByteView::raw);
     line += '\n';
-    std::fputs(line.c_str(), streams_.err);
-    std::fflush(streams_.err);
+    if (streams_.outIsTerminal) {
+        writeOut(line);
+    } else {
+        std::fputs(line.c_str(), streams_.err);
+        std::fflush(streams_.err);
+    }
 }
 
 unsigned char ConsoleUi::askConfirmation(const ConfirmText&)
@@ -112,12 +123,30 @@ void ConsoleUi::focusAndRepaintPane()
 void ConsoleUi::lineAdded(const MyString& line)
 {
     if (streams_.outIsTerminal) status_.clear();
+    const std::string_view text(line.buf ? line.buf : "");
     const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
-    const std::string bytes = formatLine(line.buf ? line.buf : "", attrs, style_);
-    if (outputFailed_) return;
+    const LineKind kind = lineKind(line);
+    // The attributes form is for tools: the whole list, in order, on standard output.
+    if (!listing_.style.attrs && (kind == LineKind::closing || kind == LineKind::problem) &&
+        !streams_.outIsTerminal) {
+        beforeMessage();
+        const std::string bytes = formatLine(text, attrs, reportStyle_);
+        std::fwrite(bytes.data(), 1, bytes.size(), streams_.err);
+        return;
+    }
+    std::string number;
+    if (listing_.lineNumbers && !listing_.style.attrs && kind == LineKind::record)
+        number = std::to_string(recno) + ":";
+    writeOut(formatLine(text, attrs, listing_.style, number));
+}
+
+void ConsoleUi::writeOut(const std::string& bytes)
+{
+    if (outputError_) return;
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), streams_.out) != bytes.size() ||
         std::ferror(streams_.out)) {
-        outputFailed_ = true;
+        outputError_ = errno ? errno : EIO;
         // Nobody reads the listing any more; a run that rewrites files goes on,
         // since its work is the files, not the listing.
         if (!changefile) errcode = 1;

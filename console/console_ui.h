@@ -1,6 +1,10 @@
-// The engine's user interface on a terminal: output-list lines to standard
-// output as they are added, messages and questions on standard error, answers
-// from standard input.
+// The engine's user interface on a terminal or in a pipe: output-list lines as
+// they are added, questions on standard error, answers from standard input.
+//
+// Standard output carries what was found and done. When it is no terminal, the
+// walk's closing lines and the messages go to standard error instead, so that
+// what a pipe reads is the listing alone; on a terminal they stay in order with
+// the listing.
 #pragma once
 
 #include <cstdio>
@@ -17,15 +21,22 @@ public:
         std::FILE* in = stdin;
         bool outIsTerminal = false;
         bool errIsTerminal = false;
+        bool statusLine = false;  // the status message on standard error
     };
 
-    ConsoleUi(const Streams& streams, const LineStyle& style);
+    struct Listing {
+        LineStyle style;           // how lines go to standard output
+        bool lineNumbers = false;  // each record line starts with "N:"
+    };
+
+    ConsoleUi(const Streams& streams, const Listing& listing);
 
     // The run's outcome, for the exit status.
     bool sawError() const { return sawError_; }  // an "ERROR" message stopped the run
     bool emptySearch() const { return emptySearch_; }
-    bool outputFailed() const { return outputFailed_; }  // standard output refused a line
-    bool interrupted() const;                            // Ctrl-C, SIGTERM or SIGHUP came
+    // Standard output refused a line: the error number (0 while it took all).
+    int outputError() const { return outputError_; }
+    bool interrupted() const;  // Ctrl-C, SIGTERM or SIGHUP came
 
     // From now on the first interrupt stops the run the way Cancel does, at the
     // next file or question, so no file is left half rewritten; a second one
@@ -51,11 +62,15 @@ private:
     void beforeMessage();
     // Stops the run (as Cancel does) once an interrupt came.
     void stopWhenInterrupted();
+    // Where closing lines and messages go.
+    std::FILE* reportStream() const { return streams_.outIsTerminal ? streams_.out : streams_.err; }
+    void writeOut(const std::string& bytes);
 
     Streams streams_;
-    LineStyle style_;
+    Listing listing_;
+    LineStyle reportStyle_;  // for lines that go to standard error
     StatusLine status_;
     bool sawError_ = false;
     bool emptySearch_ = false;
-    bool outputFailed_ = false;
+    int outputError_ = 0;
 };

@@ -101,10 +101,12 @@ void appendBytes(std::string& out, std::string_view text, ByteView view)
         appendVisible(out, text);
 }
 
-std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyle& style)
+std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyle& style,
+                       std::string_view prefix)
 {
     std::string out;
-    out.reserve(text.size() + 32);
+    out.reserve(prefix.size() + text.size() + 32);
+    out.append(prefix);
     if (style.attrs) {
         appendAttrs(out, text, a, style);
     } else if (!style.color) {
@@ -127,6 +129,6 @@ std::string formatLine(std::string_view text, const LineAttrs& a, const LineStyl
         }
         out += "\x1b[m";
     }
-    out += '\n';
+    out += style.lineEnd;
     return out;
 }

@@ -1,8 +1,11 @@
 // korvex: the search-and-edit engine for terminals and scripts.
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -18,7 +21,7 @@
 
 namespace {
 
-enum ExitStatus { matched = 0, nothingMatched = 1, failed = 2 };
+enum ExitStatus { matched = 0, nothingMatched = 1, failed = 2, interrupted = 130 };
 
 int usageError(const std::string& reason)
 {
@@ -45,18 +48,83 @@ bool setText(char (&buffer)[N], const std::string& value)
     return true;
 }
 
+bool dumbTerminal()
+{
+    const char* term = std::getenv("TERM");
+    return term && std::strcmp(term, "dumb") == 0;
+}
+
+// Colour by itself only where it can show and nobody asked for none.
+bool colourWanted(ColorWhen when, bool outIsTerminal)
+{
+    if (when != ColorWhen::automatic) return when == ColorWhen::always;
+    const char* noColor = std::getenv("NO_COLOR");
+    return outIsTerminal && !dumbTerminal() && !(noColor && noColor[0]);
+}
+
 LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal)
 {
     LineStyle style;
     style.attrs = options.attrs;
-    style.color = !options.attrs && (options.color == ColorWhen::always ||
-                                     (options.color == ColorWhen::automatic && outIsTerminal));
+    style.color = !options.attrs && colourWanted(options.color, outIsTerminal);
     // A terminal never receives a control byte from a file as it is.
     style.view = outIsTerminal || style.color ? ByteView::visible : ByteView::raw;
+    style.lineEnd = options.null && names ? '\0' : '\n';
     std::array<std::uint32_t, 16> table{};
     for (int i = 0; i < 16; ++i) table[i] = colorx[i];
     style.codes = foregroundCodes(table);
     return style;
+}
+
+void applyFlag(const std::optional<bool>& given, std::int16_t& flag)
+{
+    if (given) flag = *given ? 1 : 0;
+}
+
+// The settings file this run reads ("" for none), and the places it was looked for.
+struct SettingsSource {
+    std::string file;
+    std::string lookedIn;
+};
+
+SettingsSource settingsSource(const ConsoleOptions& options)
+{
+    if (options.settings == SettingsChoice::file) return {options.settingsFile, ""};
+    if (options.settings == SettingsChoice::none) return {};
+    // Never the current folder or PATH: a folder a user merely works in must not
+    // change what a run does.
+    const SettingsPlaces places = standardSettingsPlaces(programFolder().c_str(), false);
+    std::string lookedIn;
+    for (const std::string& folder : {places.userFolder, places.systemFolder, places.programFolder}) {
+        if (folder.empty()) continue;
+        if (!lookedIn.empty()) lookedIn += ", ";
+        lookedIn += folder + (folder.back() == '/' ? "" : "/") + "KORVEXW.INI";
+    }
+    return {findSettingsFile(places), lookedIn};
+}
+
+int printHelp(const ConsoleOptions& options)
+{
+    const SettingsSource source = settingsSource(options);
+    std::fputs(usageLine, stdout);
+    std::fputs(helpText, stdout);
+    if (options.settings == SettingsChoice::none)
+        std::fputs("Settings file: none (--no-settings).\n", stdout);
+    else if (!source.file.empty())
+        std::printf("Settings file: %s\n", source.file.c_str());
+    else
+        std::printf("Settings file: none found (looked for %s).\n", source.lookedIn.c_str());
+    return matched;
+}
+
+// The status for a run whose standard output took everything but its end.
+int finishOutput(int status)
+{
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (flushed) return status;
+    // A reader that went away is not worth a message.
+    if (errno != EPIPE) std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(errno));
+    return failed;
 }
 
 }  // namespace
@@ -66,45 +134,58 @@ int main(int argc, char** argv)
     ConsoleOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) return usageError(error);
-    if (options.help) {
-        std::fputs(usageLine, stdout);
-        std::fputs(helpText, stdout);
-        return matched;
+    std::string drivesError;
+    if (const char* drives = std::getenv("KORVEX_DRIVES")) applyDriveSetting(drives, drivesError);
+    if (options.help) return finishOutput(printHelp(options));
+    if (options.version) {
+        std::fputs(versionText, stdout);
+        return finishOutput(matched);
     }
-    if (const char* drives = std::getenv("KORVEX_DRIVES")) {
-        if (!applyDriveSetting(drives, error)) return usageError(error);
-    }
+    if (!drivesError.empty()) return usageError(drivesError);
+
+    const SettingsSource settings = settingsSource(options);
+    std::error_code noFile;
+    if (options.settings == SettingsChoice::file &&
+        (!std::filesystem::is_regular_file(settings.file, noFile) || !std::ifstream(settings.file).is_open()))
+        return usageError("cannot read the settings file " + settings.file);
 
     ConsoleUi::Streams streams;
     streams.outIsTerminal = isatty(STDOUT_FILENO);
     streams.errIsTerminal = isatty(STDERR_FILENO);
+    streams.statusLine = streams.errIsTerminal && !dumbTerminal();
     ConsoleUi::catchInterrupts();
-    ConsoleUi ui(streams, outputStyle(options, streams.outIsTerminal));
-    setUiPort(&ui);
-    pgmInitSettings(programFolder().c_str());
+    // Every line is written as it comes and nothing reads the list back.
+    outlist.setKeepLines(false);
+    pgmInitSettings(programFolder().c_str(), settings.file.c_str());
 
     // The options given override the settings file's start values.
-    if (options.ignoreCase) ignorecase = 1;
-    if (options.deleting) deleting = 1;
-    if (options.noPrompt) y = 1;
-    if (options.testMode) testmode = 1;
-    if (options.recurse) recurse = 1;
-    if (options.namesOnly) names = 1;
+    applyFlag(options.ignoreCase, ignorecase);
+    applyFlag(options.deleting, deleting);
+    applyFlag(options.noPrompt, y);
+    applyFlag(options.testMode, testmode);
+    applyFlag(options.recurse, recurse);
+    applyFlag(options.namesOnly, names);
+    if (options.null && !names) return usageError("-0 (--null) goes with -n (--names-only)");
     std::string path;
     if (!dosPathArgument(options.path, path, error)) return usageError(error);
     if (!setText(kvwpath, path)) return usageError("PATH is longer than 80 characters in DOS form: " + path);
     if (!setText(kvwsearch, options.search)) return usageError("SEARCH is longer than 512 characters");
-    if (!setText(kvwrep, options.replacement)) return usageError("REPLACE is longer than 512 characters");
+    if (!setText(kvwrep, options.replacement))
+        return usageError("the replacement is longer than 512 characters");
 
+    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers});
+    setUiPort(&ui);
     searchBegin();
-    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
     setUiPort(nullptr);
 
     if (ui.emptySearch()) return usageError("the search string is empty");
+    if (ui.outputError() != 0 && ui.outputError() != EPIPE)
+        std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
+    int status = runhits > 0 ? matched : nothingMatched;
+    if (ui.sawError() || ui.outputError() != 0) status = failed;
     if (ui.interrupted()) {
         std::fputs("korvex: interrupted\n", stderr);
-        return failed;
+        status = interrupted;
     }
-    if (ui.sawError() || ui.outputFailed() || !written) return failed;
-    return runhits > 0 ? matched : nothingMatched;
+    return ui.outputError() != 0 ? status : finishOutput(status);
 }

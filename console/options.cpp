@@ -1,104 +1,209 @@
 #include "options.h"
 
 #include <cstring>
+#include <getopt.h>
 #include <vector>
 
-const char* const usageLine = "usage: korvex [-i] [-d] [-y] [-t] [-r] [-n] [--color=auto|always|never] "
-                              "[--attrs] PATH SEARCH [REPLACE]\n";
+const char* const usageLine = "usage: korvex [OPTIONS] PATH SEARCH\n";
 
 const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
-    "/home/me/src/*.c, a folder, or a DOS path such as C:\\SRC\\*.C); with REPLACE, replaces it.\n"
-    "  -i ignore case (a-z)    -d delete the matching lines    -y do not ask before a change\n"
-    "  -t test mode: report what would change, change nothing  -r walk the folders below too\n"
-    "  -n list only the names of the files that hold SEARCH\n"
-    "  --color=auto|always|never  colours as escape codes (auto: when output is a terminal)\n"
-    "  --attrs  print each line as: color1 cdisp1 color2 cdisp2 color3 text, tab-separated\n"
-    "In SEARCH and REPLACE: \"...\" keeps blanks at the end; ~t tab, ~n line feed, ~r CR,\n"
+    "'/home/me/src/*.c' in quotes, a folder, or a DOS path such as 'C:\\SRC\\*.C').\n"
+    "  -i, --ignore-case   match regardless of the case of a-z\n"
+    "  -d, --delete        delete the matching lines\n"
+    "      --replace=TEXT  replace SEARCH with TEXT\n"
+    "  -y, --yes           change without asking\n"
+    "  -t, --test          report what would change, change nothing\n"
+    "  -r, --recurse       walk the folders below too\n"
+    "  -n, --names-only    list only the names of the files that hold SEARCH\n"
+    "  -0, --null          with -n, end each name with a NUL byte instead of a line feed\n"
+    "      --line-number   start each listed line with its line number and a colon\n"
+    "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
+    "      --attrs         print each line as: color1 cdisp1 color2 cdisp2 color3 text\n"
+    "      --settings=FILE read this settings file alone;  --no-settings  read none\n"
+    "  -h, --help          this help;  -V, --version  the version\n"
+    "Each option has a --no- form (--no-delete, --no-recurse, ...) that switches off\n"
+    "what the settings file switched on; the command line wins.\n"
+    "In SEARCH and TEXT: \"...\" keeps blanks at the end; ~t tab, ~n line feed, ~r CR,\n"
     "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
-    "Start values come from KORVEXW.INI beside the program, else in the current folder or\n"
-    "on PATH. KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data' (the\n"
-    "default: C: is /); a DOS folder name holds at most 66 characters, drive included.\n"
-    "Exit status: 0 something matched, 1 nothing matched, 2 an error or a usage error.\n";
+    "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data' (the default:\n"
+    "C: is /); a DOS folder name holds at most 66 characters, drive included.\n"
+    "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted.\n";
+
+const char* const versionText = "korvex " KORVEX_VERSION "\n";
 
 namespace {
 
-bool shortFlag(char letter, ConsoleOptions& options)
+// Option codes of the long options without a short letter.
+enum : int {
+    noIgnoreCase = 256,
+    noDelete,
+    noYes,
+    noTest,
+    noRecurse,
+    noNamesOnly,
+    noNull,
+    lineNumber,
+    noLineNumber,
+    replace,
+    color,
+    attrs,
+    noAttrs,
+    settings,
+    noSettings,
+};
+
+const option longOptions[] = {
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"no-ignore-case", no_argument, nullptr, noIgnoreCase},
+    {"delete", no_argument, nullptr, 'd'},
+    {"no-delete", no_argument, nullptr, noDelete},
+    {"yes", no_argument, nullptr, 'y'},
+    {"no-yes", no_argument, nullptr, noYes},
+    {"test", no_argument, nullptr, 't'},
+    {"no-test", no_argument, nullptr, noTest},
+    {"recurse", no_argument, nullptr, 'r'},
+    {"no-recurse", no_argument, nullptr, noRecurse},
+    {"names-only", no_argument, nullptr, 'n'},
+    {"no-names-only", no_argument, nullptr, noNamesOnly},
+    {"null", no_argument, nullptr, '0'},
+    {"no-null", no_argument, nullptr, noNull},
+    {"line-number", no_argument, nullptr, lineNumber},
+    {"no-line-number", no_argument, nullptr, noLineNumber},
+    {"replace", required_argument, nullptr, replace},
+    {"color", optional_argument, nullptr, color},
+    {"colour", optional_argument, nullptr, color},
+    {"attrs", no_argument, nullptr, attrs},
+    {"no-attrs", no_argument, nullptr, noAttrs},
+    {"settings", required_argument, nullptr, settings},
+    {"no-settings", no_argument, nullptr, noSettings},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* shortOptions = ":idytrn0hV";
+
+bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
-    switch (letter) {
-    case 'i': options.ignoreCase = true; return true;
-    case 'd': options.deleting = true; return true;
-    case 'y': options.noPrompt = true; return true;
-    case 't': options.testMode = true; return true;
-    case 'r': options.recurse = true; return true;
-    case 'n': options.namesOnly = true; return true;
-    default: return false;
+    if (!when || std::strcmp(when, "auto") == 0)
+        choice = ColorWhen::automatic;
+    else if (std::strcmp(when, "always") == 0)
+        choice = ColorWhen::always;
+    else if (std::strcmp(when, "never") == 0)
+        choice = ColorWhen::never;
+    else {
+        error = std::string("invalid colour choice '") + when + "' (auto, always or never)";
+        return false;
     }
+    return true;
 }
 
-bool longOption(const char* arg, ConsoleOptions& options, std::string& error)
+// The text in single quotes, as a shell reads it back.
+std::string quoted(const std::string& text)
 {
-    if (std::strcmp(arg, "--help") == 0) {
-        options.help = true;
-        return true;
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// What the user probably typed before the shell expanded it: the names' common
+// folder and, when they share one, their extension behind a wildcard.
+std::string probablePattern(const std::vector<std::string>& names)
+{
+    const auto folderOf = [](const std::string& n) { return n.substr(0, n.rfind('/') + 1); };
+    const auto extensionOf = [](const std::string& n) {
+        const std::size_t dot = n.rfind('.'), slash = n.rfind('/');
+        return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string()
+                                                                                       : n.substr(dot);
+    };
+    std::string folder = folderOf(names.front()), extension = extensionOf(names.front());
+    for (const auto& n : names) {
+        if (folderOf(n) != folder) folder.clear();
+        if (extensionOf(n) != extension) extension.clear();
     }
-    if (std::strcmp(arg, "--attrs") == 0) {
-        options.attrs = true;
-        return true;
-    }
-    if (std::strncmp(arg, "--color=", 8) == 0 || std::strncmp(arg, "--colour=", 9) == 0) {
-        const char* when = std::strchr(arg, '=') + 1;
-        if (std::strcmp(when, "auto") == 0)
-            options.color = ColorWhen::automatic;
-        else if (std::strcmp(when, "always") == 0)
-            options.color = ColorWhen::always;
-        else if (std::strcmp(when, "never") == 0)
-            options.color = ColorWhen::never;
-        else {
-            error = std::string("invalid colour choice '") + when + "' (auto, always or never)";
-            return false;
-        }
-        return true;
-    }
-    if (std::strcmp(arg, "--color") == 0 || std::strcmp(arg, "--colour") == 0) {
-        options.color = ColorWhen::automatic;
-        return true;
-    }
-    error = std::string("unknown option '") + arg + "'";
-    return false;
+    return folder + "*" + extension;
+}
+
+std::string tooManyArguments(const std::vector<std::string>& values)
+{
+    const std::vector<std::string> names(values.begin(), values.end() - 1);
+    return std::to_string(values.size()) +
+           " arguments where PATH and SEARCH are expected: the shell has probably expanded\n"
+           "a wildcard in PATH. Put PATH in quotes, as in: korvex [OPTIONS] " +
+           quoted(probablePattern(names)) + " " + quoted(values.back()) +
+           "\n(a replacement is given with --replace=TEXT)";
 }
 
 }  // namespace
 
 bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error)
 {
-    std::vector<std::string> values;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            values.emplace_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (arg[1] == '-') {
-            if (!longOption(arg, options, error)) return false;
-        } else {
-            for (const char* letter = arg + 1; *letter; ++letter) {
-                if (!shortFlag(*letter, options)) {
-                    error = std::string("unknown option '-") + *letter + "'";
-                    return false;
-                }
+    opterr = 0;  // the messages are ours
+    optind = 0;  // a fresh scan, should this be called again
+    for (;;) {
+        const int previous = optind;
+        const int code = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case 'i': options.ignoreCase = true; break;
+        case noIgnoreCase: options.ignoreCase = false; break;
+        case 'd': options.deleting = true; break;
+        case noDelete: options.deleting = false; break;
+        case 'y': options.noPrompt = true; break;
+        case noYes: options.noPrompt = false; break;
+        case 't': options.testMode = true; break;
+        case noTest: options.testMode = false; break;
+        case 'r': options.recurse = true; break;
+        case noRecurse: options.recurse = false; break;
+        case 'n': options.namesOnly = true; break;
+        case noNamesOnly: options.namesOnly = false; break;
+        case '0': options.null = true; break;
+        case noNull: options.null = false; break;
+        case lineNumber: options.lineNumbers = true; break;
+        case noLineNumber: options.lineNumbers = false; break;
+        case attrs: options.attrs = true; break;
+        case noAttrs: options.attrs = false; break;
+        case 'h': options.help = true; break;
+        case 'V': options.version = true; break;
+        case color:
+            if (!colorChoice(optarg, options.color, error)) return false;
+            break;
+        case replace:
+            if (!optarg[0]) {
+                error = "--replace needs a text; to delete the matching lines use -d";
+                return false;
             }
+            options.replacement = optarg;
+            break;
+        case settings:
+            options.settings = SettingsChoice::file;
+            options.settingsFile = optarg;
+            break;
+        case noSettings: options.settings = SettingsChoice::none; break;
+        case ':': error = std::string("option '") + argv[optind - 1] + "' needs a value"; return false;
+        default:
+            // A short letter not known, or a long name not known (or ambiguous).
+            if (optopt > 0 && optopt < 256)
+                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+            else
+                error =
+                    std::string("unknown option '") + argv[optind > previous ? optind - 1 : previous] + "'";
+            return false;
         }
     }
-    if (options.help) return true;
-    if (values.size() < 2 || values.size() > 3) {
-        error = values.size() < 2 ? "PATH and SEARCH are needed" : "too many arguments";
+    if (options.help || options.version) return true;
+    const std::vector<std::string> values(argv + optind, argv + argc);
+    if (values.size() < 2) {
+        error = "PATH and SEARCH are needed";
+        return false;
+    }
+    if (values.size() > 2) {
+        error = tooManyArguments(values);
         return false;
     }
     options.path = values[0];
     options.search = values[1];
-    if (values.size() == 3) options.replacement = values[2];
     return true;
 }

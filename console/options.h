@@ -1,30 +1,45 @@
-// The command line of korvex: option letters, colour choice and the three values.
+// The command line of korvex: options, colour choice, settings file and the two values.
 #pragma once
 
+#include <optional>
 #include <string>
 
 enum class ColorWhen { automatic, always, never };
 
-struct ConsoleOptions {
-    // Each flag given sets its search option; flags not given keep the start
-    // values that the settings file left.
-    bool ignoreCase = false;  // -i
-    bool deleting = false;    // -d
-    bool noPrompt = false;    // -y
-    bool testMode = false;    // -t
-    bool recurse = false;     // -r
-    bool namesOnly = false;   // -n
-    ColorWhen color = ColorWhen::automatic;
-    bool attrs = false;       // --attrs
-    bool help = false;        // --help
-    std::string path;         // PATH as typed
-    std::string search;       // SEARCH as typed
-    std::string replacement;  // REPLACE as typed; empty when not given
+// Where the settings file comes from.
+enum class SettingsChoice {
+    search,  // the first of the standard places that holds one
+    file,    // the file named by --settings alone
+    none,    // --no-settings
 };
 
-// Fills options from argv. Returns false on a usage error, with the reason in error.
+struct ConsoleOptions {
+    // The search options: a flag given (or its --no- form) decides; one not
+    // given keeps the start value that the settings file left.
+    std::optional<bool> ignoreCase;  // -i --ignore-case
+    std::optional<bool> deleting;    // -d --delete
+    std::optional<bool> noPrompt;    // -y --yes
+    std::optional<bool> testMode;    // -t --test
+    std::optional<bool> recurse;     // -r --recurse
+    std::optional<bool> namesOnly;   // -n --names-only
+    bool null = false;               // -0 --null
+    bool lineNumbers = false;        // --line-number
+    ColorWhen color = ColorWhen::automatic;
+    bool attrs = false;  // --attrs
+    SettingsChoice settings = SettingsChoice::search;
+    std::string settingsFile;  // --settings=FILE
+    bool help = false;         // -h --help
+    bool version = false;      // -V --version
+    std::string path;          // PATH as typed
+    std::string search;        // SEARCH as typed
+    std::string replacement;   // --replace=TEXT; empty when not given
+};
+
+// Fills options from argv. Returns false on a usage error, with the reason in
+// error (which may run over several lines).
 bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error);
 
-// The one-line synopsis and the few lines that --help prints.
+// The one-line synopsis, the text that --help prints after it, and the version.
 extern const char* const usageLine;
 extern const char* const helpText;
+extern const char* const versionText;

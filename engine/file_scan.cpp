@@ -18,6 +18,7 @@ FileName mfile;
 dos::File* datfile = nullptr;
 char rec[recordRoom] = "";
 int reclen = 0;
+long recno = 0;
 int matchp = -1;
 long runhits = 0;
 
@@ -51,6 +52,7 @@ Read readRecord()
 {
     int length = 0;
     if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
+    ++recno;
     if (length > 0 && rec[length - 1] == '\n') {
         reclen = length;
         return Read::record;
@@ -153,6 +155,7 @@ void resetScanState()
     datfile = nullptr;
     std::memset(rec, 0, sizeof rec);
     reclen = 0;
+    recno = 0;
     matchp = -1;
     runhits = 0;
     filesSeen.clear();
@@ -224,6 +227,7 @@ void skipUnmatched()
             if (!lf) break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
+        recno += static_cast<long>(std::count(data, data + passed, '\n'));
         skip(datfile, passed);
         if (passed < size) return;
     }
@@ -368,6 +372,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     delrec = 0;
     repct = 0;
     hits = 0;
+    recno = 0;
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
     for (;;) {

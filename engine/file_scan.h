@@ -22,6 +22,7 @@ extern FileName mfile;        // the file being scanned
 extern dos::File* datfile;    // its open stream, or null
 extern char rec[recordRoom];  // the current record, line feed included
 extern int reclen;            // its length (a record may hold NUL bytes)
+extern long recno;            // line number of rec in the file (1 for the first line)
 extern int matchp;            // index in rec of the occurrence dealt with; -1 none
 extern long runhits;          // matching records handed to record editing in this run, all files
 

@@ -24,6 +24,7 @@ std::int16_t fileNameColor = 5;
 void resetResultLog()
 {
     outlist.setLimit(-1);
+    outlist.setKeepLines(true);
     outlist.clear();
     totlines = 0;
     longest = 0;
@@ -116,6 +117,10 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
     if (length >= longest) longest = length;
+    if (!outlist.keepsLines()) {
+        uiPort().lineAdded(*line);
+        return lineListed;
+    }
     MyString* added = line.get();
     if (!outlist.append(std::move(line))) {
         oom();

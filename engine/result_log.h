@@ -59,6 +59,13 @@ public:
     bool append(std::unique_ptr<MyString> line);
     void clear();
 
+    // A front end that shows each line as it is added (UiPort::lineAdded) and
+    // never reads the list back turns keeping off: every line then goes to the
+    // port and is dropped, so a run of any length holds no lines (totlines
+    // stays 0). On by default.
+    void setKeepLines(bool keep) { keepLines_ = keep; }
+    bool keepsLines() const { return keepLines_; }
+
     // For tests: the list refuses every line beyond maxLines as if memory had
     // run out. A negative value (the default) means no limit.
     void setLimit(long maxLines) { limit_ = maxLines; }
@@ -67,6 +74,7 @@ private:
     std::vector<std::unique_ptr<MyString>> lines_;
     long room_ = firstRoom;
     long limit_ = -1;
+    bool keepLines_ = true;
 };
 
 extern OutList outlist;

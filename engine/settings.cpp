@@ -2,14 +2,17 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "dos/find.h"
 #include "dos/paths.h"
-#include "dos/stream.h"
 #include "engine/page_state.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
@@ -131,20 +134,51 @@ const IniKey iniKeys[] = {
     {"FILENAMECOLOR", [](const char* v) { setColour(fileNameColor, v); }},
 };
 
-void setProgramDir(const char* dir)
+// The DOS form of a program directory given as a host or DOS path, with its
+// trailing backslash; "" when there is none or it lies outside every drive.
+std::string dosFolder(const char* dir)
 {
-    programDir[0] = 0;
-    if (!dir || !dir[0]) return;
+    if (!dir || !dir[0]) return "";
     std::string dosDir;
     if (dir[0] == '/') {
-        if (dos::toDosPath(dir, dosDir) != 0)
-            return;  // outside every drive: only the other places are searched
+        if (dos::toDosPath(dir, dosDir) != 0) return "";
     } else {
         dosDir = dir;
     }
     const char last = dosDir.back();
     if (last != '\\' && last != ':' && last != '/') dosDir += '\\';
-    std::snprintf(programDir, sizeof programDir, "%s", dosDir.c_str());
+    return dosDir;
+}
+
+void setProgramDir(const char* dir)
+{
+    std::snprintf(programDir, sizeof programDir, "%s", dosFolder(dir).c_str());
+}
+
+constexpr const char* settingsName = "KORVEXW.INI";
+
+bool readableHostFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::ifstream(path, std::ios::binary).is_open();
+}
+
+// The host path of a DOS name found by the DOS lookup, or "".
+std::string hostOf(const std::string& dosName)
+{
+    std::string host;
+    return dos::toHostPath(dosName.c_str(), host) == 0 ? host : "";
+}
+
+// The settings file in the program's folder: by its DOS name (any case) when
+// the folder lies on a drive, else by its host name.
+std::string besideProgram(const std::string& folder)
+{
+    if (folder.empty()) return "";
+    const std::string dosDir = dosFolder(folder.c_str());
+    if (!dosDir.empty()) return readableFile(dosDir + settingsName) ? hostOf(dosDir + settingsName) : "";
+    const std::string path = folder + "/" + settingsName;
+    return folder[0] == '/' && readableHostFile(path) ? path : "";
 }
 
 }  // namespace
@@ -160,11 +194,62 @@ const char* findfile(const char* name)
 
 void getConfig(const char* path)
 {
-    dos::File* file = dos::fopen(path, "rt");
-    if (!file) return;
+    std::string host;
+    if (dos::toHostPath(path, host) == 0) readSettingsFile(host);
+}
+
+void readSettingsFile(const std::string& hostPath)
+{
+    if (hostPath.empty() || !readableHostFile(hostPath)) return;
+    std::ifstream in(hostPath, std::ios::binary);
+    // As a DOS text stream reads it (every CR dropped, Ctrl-Z ends the text),
+    // in pieces of at most 130 characters, each line end closing one.
     char line[iniLineRoom];
-    while (dos::fgets(line, sizeof line, file)) parseIniLine(line);
-    dos::fclose(file);
+    int length = 0;
+    for (std::istreambuf_iterator<char> c(in), end; c != end && *c != '\x1a'; ++c) {
+        if (*c == '\r') continue;
+        line[length++] = *c;
+        if (*c == '\n' || length == iniLineRoom - 1) {
+            line[length] = 0;
+            parseIniLine(line);
+            length = 0;
+        }
+    }
+    if (length > 0) {
+        line[length] = 0;
+        parseIniLine(line);
+    }
+}
+
+SettingsPlaces standardSettingsPlaces(const char* programFolder, bool currentFolderAndPath)
+{
+    SettingsPlaces places;
+    // Relative values are to be ignored, so a run in some folder never picks
+    // up a file from it.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config && config[0] == '/')
+        places.userFolder = std::string(config) + "/korvex";
+    else if (home && home[0] == '/')
+        places.userFolder = std::string(home) + "/.config/korvex";
+    places.systemFolder = "/etc/korvex";
+    places.programFolder = programFolder ? programFolder : "";
+    places.currentFolderAndPath = currentFolderAndPath;
+    return places;
+}
+
+std::string findSettingsFile(const SettingsPlaces& places)
+{
+    for (const std::string* folder : {&places.userFolder, &places.systemFolder}) {
+        if (folder->empty()) continue;
+        const std::string path = *folder + "/" + settingsName;
+        if (readableHostFile(path)) return path;
+    }
+    if (std::string path = besideProgram(places.programFolder); !path.empty()) return path;
+    if (places.currentFolderAndPath) {
+        if (const char* hit = dos::searchpath(settingsName)) return hostOf(hit);
+    }
+    return "";
 }
 
 void parseIniLine(char* line)
@@ -191,13 +276,14 @@ void parseIniLine(char* line)
 
 int pgmInitSettings(const char* dir)
 {
+    return pgmInitSettings(dir, findSettingsFile(standardSettingsPlaces(dir, true)).c_str());
+}
+
+int pgmInitSettings(const char* dir, const char* settingsFile)
+{
     setProgramDir(dir);
     kpath[0] = 0;
-    if (const char* ini = findfile("KORVEXW.INI")) {
-        char path[sizeof work1];
-        std::strcpy(path, ini);
-        getConfig(path);
-    }
+    if (settingsFile) readSettingsFile(settingsFile);
     const char* help = findfile("KORVEXW.HLP");
     std::snprintf(helpFileName, sizeof helpFileName, "%s", help ? help : "KORVEXW.HLP");
     return 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The 16 colours every colour index selects: the standard text-mode palette,
 // each a Windows colour reference (red in the low byte, then green, then blue).
@@ -56,7 +57,31 @@ void getConfig(const char* path);
 // Applies one settings line (the buffer is trimmed and upper-cased in place).
 void parseIniLine(char* line);
 
-// The start-up settings work: kpath emptied, KORVEXW.INI found and read,
-// KORVEXW.HLP found. dir is the program's directory, as a host path or a DOS
-// path (nullptr or "" for none). Returns 0.
+// The places a program looks for KORVEXW.INI, in this order: the user's
+// folder, the system's folder, the program's own folder, and (for the desktop
+// program only) the current folder and each folder on PATH. An empty folder is
+// no place.
+struct SettingsPlaces {
+    std::string userFolder;     // host path
+    std::string systemFolder;   // host path
+    std::string programFolder;  // host path or DOS path
+    bool currentFolderAndPath = false;
+};
+
+// The standard places: $XDG_CONFIG_HOME/korvex (~/.config/korvex when the
+// variable is unset, empty or not absolute), /etc/korvex, then programFolder.
+SettingsPlaces standardSettingsPlaces(const char* programFolder, bool currentFolderAndPath);
+
+// The host path of the first readable settings file in places, or "" for none.
+std::string findSettingsFile(const SettingsPlaces& places);
+
+// Reads the settings file at a host path, as getConfig does.
+void readSettingsFile(const std::string& hostPath);
+
+// The start-up settings work: kpath emptied, the settings file read, KORVEXW.HLP
+// found. dir is the program's directory, as a host path or a DOS path (nullptr
+// or "" for none). The first form looks for KORVEXW.INI in the standard places,
+// the current folder and PATH included; the second reads settingsFile, a host
+// path, alone (nullptr or "" for none). Both return 0.
 int pgmInitSettings(const char* dir);
+int pgmInitSettings(const char* dir, const char* settingsFile);

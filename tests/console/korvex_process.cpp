@@ -1,6 +1,7 @@
 #include "korvex_process.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -36,6 +37,7 @@ SampleTree::~SampleTree()
 {
     std::error_code ignored;
     if (!root_.empty()) fs::remove_all(root_, ignored);
+    if (!root_.empty()) fs::remove_all(configHome(), ignored);
 }
 
 void SampleTree::write(const std::string& relative, const std::string& bytes) const
@@ -71,13 +73,19 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     const std::string out = setup.output.empty() ? root_ + ".out" : setup.output;
     std::ofstream(in, std::ios::binary | std::ios::trunc) << setup.input;
 
-    std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent", "LC_ALL=C"};
-    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent:/usr/bin:/bin", "LC_ALL=C",
+                                    "XDG_CONFIG_HOME=" + configHome()};
+    for (const auto& entry : setup.env) {
+        // A test's entry takes the place of a default of the same name.
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(entry);
+    }
     std::vector<char*> argv, envp;
-    std::string program = KORVEX_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> argsCopy = args;
-    for (auto& a : argsCopy) argv.push_back(a.data());
+    std::vector<std::string> command = setup.wrapper;
+    command.push_back(setup.program.empty() ? KORVEX_BINARY : setup.program);
+    command.insert(command.end(), args.begin(), args.end());
+    for (auto& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -94,18 +102,31 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
         cfmakeraw(&mode);
         tcsetattr(slave, TCSANOW, &mode);
     }
+    // Standard input stays open while korvex is to be interrupted, so a question waits.
+    int answers[2] = {-1, -1};
+    if (!setup.interruptWhen.empty() && pipe(answers) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fdIn = open(in.c_str(), O_RDONLY);
+        const int fdIn = answers[0] >= 0 ? answers[0] : open(in.c_str(), O_RDONLY);
         const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | (setup.output.empty() ? O_TRUNC : 0), 0600);
         const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(root_.c_str()) != 0) _exit(127);
         if (master >= 0) close(master);
+        if (answers[1] >= 0) close(answers[1]);
         dup2(fdIn, 0);
         dup2(setup.terminal ? slave : fdOut, 1);
         dup2(setup.terminal ? slave : fdErr, 2);
-        execve(argv[0], argv.data(), envp.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
+    }
+    if (answers[0] >= 0) {
+        close(answers[0]);
+        const ssize_t written = ::write(answers[1], setup.input.data(), setup.input.size());
+        (void)written;  // what korvex reads of it shows in its output
+        for (int waited = 0; waited < 1000 && slurp(err).find(setup.interruptWhen) == std::string::npos;
+             ++waited)
+            usleep(10000);
+        kill(pid, SIGINT);
     }
     if (setup.terminal) {
         close(slave);
@@ -122,6 +143,7 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     int wstatus = 0;
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
         result.status = WEXITSTATUS(wstatus);
+    if (answers[1] >= 0) close(answers[1]);
     // Only the capture files made here are read and removed, never a given output.
     if (setup.output.empty()) {
         if (!setup.terminal) result.out = slurp(out);

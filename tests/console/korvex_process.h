@@ -1,6 +1,8 @@
 // Runs the built korvex program on a temporary tree and captures what it does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     SampleTree& operator=(const SampleTree&) = delete;
 
     const std::string& root() const { return root_; }
+    // The user's configuration folder korvex is shown, beside the tree.
+    std::string configHome() const { return root_ + ".config"; }
     // Host path of a name relative to the root.
     std::string host(const std::string& relative) const { return root_ + "/" + relative; }
     // Writes bytes to a file below the root, creating its folders.
@@ -29,21 +33,42 @@ public:
     std::vector<std::string> list(const std::string& relative = "") const;
 
     struct Setup {
-        std::string input;             // standard input
-        std::string output;            // a file for standard output instead of capturing it
-        std::vector<std::string> env;  // more NAME=VALUE entries
-        bool terminal = false;         // standard output and error on one terminal (out gets both)
+        std::string input;                 // standard input
+        std::string output;                // a file for standard output instead of capturing it
+        std::vector<std::string> env;      // more NAME=VALUE entries
+        bool terminal = false;             // standard output and error on one terminal (out gets both)
+        std::string program;               // another copy of korvex to run instead of the built one
+        std::vector<std::string> wrapper;  // a command that runs korvex (its path and args follow)
+        // When standard error comes to hold this text, korvex gets SIGINT (its
+        // standard input stays open until then).
+        std::string interruptWhen;
     };
 
     // Runs korvex with args in the root folder, with standard output and error
     // captured (neither is a terminal). The drive table maps C: to the root; PATH
-    // holds nothing korvex could find a settings file in.
+    // holds nothing korvex could find a settings file in, HOME is unset and
+    // XDG_CONFIG_HOME names configHome(), empty unless a test writes there.
     KorvexRun run(const std::vector<std::string>& args, const Setup& setup) const;
     KorvexRun run(const std::vector<std::string>& args, const std::string& input = "") const
     {
-        return run(args, Setup{input, "", {}});
+        Setup setup;
+        setup.input = input;
+        return run(args, setup);
     }
 
 private:
     std::string root_;
+};
+
+// Two files with matches in a fresh tree: a.txt holds "abc\nxabcx\nnone\n",
+// sub/b.txt "abc def\n".
+class KorvexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(tree.root().empty());
+        tree.write("a.txt", "abc\nxabcx\nnone\n");
+        tree.write("sub/b.txt", "abc def\n");
+    }
+    SampleTree tree;
 };

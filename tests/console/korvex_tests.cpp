@@ -28,17 +28,6 @@ void expectNoWorkFile(const SampleTree& tree, const std::string& folder = "")
     }
 }
 
-class KorvexTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(tree.root().empty());
-        tree.write("a.txt", "abc\nxabcx\nnone\n");
-        tree.write("sub/b.txt", "abc def\n");
-    }
-    SampleTree tree;
-};
-
 TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing)
 {
     const KorvexRun r = tree.run({"-r", tree.host("*.*"), "abc"});
@@ -51,10 +40,9 @@ TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing)
                          "**** File C:\\SUB\\B.TXT ****",
                          "abc def",
                          "-- B.TXT contains 1 matching record.",
-                         "No more files.",
-                         "2 file(s) examined.",
                      }));
-    EXPECT_EQ(r.err, "");  // no status line: standard error is no terminal
+    // The closing lines, and no status line: standard error is no terminal.
+    EXPECT_EQ(r.err, joined({"No more files.", "2 file(s) examined."}));
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
 }
 
@@ -88,7 +76,7 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
         std::string err;  // what standard error starts with
     };
     const Case cases[] = {
-        {{"-r", tree.host("*.*"), "zzz"}, 1, ""},
+        {{"-r", tree.host("*.*"), "zzz"}, 1, "No more files.\n2 file(s) examined.\n"},
         {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching *.ZZZ.  \n"},
         {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: C:\\NOPE\\\n"},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
@@ -97,18 +85,58 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
         {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
         {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
         {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
+        {{"--replace=", tree.host("*.*"), "abc"}, 2, "korvex: --replace needs a text; to delete"},
+        {{tree.host("*.*"), "abc", "--replace"}, 2, "korvex: option '--replace' needs a value\n"},
+        {{"--settings", tree.host("none.ini"), tree.host("*.*"), "abc"},
+         2,
+         "korvex: cannot read the settings file " + tree.host("none.ini") + "\n"},
+        {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -n (--names-only)\n"},
+        {{"--no-such", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '--no-such'\n"},
     };
     for (const auto& c : cases) {
         const KorvexRun r = tree.run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "");
-        }
     }
-    const KorvexRun help = tree.run({"--help"});
+}
+
+TEST_F(KorvexTest, HelpAndVersionGoToStandardOutput)
+{
+    const KorvexRun help = tree.run({"-h"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("usage: korvex [OPTIONS] PATH SEARCH\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--replace=TEXT"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    for (const char* flag : {"-V", "--version"}) {
+        const KorvexRun version = tree.run({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "korvex " KORVEX_VERSION "\n");
+    }
+}
+
+TEST_F(KorvexTest, ArgumentsTheShellExpandedAreRefusedWithThePatternQuoted)
+{
+    tree.write("b.txt", "hello\n");
+    const std::string original = tree.read("a.txt");
+    struct Case {
+        Lines args;
+        std::string quotedCommand;
+    };
+    const Case cases[] = {
+        // korvex -t -y *.txt hello, as the shell hands it over
+        {{"-t", "-y", "a.txt", "b.txt", "hello"}, "korvex [OPTIONS] '*.txt' 'hello'"},
+        {{tree.host("a.txt"), tree.host("sub/b.txt"), "it's"}, "korvex [OPTIONS] '*.txt' 'it'\\''s'"},
+        {{"-y", "a.txt", "abc", "ABC"}, "korvex [OPTIONS] '*' 'ABC'"},  // the old replacement form
+    };
+    for (const auto& c : cases) {
+        const KorvexRun r = tree.run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("the shell has probably expanded\na wildcard in PATH"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.quotedCommand), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tree.read("a.txt"), original);
+    }
 }
 
 TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine)
@@ -154,7 +182,9 @@ TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow)
 {
     // A record that tries to set the terminal's title (ESC ] ... BEL) and ring it.
     tree.write("a.txt", "pre abc \x1b]0;x\x07 post\n");
-    const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, SampleTree::Setup{"", "", {}, true});
+    SampleTree::Setup terminal;
+    terminal.terminal = true;
+    const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, terminal);
     EXPECT_EQ(r.status, 0);
     // The status message comes first, on a line that is cleared before the listing.
     EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0),
@@ -183,7 +213,7 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange)
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
-        const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, c.answers);
+        const KorvexRun r = tree.run({"--replace=dog", tree.host("a.txt"), "cat"}, c.answers);
         EXPECT_EQ(r.status, c.status) << c.answers;
         EXPECT_EQ(tree.read("a.txt"), c.fileAfter) << c.answers;
         EXPECT_NE(r.err.find("Yes (y), No (n), Next File (x), Cancel (c), Help (?): "), std::string::npos);
@@ -194,7 +224,7 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange)
 TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
 {
     tree.write("a.txt", "one cat two cat\n");
-    const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, "?\ny\nn\n");
+    const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "--replace", "dog"}, "?\ny\nn\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
                          "**** File C:\\A.TXT ****",
@@ -212,8 +242,6 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
                          "-- A.TXT contains 1 matching record.",
                          "--    1 strings replaced. --",
                          " ",
-                         "No more files.",
-                         "1 file(s) examined.",
                      }));
     // The choices, each answer read from the file shown after them, the help text.
     const std::string ask = "Yes (y), No (n), Next File (x), Cancel (c), Help (?): ";
@@ -243,7 +271,7 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
         Lines args = c.options;
         args.push_back(tree.host("a.txt"));
         args.push_back(c.search);
-        if (!c.replacement.empty()) args.push_back(c.replacement);
+        if (!c.replacement.empty()) args.push_back("--replace=" + c.replacement);
         const KorvexRun r = tree.run(args);
         EXPECT_EQ(r.status, 0) << c.outHolds << r.err;
         EXPECT_NE(r.out.find(c.outHolds), std::string::npos) << r.out;
@@ -252,25 +280,13 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
     }
 }
 
-TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride)
-{
-    // Found in the current folder; its own lines never hold the search string.
-    tree.write("korvexw.ini", "ignorecaseopt = yes\nRECURSESUBDIRECTORIESOPT=N\nNAMESONLY=1\n");
-    const KorvexRun fromIni = tree.run({tree.host("*.TXT"), "ABC"});
-    EXPECT_EQ(fromIni.status, 0);
-    EXPECT_EQ(fromIni.out,
-              joined({"C:\\A.TXT", "No more files.", "1 file(s) examined. 1 contained the search string."}));
-
-    const KorvexRun overridden = tree.run({"-r", tree.host("*.TXT"), "ABC"});
-    EXPECT_EQ(overridden.out, joined({"C:\\A.TXT", "C:\\SUB\\B.TXT", "No more files.",
-                                      "2 file(s) examined. 2 contained the search string."}));
-}
-
 TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
 {
-    const KorvexRun r =
-        tree.run({"-r", "-y", tree.host("*.*"), "abc", "ABC"}, SampleTree::Setup{"", "/dev/full", {}});
+    SampleTree::Setup full;
+    full.output = "/dev/full";
+    const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "--replace=ABC"}, full);
     EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("korvex: write error: No space left on device\n"), std::string::npos) << r.err;
     EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
     EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");
     expectNoWorkFile(tree);

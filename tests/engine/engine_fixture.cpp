@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -40,6 +41,8 @@ std::vector<std::string> outputLines()
 
 void EngineTest::SetUp()
 {
+    // The user's own settings never reach a test.
+    setenv("XDG_CONFIG_HOME", (root / "XDG").c_str(), 1);
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngineState();
     setUiPort(&ui);

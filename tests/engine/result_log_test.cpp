@@ -144,6 +144,20 @@ TEST_F(ResultLog, ListGrowsBy512AndKeepsItsOrder)
     for (int i = 0; i < 130; ++i) ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
 }
 
+TEST_F(ResultLog, WithoutKeepingEveryLineGoesToThePortAndNoneStays)
+{
+    outlist.setKeepLines(false);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(infoline("line"), 0);
+    EXPECT_EQ(ui.linesAdded, 1000);
+    EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(longest, 4);
+    outlist.setKeepLines(true);
+    ASSERT_EQ(infoline("kept"), 0);
+    EXPECT_EQ(outlist.count(), 1);
+    EXPECT_EQ(totlines, 1);
+}
+
 TEST_F(ResultLog, DelArrayEmptiesAndKeepsLongest)
 {
     delArray();  // an empty list: nothing happens

@@ -312,6 +312,36 @@ TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
     EXPECT_EQ(runhits, 0);
 }
 
+// What a front end numbering its record lines sees: recno as each record line is added.
+class LineNumberUi : public RecordingUi {
+public:
+    std::vector<long> numbers;
+    void lineAdded(const MyString& line) override
+    {
+        if (line.cdisp1 >= 0) numbers.push_back(recno);
+    }
+};
+
+TEST_F(RunKinds, RecordLinesKnowTheirLineNumberInTheFile)
+{
+    // Long stretches without a match, passed over in bulk, and lines with CR LF.
+    std::string text = "abc\r\n";
+    for (int i = 0; i < 5000; ++i) text += "filler line\r\n";
+    text += "x abc\nnone\nabc abc\n";
+    writeFile("A.TXT", text);
+    writeFile("B.TXT", "abc\n");
+    LineNumberUi numbering;
+    setUiPort(&numbering);
+    run("A.TXT", "abc");
+    EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 5002, 5004}));
+    // A rewrite lists each record and its new form, numbered in the second pass.
+    numbering.numbers.clear();
+    y = 1;
+    run("*.TXT", "abc", "Q");
+    EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 1, 5002, 5002, 5004, 5004, 5004, 5004, 1, 1}));
+    setUiPort(&ui);
+}
+
 TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
 {
     writeFile("DATA/A.TXT", "abc\n");

@@ -1,4 +1,5 @@
 // KORVEXW.INI: one line at a time, the file as a whole, where it is found.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -227,6 +228,99 @@ TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
     EXPECT_EQ(found, work1);
     EXPECT_STREQ(found, "C:\\KP\\KORVEXW.HLP");
     EXPECT_EQ(findfile("NOSUCH.TXT"), nullptr);
+}
+
+// The one place search both programs use: the desktop program goes on to the
+// current folder and PATH, the console program stops after its own folder.
+TEST_F(SettingsFile, FindSettingsFileTakesTheFirstPlaceThatHoldsOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // settings files present, relative to the drive
+        std::string programFolder;
+        bool currentFolderAndPath;
+        std::string found;  // relative to the drive, "" for none
+    };
+    const Case cases[] = {
+        {"the user's folder first",
+         {"U/KORVEXW.INI", "S/KORVEXW.INI", "PROG/KORVEXW.INI"},
+         "C:\\PROG",
+         true,
+         "U/KORVEXW.INI"},
+        {"then the system's",
+         {"S/KORVEXW.INI", "PROG/KORVEXW.INI", "KORVEXW.INI"},
+         "C:\\PROG",
+         true,
+         "S/KORVEXW.INI"},
+        {"then beside the program, a DOS folder",
+         {"PROG/KORVEXW.INI", "KORVEXW.INI"},
+         "C:\\PROG",
+         true,
+         "PROG/KORVEXW.INI"},
+        {"any case of the name in a DOS folder", {"PROG/korvexw.ini"}, "C:\\PROG", false, "PROG/korvexw.ini"},
+        {"the current folder last", {"KORVEXW.INI"}, "C:\\PROG", true, "KORVEXW.INI"},
+        {"the current folder only when asked", {"KORVEXW.INI"}, "C:\\PROG", false, ""},
+        {"a folder in the user's place is no file",
+         {"U/KORVEXW.INI/", "S/KORVEXW.INI"},
+         "",
+         false,
+         "S/KORVEXW.INI"},
+        {"nothing anywhere", {}, "C:\\PROG", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* place : {"U", "S", "PROG", "KORVEXW.INI"}) std::filesystem::remove_all(host(place));
+        for (const auto& f : c.files) {
+            if (f.back() == '/')
+                makeDir(f.substr(0, f.size() - 1));
+            else
+                writeFile(f, "NAMESONLY=Y\n");
+        }
+        SettingsPlaces places;
+        places.userFolder = host("U").string();
+        places.systemFolder = host("S").string();
+        places.programFolder = c.programFolder;
+        places.currentFolderAndPath = c.currentFolderAndPath;
+        EXPECT_EQ(findSettingsFile(places), c.found.empty() ? "" : host(c.found).string());
+    }
+}
+
+TEST_F(SettingsFile, HostProgramFolderOutsideEveryDriveIsSearchedByItsHostName)
+{
+    // Beside this test drive, so no drive holds it.
+    const std::filesystem::path outside = root.string() + ".prog";
+    std::filesystem::create_directories(outside);
+    SettingsPlaces places;
+    places.programFolder = outside.string();
+    EXPECT_EQ(findSettingsFile(places), "");
+    std::FILE* f = std::fopen((outside / "KORVEXW.INI").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("NAMESONLY=Y\n", f);
+    std::fclose(f);
+    EXPECT_EQ(findSettingsFile(places), (outside / "KORVEXW.INI").string());
+    readSettingsFile(findSettingsFile(places));
+    EXPECT_EQ(names, 1);
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(SettingsFile, StartUpReadsTheUsersFileBeforeTheProgramsAndTheGivenFileAlone)
+{
+    writeFile("XDG/korvex/KORVEXW.INI", "IGNORECASEOPT=Y\n");  // XDG_CONFIG_HOME of the fixture
+    writeFile("PROG/KORVEXW.INI", "NAMESONLY=Y\n");
+    pgmInitSettings("C:\\PROG");
+    EXPECT_EQ(ignorecase, 1);
+    EXPECT_EQ(names, 0);
+
+    resetEngineState();
+    writeFile("MINE.INI", "TESTMODEOPT=Y\r\nNAMESONLY=Y\x1aIGNORECASEOPT=Y\n");  // Ctrl-Z ends the text
+    pgmInitSettings("C:\\PROG", host("MINE.INI").c_str());
+    EXPECT_EQ(testmode, 1);
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(ignorecase, 0);
+
+    resetEngineState();
+    pgmInitSettings("C:\\PROG", nullptr);
+    EXPECT_EQ(ignorecase + names + testmode, 0);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The bash completion of korvex: options, their values, and files for PATH.
+set -u
+source "$1"
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" && touch notes.txt
+failures=0
+
+# complete WORDS... : runs the completion on the last word, answers in COMPREPLY
+complete_words() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _korvex 2>/dev/null
+}
+
+expect() {  # expect "what" "expected replies" words...
+    local what=$1 expected=$2
+    shift 2
+    complete_words "$@"
+    local got="${COMPREPLY[*]-}"
+    if [ "$got" != "$expected" ]; then
+        echo "FAIL $what: got '$got', expected '$expected'"
+        failures=$((failures + 1))
+    fi
+}
+
+expect "a long option" "--ignore-case" korvex --ign
+expect "the --no- forms" "--no-delete" korvex --no-del
+expect "colour choices" "auto always" korvex --color=a
+expect "a short option" "-0" korvex -0
+expect "the replacement is free text" "" korvex --replace=
+expect "PATH completes to files" "notes.txt" korvex -r no
+expect "a settings file" "notes.txt" korvex --settings no
+exit $((failures > 0))

@@ -1,0 +1,152 @@
+// korvex in pipes and on terminals: which stream carries what, NUL-ended names,
+// line numbers, colour by the environment, and the exit status of each ending.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvex_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+using KorvexOutput = KorvexTest;
+
+TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
+{
+    struct Case {
+        Lines args;
+        std::string out, err;
+    };
+    const std::string closing = "No more files.\n2 file(s) examined.\n";
+    const Case cases[] = {
+        {{"-rn", tree.host("*.txt"), "abc"},
+         "C:\\A.TXT\nC:\\SUB\\B.TXT\n",
+         "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
+        {{"-rn0", tree.host("*.txt"), "abc"},
+         std::string("C:\\A.TXT\0C:\\SUB\\B.TXT\0", 22),
+         "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
+        {{"-rn", "-0", "--no-null", tree.host("*.txt"), "abc"},
+         "C:\\A.TXT\nC:\\SUB\\B.TXT\n",
+         "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
+        {{"--line-number", tree.host("a.txt"), "abc"},
+         "**** File C:\\A.TXT ****\n1:abc\n2:xabcx\n-- A.TXT contains 2 matching records.\n",
+         "No more files.\n1 file(s) examined.\n"},
+        // The record and the new record it would become, both with the line's number.
+        {{"--line-number", "-t", "-y", "--replace=Q", tree.host("a.txt"), "xabcx"},
+         "**** File C:\\A.TXT ****\n2:xabcx\n Replace the above record with the following?\n2:Q\nReplaced.\n"
+         "-- A.TXT contains 1 matching record.\n--    1 strings would have been replaced. TEST MODE --\n \n",
+         "No more files.\n1 file(s) examined.\n"},
+        // For tools, the whole list in order on standard output.
+        {{"--attrs", "-r", tree.host("*.txt"), "zzz"},
+         "1\t-1\t0\t-1\t0\tNo more files.\n1\t-1\t0\t-1\t0\t2 file(s) examined.\n",
+         ""},
+        {{"-r", tree.host("*.txt"), "zzz"}, "", closing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const KorvexRun piped = tree.run(c.args);
+        EXPECT_EQ(piped.out, c.out);
+        EXPECT_EQ(piped.err, c.err);
+    }
+    // On a terminal the closing lines follow the listing on standard output.
+    SampleTree::Setup terminal;
+    terminal.terminal = true;
+    terminal.env = {"TERM=dumb"};
+    const KorvexRun shown = tree.run({"-rn", tree.host("*.txt"), "abc"}, terminal);
+    EXPECT_EQ(
+        shown.out,
+        "C:\\A.TXT\nC:\\SUB\\B.TXT\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
+}
+
+TEST_F(KorvexOutput, ColourAndTheStatusLineFollowTheTerminalAndTheEnvironment)
+{
+    struct Case {
+        Lines env;
+        Lines options;
+        bool terminal;
+        bool colour, statusLine;
+    };
+    const Case cases[] = {
+        {{"TERM=xterm"}, {}, true, true, true},
+        {{"TERM=xterm", "NO_COLOR="}, {}, true, true, true},  // an empty NO_COLOR counts as unset
+        {{"TERM=xterm", "NO_COLOR=1"}, {}, true, false, true},
+        {{"TERM=xterm", "NO_COLOR=1"}, {"--color=always"}, true, true, true},
+        {{"TERM=dumb"}, {}, true, false, false},
+        {{"TERM=dumb"}, {"--color=always"}, true, true, false},
+        {{"TERM=xterm"}, {"--color=never"}, true, false, true},
+        {{"TERM=xterm"}, {}, false, false, false},
+        {{"TERM=xterm"}, {"--color"}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.env) + testing::PrintToString(c.options) +
+                     (c.terminal ? " on a terminal" : " piped"));
+        SampleTree::Setup setup;
+        setup.env = c.env;
+        setup.terminal = c.terminal;
+        Lines args = c.options;
+        args.push_back(tree.host("a.txt"));
+        args.push_back("abc");
+        const KorvexRun r = tree.run(args, setup);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.find("\x1b[35m**** File") != std::string::npos, c.colour) << r.out;
+        EXPECT_EQ(r.out.find("\r\x1b[KSearching") != std::string::npos, c.statusLine) << r.out;
+        EXPECT_NE(r.out.find("File C:\\A.TXT"), std::string::npos);
+    }
+}
+
+TEST_F(KorvexOutput, ExitStatusOfEachEnding)
+{
+    struct Case {
+        const char* what;
+        Lines args;
+        std::string output;  // a file for standard output
+        int status;
+        std::string errHolds;
+    };
+    const Case cases[] = {
+        {"a match", {tree.host("*.txt"), "abc"}, "", 0, ""},
+        {"no match", {tree.host("*.txt"), "zzz"}, "", 1, ""},
+        {"an error", {tree.host("nope/*.*"), "abc"}, "", 2, "korvex: Invalid path"},
+        {"a usage error", {tree.host("*.txt")}, "", 2, "PATH and SEARCH are needed"},
+        {"a full disk under a listing",
+         {tree.host("*.txt"), "abc"},
+         "/dev/full",
+         2,
+         "korvex: write error: No space left on device\n"},
+        {"a full disk under --version",
+         {"--version"},
+         "/dev/full",
+         2,
+         "korvex: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleTree::Setup setup;
+        setup.output = c.output;
+        const KorvexRun r = tree.run(c.args, setup);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.errHolds), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(KorvexOutput, CtrlCAtAQuestionStopsCleanlyWithStatus130)
+{
+    // The first file is answered and rewritten; at the second one's question
+    // Ctrl-C comes: that file keeps its text, and no work file is left.
+    tree.write("q/c.txt", "abc\n");
+    tree.write("q/d.txt", "abc\n");
+    SampleTree::Setup setup;
+    setup.input = "y\n";
+    setup.interruptWhen = "y\nYes (y), No (n), Next File (x), Cancel (c), Help (?): ";
+    const KorvexRun r = tree.run({"--replace=Q", tree.host("q/*.txt"), "abc"}, setup);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("korvex: interrupted\n"), std::string::npos) << r.err;
+    const std::string c = tree.read("q/c.txt"), d = tree.read("q/d.txt");
+    // Which of the two the walk takes first is the folder's order.
+    EXPECT_TRUE((c == "Q\r\n" && d == "abc\n") || (c == "abc\n" && d == "Q\r\n")) << c << d;
+    for (const auto& name : tree.list("q")) EXPECT_EQ(name.rfind("KORVEXW.", 0), std::string::npos) << name;
+}
+
+}  // namespace
