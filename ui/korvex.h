@@ -1,13 +1,13 @@
-// KORVEXW's shell: the program-wide objects, the main window and the two
-// dialogs of a search run.
+// KORVEXW's shell: the start-up and exit steps, the main window and the two
+// dialogs of a search run. The program-wide objects it shares with its
+// services are in shell_globals.h.
 #pragma once
 
+#include "bitmap_pane.h"
 #include "engine/ui_port.h"
+#include "shell_globals.h"
 #include "zapp/zapp.h"
-#include "zapp/zbitmap.h"
-#include "zapp/zcolor.h"
 #include "zapp/zdialog.h"
-#include "zapp/zfont.h"
 #include "zapp/zmenu.h"
 #include "zapp/zstatus.h"
 #include "zapp/ztextpane.h"
@@ -17,23 +17,6 @@
 class GTextPane;
 class printPane;
 class DMain;
-
-// Program-wide objects, built in this order before zApp::main runs.
-extern QRect sSize;         // outer rectangle of the status line, taken once
-extern QRect mainSize;      // outer rectangle of the main window, at each size change
-extern zColor colors[16];   // the colour table, filled by pgmInit
-extern zFont variableFont;  // the system font
-extern zFont fixedFont;     // the system fixed-pitch font
-
-// Screen and font metrics, set by the main window.
-extern int fcharheight;  // height of fixedFont
-extern int fcharwidth;   // widest character of fixedFont
-extern int bheight;      // height of the button bar: fcharheight * 3 / 2
-extern int bwidth;       // width of one button: interior width / 6
-extern int scrheight, scrwidth;
-extern zWindow* wMain;     // the main window, set inside its construction
-extern DMain* mWin;        // the main window, set when its construction has returned
-extern short quitalready;  // pgmQuit has run
 
 // Start-up: colour table, settings file, help file. 0 to go on.
 int pgmInit();
@@ -82,16 +65,6 @@ private:
     zMenu* menu_ = nullptr;
 };
 
-// A child pane that shows one picture of the resources at its own size.
-class zfBitmapPane : public zPane {
-public:
-    zfBitmapPane(zWindow* parent, int bitmapId, zSizer* sizer);
-    int draw(zDrawEvt*) override;
-
-private:
-    zBitmap theBitmap;
-};
-
 // The search parameters dialog.
 class DEntry : public zFormDialog {
 public:
@@ -120,6 +93,10 @@ public:
     // gives back exactly the bytes it came from.
     zString shownPath, shownSearch, shownRep;
 };
+
+// The Print command: prints the output list through a new print pane of
+// the main window (kept in its Panep).
+void printWin();
 
 // Runs the parameters dialog. 0 when ended with OK (the record updated), 1
 // when cancelled or not run.

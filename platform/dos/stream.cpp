@@ -9,6 +9,7 @@
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
+#include "sync_thread.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,16 +18,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
-#include <deque>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace dos {
@@ -571,22 +568,6 @@ int fflush(File* f)
 
 namespace {
 
-// The data and what is needed to read it back (the length); the file's times
-// may follow later. 0 or the host's error; fails: the fault armed for syncs.
-int syncToDisk(int fd, bool fails)
-{
-    if (fails) return EIO;
-    return ::fdatasync(fd) == 0 ? 0 : errno;
-}
-
-// The sync of fsyncbegin, and the removal that waits for it.
-int syncThenRemove(int fd, bool fails, const std::string& thenRemove)
-{
-    const int err = syncToDisk(fd, fails);
-    if (err == 0 && !thenRemove.empty()) ::unlink(thenRemove.c_str());
-    return err;
-}
-
 int syncResult(File* f, int err)
 {
     if (err == 0) return 0;
@@ -602,66 +583,6 @@ int fsync(File* f)
     if (fflush(f) != 0) return EOF;
     return syncResult(f, syncToDisk(f->fd, syncFails()));
 }
-
-namespace {
-
-// The thread that puts streams on the disk for fsyncbegin, one sync after the
-// other, started when it is first needed.
-class SyncThread {
-public:
-    std::future<int> submit(int fd, bool fails, std::string thenRemove)
-    {
-        std::promise<int> promise;
-        std::future<int> result = promise.get_future();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { serve(); });
-            jobs_.push_back(Job{fd, fails, std::move(thenRemove), std::move(promise)});
-        }
-        wake_.notify_one();
-        return result;
-    }
-
-    ~SyncThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    struct Job {
-        int fd;
-        bool fails;
-        std::string thenRemove;  // host path, or empty
-        std::promise<int> done;
-    };
-
-    void serve()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;  // stopping, and nothing is left to do
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            job.done.set_value(syncThenRemove(job.fd, job.fails, job.thenRemove));
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::thread thread_;
-    bool stopping_ = false;
-};
-
-}  // namespace
 
 int fsyncbegin(File* f, const char* thenRemove)
 {

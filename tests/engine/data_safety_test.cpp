@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "engine_fixture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"a carriage return that ends no line", "cat\rmore\r\n"},
                       Refused{"a carriage return at the very end", "cat\n\r"},
                       Refused{"a binary file", std::string("\x89PNG cat\r\n\x1a\n\0\0\xff\xfe\n", 17)}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return "case" + std::to_string(info.index); });
+    testnames::ByWhat());
 
 TEST_F(DataSafety, ACtrlZThatIsTheLastByteOnlyEndsTheText)
 {
@@ -255,9 +256,7 @@ TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFaultInARewrite,
                          ::testing::Values(ReadFault{"in the first pass", false, 0},
                                            ReadFault{"in the second pass, after the change", true, 0}),
-                         [](const ::testing::TestParamInfo<ReadFault>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         testnames::ByWhat());
 
 TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
 {
@@ -326,9 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "cat\nsaved by another program\n", true},
                       ChangedMeanwhile{"saved anew just after it was opened", true, true,
                                        "dog\r\nsaved by another program\r\n", false}),
-    [](const ::testing::TestParamInfo<ChangedMeanwhile>& info) {
-        return "case" + std::to_string(info.index);
-    });
+    testnames::ByWhat());
 
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 {

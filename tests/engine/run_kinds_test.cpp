@@ -5,6 +5,7 @@
 
 #include "dos/dos.h"
 #include "engine_fixture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  {"Invalid path: E:\\"}}),
-    [](const ::testing::TestParamInfo<Scenario>& info) { return "case" + std::to_string(info.index); });
+    testnames::ByWhat());
 
 TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
 {

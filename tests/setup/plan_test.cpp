@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "setup.h"
+#include "test_names.h"
 
 namespace {
 
 struct ReplaceCase {
+    const char* what;
     char mode;
     DosStamp source, target;
     ReplaceDecision expected;
@@ -28,21 +30,16 @@ const DosStamp kOld{0x5A21, 0x6000}, kSame{0x5A21, 0x6000}, kLaterTime{0x5A21, 0
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Replace,
-    ::testing::Values(ReplaceCase{'D', kOld, kSame, ReplaceDecision::Copy},  // same date and time: replaced
-                      ReplaceCase{'D', kOld, kLaterTime, ReplaceDecision::Skip},  // newer by time: kept
-                      ReplaceCase{'D', kOld, kLaterDay, ReplaceDecision::Skip},   // newer by date: kept
-                      ReplaceCase{'D', kLaterDay, kLaterTime,
-                                  ReplaceDecision::Copy},  // older target: replaced
-                      ReplaceCase{'N', kLaterDay, kOld, ReplaceDecision::Skip},
-                      ReplaceCase{'P', kOld, kOld, ReplaceDecision::AskUser},
-                      ReplaceCase{'Y', kOld, kLaterDay, ReplaceDecision::Copy},
-                      ReplaceCase{' ', kOld, kLaterDay, ReplaceDecision::Copy},
-                      ReplaceCase{0, kOld, kLaterDay, ReplaceDecision::Copy}),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) {
-        const char mode = info.param.mode;
-        return std::string("case") + std::to_string(info.index) + "_mode" +
-               (mode >= 'A' && mode <= 'Z' ? std::string(1, mode) : std::string(mode ? "Blank" : "None"));
-    });
+    ::testing::Values(ReplaceCase{"byDateSameStamp", 'D', kOld, kSame, ReplaceDecision::Copy},
+                      ReplaceCase{"byDateNewerTime", 'D', kOld, kLaterTime, ReplaceDecision::Skip},
+                      ReplaceCase{"byDateNewerDay", 'D', kOld, kLaterDay, ReplaceDecision::Skip},
+                      ReplaceCase{"byDateOlderTarget", 'D', kLaterDay, kLaterTime, ReplaceDecision::Copy},
+                      ReplaceCase{"never", 'N', kLaterDay, kOld, ReplaceDecision::Skip},
+                      ReplaceCase{"prompt", 'P', kOld, kOld, ReplaceDecision::AskUser},
+                      ReplaceCase{"always", 'Y', kOld, kLaterDay, ReplaceDecision::Copy},
+                      ReplaceCase{"blankMode", ' ', kOld, kLaterDay, ReplaceDecision::Copy},
+                      ReplaceCase{"noMode", 0, kOld, kLaterDay, ReplaceDecision::Copy}),
+    testnames::ByWhat());
 
 TEST(Progress, BytesOverSpaceRequired)
 {

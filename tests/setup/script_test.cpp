@@ -1,7 +1,6 @@
 // Reading SETUP.INI into the installer's state.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "setup.h"
 #include "temp_drive.h"
+#include "test_names.h"
 
 namespace {
 
@@ -96,12 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Docs, -2x,yes", "Docs", -2, 'Y'},  // sign and digits up to the first other
                       EntryCase{"Docs,70000,n", "Docs", 70000 - 65536, 'N'},  // kept in 16 bits
                       EntryCase{"", "", 0, 0}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) {
-        std::string name = "case" + std::to_string(info.index) + "_";
-        for (const char* p = info.param.value; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        return name;
-    });
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return testnames::fromWords(info.param.value); });
 
 TEST_F(Script, FilesThenSystemEachInScriptOrder)
 {

@@ -5,9 +5,6 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "gui_port.h"
-#ifdef KVW_PENDING_SERVICES
-#include "pending_services.h"
-#endif
 #include "services.h"
 #include "ui_fixture.h"
 
@@ -259,11 +256,7 @@ private slots:
     void helpLeavesTheDialogOpenAndUnchanged()
     {
         std::strcpy(kvwsearch, "x");
-#ifdef KVW_PENDING_SERVICES
-        clearPendingServiceRequests();
-#else
         std::strcpy(helpFileName, KORVEXW_HELP_FILE);  // the help engine opens its window
-#endif
         bool stillOpen = false;
         QString afterHelp;
         whenDialogRuns([&](zFormDialog* d) {
@@ -276,11 +269,7 @@ private slots:
         QCOMPARE(clickedSetup(mWin), 1);
         QVERIFY(stillOpen);
         QCOMPARE(afterHelp, QStringLiteral("typed"));
-#ifdef KVW_PENDING_SERVICES
-        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help 2"});
-#else
         helpQuit();
-#endif
     }
 
     void labelsAndLogosSitWhereTheLayoutPutsThem()

@@ -6,9 +6,6 @@
 #include "engine/settings.h"
 #include "korvexw.h"
 #include "services.h"
-#ifdef KVW_PENDING_SERVICES
-#include "pending_services.h"
-#endif
 #include "ui_fixture.h"
 
 #include <QAction>
@@ -284,28 +281,10 @@ private slots:
         QFETCH(bool, ctrl);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, verticalEmpty ? 0 : 82, 5, 19, verticalEmpty ? 80 : 0, 10, 69);
-#ifdef KVW_PENDING_SERVICES
-        clearPendingServiceRequests();
-#endif
         zKeyEvt e(key, ctrl);
         QCOMPARE(scrollerOf(w->Pane1)->processKeyboard(&e), 0);
-#ifdef KVW_PENDING_SERVICES
-        QVERIFY(pendingServiceRequests().empty());
-#endif
     }
 
-#ifdef KVW_PENDING_SERVICES
-    void f1AsksForTheHelpContents()
-    {
-        DMain* w = openMainWindow(800, 500);
-        setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
-        clearPendingServiceRequests();
-        QTest::keyClick(w->Pane1, Qt::Key_F1);
-        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help contents"});
-    }
-#endif
-
-#ifndef KVW_PENDING_SERVICES
     void f1OpensTheHelpContentsAndGivesTheFocusBack()
     {
         std::strcpy(helpFileName, KORVEXW_HELP_FILE);
@@ -321,7 +300,6 @@ private slots:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
         helpQuit();
     }
-#endif
 
     void realKeyPressesReachTheScroller()
     {
@@ -469,18 +447,12 @@ private slots:
 
     void theExitStepRunsOnce()
     {
-#ifdef KVW_PENDING_SERVICES
-        clearPendingServiceRequests();
-#endif
         fillOutput(3, 5);
         pgmQuit();
         QCOMPARE(totlines, 0L);
         fillOutput(2, 5);
         pgmQuit();
         QCOMPARE(totlines, 2L);  // the second call does nothing
-#ifdef KVW_PENDING_SERVICES
-        QCOMPARE(pendingServiceRequests(), std::vector<std::string>{"help quit"});
-#endif
     }
 };
 

@@ -1,8 +1,9 @@
 #include "about_box.h"
 
+#include "bitmap_pane.h"
 #include "engine/settings.h"
-#include "korvex.h"
 #include "services.h"
+#include "shell_globals.h"
 
 #include "rc/dialog_units.h"
 #include "zapp/ztext.h"

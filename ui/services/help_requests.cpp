@@ -2,9 +2,10 @@
 // file found at start-up (helpFileName) to the help engine, which reports
 // its own failures: the result is not looked at.
 #include "engine/settings.h"
-#include "korvex.h"
 #include "services.h"
+#include "shell_globals.h"
 #include "winhelp.h"
+#include "zapp/zwindow.h"
 
 namespace {
 constexpr unsigned long entryHelpContext = 2;   // the search-parameters dialog

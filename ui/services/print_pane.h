@@ -18,7 +18,7 @@
 
 class printPane;
 
-// The Print command (printWin, services.h) for a given owner window and the
+// The Print command (printWin, korvex.h) for a given owner window and the
 // place that holds its print pane (the main window's Panep): asks for a
 // printer and prints every line of outlist. charWidth and charHeight size
 // the hidden pane.

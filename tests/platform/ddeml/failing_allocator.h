@@ -3,7 +3,8 @@
 
 namespace ddemltest {
 
-// The next allocation with operator new throws std::bad_alloc; later ones work.
+// The next allocation with operator new (any form) fails: the throwing forms
+// throw std::bad_alloc, the nothrow forms return nothing. Later ones work.
 void failNextAllocation();
 
 }  // namespace ddemltest

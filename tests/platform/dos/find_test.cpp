@@ -272,7 +272,9 @@ TEST_F(FindTest, AFoundFileInASubdirectoryOpensThere)
         ASSERT_EQ(::rename(t.host("old").c_str(), t.host("sub").c_str()), 0);
         if (known) ::usleep(2100000);  // names read a tick after the last change are kept
         ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);
-        if (known) ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
+        if (known) {
+            ASSERT_EQ(dos::findnames("SUB\\*.C", &blk, 0), 0);  // from the names kept
+        }
         ASSERT_EQ(::rename(t.host("sub").c_str(), t.host("old").c_str()), 0);
         ASSERT_EQ(::rename(t.host("new").c_str(), t.host("sub").c_str()), 0);
         if (dos::File* g = dos::fopenfound(&blk, "rt")) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -93,14 +92,6 @@ std::filesystem::path compressOldStyle(const std::filesystem::path& file)
     std::filesystem::remove(compressed);
     writeFile(oldStyle, bytes);
     return oldStyle;
-}
-
-std::string testName(const std::string& what)
-{
-    std::string name;
-    for (char c : what)
-        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    return name;
 }
 
 Bytes textBytes(std::size_t size)

@@ -55,9 +55,6 @@ std::filesystem::path mscompress(const std::filesystem::path& file);
 // compressor's name-replacing option left it. Returns the new path.
 std::filesystem::path compressOldStyle(const std::filesystem::path& file);
 
-// A test-name form of a description: its letters and digits.
-std::string testName(const std::string& what);
-
 // Test inputs: text with repetition, and bytes without any.
 Bytes textBytes(std::size_t size);
 Bytes noiseBytes(std::size_t size, std::uint32_t seed);

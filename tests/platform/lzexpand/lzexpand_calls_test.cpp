@@ -7,6 +7,7 @@
 #include "dos/drives.h"
 #include "lz_test_support.h"
 #include "lzexpand/lzexpand.h"
+#include "test_names.h"
 
 using lztest::Bytes;
 
@@ -110,9 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ExpandedName,
                                            NameCase{"MAKEFIL_", 'E', "C:\\MAKEFIL_", "C:\\MAKEFILE"},
                                            NameCase{"README.TX_", '\0', "C:\\README.TX_", "C:\\README.TX_"},
                                            NameCase{"NOTES.TXT", 'X', "C:\\NOTES.TXT", "C:\\NOTES.TXT"}),
-                         [](const auto& info) {
-                             return lztest::testName(info.param.path + std::to_string(info.index));
-                         });
+                         [](const auto& info) { return testnames::fromWords(info.param.path); });
 
 TEST_F(LzCalls, MissingFileIsAnErrorAndKeepsTheName)
 {

@@ -5,6 +5,7 @@
 
 #include "lz_test_support.h"
 #include "lzexpand/lzexpand.h"
+#include "test_names.h"
 
 using kvw::lz::FileKind;
 using lztest::Bytes;
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes after the recorded length are not delivered.
         HandMadeCase{"stream longer than the recorded length", {0xFF, 'a', 'b', 'c', 'd'}, "ab"},
         HandMadeCase{"empty file", {}, ""}),
-    [](const auto& info) { return lztest::testName(info.param.what); });
+    testnames::ByWhat());
 
 TEST(SzddHeader, ReportsTheMissingCharacterAndLength)
 {
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FileKind::Compressed, LZERROR_READ},
         BadFileCase{"stream ends before the recorded length", concat(lztest::szddHeader(100), kIntoBlanks),
                     FileKind::Compressed, LZERROR_READ}),
-    [](const auto& info) { return lztest::testName(info.param.what); });
+    testnames::ByWhat());
 
 TEST(SzddStream, ReadErrorOfTheSourceIsAnError)
 {

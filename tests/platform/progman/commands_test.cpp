@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "progman/commands.h"
+#include "test_names.h"
 
 using kvw::progman::Command;
 using kvw::progman::parseCommands;
@@ -23,6 +24,7 @@ TEST(ParseCommands, GroupThenItemsInOrder)
 }
 
 struct ItemCase {
+    const char* what;
     const char* text;
     const char* commandLine;
     const char* title;
@@ -47,13 +49,15 @@ TEST_P(ParseItem, TakesTheTitleLiterally)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseItem,
-    ::testing::Values(ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,Tools, (beta) edition)]", "C:\\A.EXE",
-                               "Tools, (beta) edition"},
-                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,a)]b)]", "C:\\A.EXE", "a)]b"},
-                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE,100% \"$HOME\" `x`)]", "C:\\A.EXE",
-                               "100% \"$HOME\" `x`"},
-                      ItemCase{"  [creategroup(G)]\r\n [ADDITEM(C:\\A.EXE,T)]\n", "C:\\A.EXE", "T"},
-                      ItemCase{"[CreateGroup(G)][AddItem(C:\\A.EXE)]", "C:\\A.EXE", ""}));
+    ::testing::Values(
+        ItemCase{"comma and parentheses", "[CreateGroup(G)][AddItem(C:\\A.EXE,Tools, (beta) edition)]",
+                 "C:\\A.EXE", "Tools, (beta) edition"},
+        ItemCase{"closing bracket", "[CreateGroup(G)][AddItem(C:\\A.EXE,a)]b)]", "C:\\A.EXE", "a)]b"},
+        ItemCase{"shell characters", "[CreateGroup(G)][AddItem(C:\\A.EXE,100% \"$HOME\" `x`)]", "C:\\A.EXE",
+                 "100% \"$HOME\" `x`"},
+        ItemCase{"any case and spacing", "  [creategroup(G)]\r\n [ADDITEM(C:\\A.EXE,T)]\n", "C:\\A.EXE", "T"},
+        ItemCase{"no title", "[CreateGroup(G)][AddItem(C:\\A.EXE)]", "C:\\A.EXE", ""}),
+    testnames::ByWhat());
 
 TEST(ParseCommands, GroupNameKeepsCommasAndParentheses)
 {
@@ -63,17 +67,28 @@ TEST(ParseCommands, GroupNameKeepsCommasAndParentheses)
     EXPECT_EQ(commands->front().name, "Tools (old), new");
 }
 
-class ParseBadText : public ::testing::TestWithParam<const char*> {};
+struct BadText {
+    const char* what;
+    const char* text;
+};
+
+class ParseBadText : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(ParseBadText, IsRefusedWhole)
 {
-    EXPECT_FALSE(parseCommands(GetParam())) << GetParam();
+    EXPECT_FALSE(parseCommands(GetParam().text)) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseBadText,
-                         ::testing::Values("CreateGroup(G)", "[ShowGroup(G,1)]", "[CreateGroup(G)",
-                                           "[CreateGroup(G]", "[CreateGroup()]", "[AddItem(,Title)]",
-                                           "[CreateGroup(G)] junk", "[Create Group(G)]"));
+                         ::testing::Values(BadText{"no brackets", "CreateGroup(G)"},
+                                           BadText{"unknown command", "[ShowGroup(G,1)]"},
+                                           BadText{"unclosed bracket", "[CreateGroup(G)"},
+                                           BadText{"unclosed parenthesis", "[CreateGroup(G]"},
+                                           BadText{"empty group name", "[CreateGroup()]"},
+                                           BadText{"empty item path", "[AddItem(,Title)]"},
+                                           BadText{"text after the commands", "[CreateGroup(G)] junk"},
+                                           BadText{"blank in the command name", "[Create Group(G)]"}),
+                         testnames::ByWhat());
 
 TEST(ParseCommands, EmptyTextHasNoCommands)
 {

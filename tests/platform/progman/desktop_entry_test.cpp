@@ -4,6 +4,7 @@
 
 #include "desktop_file_reader.h"
 #include "progman/desktop_entry.h"
+#include "test_names.h"
 
 using namespace kvw::progman;
 
@@ -25,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecArgument,
                          ::testing::Values("/opt/app/prog", "/home/me/My Programs/prog", "/tmp/100%/%f %u %%",
                                            "/tmp/$(rm -rf ~)/`id`/prog", "/tmp/it's \"quoted\"/prog",
                                            "/tmp/back\\slash\\\\two", "/tmp/a;b|c&d>e<f*g?h#i~j(k)l",
-                                           "/tmp/ lead"));
+                                           "/tmp/ lead"),
+                         [](const auto& info) { return testnames::fromWords(info.param); });
 
 TEST(ExecArgument, QuotesAndEscapesAsTheFileFormatWants)
 {
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Values, DesktopString,
                          ::testing::Values(StringCase{"Demo Tools", "Demo Tools"},
                                            StringCase{" lead", "\\slead"}, StringCase{"a\\b", "a\\\\b"},
                                            StringCase{"two\nlines\ttab\r", "two\\nlines\\ttab\\r"},
-                                           StringCase{"bell\x07", "bell "}));
+                                           StringCase{"bell\x07", "bell "}),
+                         [](const auto& info) { return testnames::fromWords(info.param.value); });
 
 TEST(DesktopString, RoundTripsThroughTheReader)
 {

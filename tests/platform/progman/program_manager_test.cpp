@@ -7,6 +7,7 @@
 #include "desktop_file_reader.h"
 #include "progman/program_manager.h"
 #include "temp_dir.h"
+#include "test_names.h"
 
 using kvw::progman::MenuDirs;
 using kvw::progman::ProgramManager;
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"path with =", "[CreateGroup(G)][AddItem(C:\\A.EXE,A)]"},
                       RefusedCase{"unknown command", "[CreateGroup(G)][DeleteGroup(G)]"},
                       RefusedCase{"malformed text", "[CreateGroup(G)][AddItem(C:\\A.EXE,A"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    testnames::ByWhat());
 
 TEST_F(ProgramManagerTest, UnwritableDirectoryFailsAndLeavesNoPartFile)
 {

@@ -1,4 +1,5 @@
 #include "rc/resource_script.h"
+#include "test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,7 @@ TEST(ResourceScript, StringsAndBitmaps)
 }
 
 struct BadScript {
+    const char* what;
     const char* text;
     const char* lineInMessage;
 };
@@ -139,18 +141,23 @@ TEST_P(ResourceScriptFaults, AreRefusedWithTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceScriptFaults,
     ::testing::Values(
-        BadScript{"dialog 1\n  caption \"open\n", "line 2"}, BadScript{"dialog 1\n", "not closed"},
-        BadScript{"end\n", "line 1"}, BadScript{"dialog 1\nend\ndialog 1\nend\n", "line 4"},
-        BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3\nend\n", "line 2"},
-        BadScript{"dialog 1\n  control 5 button \"a\" 1 2 3 4\n  control 5 edit \"\" 1 2 3 4\nend\n",
+        BadScript{"unclosed quote", "dialog 1\n  caption \"open\n", "line 2"},
+        BadScript{"unclosed dialog", "dialog 1\n", "not closed"},
+        BadScript{"end without a block", "end\n", "line 1"},
+        BadScript{"dialog twice", "dialog 1\nend\ndialog 1\nend\n", "line 4"},
+        BadScript{"control without its height", "dialog 1\n  control 5 button \"a\" 1 2 3\nend\n", "line 2"},
+        BadScript{"control id twice",
+                  "dialog 1\n  control 5 button \"a\" 1 2 3 4\n  control 5 edit \"\" 1 2 3 4\nend\n",
                   "line 3"},
-        BadScript{"strings\n  1 \"a\"\n  1 \"b\"\nend\n", "line 3"},
-        BadScript{"strings\n  x \"a\"\nend\n", "line 2"}, BadScript{"dialog 2bad\nend\n", "line 1"},
-        BadScript{"bitmap 5\n", "line 1"},
-        BadScript{"menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n", "line 3"},
-        BadScript{"dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
-        BadScript{"widget 1\n", "unknown statement"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+        BadScript{"string id twice", "strings\n  1 \"a\"\n  1 \"b\"\nend\n", "line 3"},
+        BadScript{"string id not a number", "strings\n  x \"a\"\nend\n", "line 2"},
+        BadScript{"dialog id not a number", "dialog 2bad\nend\n", "line 1"},
+        BadScript{"bitmap without a file", "bitmap 5\n", "line 1"},
+        BadScript{"word after a menu item", "menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n",
+                  "line 3"},
+        BadScript{"unknown escape", "dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
+        BadScript{"unknown statement", "widget 1\n", "unknown statement"}),
+    testnames::ByWhat());
 
 TEST(ResourceScript, LoadsFromAFileAndResolvesBitmapsBesideIt)
 {

@@ -15,6 +15,7 @@
 #include "scoped_env.h"
 #include "shell/shell.h"
 #include "temp_dir.h"
+#include "test_names.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a directory", nullptr, "C:\\WINDOWS\\NOTEPAD.EXE", "C:\\APP", SE_ERR_FNF},
         RefusedCase{"no drive", nullptr, "C:\\WINDOWS\\NOTEPAD.EXE", "Q:\\README.TXT", SE_ERR_FNF},
         RefusedCase{"no file", nullptr, "C:\\WINDOWS\\NOTEPAD.EXE", nullptr, SE_ERR_FNF}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    testnames::ByWhat());
 
 TEST_F(ShellExecuteTest, NothingHappensWhenTheOpenerCannotBeStarted)
 {

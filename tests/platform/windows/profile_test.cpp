@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "temp_drive.h"
+#include "test_names.h"
 
 namespace {
 
@@ -65,10 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"Last", "AfterEof", "<default>"},  // Ctrl-Z ends the file
                       ValueCase{"", "stray", "<default>"}),
     [](const ::testing::TestParamInfo<ValueCase>& info) {
-        std::string name = "case" + std::to_string(info.index) + "_";
-        for (const char* p = info.param.key; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        return name;
+        return testnames::fromWords(*info.param.section ? info.param.section : "no section") + "_" +
+               testnames::fromWords(info.param.key);
     });
 
 std::vector<std::string> names(const char* list)

@@ -1,5 +1,5 @@
 // The program-wide objects of the shell, in the order they are built.
-#include "korvex.h"
+#include "shell_globals.h"
 
 QRect sSize;
 QRect mainSize;

@@ -1,7 +1,6 @@
 // The Print command of the main window.
 #include "korvex.h"
 #include "print_pane.h"
-#include "services.h"
 
 void printWin()
 {

@@ -1,4 +1,4 @@
-#include "korvex.h"
+#include "bitmap_pane.h"
 
 zfBitmapPane::zfBitmapPane(zWindow* parent, int bitmapId, zSizer* sizer)
     : zPane(parent, sizer, WS_CHILD), theBitmap(bitmapId)

@@ -1,12 +1,10 @@
-// What the shell asks of printing, help and the About box. Those live in
-// their own units; until they are built in, requests are only noted
-// (see pending_services.cpp) and nothing is shown.
+// What the shell asks of help and the About box; they are built in
+// kvw_ui_services, beside the print pane (print_pane.h) that the shell's
+// Print command uses.
 #pragma once
 
 class zWindow;
 
-// Prints the output list (the Print command).
-void printWin();
 // The help file's contents (Help command, F1 in the output pane).
 void helpContents();
 // Help for the parameters dialog and for the confirmation dialog.
