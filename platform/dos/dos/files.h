@@ -72,6 +72,11 @@ int dirIdFound(const ffblk* found, FileId* id);
 // the permission bits are copied even then).
 int copyOwnership(const char* from, const char* to);
 
+// A program copied stays a program: when file from may be run by anyone, file
+// to may then be run by those who may read it. Only the execute bits of to
+// change, never its owner. 0 (also when from is not runnable), or -1.
+int copyRunnable(const char* from, const char* to);
+
 // The file's name searched in the current directory, then in each directory of the
 // PATH environment variable in order (host directories separated by ':', or DOS
 // directories separated by ';'; directories outside every drive are skipped).

@@ -129,6 +129,29 @@ TEST_F(FilesTest, CopyOwnershipGivesTheModeOfTheSource)
     EXPECT_EQ(dos::copyOwnership("RW.TXT", "NONE.TXT"), -1);
 }
 
+TEST_F(FilesTest, CopyRunnableGivesExecuteBitsToThoseWhoMayRead)
+{
+    struct Case {
+        mode_t source, target, result;
+    } cases[] = {
+        {0755, 0644, 0755},  // a program: everyone who reads it may run it
+        {0700, 0640, 0750},  // the group reads, so the group runs
+        {0644, 0600, 0600},  // not a program: nothing changes
+        {0100, 0604, 0705},  // any execute bit of the source counts
+    };
+    t.write("copy.txt", "");
+    for (const Case& c : cases) {
+        t.chmod("rw.txt", c.source);
+        t.chmod("copy.txt", c.target);
+        EXPECT_EQ(dos::copyRunnable("RW.TXT", "COPY.TXT"), 0) << std::oct << c.source;
+        struct stat st {};
+        ASSERT_EQ(::stat(t.host("copy.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.result) << std::oct << c.source << " " << c.target;
+    }
+    EXPECT_EQ(dos::copyRunnable("RW.TXT", "NONE.TXT"), -1);
+    EXPECT_EQ(dos::copyRunnable("NONE.TXT", "COPY.TXT"), -1);
+}
+
 TEST_F(FilesTest, SameFileSeesThroughNamesAndLinks)
 {
     t.symlink("rw.txt", "other.txt");
