@@ -1,6 +1,8 @@
 // The copying stage: the progress dialog, disk prompts, replace modes and the
 // block-by-block expansion of each file.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dos/error.h"
 #include "dos/files.h"
@@ -106,6 +108,32 @@ private:
     HFILE handle_;
 };
 
+// The entry's file in the distribution directory: under its own name, or under
+// the name mscompress gives it (NOTES.TXT_, which DOS sees by an alias such as
+// NOTES~1.TXT). source gets its DOS path and expanded the name it is installed
+// under. False when it is not there.
+bool findSource(const char* key, char (&source)[160], char (&expanded)[OFS_MAXPATHNAME])
+{
+    const char* dir = setupState.setupDir;
+    wnsprintf(source, sizeof source, "%s%s", dir, key);
+    if (dos::access(source, 0) == 0) {
+        GetExpandedName(source, expanded);
+        return true;
+    }
+    std::vector<dos::HostEntryName> entries;
+    if (dos::hostEntryNames(dir, entries) != 0) return false;
+    for (const dos::HostEntryName& entry : entries) {
+        if (!isCompressorName(key, entry.host)) continue;
+        wnsprintf(source, sizeof source, "%s%s", dir, entry.dos.c_str());
+        // Its whole name before the underscore is the name it had.
+        const std::string name = entry.host.substr(0, entry.host.size() - 1);
+        wnsprintf(expanded, sizeof expanded, "%s", name.c_str());
+        return true;
+    }
+    wnsprintf(source, sizeof source, "%s%s", dir, key);
+    return false;
+}
+
 // Lets the desktop have its say between two blocks: at most one message.
 void handleOneMessage()
 {
@@ -185,9 +213,8 @@ int installAllFiles(HWND dialog)
 int installFile(HWND dialog, FileEntry& entry)
 {
     SetupState& s = setupState;
-    char source[160];
-    wnsprintf(source, sizeof source, "%s%s", s.setupDir, entry.sourceName);
-    while (dos::access(source, 0) != 0) {
+    char source[160], expanded[OFS_MAXPATHNAME] = "";
+    while (!findSource(entry.sourceName, source, expanded)) {
         char prompt[40];
         wnsprintf(prompt, sizeof prompt, "Please insert disk #%d", int(entry.diskNumber));
         if (MessageBox(dialog, prompt, "New Disk Needed", MB_OKCANCEL | MB_ICONHAND) == IDCANCEL) return 1;
@@ -196,8 +223,6 @@ int installFile(HWND dialog, FileEntry& entry)
     dos::getftime(source, &stamp.date, &stamp.time);
 
     const ExpandingSource expanding(source);
-    char expanded[OFS_MAXPATHNAME] = "";
-    GetExpandedName(source, expanded);
     char name[9], ext[5];
     splitTargetName(expanded, name, ext);
     const char* base = entry.isSystem ? s.systemDir : s.installDir;

@@ -263,6 +263,17 @@ int copyRunnable(const char* from, const char* to)
     return 0;
 }
 
+int hostEntryNames(const char* dir, std::vector<HostEntryName>& entries)
+{
+    entries.clear();
+    Resolved r;
+    if (!dir || resolve(dir, r, false) != 0) return -1;
+    const std::shared_ptr<const DirNames> names = dirNames(r.host());
+    if (!names) return fail(Error::accessDenied);
+    for (std::size_t i = 0; i < names->host.size(); ++i) entries.push_back({names->host[i], names->dos[i]});
+    return 0;
+}
+
 namespace {
 
 // A readable regular file at dosPath: its DOS full name.

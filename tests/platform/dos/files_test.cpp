@@ -152,6 +152,22 @@ TEST_F(FilesTest, CopyRunnableGivesExecuteBitsToThoseWhoMayRead)
     EXPECT_EQ(dos::copyRunnable("NONE.TXT", "COPY.TXT"), -1);
 }
 
+TEST_F(FilesTest, HostEntryNamesGiveEachHostNameWithItsDosName)
+{
+    t.write("dir/notes.txt_", "");
+    t.write("dir/Short.TXT", "");
+    std::vector<dos::HostEntryName> entries;
+    ASSERT_EQ(dos::hostEntryNames("DIR\\", entries), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].host, "Short.TXT");  // byte order: upper case first
+    EXPECT_EQ(entries[0].dos, "SHORT.TXT");
+    EXPECT_EQ(entries[1].host, "notes.txt_");
+    EXPECT_EQ(entries[1].dos, "NOTES~1.TXT");
+    EXPECT_EQ(dos::hostEntryNames("NODIR", entries), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST_F(FilesTest, SameFileSeesThroughNamesAndLinks)
 {
     t.symlink("rw.txt", "other.txt");
