@@ -24,8 +24,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lzcompress: cannot read %s\n", source.c_str());
         return 1;
     }
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::vector<unsigned char> packed = kvw::lz::compressSzdd(data.data(), data.size(), name ? name->missingChar : 0);
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> packed =
+        kvw::lz::compressSzdd(data.data(), data.size(), name ? name->missingChar : 0);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
     out.close();

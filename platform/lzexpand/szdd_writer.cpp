@@ -83,7 +83,8 @@ std::vector<unsigned char> compressSzdd(const unsigned char* data, std::size_t s
             const std::size_t limit = std::min(kMaxMatch, size - pos);
             int looked = 0;
             for (std::size_t from = head[hashAt(data + pos)];
-                 from != kNone && pos - from <= kReach && looked < kChainLimit; from = previous[from], ++looked) {
+                 from != kNone && pos - from <= kReach && looked < kChainLimit;
+                 from = previous[from], ++looked) {
                 // A match may run into the bytes it produces, as the decoder copies one at a time.
                 std::size_t n = 0;
                 while (n < limit && data[from + n] == data[pos + n]) ++n;

@@ -21,52 +21,23 @@
 #include "plan.h"
 #include "resources/setup/setup_resources.h"
 #include "setup.h"
+#include "setup_driver.h"
 #include "shell/shell.h"
 #include "windows/testing.h"
 
 namespace {
 
-using Action = std::function<void(HWND dialog)>;
+using setupdriver::Action;
+using setupdriver::click;
+using setupdriver::closeBox;
+using setupdriver::key;
+using setupdriver::textOf;
+using setupdriver::typeAndContinue;
 
 struct Step {
     std::string dialog;
     Action act;
 };
-
-Action click(int id)
-{
-    return [id](HWND dialog) {
-        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, id)), Qt::LeftButton);
-    };
-}
-
-Action key(Qt::Key k)
-{
-    return [k](HWND dialog) { QTest::keyClick(winlayer::testing::widgetOf(dialog), k); };
-}
-
-Action closeBox()
-{
-    return [](HWND dialog) { winlayer::testing::widgetOf(dialog)->close(); };
-}
-
-// Types a path into the destination field, then presses Continue.
-Action typeAndContinue(const QString& path)
-{
-    return [path](HWND dialog) {
-        auto* edit = qobject_cast<QLineEdit*>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
-        edit->clear();
-        QTest::keyClicks(edit, path);
-        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, 1)), Qt::LeftButton);
-    };
-}
-
-std::string textOf(HWND window)
-{
-    char text[300];
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
 
 // The buttons, icon and owner each of the installer's boxes must have, known
 // by a piece of its text.

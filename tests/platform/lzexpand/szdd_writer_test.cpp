@@ -61,7 +61,8 @@ TEST_P(CompressorRoundTrip, ExpandsToTheOriginal)
         int error = 0;
         const Bytes expanded = lztest::readAll(*reader, step, &error);
         EXPECT_EQ(error, 0);
-        EXPECT_TRUE(expanded == c.original) << "our decoder, step " << step << ": " << expanded.size() << " bytes";
+        EXPECT_TRUE(expanded == c.original)
+            << "our decoder, step " << step << ": " << expanded.size() << " bytes";
     }
     const std::optional<Bytes> oracle = lztest::msexpand(packed, dir_.path());
     ASSERT_TRUE(oracle) << "msexpand (" << KVW_MSEXPAND << ") did not run";
@@ -76,7 +77,8 @@ TEST(Compressor, RepetitionIsPackedAndNoiseGrowsOnlyByItsFlags)
     const Bytes text = lztest::textBytes(20480), noise = lztest::noiseBytes(20480, 1);
     EXPECT_LT(kvw::lz::compressSzdd(text.data(), text.size(), 0).size(), text.size() / 4);
     // Each literal costs one flag bit: at most an eighth more, and the header.
-    EXPECT_LE(kvw::lz::compressSzdd(noise.data(), noise.size(), 0).size(), 14 + noise.size() + noise.size() / 8 + 1);
+    EXPECT_LE(kvw::lz::compressSzdd(noise.data(), noise.size(), 0).size(),
+              14 + noise.size() + noise.size() / 8 + 1);
 }
 
 TEST(Compressor, OldNamingTakesTheLastCharacterOfTheExtension)
