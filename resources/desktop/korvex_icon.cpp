@@ -67,7 +67,8 @@ QImage drawKorvexIcon(int size)
     p.scale(size / canvas, size / canvas);
     for (const Shape& s : shapes()) {
         p.setBrush(s.fill.isValid() ? QBrush(s.fill) : QBrush(Qt::NoBrush));
-        p.setPen(s.stroke.isValid() ? QPen(s.stroke, s.strokeWidth, Qt::SolidLine, Qt::RoundCap) : QPen(Qt::NoPen));
+        p.setPen(s.stroke.isValid() ? QPen(s.stroke, s.strokeWidth, Qt::SolidLine, Qt::RoundCap)
+                                    : QPen(Qt::NoPen));
         switch (s.kind) {
         case Shape::RoundedRect: p.drawRoundedRect(QRectF(s.x1, s.y1, s.x2, s.y2), s.radius, s.radius); break;
         case Shape::Line: p.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2)); break;

@@ -73,10 +73,11 @@ private slots:
             return true;
         });
         std::vector<std::string> boxes;
-        winlayer::testing::setMessageBoxHook([&](HWND, const std::string& text, const std::string& caption, UINT) {
-            boxes.push_back(caption + "|" + text);
-            return IDNO;  // the read-me offer: not now
-        });
+        winlayer::testing::setMessageBoxHook(
+            [&](HWND, const std::string& text, const std::string& caption, UINT) {
+                boxes.push_back(caption + "|" + text);
+                return IDNO;  // the read-me offer: not now
+            });
         resetSetupState();
         const int code = setupMain(nullptr, dosPathOf(dist + "/SETUP").c_str(), SW_SHOWNORMAL);
         winlayer::testing::clearHooks();
@@ -97,7 +98,8 @@ private slots:
         // The menu has a launcher for the program where it now is.
         QDirIterator launchers(scratch.filePath("data/applications"), {"*.desktop"});
         QVERIFY(launchers.hasNext());
-        QVERIFY(contents(launchers.next()).contains(QFileInfo(dest + "/KORVEXW").absoluteFilePath().toUtf8()));
+        QVERIFY(
+            contents(launchers.next()).contains(QFileInfo(dest + "/KORVEXW").absoluteFilePath().toUtf8()));
 
         // The installed program, started on its own with no settings of the user's.
         QProcess korvexw;
