@@ -1,10 +1,6 @@
-// The drive table from the environment: KORVEX_DRIVES="C=/;D=/mnt/data" maps each
-// drive letter to a host folder. Without the variable the DOS layer's default holds.
+// The drive table from the environment, read as every program reads it.
 #pragma once
 
-#include <string>
+#include "dos/drive_setting.h"
 
-// Applies the table named by value (entries LETTER=FOLDER separated by ';').
-// Returns false, with the reason in error, for a malformed entry or a table the
-// DOS layer refuses (a repeated letter, a folder that does not exist).
-bool applyDriveSetting(const char* value, std::string& error);
+using dos::applyDriveSetting;

@@ -1,13 +1,11 @@
 // The copying stage: the progress dialog, disk prompts, replace modes and the
 // block-by-block expansion of each file.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dos/error.h"
 #include "dos/files.h"
-#include "dos/paths.h"
 #include "dos/stream.h"
 #include "lzexpand/lzexpand.h"
 #include "plan.h"
@@ -70,20 +68,6 @@ bool shouldCopy(HWND dialog, const FileEntry& entry, const char* target, DosStam
     return true;
 }
 
-// A program on the disk stays a program once installed: the target may be
-// run by those who may read it when the source could be run. Only these
-// permission bits follow the source, never its owner.
-void keepRunnable(const char* source, const char* target)
-{
-    std::string hostSource, hostTarget;
-    struct stat from, to;
-    if (dos::toHostPath(source, hostSource) != 0 || dos::toHostPath(target, hostTarget) != 0) return;
-    if (::stat(hostSource.c_str(), &from) != 0 || ::stat(hostTarget.c_str(), &to) != 0) return;
-    if (!(from.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return;
-    const mode_t readable = to.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-    ::chmod(hostTarget.c_str(), (to.st_mode & 07777) | (readable >> 2));
-}
-
 // The new copy is written beside the target under a name that nothing uses
 // yet, and takes the target's place only once it is whole, so a stop never
 // leaves a cut file. A file that has one of these names already (the user's
@@ -98,6 +82,55 @@ bool freeWorkName(const char* base, char* work, int capacity)
             wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
         if (dos::access(work, 0) != 0) return true;
     }
+    return false;
+}
+
+// The source opened for expanding reads, closed on every way out of
+// installFile, whichever return is taken.
+class ExpandingSource {
+public:
+    explicit ExpandingSource(const char* path)
+    {
+        OFSTRUCT ofs;
+        handle_ = LZOpenFile(path, &ofs, OF_READ);
+    }
+    ~ExpandingSource()
+    {
+        if (handle_ >= 0) LZClose(handle_);
+    }
+    ExpandingSource(const ExpandingSource&) = delete;
+    ExpandingSource& operator=(const ExpandingSource&) = delete;
+
+    // The handle, or the negative code of the expansion service when it could not be opened.
+    HFILE handle() const { return handle_; }
+
+private:
+    HFILE handle_;
+};
+
+// The entry's file in the distribution directory: under its own name, or under
+// the name mscompress gives it (NOTES.TXT_, which DOS sees by an alias such as
+// NOTES~1.TXT). source gets its DOS path and expanded the name it is installed
+// under. False when it is not there.
+bool findSource(const char* key, char (&source)[160], char (&expanded)[OFS_MAXPATHNAME])
+{
+    const char* dir = setupState.setupDir;
+    wnsprintf(source, sizeof source, "%s%s", dir, key);
+    if (dos::access(source, 0) == 0) {
+        GetExpandedName(source, expanded);
+        return true;
+    }
+    std::vector<dos::HostEntryName> entries;
+    if (dos::hostEntryNames(dir, entries) != 0) return false;
+    for (const dos::HostEntryName& entry : entries) {
+        if (!isCompressorName(key, entry.host)) continue;
+        wnsprintf(source, sizeof source, "%s%s", dir, entry.dos.c_str());
+        // Its whole name before the underscore is the name it had.
+        const std::string name = entry.host.substr(0, entry.host.size() - 1);
+        wnsprintf(expanded, sizeof expanded, "%s", name.c_str());
+        return true;
+    }
+    wnsprintf(source, sizeof source, "%s%s", dir, key);
     return false;
 }
 
@@ -180,9 +213,8 @@ int installAllFiles(HWND dialog)
 int installFile(HWND dialog, FileEntry& entry)
 {
     SetupState& s = setupState;
-    char source[160];
-    wnsprintf(source, sizeof source, "%s%s", s.setupDir, entry.sourceName);
-    while (dos::access(source, 0) != 0) {
+    char source[160], expanded[OFS_MAXPATHNAME] = "";
+    while (!findSource(entry.sourceName, source, expanded)) {
         char prompt[40];
         wnsprintf(prompt, sizeof prompt, "Please insert disk #%d", int(entry.diskNumber));
         if (MessageBox(dialog, prompt, "New Disk Needed", MB_OKCANCEL | MB_ICONHAND) == IDCANCEL) return 1;
@@ -190,10 +222,7 @@ int installFile(HWND dialog, FileEntry& entry)
     DosStamp stamp;
     dos::getftime(source, &stamp.date, &stamp.time);
 
-    OFSTRUCT ofs;
-    HFILE expanding = LZOpenFile(source, &ofs, OF_READ);
-    char expanded[OFS_MAXPATHNAME] = "";
-    GetExpandedName(source, expanded);
+    const ExpandingSource expanding(source);
     char name[9], ext[5];
     splitTargetName(expanded, name, ext);
     const char* base = entry.isSystem ? s.systemDir : s.installDir;
@@ -204,32 +233,18 @@ int installFile(HWND dialog, FileEntry& entry)
     // Installed into the distribution's own directory, a file can be its own
     // target: it is in place already, and the distribution's copy is never
     // written over (a compressed one would be lost for good).
-    if (dos::sameFile(source, target) || !shouldCopy(dialog, entry, target, stamp)) {
-        LZClose(expanding);
-        return 0;
-    }
-    if (expanding < 0) {
-        // Nothing can be read from it: the same report as a read that fails.
-        return reportFailure(dialog, expanding);
-    }
+    if (dos::sameFile(source, target) || !shouldCopy(dialog, entry, target, stamp)) return 0;
+    // Nothing can be read from it: the same report as a read that fails.
+    if (expanding.handle() < 0) return reportFailure(dialog, expanding.handle());
     // No base directory (the system directory could not be had) is no place to
     // write; a read-only target is refused, as DOS refuses to open it for writing.
-    if (base[0] == '\0' || (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)) {
-        LZClose(expanding);
-        return reportFailure(dialog,
-                             base[0] == '\0' ? int(dos::Error::pathNotFound) : int(dos::Error::accessDenied));
-    }
-    if (!freeWorkName(base, work, sizeof work)) {
-        LZClose(expanding);
+    if (base[0] == '\0') return reportFailure(dialog, int(dos::Error::pathNotFound));
+    if (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)
         return reportFailure(dialog, int(dos::Error::accessDenied));
-    }
+    if (!freeWorkName(base, work, sizeof work)) return reportFailure(dialog, int(dos::Error::accessDenied));
     dos::File* out = dos::fopen(work, "wb");
-    if (!out) {
-        LZClose(expanding);
-        return reportFailure(dialog, dosErrorCode());
-    }
-    int result = copyBlocks(dialog, expanding, out);
-    LZClose(expanding);
+    if (!out) return reportFailure(dialog, dosErrorCode());
+    int result = copyBlocks(dialog, expanding.handle(), out);
     // On the disk before it takes the old file's place, so that a crash
     // cannot leave an empty file where the old one was.
     if (result == 0 && dos::fsync(out) != 0) result = reportFailure(dialog, dosErrorCode());
@@ -243,7 +258,9 @@ int installFile(HWND dialog, FileEntry& entry)
         return result;
     }
     dos::setftime(target, stamp.date, stamp.time);
-    keepRunnable(source, target);
+    // A program on the disk stays a program once installed; a refusal leaves
+    // the file as it was written, which is still the file the disk had.
+    dos::copyRunnable(source, target);
     return 0;
 }
 

@@ -1,28 +1,38 @@
-// The SETUP program: starts the desktop layer and runs the installer from
-// the directory it was started from.
+// The SETUP program: starts the desktop layer and runs the installer.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
-#include <string>
+#include <cstdio>
+#include <cstdlib>
 
-#include "dos/paths.h"
 #include "resources/setup/setup_resources.h"
 #include "setup.h"
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Without a display the desktop layer gives up inside the application
+// object, by aborting the process; the installer ends instead with a word
+// to the user and the exit code of a run that never began.
+void endWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (qtHandler) qtHandler(type, context, message);
+        return;
+    }
+    std::fputs("SETUP needs a graphical desktop, and none could be reached: start it from a desktop "
+               "session (DISPLAY or WAYLAND_DISPLAY).\n",
+               stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    qtHandler = qInstallMessageHandler(endWithoutDisplay);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     setResourceScript(setupResourceScript());
-
-    // The program's own path as it was started (a link to the program counts
-    // as the program, so a distribution directory may hold a link).
-    QString started = QString::fromLocal8Bit(argv[0]);
-    if (!started.contains(u'/')) started = QCoreApplication::applicationFilePath();
-    const std::string host = QFileInfo(started).absoluteFilePath().toStdString();
-    std::string dosPath;
-    if (dos::toDosPath(host, dosPath) != 0) dosPath.clear();
-
-    static char instanceTag;
-    return setupMain(reinterpret_cast<HINSTANCE>(&instanceTag), dosPath.c_str(), SW_SHOWNORMAL);
+    return runSetupProgram(argv[0]);
 }

@@ -1,5 +1,6 @@
 #include "plan.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "setup.h"
@@ -85,4 +86,26 @@ void splitTargetName(const char* path, char name[9], char ext[5])
     if (extLength > 4) extLength = 4;
     if (dot) std::memcpy(ext, dot, extLength);
     ext[extLength] = '\0';
+}
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool isCompressorName(std::string_view key, std::string_view hostName)
+{
+    if (key.size() < 2 || key.back() != '_' || hostName.empty() || hostName.back() != '_') return false;
+    if (sameIgnoringCase(key, hostName)) return true;
+    // The old form lost the last character: one more before the underscore.
+    return hostName.size() == key.size() + 1 &&
+           sameIgnoringCase(key.substr(0, key.size() - 1), hostName.substr(0, key.size() - 1));
 }

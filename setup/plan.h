@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct IconEntry;
 
@@ -42,3 +43,9 @@ std::string buildExecuteText(const char* groupTitle, const IconEntry* icons, uin
 // Name (at most 8 characters) and extension with its dot (at most 4) of a
 // file name; any drive and directory in front are ignored.
 void splitTargetName(const char* path, char name[9], char ext[5]);
+
+// Whether hostName is the name mscompress gives the file that key names: the
+// whole name and an underscore (NOTES.TXT_), where the old compressor put the
+// underscore in place of the last character (NOTES.TX_). key may be written in
+// either form; case is ignored.
+bool isCompressorName(std::string_view key, std::string_view hostName);

@@ -3,10 +3,12 @@
 #include "setup.h"
 
 #include <cstring>
+#include <string>
 
 #include "dos/drives.h"
 #include "dos/error.h"
 #include "dos/files.h"
+#include "dos/paths.h"
 
 namespace {
 
@@ -241,8 +243,16 @@ void acceptInstallDir(HWND dialog)
 {
     SetupState& s = setupState;
     SendMessage(GetDlgItem(dialog, 101), WM_GETTEXT, sizeof s.installDir, LPARAM(s.installDir));
-    const size_t length = std::strlen(s.installDir);
+    size_t length = std::strlen(s.installDir);
     if (length > 0 && s.installDir[length - 1] == '\\') s.installDir[length - 1] = '\0';
+    // A bare drive names that drive's current directory, and that is the
+    // directory tested below; the files must go there too, not to the root
+    // that "C:" + "\NAME" would make of it.
+    std::string full;
+    if (std::strlen(s.installDir) == 2 && s.installDir[1] == ':' && dos::fullPath(s.installDir, full) == 0) {
+        if (full.back() == '\\') full.pop_back();
+        wnsprintf(s.installDir, sizeof s.installDir, "%s", full.c_str());
+    }
 
     if (dos::mkdir(s.installDir) == 0) {
         EndDialog(dialog, 0);

@@ -60,6 +60,10 @@ int32_t scriptNumber(const char* text);
 int fileCount();
 
 // --- start-up and the first two dialogs ---
+// The program once the desktop layer is up: applies KORVEX_DRIVES (a bad one
+// ends it with a message on stderr and exit code 1), then runs setupMain
+// from the directory of the program file startedAs names.
+int runSetupProgram(const char* startedAs);
 int setupMain(HINSTANCE instance, const char* programPath, int showState);
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void paintBackdrop(HWND window, HDC dc);

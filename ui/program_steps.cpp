@@ -1,6 +1,7 @@
 // The start-up and exit steps of KORVEXW.
 #include "korvex.h"
 
+#include "desktop_start.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/settings.h"
@@ -12,7 +13,9 @@ int pgmInit()
 {
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
-    return pgmInitSettings(dir.constData());
+    const int result = pgmInitSettings(dir.constData());
+    findInstalledHelp();
+    return result;
 }
 
 void pgmQuit()

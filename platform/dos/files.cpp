@@ -247,6 +247,33 @@ int copyOwnership(const char* from, const char* to)
     return 0;
 }
 
+int copyRunnable(const char* from, const char* to)
+{
+    Resolved source, target;
+    EntryInfo sourceInfo, targetInfo;
+    if (existing(from, source, sourceInfo) != 0 || existing(to, target, targetInfo) != 0) return -1;
+    struct stat st {
+    }, old{};
+    if (::stat(source.host().c_str(), &st) != 0) return fail(hostErrorOf(errno));
+    if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return 0;
+    const std::string host = target.host();
+    if (::stat(host.c_str(), &old) != 0) return fail(hostErrorOf(errno));
+    const mode_t readable = old.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    if (::chmod(host.c_str(), (old.st_mode & 07777) | (readable >> 2)) != 0) return fail(hostErrorOf(errno));
+    return 0;
+}
+
+int hostEntryNames(const char* dir, std::vector<HostEntryName>& entries)
+{
+    entries.clear();
+    Resolved r;
+    if (!dir || resolve(dir, r, false) != 0) return -1;
+    const std::shared_ptr<const DirNames> names = dirNames(r.host());
+    if (!names) return fail(Error::accessDenied);
+    for (std::size_t i = 0; i < names->host.size(); ++i) entries.push_back({names->host[i], names->dos[i]});
+    return 0;
+}
+
 namespace {
 
 // A readable regular file at dosPath: its DOS full name.

@@ -44,8 +44,11 @@ struct Section {
 
 // Splits the text into sections; lines before the first section header and
 // lines without '=' belong to nothing. Ctrl-Z ends the text, as DOS editors left it.
+// A UTF-8 byte-order mark, as a modern editor may put first, is not part of
+// the first line: kept, it would hide a section header there.
 std::vector<Section> parse(std::string_view text)
 {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
     std::vector<Section> sections;
     while (!text.empty()) {

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,52 +20,23 @@
 #include "plan.h"
 #include "resources/setup/setup_resources.h"
 #include "setup.h"
+#include "setup_driver.h"
 #include "shell/shell.h"
 #include "windows/testing.h"
 
 namespace {
 
-using Action = std::function<void(HWND dialog)>;
+using setupdriver::Action;
+using setupdriver::click;
+using setupdriver::closeBox;
+using setupdriver::key;
+using setupdriver::textOf;
+using setupdriver::typeAndContinue;
 
 struct Step {
     std::string dialog;
     Action act;
 };
-
-Action click(int id)
-{
-    return [id](HWND dialog) {
-        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, id)), Qt::LeftButton);
-    };
-}
-
-Action key(Qt::Key k)
-{
-    return [k](HWND dialog) { QTest::keyClick(winlayer::testing::widgetOf(dialog), k); };
-}
-
-Action closeBox()
-{
-    return [](HWND dialog) { winlayer::testing::widgetOf(dialog)->close(); };
-}
-
-// Types a path into the destination field, then presses Continue.
-Action typeAndContinue(const QString& path)
-{
-    return [path](HWND dialog) {
-        auto* edit = qobject_cast<QLineEdit*>(winlayer::testing::widgetOf(GetDlgItem(dialog, 101)));
-        edit->clear();
-        QTest::keyClicks(edit, path);
-        QTest::mouseClick(winlayer::testing::widgetOf(GetDlgItem(dialog, 1)), Qt::LeftButton);
-    };
-}
-
-std::string textOf(HWND window)
-{
-    char text[300];
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
 
 // The buttons, icon and owner each of the installer's boxes must have, known
 // by a piece of its text.
@@ -250,6 +220,7 @@ private slots:
         dos::resetDriveTable();
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("KORVEX_DRIVES");
         root.reset();
         QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
@@ -667,6 +638,157 @@ private slots:
         QCOMPARE(QFileInfo(host("APP/EMPTY.TXT")).size(), 0);
         QCOMPARE(read("XDGDATA/korvex/WINDOWS/SYSTEM/SYS.DLL"), QByteArray("MZ\0\0library", 11));
         QCOMPARE(setupState.bytesWritten, uint32_t(text.size() + 4096 + 11));
+    }
+
+    // mscompress keeps the whole name and adds an underscore; the script may
+    // name the file in the old form or in that one.
+    void compressorNamesAreFound_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("onDisk");  // the name the compressed file has on the host
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("old form on the disk") << "NOTES.TX_"
+                                              << "NOTES.TX_"
+                                              << "NOTES.TXT";
+        QTest::newRow("mscompress name, script in the old form") << "NOTES.TX_"
+                                                                 << "NOTES.TXT_"
+                                                                 << "NOTES.TXT";
+        QTest::newRow("mscompress name in the script too") << "NOTES.TXT_"
+                                                           << "NOTES.TXT_"
+                                                           << "NOTES.TXT";
+        QTest::newRow("mscompress name in lower case") << "NOTES.TX_"
+                                                       << "notes.txt_"
+                                                       << "notes.txt";
+        QTest::newRow("another extension is another file") << "NOTES.TX_"
+                                                           << "NOTES.DOC_"
+                                                           << "";
+    }
+
+    void compressorNamesAreFound()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, onDisk);
+        QFETCH(QString, installed);
+        QByteArray text;
+        for (int i = 0; i < 300; ++i) text += "Note " + QByteArray::number(i) + " of the notes.\r\n";
+        write("work/" + onDisk.chopped(1), text);
+        QCOMPARE(QProcess::execute(KVW_MSCOMPRESS, {host("work/" + onDisk.chopped(1))}), 0);
+        QFile compressed(host("work/" + onDisk.chopped(1) + "_"));
+        QVERIFY(compressed.open(QIODevice::ReadOnly));
+        QByteArray szdd = compressed.readAll();
+        // The old compressor recorded the character it took out of the name.
+        if (onDisk == key && key.count('.') == 1 && key.section('.', 1).size() == 3)
+            szdd[MISSING_CHAR_OFFSET] = 'T';
+        write("DIST/" + onDisk, szdd);
+        script(("[Application]\nName=Demo\n[Files]\n" + key + "=Notes,1\n").toUtf8());
+        acceptDefaults();
+        QCOMPARE(run(), installed.isEmpty() ? 3 : 0);
+        if (installed.isEmpty()) {
+            QCOMPARE(boxCaptions().front(), std::string("New Disk Needed"));
+            return;
+        }
+        QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{installed});
+        QCOMPARE(read("APP/" + installed), text);
+    }
+
+    // "C:" names the current directory of C:, which the destination test
+    // finds; the files go there, not to the root.
+    void aBareDriveIsItsCurrentDirectory_data()
+    {
+        QTest::addColumn<QString>("directory");  // Directory= of the script, or none
+        QTest::addColumn<QString>("typed");      // empty: Continue on what is proposed
+        QTest::newRow("no Directory key, the proposal taken") << ""
+                                                              << "";
+        QTest::newRow("Directory=C:") << "C:"
+                                      << "";
+        QTest::newRow("C: typed") << "D:\\OTHER"
+                                  << "C:";
+    }
+
+    void aBareDriveIsItsCurrentDirectory()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, typed);
+        QByteArray text = "[Application]\nName=Demo\n";
+        if (!directory.isEmpty()) text += "Directory=" + directory.toUtf8() + "\n";
+        script(text + "[Files]\nONE.TXT=One,1\n[Icons]\nONE.TXT=One\n");
+        write("DIST/ONE.TXT", "one");
+        QVERIFY(QDir(root->path()).mkpath("HOME/ME"));
+        QCOMPARE(dos::chdir("C:\\HOME\\ME"), 0);
+        std::string proposed;
+        steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", [&](HWND d) {
+                                                 proposed = textOf(GetDlgItem(d, 101));
+                                                 if (typed.isEmpty())
+                                                     click(1)(d);
+                                                 else
+                                                     typeAndContinue(typed)(d);
+                                             }}};
+        QCOMPARE(run(), 0);
+        if (typed.isEmpty()) QCOMPARE(proposed, std::string("C:"));
+        QCOMPARE(QString(setupState.installDir), QString("C:\\HOME\\ME"));
+        QCOMPARE(read("HOME/ME/ONE.TXT"), QByteArray("one"));
+        QVERIFY(!QFile::exists(host("ONE.TXT")));
+        // The launcher runs the file where it is.
+        const QStringList apps = desktopFiles("XDGDATA/applications");
+        QCOMPARE(apps.size(), 1);
+        QVERIFY(apps.front().contains(host("HOME/ME/ONE.TXT")));
+    }
+
+    void aByteOrderMarkBeforeTheScriptIsSkipped()
+    {
+        script("\xEF\xBB\xBF[Application]\r\nName=Demo\r\n[Files]\r\nONE.TXT=One,1\r\n");
+        write("DIST/ONE.TXT", "one");
+        std::string caption;
+        steps = {{"dlg_Welcome",
+                  [&](HWND d) {
+                      caption = textOf(d);
+                      click(1)(d);
+                  }},
+                 {"dlg_InstallTo", typeAndContinue("C:\\APP")}};
+        QCOMPARE(run(), 0);
+        QCOMPARE(caption, std::string("Demo Setup"));
+        QCOMPARE(read("APP/ONE.TXT"), QByteArray("one"));
+    }
+
+    // The program reads the drive table the user set, as the other programs do,
+    // before it looks for its own directory.
+    void theProgramTakesTheDrivesFromTheEnvironment()
+    {
+        script("[Application]\nName=Demo\n");
+        dos::resetDriveTable();
+        qputenv("KORVEX_DRIVES", ("E=" + root->path()).toUtf8());
+        std::string setupDir;
+        steps = {{"dlg_Welcome", [&](HWND d) {
+                      setupDir = setupState.setupDir;
+                      click(2)(d);
+                  }}};
+        answer = [](const std::string& caption, const std::string&) {
+            return caption.rfind("Exit ", 0) == 0 ? IDYES : IDOK;
+        };
+        QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
+        QCOMPARE(setupDir, std::string("E:\\DIST\\"));
+        QCOMPARE(QString(setupState.appName), QString("Demo"));  // its script was found there
+
+        log.clear();
+        qputenv("KORVEX_DRIVES", "E=/no/such/folder");
+        QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
+        QCOMPARE(log, std::vector<std::string>{});  // ended before any window
+    }
+
+    void withoutADisplaySetupSaysSoAndEnds()
+    {
+        QProcess setup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        setup.setProcessEnvironment(env);
+        setup.start(KVW_SETUP_PROGRAM, {});
+        QVERIFY(setup.waitForFinished(30000));
+        QCOMPARE(setup.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(setup.exitCode(), 1);
+        QVERIFY2(setup.readAllStandardError().contains("SETUP needs a graphical desktop"),
+                 "the reason is told on stderr");
     }
 
     void progressBarShowsBytesAgainstSpaceRequired()

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -71,6 +72,23 @@ int dirIdFound(const ffblk* found, FileId* id);
 // file keeps them. 0, or -1 (accessDenied when the host refuses the owner change;
 // the permission bits are copied even then).
 int copyOwnership(const char* from, const char* to);
+
+// A program copied stays a program: when file from may be run by anyone, file
+// to may then be run by those who may read it. Only the execute bits of to
+// change, never its owner. 0 (also when from is not runnable), or -1.
+int copyRunnable(const char* from, const char* to);
+
+// One entry of a directory as the host names it, with its DOS name (a long or
+// odd host name has an alias such as NOTES~1.TXT).
+struct HostEntryName {
+    std::string host;
+    std::string dos;
+};
+
+// The entries of the DOS directory dir, in byte order of their host names, for
+// a program that must find a file by the name another system gave it. 0, or -1
+// (fileNotFound, pathNotFound, invalidDrive; accessDenied when it cannot be read).
+int hostEntryNames(const char* dir, std::vector<HostEntryName>& entries);
 
 // The file's name searched in the current directory, then in each directory of the
 // PATH environment variable in order (host directories separated by ':', or DOS

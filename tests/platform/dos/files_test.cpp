@@ -129,6 +129,45 @@ TEST_F(FilesTest, CopyOwnershipGivesTheModeOfTheSource)
     EXPECT_EQ(dos::copyOwnership("RW.TXT", "NONE.TXT"), -1);
 }
 
+TEST_F(FilesTest, CopyRunnableGivesExecuteBitsToThoseWhoMayRead)
+{
+    struct Case {
+        mode_t source, target, result;
+    } cases[] = {
+        {0755, 0644, 0755},  // a program: everyone who reads it may run it
+        {0700, 0640, 0750},  // the group reads, so the group runs
+        {0644, 0600, 0600},  // not a program: nothing changes
+        {0100, 0604, 0705},  // any execute bit of the source counts
+    };
+    t.write("copy.txt", "");
+    for (const Case& c : cases) {
+        t.chmod("rw.txt", c.source);
+        t.chmod("copy.txt", c.target);
+        EXPECT_EQ(dos::copyRunnable("RW.TXT", "COPY.TXT"), 0) << std::oct << c.source;
+        struct stat st {};
+        ASSERT_EQ(::stat(t.host("copy.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.result) << std::oct << c.source << " " << c.target;
+    }
+    EXPECT_EQ(dos::copyRunnable("RW.TXT", "NONE.TXT"), -1);
+    EXPECT_EQ(dos::copyRunnable("NONE.TXT", "COPY.TXT"), -1);
+}
+
+TEST_F(FilesTest, HostEntryNamesGiveEachHostNameWithItsDosName)
+{
+    t.write("dir/notes.txt_", "");
+    t.write("dir/Short.TXT", "");
+    std::vector<dos::HostEntryName> entries;
+    ASSERT_EQ(dos::hostEntryNames("DIR\\", entries), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].host, "Short.TXT");  // byte order: upper case first
+    EXPECT_EQ(entries[0].dos, "SHORT.TXT");
+    EXPECT_EQ(entries[1].host, "notes.txt_");
+    EXPECT_EQ(entries[1].dos, "NOTES~1.TXT");
+    EXPECT_EQ(dos::hostEntryNames("NODIR", entries), -1);
+    EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST_F(FilesTest, SameFileSeesThroughNamesAndLinks)
 {
     t.symlink("rw.txt", "other.txt");

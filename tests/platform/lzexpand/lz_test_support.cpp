@@ -1,5 +1,6 @@
 #include "lz_test_support.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,27 @@ std::filesystem::path compressOldStyle(const std::filesystem::path& file)
     std::filesystem::remove(compressed);
     writeFile(oldStyle, bytes);
     return oldStyle;
+}
+
+std::optional<Bytes> msexpand(const Bytes& compressed, const std::filesystem::path& workDir)
+{
+    std::string program = KVW_MSEXPAND;
+    if (access(program.c_str(), X_OK) != 0) return std::nullopt;
+    const std::filesystem::path in = workDir / "msexpand.in", out = workDir / "msexpand.out";
+    writeFile(in, compressed);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return readFile(out);
 }
 
 Bytes textBytes(std::size_t size)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ std::filesystem::path mscompress(const std::filesystem::path& file);
 // NAME.EX_ with the taken character recorded in the header, as the old
 // compressor's name-replacing option left it. Returns the new path.
 std::filesystem::path compressOldStyle(const std::filesystem::path& file);
+
+// Debian's msexpand over bytes (standard input to standard output): the
+// expanded bytes, or nothing when it did not run or failed.
+std::optional<Bytes> msexpand(const Bytes& compressed, const std::filesystem::path& workDir);
 
 // Test inputs: text with repetition, and bytes without any.
 Bytes textBytes(std::size_t size);

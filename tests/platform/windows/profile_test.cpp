@@ -121,6 +121,18 @@ TEST(ProfileList, SectionNamesWhenNoSectionIsGiven)
     EXPECT_EQ(names(out), (std::vector<std::string>{"Application", "Files", "Empty", "Last"}));
 }
 
+TEST(ProfileList, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
+{
+    char out[64];
+    const std::string marked = "\xEF\xBB\xBF[Application]\r\nName=Demo\r\n";
+    EXPECT_EQ(profileLookup(marked, "Application", "Name", "Setup", out, sizeof out), 4);
+    EXPECT_STREQ(out, "Demo");
+    // Only at the very start: elsewhere the bytes are text like any other.
+    const std::string later = "[Application]\r\n\xEF\xBB\xBFName=Demo\r\n";
+    profileLookup(later, "Application", "Name", "Setup", out, sizeof out);
+    EXPECT_STREQ(out, "Setup");
+}
+
 TEST(ProfileCapacity, ValuesAndDefaultsAreCutToFit)
 {
     char out[5];

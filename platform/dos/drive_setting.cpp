@@ -1,13 +1,16 @@
-#include "drive_setting.h"
+#include "dos/drive_setting.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "dos/drives.h"
 
+namespace dos {
+
 bool applyDriveSetting(const char* value, std::string& error)
 {
-    std::vector<dos::DriveEntry> table;
+    std::vector<DriveEntry> table;
     std::string text = value;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -27,9 +30,17 @@ bool applyDriveSetting(const char* value, std::string& error)
         error = "KORVEX_DRIVES names no drive";
         return false;
     }
-    if (dos::setDriveTable(table) != 0) {
+    if (setDriveTable(table) != 0) {
         error = "KORVEX_DRIVES: a repeated drive letter or a folder that does not exist";
         return false;
     }
     return true;
 }
+
+bool applyDriveSettingFromEnvironment(std::string& error)
+{
+    const char* value = std::getenv("KORVEX_DRIVES");
+    return !value || applyDriveSetting(value, error);
+}
+
+}  // namespace dos
