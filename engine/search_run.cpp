@@ -9,6 +9,7 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/settings.h"
+#include "engine/undo_record.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
@@ -51,6 +52,7 @@ void resetEngineState()
     resetResultLog();
     resetSettings();
     resetPageState();
+    resetUndoRecorder();
     setUiPort(nullptr);
 }
 
@@ -168,8 +170,7 @@ void searchBegin()
         if (uiPort().clickedSetup() != 0) return;
     }
 
-    delArray();
-    uiPort().openPane();
+    openRunOutput();
     getcur();
     std::strcpy(initdir, curdir);
 
@@ -211,9 +212,20 @@ void searchBegin()
     setcwd(initdir);
     closeFiles();
     delwork();
+    uiPort().exitOverwrite();
+    closeRunOutput();
+}
+
+void openRunOutput()
+{
+    delArray();
+    uiPort().openPane();
+}
+
+void closeRunOutput()
+{
     hpos = 0;
     vpos = 0;
-    uiPort().exitOverwrite();
     OutputScrollSettings bars = outputScrollRanges();
     bars.vertical.position = 0;
     bars.horizontal.position = 0;

@@ -72,6 +72,11 @@ void resetEngineState();
 // string is empty), walk, closing lines, scroll bars. Synchronous.
 void searchBegin();
 
+// The output of a run (or an undo) begins: the list emptied, the pane rebuilt.
+void openRunOutput();
+// It ends: the pane at the top of the list, its scroll bars set, repainted.
+void closeRunOutput();
+
 // Prepares the strings a run uses: searchstr and repstr are copied from the
 // typed values, their trailing blanks removed, then one pair of enclosing
 // quotes, then the ~ escapes translated into the characters they stand for.

@@ -39,6 +39,7 @@ std::int16_t aboutBackColor = 7;
 
 char kpath[kpathText + 2] = "";
 std::int16_t openMaximized = 1;
+long undoruns = 20;
 char helpFileName[fullNameRoom] = "";
 char programDir[fullNameRoom] = "";
 
@@ -48,6 +49,7 @@ void resetSettings()
     aboutBackColor = 7;
     std::memset(kpath, 0, sizeof kpath);
     openMaximized = 1;
+    undoruns = 20;
     std::memset(helpFileName, 0, sizeof helpFileName);
     std::memset(programDir, 0, sizeof programDir);
 }
@@ -102,6 +104,14 @@ void setColour(std::int16_t& colour, const char* value)
     if (n >= 0 && n <= 15) colour = static_cast<std::int16_t>(n);
 }
 
+// A count of 0 to maxUndoRuns; anything else leaves the value as it was.
+void setUndoRuns(const char* value)
+{
+    if (value[0] < '0' || value[0] > '9') return;
+    const long n = leadingNumber(value);
+    if (n <= maxUndoRuns) undoruns = n;
+}
+
 void setDirectory(char* dir, const char* value)
 {
     if (!value[0]) return;
@@ -128,6 +138,7 @@ const IniKey iniKeys[] = {
     {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
     {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},
+    {"UNDORUNS", setUndoRuns},
     {"MATCHLINECOLOR", [](const char* v) { setColour(dataLineColor, v); }},
     {"MATCHPHRASECOLOR", [](const char* v) { setColour(matchPhraseColor, v); }},
     {"INFOCOLOR", [](const char* v) { setColour(infoColor, v); }},

@@ -35,6 +35,10 @@ constexpr int fullNameRoom = 1024;
 
 extern char kpath[kpathText + 2];   // where the program's files are looked for first; ends in "\" or is empty
 extern std::int16_t openMaximized;  // the main window opens maximised (1)
+// Rewriting runs whose record of changes is kept, so they can be undone
+// (UNDORUNS, 20; 0 records none). At most maxUndoRuns.
+constexpr long maxUndoRuns = 1000;
+extern long undoruns;
 extern char helpFileName[fullNameRoom];  // full name of the help file, or the bare KORVEXW.HLP
 
 // The program's directory, in DOS form with its trailing backslash (or empty:

@@ -43,6 +43,9 @@ void EngineTest::SetUp()
 {
     // The user's own settings never reach a test.
     setenv("XDG_CONFIG_HOME", (root / "XDG").c_str(), 1);
+    // Nor does its state folder; and the records kept there stay off the drive the runs walk.
+    std::filesystem::create_directory(stateHome);
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngineState();
     setUiPort(&ui);
@@ -51,6 +54,7 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     resetEngineState();
+    std::filesystem::remove_all(stateHome);
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const

@@ -72,5 +72,6 @@ protected:
 
     dos_testing::TempDrive drive;
     std::filesystem::path root{drive.root()};
+    std::filesystem::path stateHome{drive.root() + ".state"};  // XDG_STATE_HOME, beside the drive
     RecordingUi ui;
 };

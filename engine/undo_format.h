@@ -1,0 +1,89 @@
+// How the record of a run is laid out on the disk: a fixed opening, then
+// entries, each framed by its kind, its length and a checksum, so that a
+// record cut short by a crash is read up to its last whole entry and no
+// further. Numbers are little-endian; texts are a length and their bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/host_io.h"
+
+namespace undo_format {
+
+// The first bytes of every record file.
+constexpr std::string_view opening = "KORVEXU1";
+
+enum class Tag : char {
+    run = 'R',        // the run: its time, path, search and replacement
+    file = 'F',       // a file the run rewrites: where it is, what it was
+    change = 'C',     // one changed or deleted record of that file
+    ready = 'Y',      // the file's changes are complete: its copy back may begin
+    dropped = 'X',    // the copy back was given up before it touched the file
+    tooLarge = 'O',   // the record would have passed its limit: the run cannot be undone
+    broken = 'B',     // the record could not be written: the run cannot be undone
+    ended = 'E',      // the run ended
+    takenBack = 'U',  // an undo of the run has been done
+    restored = 'u',   // one file has been restored
+};
+
+// Builds the payload of an entry.
+class Fields {
+public:
+    Fields& u32(std::uint32_t value);
+    Fields& u64(std::uint64_t value);
+    Fields& text(std::string_view value);
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// Reads the payload of an entry in the order it was built; ok() turns false
+// (and stays so) when the payload is shorter than what is asked of it.
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view bytes) : rest_(bytes) {}
+    std::uint32_t u32();
+    std::uint64_t u64();
+    std::string text();
+    bool ok() const { return ok_; }
+
+private:
+    std::string_view take(std::size_t n);
+    std::string_view rest_;
+    bool ok_ = true;
+};
+
+// One whole entry as it goes on the disk.
+std::string entry(Tag tag, const std::string& payload);
+
+// Reads the entries of an open record file in order, from just after its opening.
+class EntryReader {
+public:
+    explicit EntryReader(const dos::HostHandle& file, long long from = static_cast<long long>(opening.size()))
+        : file_(file), at_(from)
+    {}
+    // The next whole entry; false at the end of the record, or where an
+    // entry is cut short or damaged (the record is taken to end there).
+    bool next(Tag& tag, std::string& payload);
+    // Where the next entry starts: after next() returned false, the end of
+    // the last whole entry.
+    long long position() const { return at_; }
+
+private:
+    bool read(void* into, std::size_t size, long long offset);
+    const dos::HostHandle& file_;
+    long long at_;
+    std::string buffer_;
+    long long bufferAt_ = 0;
+};
+
+// Whether the open file starts with the opening.
+bool opensRecord(const dos::HostHandle& file);
+
+// The longest payload an entry may have: anything longer is damage.
+constexpr std::uint32_t maxPayload = 64u << 20;
+
+}  // namespace undo_format

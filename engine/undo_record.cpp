@@ -1,0 +1,223 @@
+#include "engine/undo_record.h"
+
+#include <cstdlib>
+
+#include "engine/settings.h"
+#include "engine/undo_runs.h"
+
+using undo_format::Fields;
+using undo_format::Tag;
+
+namespace {
+
+constexpr long long oneGigabyte = 1LL << 30;
+long long recordLimit = oneGigabyte;
+
+// Entries are gathered here and written in blocks; a file's are all on the
+// disk before its copy back begins.
+constexpr std::size_t flushAt = 1 << 20;
+
+struct Recording {
+    bool active = false;  // a run is going on and its changes are recorded
+    bool off = false;     // the run cannot be undone: nothing more is recorded
+    UndoRunInfo info;
+    dos::HostHandle file;  // the record, once the first file begins
+    std::string path;
+    long long end = 0;        // the bytes written to the record
+    long long runEnd = 0;     // the end of its run entry
+    std::string pending;      // entries not yet written
+    bool folderSynced = false;
+    std::uint32_t files = 0;  // files begun
+    bool inFile = false;
+    long fileChanges = 0;
+    long filesReady = 0;
+    std::string problem;
+    bool problemTold = false;
+};
+Recording recording;
+
+Fields print(Fields fields, const FileFingerprint& p)
+{
+    return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
+}
+
+int flush()
+{
+    if (recording.pending.empty()) return 0;
+    const int error = recording.file.writeAt(recording.pending.data(), recording.pending.size(), recording.end);
+    if (error) return error;
+    recording.end += static_cast<long long>(recording.pending.size());
+    recording.pending.clear();
+    return 0;
+}
+
+// From now on the run records nothing: its record keeps the run and says why
+// it cannot be undone, so the list of kept runs tells it.
+void stopRecording(Tag why, const std::string& problem)
+{
+    recording.off = true;
+    recording.problem = problem;
+    recording.pending.clear();
+    if (!recording.file.isOpen()) return;
+    recording.end = recording.runEnd;
+    if (recording.file.truncate(recording.end) == 0)
+        appendUndoEntry(recording.file, recording.end, why, "", true);
+}
+
+void broken(int error)
+{
+    stopRecording(Tag::broken,
+                  "The record of this run could not be written (" + dos::hostErrorText(error) +
+                      "): the run cannot be undone");
+}
+
+// Gathers an entry, unless it would take the record past its limit.
+bool add(Tag tag, const Fields& fields)
+{
+    if (!recording.active || recording.off) return false;
+    std::string bytes = undo_format::entry(tag, fields.bytes());
+    const long long size = recording.end + static_cast<long long>(recording.pending.size() + bytes.size());
+    if (size > recordLimit) {
+        stopRecording(Tag::tooLarge, "The record of this run would pass 1 GB: the run cannot be undone");
+        return false;
+    }
+    recording.pending += bytes;
+    if (recording.pending.size() >= flushAt) {
+        if (const int error = flush()) {
+            broken(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The record file, with the run at its start, made at the first file.
+bool openRecord()
+{
+    if (recording.file.isOpen()) return true;
+    if (const int error = createUndoRecord(recording.path, recording.file)) {
+        broken(error);
+        return false;
+    }
+    const UndoRunInfo& info = recording.info;
+    Fields run;
+    run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
+    run.u32(info.deleting ? 1 : 0);
+    recording.pending = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
+    if (const int error = flush()) {
+        broken(error);
+        return false;
+    }
+    recording.runEnd = recording.end;
+    return true;
+}
+
+}  // namespace
+
+std::string undoFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/korvex/undo";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/korvex/undo";
+    return "";
+}
+
+void beginUndoRun(const UndoRunInfo& info)
+{
+    resetUndoRecorder();
+    if (undoruns <= 0) return;
+    recording.active = true;
+    recording.info = info;
+}
+
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id,
+                   const FileFingerprint& before)
+{
+    if (!recording.active || recording.off || !openRecord()) return;
+    recording.inFile = true;
+    recording.fileChanges = 0;
+    ++recording.files;
+    Fields file;
+    file.u32(recording.files).text(host).text(shown).u64(id.device).u64(id.inode);
+    add(Tag::file, print(file, before));
+}
+
+void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes)
+{
+    if (!recording.inFile) return;
+    Fields change;
+    change.u32(recording.files).u64(static_cast<std::uint64_t>(place)).u64(static_cast<std::uint64_t>(line));
+    if (add(Tag::change, change.text(oldBytes).text(newBytes))) ++recording.fileChanges;
+}
+
+bool undoFileReady(const FileFingerprint& after)
+{
+    if (!recording.active) return true;  // nothing is to be recorded
+    if (!recording.inFile) return false;
+    recording.inFile = false;
+    Fields ready;
+    ready.u32(recording.files);
+    if (!add(Tag::ready, print(ready, after).u64(static_cast<std::uint64_t>(recording.fileChanges))))
+        return false;
+    int error = flush();
+    if (!error) error = recording.file.sync();
+    // The record's name in its folder must last a crash as well as its bytes.
+    if (!error && !recording.folderSynced) error = dos::syncHostFolder(undoFolder());
+    if (error) {
+        broken(error);
+        return false;
+    }
+    recording.folderSynced = true;
+    ++recording.filesReady;
+    return true;
+}
+
+void undoFileDropped()
+{
+    if (!recording.active || recording.off || recording.files == 0) return;
+    recording.inFile = false;
+    Fields dropped;
+    add(Tag::dropped, dropped.u32(recording.files));
+}
+
+void endUndoRun()
+{
+    if (recording.file.isOpen()) {
+        if (recording.filesReady == 0 && !recording.off) {
+            // No file was changed: there is nothing to take back.
+            dos::removeHostEntry(recording.path);
+        } else if (!recording.off && add(Tag::ended, Fields())) {
+            if (const int error = flush()) broken(error);
+            recording.file.sync();
+        }
+        recording.file.close();
+    }
+    const bool recorded = recording.active;
+    recording.active = false;
+    recording.inFile = false;
+    if (recorded) pruneUndoRuns(undoruns);
+}
+
+std::string undoProblemOnce()
+{
+    if (recording.problem.empty() || recording.problemTold) return "";
+    recording.problemTold = true;
+    return recording.problem;
+}
+
+long long undoRecordLimit()
+{
+    return recordLimit;
+}
+
+void setUndoRecordLimit(long long bytes)
+{
+    recordLimit = bytes;
+}
+
+void resetUndoRecorder()
+{
+    recording.file.close();
+    recording = Recording();
+}

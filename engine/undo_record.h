@@ -1,0 +1,70 @@
+// The record of what a rewriting run changed, kept so that the run can be
+// taken back file by file, exactly (undo_restore.h). For each file it holds
+// where the file is (host path, device and inode), a fingerprint of its bytes
+// before and after, and the old and new bytes of every changed or deleted
+// record with its place: never a copy of the whole file.
+//
+// The rewrite tells the record what it does, in this order:
+//
+//     beginUndoRun(info);                        // once; nothing is written yet
+//     for each file it rewrites:
+//         beginUndoFile(host, shown, id, before);
+//         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
+//         undoFileReady(after);                  // on the disk now: the copy back may begin
+//         (undoFileDropped() instead when the file is left as it was)
+//     endUndoRun();
+//
+// A crash after undoFileReady leaves a change that can be taken back; one
+// before it leaves the file as it was. Each run keeps its record in a file of
+// its own in the undo folder, locked while the run lasts; the last undoruns
+// (settings.h) are kept. A run whose record would pass undoRecordLimit()
+// records nothing more and cannot be undone; undoProblemOnce() says so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/files.h"
+#include "engine/file_scan.h"
+
+// A run, as the list of kept runs shows it.
+struct UndoRunInfo {
+    long long time = 0;       // when it began, in seconds since 1970
+    std::string path;         // the path and pattern searched, in DOS form
+    std::string search;       // the search string as typed
+    std::string replacement;  // the replacement as typed
+    bool deleting = false;    // the run deleted the matching records
+};
+
+// undo/ in the program's state folder ($XDG_STATE_HOME/korvex when that is
+// absolute, else ~/.local/state/korvex); "" when there is no such place.
+std::string undoFolder();
+
+void beginUndoRun(const UndoRunInfo& info);
+// A file the run is about to rewrite. host: its real host path; shown: its
+// name as the run listed it.
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id,
+                   const FileFingerprint& before);
+// One record of the file: place is where its bytes start in the file as it
+// was, line its line number; newBytes is empty for a deleted record.
+void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);
+// The file's changes are complete and on the disk, with the fingerprint the
+// file will have. Returns false when they could not be put there: the run is
+// then one that cannot be undone (undoProblemOnce() tells why), and the
+// rewrite may still go on. True when the run records nothing (undoruns 0).
+bool undoFileReady(const FileFingerprint& after);
+// The rewrite left the file as it was: nothing of it is to be restored.
+void undoFileDropped();
+// The end of the run: the record is closed (removed when no file was changed)
+// and the oldest records beyond undoruns go.
+void endUndoRun();
+
+// Said once per run, at the first problem: why the run cannot be undone; "" when it can.
+std::string undoProblemOnce();
+
+// The record's largest size, 1 GB; tests make it smaller.
+long long undoRecordLimit();
+void setUndoRecordLimit(long long bytes);
+
+// Back to the start values; an open record is closed as a killed run leaves it.
+void resetUndoRecorder();

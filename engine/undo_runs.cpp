@@ -1,0 +1,227 @@
+#include "engine/undo_runs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+using undo_format::FieldReader;
+using undo_format::Tag;
+
+namespace {
+
+constexpr const char* recordPrefix = "run-";
+constexpr const char* recordSuffix = ".kvu";
+
+// The number of a record file's name, or -1 for any other name.
+long long recordNumber(const std::string& name)
+{
+    const std::string prefix = recordPrefix, suffix = recordSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return -1;
+    long long n = 0;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 100000000000000LL) return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+struct NumberedRecord {
+    long long number;
+    std::string path;
+};
+
+// Every record file of the folder, newest first.
+std::vector<NumberedRecord> numberedRecords()
+{
+    std::vector<NumberedRecord> records;
+    const std::string folder = undoFolder();
+    if (folder.empty()) return records;
+    for (const std::string& name : dos::hostFolderNames(folder))
+        if (const long long n = recordNumber(name); n >= 0) records.push_back({n, folder + "/" + name});
+    std::sort(records.begin(), records.end(),
+              [](const NumberedRecord& a, const NumberedRecord& b) { return a.number > b.number; });
+    return records;
+}
+
+FileFingerprint readPrint(FieldReader& fields)
+{
+    FileFingerprint print;
+    print.size = static_cast<long long>(fields.u64());
+    print.hash = fields.u64();
+    return print;
+}
+
+// The file entry numbered so, or nullptr.
+UndoFileRecord* fileNumbered(UndoRunRecord& run, std::uint32_t number)
+{
+    if (run.files.empty() || run.files.back().number != number) {
+        for (UndoFileRecord& file : run.files)
+            if (file.number == number) return &file;
+        return nullptr;
+    }
+    return &run.files.back();
+}
+
+// Applies one entry to what is known of the run; false for an entry that
+// does not fit (the record is taken to end before it).
+bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at)
+{
+    FieldReader fields(payload);
+    switch (tag) {
+    case Tag::run:
+        run.info.time = static_cast<long long>(fields.u64());
+        run.info.path = fields.text();
+        run.info.search = fields.text();
+        run.info.replacement = fields.text();
+        run.info.deleting = fields.u32() != 0;
+        break;
+    case Tag::file: {
+        UndoFileRecord file;
+        file.number = fields.u32();
+        file.host = fields.text();
+        file.shown = fields.text();
+        file.id.device = fields.u64();
+        file.id.inode = fields.u64();
+        file.before = readPrint(fields);
+        if (fields.ok()) run.files.push_back(std::move(file));
+        break;
+    }
+    case Tag::change: {
+        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        if (!file || file->ready) return false;
+        if (file->changes++ == 0) file->changesAt = at;
+        break;
+    }
+    case Tag::ready: {
+        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        if (!file) return false;
+        file->after = readPrint(fields);
+        file->ready = fields.u64() == static_cast<std::uint64_t>(file->changes);
+        break;
+    }
+    case Tag::dropped:
+    case Tag::restored: {
+        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        if (!file) return false;
+        (tag == Tag::dropped ? file->dropped : file->restored) = true;
+        break;
+    }
+    case Tag::tooLarge: run.tooLarge = true; break;
+    case Tag::broken: run.broken = true; break;
+    case Tag::ended: run.ended = true; break;
+    case Tag::takenBack: run.takenBack = true; break;
+    default: return false;
+    }
+    return fields.ok();
+}
+
+}  // namespace
+
+long UndoRunRecord::filesChanged() const
+{
+    return static_cast<long>(std::count_if(files.begin(), files.end(),
+                                           [](const UndoFileRecord& f) { return f.ready && !f.dropped; }));
+}
+
+long UndoRunRecord::changes() const
+{
+    long n = 0;
+    for (const UndoFileRecord& f : files)
+        if (f.ready && !f.dropped) n += f.changes;
+    return n;
+}
+
+long UndoRunRecord::filesToRestore() const
+{
+    return static_cast<long>(
+        std::count_if(files.begin(), files.end(), [](const UndoFileRecord& f) { return f.toRestore(); }));
+}
+
+std::vector<std::string> undoRecordPaths()
+{
+    std::vector<std::string> paths;
+    for (const NumberedRecord& record : numberedRecords()) paths.push_back(record.path);
+    return paths;
+}
+
+bool readUndoRun(const dos::HostHandle& file, UndoRunRecord& run)
+{
+    if (!undo_format::opensRecord(file)) return false;
+    undo_format::EntryReader entries(file);
+    Tag tag;
+    std::string payload;
+    bool first = true;
+    for (long long at = entries.position(); entries.next(tag, payload); at = entries.position()) {
+        // A record begins with its run; anything else is no record of ours.
+        if (first && tag != Tag::run) return false;
+        first = false;
+        if (!apply(run, tag, payload, at)) {
+            run.end = at;
+            return true;
+        }
+        run.end = entries.position();
+    }
+    return !first;
+}
+
+std::vector<UndoRunRecord> keptUndoRuns()
+{
+    std::vector<UndoRunRecord> runs;
+    for (const NumberedRecord& record : numberedRecords()) {
+        dos::HostHandle file;
+        if (file.openExisting(record.path, false) != 0) continue;
+        UndoRunRecord run;
+        if (!readUndoRun(file, run)) continue;
+        run.recordPath = record.path;
+        run.sequence = record.number;
+        run.busy = !file.tryLock();
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+int createUndoRecord(std::string& path, dos::HostHandle& file)
+{
+    const std::string folder = undoFolder();
+    if (folder.empty()) return ENOENT;
+    if (const int error = dos::makeHostFolder(folder)) return error;
+    const std::vector<NumberedRecord> records = numberedRecords();
+    long long number = records.empty() ? 1 : records.front().number + 1;
+    // Another process may take the same number at the same moment: the next is tried then.
+    for (int tries = 0; tries < 100; ++tries, ++number) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%08lld%s", recordPrefix, number, recordSuffix);
+        path = folder + "/" + name;
+        const int error = file.createPrivate(path);
+        if (error == EEXIST) continue;
+        if (error) return error;
+        if (!file.tryLock()) return EAGAIN;
+        return 0;
+    }
+    return EEXIST;
+}
+
+void pruneUndoRuns(long keep)
+{
+    long kept = 0;
+    for (const NumberedRecord& record : numberedRecords()) {
+        if (kept < keep) {
+            ++kept;
+            continue;
+        }
+        dos::HostHandle file;
+        if (file.openExisting(record.path, false) != 0) continue;
+        // A record still locked belongs to a run (or an undo) going on now.
+        if (file.tryLock()) dos::removeHostEntry(record.path);
+    }
+}
+
+int appendUndoEntry(dos::HostHandle& file, long long& end, Tag tag, const std::string& payload, bool sync)
+{
+    const std::string bytes = undo_format::entry(tag, payload);
+    if (const int error = file.writeAt(bytes.data(), bytes.size(), end)) return error;
+    end += static_cast<long long>(bytes.size());
+    return sync ? file.sync() : 0;
+}

@@ -1,0 +1,65 @@
+// The kept records of rewriting runs, as the undo folder holds them: their
+// files, read back, numbered and pruned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/host_io.h"
+#include "engine/undo_format.h"
+#include "engine/undo_record.h"
+
+// One file of a run, as its record tells it.
+struct UndoFileRecord {
+    std::uint32_t number = 0;  // its place among the run's files
+    std::string host;          // its real host path
+    std::string shown;         // its name as the run listed it
+    dos::FileId id;
+    FileFingerprint before, after;
+    long changes = 0;
+    long long changesAt = 0;  // where its first change entry starts in the record
+    bool ready = false;       // its changes are complete: the run may have rewritten it
+    bool dropped = false;     // the run left it as it was
+    bool restored = false;    // an undo has put its old bytes back
+    // Whether an undo has something to do for it.
+    bool toRestore() const { return ready && !dropped && !restored; }
+};
+
+// One run, as its record tells it.
+struct UndoRunRecord {
+    std::string recordPath;
+    long long sequence = 0;  // the record file's number: a later run has a larger one
+    UndoRunInfo info;
+    std::vector<UndoFileRecord> files;
+    bool ended = false;      // the run came to its end (not killed)
+    bool tooLarge = false;   // its record would have passed the limit
+    bool broken = false;     // its record could not be written
+    bool takenBack = false;  // an undo of it has been done
+    bool busy = false;       // its run (or an undo of it) is going on now, in some process
+    long long end = 0;       // the end of its last whole entry
+
+    bool canBeUndone() const { return !tooLarge && !broken; }
+    long filesChanged() const;
+    long changes() const;
+    long filesToRestore() const;
+};
+
+// The record files of the undo folder, newest first, as host paths.
+std::vector<std::string> undoRecordPaths();
+
+// Reads a record from the open file; false when it is no record.
+bool readUndoRun(const dos::HostHandle& file, UndoRunRecord& run);
+
+// Every kept run, newest first.
+std::vector<UndoRunRecord> keptUndoRuns();
+
+// A new record file, numbered after every one there, created and locked. 0 or an error number.
+int createUndoRecord(std::string& path, dos::HostHandle& file);
+
+// Removes the oldest records beyond keep, but none whose run is going on.
+void pruneUndoRuns(long keep);
+
+// Adds an entry at end (which moves past it), put on the disk when sync is set. 0 or an error number.
+int appendUndoEntry(dos::HostHandle& file, long long& end, undo_format::Tag tag, const std::string& payload,
+                    bool sync);
