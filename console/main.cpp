@@ -15,6 +15,7 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "engine/undo_restore.h"
 #include "options.h"
 #include "path_argument.h"
 #include "terminal_colors.h"
@@ -127,6 +128,21 @@ int finishOutput(int status)
     return failed;
 }
 
+// --undo and --runs: the lines of the undo or of the list of kept runs, and their status.
+int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
+{
+    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), false});
+    setUiPort(&ui);
+    // Test mode only when asked for here: the settings file's start value is for search runs.
+    const UndoResult result =
+        options.runs ? undoRunsList() : undoBegin(*options.undo, options.testMode.value_or(false));
+    setUiPort(nullptr);
+    if (ui.outputError() != 0 && ui.outputError() != EPIPE)
+        std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
+    const int status = ui.outputError() != 0 ? failed : static_cast<int>(result);
+    return ui.outputError() != 0 ? status : finishOutput(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +173,7 @@ int main(int argc, char** argv)
     // Every line is written as it comes and nothing reads the list back.
     outlist.setKeepLines(false);
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());
+    if (options.undo || options.runs) return undoOrList(options, streams);
 
     // The options given override the settings file's start values.
     applyFlag(options.ignoreCase, ignorecase);

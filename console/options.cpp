@@ -4,7 +4,8 @@
 #include <getopt.h>
 #include <vector>
 
-const char* const usageLine = "usage: korvex [OPTIONS] PATH SEARCH\n";
+const char* const usageLine =
+    "usage: korvex [OPTIONS] PATH SEARCH   or   korvex --undo[=N] [--test] | --runs\n";
 
 const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
@@ -21,6 +22,9 @@ const char* const helpText =
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as: color1 cdisp1 color2 cdisp2 color3 text\n"
     "      --settings=FILE read this settings file alone;  --no-settings  read none\n"
+    "      --undo[=N]      take back the last run not yet taken back (or the N-th last);\n"
+    "                      with -t list what would be restored\n"
+    "      --runs          list the kept runs that can be taken back, newest first\n"
     "  -h, --help          this help;  -V, --version  the version\n"
     "Each option has a --no- form (--no-delete, --no-recurse, ...) that switches off\n"
     "what the settings file switched on; the command line wins.\n"
@@ -29,7 +33,8 @@ const char* const helpText =
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
     "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data' (the default:\n"
     "C: is /); a DOS folder name holds at most 66 characters, drive included.\n"
-    "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted.\n";
+    "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted;\n"
+    "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
 
 const char* const versionText = "korvex " KORVEX_VERSION "\n";
 
@@ -52,6 +57,8 @@ enum : int {
     noAttrs,
     settings,
     noSettings,
+    undo,
+    runs,
 };
 
 const option longOptions[] = {
@@ -78,6 +85,8 @@ const option longOptions[] = {
     {"no-attrs", no_argument, nullptr, noAttrs},
     {"settings", required_argument, nullptr, settings},
     {"no-settings", no_argument, nullptr, noSettings},
+    {"undo", optional_argument, nullptr, undo},
+    {"runs", no_argument, nullptr, runs},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -136,6 +145,45 @@ std::string tooManyArguments(const std::vector<std::string>& values)
            "\n(a replacement is given with --replace=TEXT)";
 }
 
+// --undo's run: none given is 0, the last run not taken back.
+bool runNumber(const char* text, std::optional<int>& number, std::string& error)
+{
+    if (!text) {
+        number = 0;
+        return true;
+    }
+    int n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > 100000) {
+            n = 0;
+            break;
+        }
+        n = n * 10 + (*c - '0');
+    }
+    if (n <= 0) {
+        error = std::string("invalid run number '") + text + "' (1 is the last run, 2 the one before, ...)";
+        return false;
+    }
+    number = n;
+    return true;
+}
+
+// Taking back and listing runs search nothing: no PATH, no SEARCH, no
+// options of a search run.
+bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& values, std::string& error)
+{
+    const char* what = options.runs ? "--runs" : "--undo";
+    if (options.undo && options.runs)
+        error = "--undo and --runs go alone";
+    else if (!values.empty())
+        error = std::string(what) + " takes no PATH or SEARCH";
+    else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
+             options.namesOnly || options.null || !options.replacement.empty() ||
+             (options.runs && options.testMode))
+        error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
+    return error.empty();
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error)
@@ -182,6 +230,10 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             options.settingsFile = optarg;
             break;
         case noSettings: options.settings = SettingsChoice::none; break;
+        case undo:
+            if (!runNumber(optarg, options.undo, error)) return false;
+            break;
+        case runs: options.runs = true; break;
         case ':': error = std::string("option '") + argv[optind - 1] + "' needs a value"; return false;
         default:
             // A short letter not known, or a long name not known (or ambiguous).
@@ -195,6 +247,7 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
     }
     if (options.help || options.version) return true;
     const std::vector<std::string> values(argv + optind, argv + argc);
+    if (options.undo || options.runs) return undoAlone(options, values, error);
     if (values.size() < 2) {
         error = "PATH and SEARCH are needed";
         return false;

@@ -33,6 +33,10 @@ struct ConsoleOptions {
     std::string path;          // PATH as typed
     std::string search;        // SEARCH as typed
     std::string replacement;   // --replace=TEXT; empty when not given
+    // Taking a run back instead of searching: --undo (0, the last run not
+    // taken back) or --undo=N (the N-th last); --runs lists the kept runs.
+    std::optional<int> undo;
+    bool runs = false;
 };
 
 // Fills options from argv. Returns false on a usage error, with the reason in

@@ -15,7 +15,8 @@ void putLittle(std::string& out, std::uint64_t value, int bytes)
 std::uint64_t getLittle(std::string_view in, int bytes)
 {
     std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
     return value;
 }
 
@@ -94,8 +95,8 @@ std::string entry(Tag tag, const std::string& payload)
 bool EntryReader::read(void* into, std::size_t size, long long offset)
 {
     // Entries are small and read in order: one read of the file serves many.
-    const bool inBuffer = offset >= bufferAt_ &&
-                          offset + static_cast<long long>(size) <= bufferAt_ + static_cast<long long>(buffer_.size());
+    const bool inBuffer = offset >= bufferAt_ && offset + static_cast<long long>(size) <=
+                                                     bufferAt_ + static_cast<long long>(buffer_.size());
     if (!inBuffer) {
         buffer_.resize(std::max(size, readAhead));
         const long got = file_.readAt(buffer_.data(), buffer_.size(), offset);

@@ -23,9 +23,9 @@ struct Recording {
     UndoRunInfo info;
     dos::HostHandle file;  // the record, once the first file begins
     std::string path;
-    long long end = 0;        // the bytes written to the record
-    long long runEnd = 0;     // the end of its run entry
-    std::string pending;      // entries not yet written
+    long long end = 0;     // the bytes written to the record
+    long long runEnd = 0;  // the end of its run entry
+    std::string pending;   // entries not yet written
     bool folderSynced = false;
     std::uint32_t files = 0;  // files begun
     bool inFile = false;
@@ -44,7 +44,8 @@ Fields print(Fields fields, const FileFingerprint& p)
 int flush()
 {
     if (recording.pending.empty()) return 0;
-    const int error = recording.file.writeAt(recording.pending.data(), recording.pending.size(), recording.end);
+    const int error =
+        recording.file.writeAt(recording.pending.data(), recording.pending.size(), recording.end);
     if (error) return error;
     recording.end += static_cast<long long>(recording.pending.size());
     recording.pending.clear();
@@ -66,9 +67,8 @@ void stopRecording(Tag why, const std::string& problem)
 
 void broken(int error)
 {
-    stopRecording(Tag::broken,
-                  "The record of this run could not be written (" + dos::hostErrorText(error) +
-                      "): the run cannot be undone");
+    stopRecording(Tag::broken, "The record of this run could not be written (" + dos::hostErrorText(error) +
+                                   "): the run cannot be undone");
 }
 
 // Gathers an entry, unless it would take the record past its limit.

@@ -190,8 +190,7 @@ std::optional<FileResult> rebuild(const dos::HostHandle& target, const dos::Host
     long long oldAt = 0;  // how far the old bytes are rebuilt
     Change change;
     for (long n = 0; n < file.changes; ++n) {
-        if (!changes.next(change) || change.place < oldAt)
-            return failed("its record is damaged");
+        if (!changes.next(change) || change.place < oldAt) return failed("its record is damaged");
         // Up to the change the file holds its old bytes; there it holds the
         // record as the run wrote it.
         if (!now.take(change.place - oldAt, out) || !now.match(change.newBytes))
@@ -212,7 +211,8 @@ int makeCopy(dos::HostHandle& copy, std::string& path)
     const std::string folder = undoFolder();
     if (const int error = dos::makeHostFolder(folder)) return error;
     for (int tries = 0; tries < 100; ++tries) {
-        path = folder + "/restore-" + std::to_string(dos::hostProcessId()) + "-" + std::to_string(++made) + ".tmp";
+        path = folder + "/restore-" + std::to_string(dos::hostProcessId()) + "-" + std::to_string(++made) +
+               ".tmp";
         const int error = copy.createPrivate(path);
         if (error != EEXIST) return error;
     }
@@ -246,7 +246,8 @@ FileResult restoreFile(const dos::HostHandle& record, const UndoFileRecord& file
     RebuiltBytes out(test ? nullptr : &copy);
     std::optional<FileResult> wrong = rebuild(target, record, file, out);
     if (!wrong) {
-        if (const int error = out.finish()) wrong = failed("no copy can be made (" + dos::hostErrorText(error) + ")");
+        if (const int error = out.finish())
+            wrong = failed("no copy can be made (" + dos::hostErrorText(error) + ")");
     }
     if (!wrong && !test) {
         // The file must not have changed while it was read.
@@ -314,7 +315,8 @@ std::string runText(const UndoRunInfo& info)
 // taken back and not going on); nullptr when there is none.
 const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which)
 {
-    if (which > 0) return which <= static_cast<int>(runs.size()) ? &runs[static_cast<std::size_t>(which - 1)] : nullptr;
+    if (which > 0)
+        return which <= static_cast<int>(runs.size()) ? &runs[static_cast<std::size_t>(which - 1)] : nullptr;
     for (const UndoRunRecord& run : runs)
         if (!run.takenBack && !run.busy) return &run;
     return nullptr;
@@ -328,7 +330,8 @@ std::string count(long n, const char* one, const char* many)
 // Takes back the run whose record is open and locked; lists every file.
 UndoResult undoRun(dos::HostHandle& record, UndoRunRecord& run, bool test)
 {
-    if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") || !say(" " + runText(run.info)))
+    if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
+        !say(" " + runText(run.info)))
         return undoIncomplete;
     if (!run.canBeUndone()) {
         say(run.tooLarge ? " This run cannot be undone: its record would have passed 1 GB"
@@ -359,10 +362,12 @@ UndoResult undoRun(dos::HostHandle& record, UndoRunRecord& run, bool test)
         }
         if (!say(line)) return undoIncomplete;
     }
-    if (!test) appendUndoEntry(record, run.end, Tag::takenBack, "", true);
+    // A run none of whose files could be restored has not been taken back.
+    if (!test && restored > 0) appendUndoEntry(record, run.end, Tag::takenBack, "", true);
     char line[lineRoom];
     std::snprintf(line, sizeof line,
-                  test ? "-- %4ld files would have been restored. TEST MODE --" : "-- %4ld files restored. --",
+                  test ? "-- %4ld files would have been restored. TEST MODE --"
+                       : "-- %4ld files restored. --",
                   restored);
     if (!say(line)) return undoIncomplete;
     if (left > 0) {
@@ -377,15 +382,17 @@ UndoResult undoChosen(int which, bool test)
     const std::vector<UndoRunRecord> runs = keptUndoRuns();
     const UndoRunRecord* chosen = chosenRun(runs, which);
     if (!chosen) {
-        say(which > 0 ? "Nothing to undo: " + count(static_cast<long>(runs.size()), "run is", "runs are") + " kept."
-                      : "Nothing to undo.");
+        say(which > 0
+                ? "Nothing to undo: " + count(static_cast<long>(runs.size()), "run is", "runs are") + " kept."
+                : "Nothing to undo.");
         return undoNothing;
     }
     // The record is read again under its lock: no other undo of it, and no
     // run still writing it, can go on beside this one.
     dos::HostHandle record;
     UndoRunRecord run;
-    if (record.openExisting(chosen->recordPath, !test) != 0 || !record.tryLock() || !readUndoRun(record, run)) {
+    if (record.openExisting(chosen->recordPath, !test) != 0 || !record.tryLock() ||
+        !readUndoRun(record, run)) {
         say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
         return undoIncomplete;
     }
@@ -400,7 +407,8 @@ int writeRestoredFile(dos::HostHandle& target, const dos::HostHandle& rebuilt, l
 {
     char block[blockSize];
     for (long long at = 0; at < size;) {
-        const long got = rebuilt.readAt(block, static_cast<std::size_t>(std::min<long long>(size - at, blockSize)), at);
+        const long got =
+            rebuilt.readAt(block, static_cast<std::size_t>(std::min<long long>(size - at, blockSize)), at);
         if (got <= 0) return got < 0 ? EIO : ENODATA;
         if (const int error = target.writeAt(block, static_cast<std::size_t>(got), at)) return error;
         at += got;
@@ -433,17 +441,18 @@ UndoResult undoRunsList()
     int number = 0;
     for (const UndoRunRecord& run : runs) {
         ++number;
-        std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " + timeText(run.info.time) +
-                           "  " + runText(run.info) + "  " + count(run.filesChanged(), "file", "files") + ", " +
+        std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
+                           timeText(run.info.time) + "  " + runText(run.info) + "  " +
+                           count(run.filesChanged(), "file", "files") + ", " +
                            count(run.changes(), "change", "changes");
         if (!run.canBeUndone())
             line += ", cannot be undone";
         else if (run.busy)
             line += ", going on";
         else if (run.takenBack)
-            line += run.filesToRestore() > 0 ? ", taken back but " + count(run.filesToRestore(), "file", "files") +
-                                                   " not restored"
-                                             : ", taken back";
+            line += run.filesToRestore() > 0
+                        ? ", taken back but " + count(run.filesToRestore(), "file", "files") + " not restored"
+                        : ", taken back";
         if (!say(line)) break;
     }
     if (runs.empty()) say("No runs kept.");

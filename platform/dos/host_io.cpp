@@ -128,7 +128,8 @@ int HostHandle::sync()
 int makeHostFolder(const std::string& path)
 {
     if (path.empty() || path[0] != '/') return EINVAL;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return lastError();
     }

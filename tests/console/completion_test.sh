@@ -33,4 +33,7 @@ expect "a short option" "-0" korvex -0
 expect "the replacement is free text" "" korvex --replace=
 expect "PATH completes to files" "notes.txt" korvex -r no
 expect "a settings file" "notes.txt" korvex --settings no
+expect "the undo options" "--undo --undo=" korvex --und
+expect "the list of kept runs" "--runs" korvex --ru
+expect "a run number is free text" "" korvex --undo=
 exit $((failures > 0))

@@ -38,6 +38,7 @@ SampleTree::~SampleTree()
     std::error_code ignored;
     if (!root_.empty()) fs::remove_all(root_, ignored);
     if (!root_.empty()) fs::remove_all(configHome(), ignored);
+    if (!root_.empty()) fs::remove_all(stateHome(), ignored);
 }
 
 void SampleTree::write(const std::string& relative, const std::string& bytes) const
@@ -74,7 +75,7 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     std::ofstream(in, std::ios::binary | std::ios::trunc) << setup.input;
 
     std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent:/usr/bin:/bin", "LC_ALL=C",
-                                    "XDG_CONFIG_HOME=" + configHome()};
+                                    "XDG_CONFIG_HOME=" + configHome(), "XDG_STATE_HOME=" + stateHome()};
     for (const auto& entry : setup.env) {
         // A test's entry takes the place of a default of the same name.
         const std::string name = entry.substr(0, entry.find('=') + 1);

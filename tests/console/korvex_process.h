@@ -23,6 +23,9 @@ public:
     const std::string& root() const { return root_; }
     // The user's configuration folder korvex is shown, beside the tree.
     std::string configHome() const { return root_ + ".config"; }
+    // The user's state folder korvex is shown (where the records of runs are
+    // kept), beside the tree.
+    std::string stateHome() const { return root_ + ".state"; }
     // Host path of a name relative to the root.
     std::string host(const std::string& relative) const { return root_ + "/" + relative; }
     // Writes bytes to a file below the root, creating its folders.
@@ -46,8 +49,9 @@ public:
 
     // Runs korvex with args in the root folder, with standard output and error
     // captured (neither is a terminal). The drive table maps C: to the root; PATH
-    // holds nothing korvex could find a settings file in, HOME is unset and
-    // XDG_CONFIG_HOME names configHome(), empty unless a test writes there.
+    // holds nothing korvex could find a settings file in, HOME is unset,
+    // XDG_CONFIG_HOME names configHome(), empty unless a test writes there, and
+    // XDG_STATE_HOME stateHome().
     KorvexRun run(const std::vector<std::string>& args, const Setup& setup) const;
     KorvexRun run(const std::vector<std::string>& args, const std::string& input = "") const
     {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,29 +16,12 @@
 #include "engine/undo_restore.h"
 #include "engine/undo_runs.h"
 #include "engine_fixture.h"
+#include "recorded_rewrite.h"
 #include "test_names.h"
 
 namespace {
 
-// One record of a rewrite: the line (counted from 1) becomes the text, or is deleted.
-struct Edit {
-    int line;
-    std::optional<std::string> becomes;
-};
-
-// A file's records, each with its own line end (a last line may have none).
-std::vector<std::string> records(const std::string& bytes)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', start);
-        const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-        out.push_back(bytes.substr(start, end - start));
-        start = end;
-    }
-    return out;
-}
+using undo_testing::Edit;
 
 class Undo : public EngineTest {
 public:
@@ -55,50 +37,17 @@ protected:
 
     void beginRun(const std::string& search = "cat", const std::string& replacement = "dog")
     {
-        UndoRunInfo info;
-        info.time = ++clock;
-        info.path = "C:\\*.TXT";
-        info.search = search;
-        info.replacement = replacement;
-        info.deleting = replacement.empty();
-        beginUndoRun(info);
+        beginUndoRun(undo_testing::runInfo(++clock, search, replacement));
     }
 
     std::string realHost(const std::string& relative) const { return dos::resolvedHostPath(host(relative)); }
 
-    // The fingerprint the bytes would have as a file.
-    FileFingerprint printOf(const std::string& bytes)
-    {
-        writeFile("PRINT.TMP", bytes);
-        const FileFingerprint print = fingerprint("C:\\PRINT.TMP");
-        std::filesystem::remove(host("PRINT.TMP"));
-        return print;
-    }
+    FileFingerprint printOf(const std::string& bytes) { return undo_testing::printOf(host("A.TXT"), bytes); }
 
-    // Rewrites one file as a run does: records its changes, then (ready) puts
-    // the new bytes over it in place. The new bytes.
+    // Rewrites one file as a run does (recorded_rewrite.h).
     std::string rewrite(const std::string& name, const std::vector<Edit>& edits, bool ready = true)
     {
-        const std::string before = readFile(name);
-        dos::FileId id;
-        EXPECT_EQ(dos::hostFileIdentity(host(name), id), 0);
-        beginUndoFile(realHost(name), "C:\\" + name, id, printOf(before));
-        std::string after;
-        long long place = 0;
-        int line = 0;
-        for (const std::string& record : records(before)) {
-            ++line;
-            std::optional<std::string> becomes = record;
-            for (const Edit& e : edits)
-                if (e.line == line) becomes = e.becomes;
-            if (becomes != record) addUndoChange(place, line, record, becomes.value_or(""));
-            after += becomes.value_or("");
-            place += static_cast<long long>(record.size());
-        }
-        if (!ready) return before;
-        EXPECT_TRUE(undoFileReady(printOf(after)));
-        std::ofstream(host(name), std::ios::binary | std::ios::in | std::ios::trunc) << after;
-        return after;
+        return undo_testing::rewriteRecorded(host(name), "C:\\" + name, edits, ready);
     }
 
     std::vector<UndoRunRecord> runs() { return keptUndoRuns(); }
@@ -440,7 +389,8 @@ TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
     EXPECT_NE(lines[0].find("C:\\*.TXT  delete \"dog\"  1 file, 1 change, taken back"), std::string::npos);
-    EXPECT_NE(lines[1].find("C:\\*.TXT  replace \"cat\" with \"dog\"  2 files, 3 changes"), std::string::npos);
+    EXPECT_NE(lines[1].find("C:\\*.TXT  replace \"cat\" with \"dog\"  2 files, 3 changes"),
+              std::string::npos);
     EXPECT_EQ(lines[1].find("taken back"), std::string::npos);
 }
 
@@ -478,9 +428,12 @@ TEST_F(Undo, AFileThatCannotBeWrittenIsListedAndCanBeRestoredLater)
 
 TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
 {
-    for (const auto& [line, value] : std::vector<std::pair<std::string, long>>{
-             {"UNDORUNS=5", 5}, {"undoruns = 0", 0}, {"UNDORUNS=-3", 0}, {"UNDORUNS=x", 0}, {"UNDORUNS=1000", 1000},
-             {"UNDORUNS=1001", 1000}}) {
+    for (const auto& [line, value] : std::vector<std::pair<std::string, long>>{{"UNDORUNS=5", 5},
+                                                                               {"undoruns = 0", 0},
+                                                                               {"UNDORUNS=-3", 0},
+                                                                               {"UNDORUNS=x", 0},
+                                                                               {"UNDORUNS=1000", 1000},
+                                                                               {"UNDORUNS=1001", 1000}}) {
         std::string text = line;
         parseIniLine(text.data());
         EXPECT_EQ(undoruns, value) << line;

@@ -1,0 +1,86 @@
+#include "recorded_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dos/host_io.h"
+#include "dos/paths.h"
+
+namespace undo_testing {
+
+namespace {
+
+// A file's records, each with its own line end (a last line may have none).
+std::vector<std::string> records(const std::string& bytes)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', start);
+        const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+        out.push_back(bytes.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+UndoRunInfo runInfo(long long time, const std::string& search, const std::string& replacement)
+{
+    UndoRunInfo info;
+    info.time = time;
+    info.path = "C:\\*.TXT";
+    info.search = search;
+    info.replacement = replacement;
+    info.deleting = replacement.empty();
+    return info;
+}
+
+FileFingerprint printOf(const std::string& besideHost, const std::string& bytes)
+{
+    const std::string scratch = std::filesystem::path(besideHost).parent_path() / "PRINT.TMP";
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes;
+    std::string dosName;
+    EXPECT_EQ(dos::toDosPath(scratch, dosName), 0);
+    const FileFingerprint print = fingerprint(dosName.c_str());
+    std::filesystem::remove(scratch);
+    return print;
+}
+
+std::string rewriteRecorded(const std::string& host, const std::string& shown, const std::vector<Edit>& edits,
+                            bool ready)
+{
+    const std::string before = slurp(host);
+    dos::FileId id;
+    EXPECT_EQ(dos::hostFileIdentity(host, id), 0);
+    beginUndoFile(dos::resolvedHostPath(host), shown, id, printOf(host, before));
+    std::string after;
+    long long place = 0;
+    int line = 0;
+    for (const std::string& record : records(before)) {
+        ++line;
+        std::optional<std::string> becomes = record;
+        for (const Edit& e : edits)
+            if (e.line == line) becomes = e.becomes;
+        if (becomes != record) addUndoChange(place, line, record, becomes.value_or(""));
+        after += becomes.value_or("");
+        place += static_cast<long long>(record.size());
+    }
+    if (!ready) return before;
+    EXPECT_TRUE(undoFileReady(printOf(host, after)));
+    // In place, as the copy back writes it: the file keeps its inode.
+    std::ofstream(host, std::ios::binary | std::ios::in | std::ios::trunc) << after;
+    return after;
+}
+
+}  // namespace undo_testing
