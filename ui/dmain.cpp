@@ -3,13 +3,23 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "engine/undo_restore.h"
 #include "korvexw.h"
 #include "services.h"
+#include "zapp/zmessage.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
 #include <new>
+
+namespace {
+
+// The command of "Undo last run" in menu 800 and its status-line text.
+constexpr int undoCommand = 809;
+
+}  // namespace
 
 DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
 {
@@ -34,6 +44,10 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     menu_ = new zMenu(this, 800);
     menu_->setCommand(this, &DMain::cmdActionSetup, 802);
     menu_->setCommand(this, &DMain::cmdActionBegin, 803);
+    menu_->setCommand(this, &DMain::cmdActionUndo, undoCommand);
+    // Another program (korvex) may have made or taken back a run meanwhile.
+    menu_->setBeforeOpen([this] { updateUndoItem(); });
+    updateUndoItem();
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
@@ -109,6 +123,32 @@ int DMain::cmdActionBegin(zCommandEvt*)
 {
     return clickedbeginButton(nullptr);
 }
+int DMain::cmdActionUndo(zCommandEvt*)
+{
+    const long files = undoableFiles();
+    if (files > 0) {
+        char question[96];
+        std::snprintf(question, sizeof question, "Undo the changes of the last run in %d files?",
+                      static_cast<int>(files));
+        const zMessage ask(this, QString::fromUtf8(question), QStringLiteral("Undo last run"),
+                           MB_YESNO | MB_ICONQUESTION);
+        if (ask.result() == IDYES) {
+            try {
+                undoBegin(0, false);
+            } catch (const std::bad_alloc&) {
+                oom();
+            }
+        }
+    }
+    updateUndoItem();
+    return 1;
+}
+
+void DMain::updateUndoItem()
+{
+    if (menu_) menu_->enable(undoCommand, undoableFiles() > 0);
+}
+
 int DMain::cmdActionPrint(zCommandEvt*)
 {
     return clickedPrintButton(nullptr);
@@ -139,6 +179,7 @@ int DMain::clickedbeginButton(zEvent*)
     } catch (const std::bad_alloc&) {
         oom();  // whatever the run could not finish, the program ends in order
     }
+    updateUndoItem();
     return 1;
 }
 

@@ -37,6 +37,7 @@ public:
 
     int cmdActionSetup(zCommandEvt*);
     int cmdActionBegin(zCommandEvt*);
+    int cmdActionUndo(zCommandEvt*);
     int cmdActionPrint(zCommandEvt*);
     int cmdActionExit(zCommandEvt*);
     int cmdHelpHelpContents(zCommandEvt*);
@@ -49,6 +50,8 @@ public:
     int clickedAboutButton(zEvent*);
 
     zMenu* menu() const { return menu_; }
+    // Greys "Undo last run" out while there is nothing to undo.
+    void updateUndoItem();
 
     zPane* pPane1 = nullptr;
     zPushButton* pbeginButton = nullptr;

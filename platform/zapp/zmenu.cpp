@@ -30,6 +30,9 @@ zMenu::zMenu(zWindow* owner, const rc::ResourceId& menuId) : QObject(owner), own
 void zMenu::addItems(QMenu* menu, const std::vector<rc::MenuItem>& items)
 {
     connect(menu, &QMenu::aboutToHide, this, [this] { closed(); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        if (beforeOpen_) beforeOpen_();
+    });
     for (const rc::MenuItem& item : items) {
         switch (item.kind) {
         case rc::MenuItem::Kind::Separator: menu->addSeparator(); break;
@@ -50,6 +53,11 @@ QAction* zMenu::action(int command) const
 {
     auto it = actions_.find(command);
     return it == actions_.end() ? nullptr : it->second;
+}
+
+void zMenu::enable(int command, bool enabled)
+{
+    if (QAction* a = action(command)) a->setEnabled(enabled);
 }
 
 void zMenu::hovered(int command)

@@ -32,7 +32,8 @@ protected:
                    const std::vector<std::pair<std::string, std::vector<Edit>>>& files)
     {
         beginUndoRun(undo_testing::runInfo(++clock, search, replacement));
-        for (const auto& [name, edits] : files) undo_testing::rewriteRecorded(tree.host(name), tree.host(name), edits);
+        for (const auto& [name, edits] : files)
+            undo_testing::rewriteRecorded(tree.host(name), tree.host(name), edits);
         endUndoRun();
     }
 
@@ -48,7 +49,8 @@ TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
     const KorvexRun listed = tree.run({"--runs"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_NE(listed.out.find("  1  "), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("C:\\*.TXT  replace \"abc\" with \"xyz\"  2 files, 3 changes\n"), std::string::npos)
+    EXPECT_NE(listed.out.find("C:\\*.TXT  replace \"abc\" with \"xyz\"  2 files, 3 changes\n"),
+              std::string::npos)
         << listed.out;
 
     const KorvexRun test = tree.run({"--undo", "--test"});
@@ -60,8 +62,9 @@ TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
 
     const KorvexRun undo = tree.run({"--undo"});
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find(" Restored " + tree.host("a.txt") + "\n Restored " + tree.host("sub/b.txt") + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        undo.out.find(" Restored " + tree.host("a.txt") + "\n Restored " + tree.host("sub/b.txt") + "\n"),
+        std::string::npos)
         << undo.out;
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
     EXPECT_EQ(tree.read("sub/b.txt"), "abc def\n");
@@ -101,7 +104,8 @@ TEST_F(KorvexUndo, AFileChangedSinceIsLeftAloneAndTheStatusSaysSo)
     tree.write("sub/b.txt", "the user's own text\n");
     const KorvexRun undo = tree.run({"--undo"});
     EXPECT_EQ(undo.status, 2);
-    EXPECT_NE(undo.out.find(" Not restored " + tree.host("sub/b.txt") + ": changed since\n"), std::string::npos);
+    EXPECT_NE(undo.out.find(" Not restored " + tree.host("sub/b.txt") + ": changed since\n"),
+              std::string::npos);
     EXPECT_EQ(tree.read("sub/b.txt"), "the user's own text\n");
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
 }

@@ -1,10 +1,9 @@
 #include "recorded_rewrite.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "dos/host_io.h"
 #include "dos/paths.h"
@@ -25,6 +24,12 @@ std::vector<std::string> records(const std::string& bytes)
         start = end;
     }
     return out;
+}
+
+// Both test frameworks report a test that throws as failed.
+void check(bool holds, const std::string& what)
+{
+    if (!holds) throw std::runtime_error("recorded rewrite: " + what);
 }
 
 std::string slurp(const std::string& path)
@@ -51,7 +56,7 @@ FileFingerprint printOf(const std::string& besideHost, const std::string& bytes)
     const std::string scratch = std::filesystem::path(besideHost).parent_path() / "PRINT.TMP";
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes;
     std::string dosName;
-    EXPECT_EQ(dos::toDosPath(scratch, dosName), 0);
+    check(dos::toDosPath(scratch, dosName) == 0, scratch + " lies on no drive");
     const FileFingerprint print = fingerprint(dosName.c_str());
     std::filesystem::remove(scratch);
     return print;
@@ -62,7 +67,7 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
 {
     const std::string before = slurp(host);
     dos::FileId id;
-    EXPECT_EQ(dos::hostFileIdentity(host, id), 0);
+    check(dos::hostFileIdentity(host, id) == 0, host + " is missing");
     beginUndoFile(dos::resolvedHostPath(host), shown, id, printOf(host, before));
     std::string after;
     long long place = 0;
@@ -77,7 +82,7 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
         place += static_cast<long long>(record.size());
     }
     if (!ready) return before;
-    EXPECT_TRUE(undoFileReady(printOf(host, after)));
+    check(undoFileReady(printOf(host, after)), "the record of " + host + " could not be written");
     // In place, as the copy back writes it: the file keeps its inode.
     std::ofstream(host, std::ios::binary | std::ios::in | std::ios::trunc) << after;
     return after;

@@ -103,6 +103,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("Setup") << 802 << "Setup search/edit parameters";
         QTest::newRow("Begin") << 803 << "Begin search/edit";
+        QTest::newRow("Undo last run") << 809 << "Take back the changes of the last run";
         QTest::newRow("Print") << 804 << "Print the current output window";
         QTest::newRow("Exit") << 805 << "Exit KORVEX for Windows";
         QTest::newRow("Help Contents") << 807 << "Display Help contents";

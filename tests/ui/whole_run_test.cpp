@@ -5,11 +5,16 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "engine/undo_record.h"
 #include "korvexw.h"
+#include "recorded_rewrite.h"
 #include "ui_fixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -199,6 +204,59 @@ private slots:
         QCOMPARE(text, QStringLiteral("Invalid path: C:\\NOWHERE\\"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(paneRows(), QList<QByteArray>());
+    }
+
+    // Undo last run, in the Action menu after Begin: greyed while there is
+    // nothing to undo, asks first, lists what it restored.
+    void undoLastRunAsksThenTakesTheRunBack()
+    {
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        QAction* undo = mWin->menu()->action(809);
+        QVERIFY(undo);
+        const QList<QAction*> items = mWin->menu()->bar()->actions().first()->menu()->actions();
+        QCOMPARE(items.indexOf(undo), items.indexOf(mWin->menu()->action(803)) + 1);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo last run"));
+        QMenu* action = mWin->menu()->bar()->actions().first()->menu();
+        const auto openActionMenu = [&] {
+            action->popup(QPoint(0, 0));
+            action->hide();
+        };
+        openActionMenu();
+        QVERIFY(!undo->isEnabled());
+
+        beginUndoRun(undo_testing::runInfo(1'800'000'000, "cat", "dog"));
+        undo_testing::rewriteRecorded(tree->filePath("A.TXT").toStdString(), "C:\\A.TXT",
+                                      {{1, "one dog\r\n"}});
+        endUndoRun();
+        const QByteArray changed = readFile(tree->filePath("A.TXT"));
+        openActionMenu();  // the run was made by some other program: the menu sees it as it opens
+        QVERIFY(undo->isEnabled());
+
+        QStringList questions;
+        const auto answerWith = [&](QMessageBox::StandardButton answer) {
+            QTimer::singleShot(0, [&questions, answer] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                questions << box->text();
+                box->button(answer)->click();
+            });
+        };
+        answerWith(QMessageBox::No);
+        undo->trigger();
+        QCOMPARE(questions, QStringList{"Undo the changes of the last run in 1 files?"});
+        QCOMPARE(readFile(tree->filePath("A.TXT")), changed);
+        QVERIFY(undo->isEnabled());
+
+        answerWith(QMessageBox::Yes);
+        undo->trigger();
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+        const QList<QByteArray> rows = paneRows();
+        QVERIFY(rows.contains(" Restored C:\\A.TXT"));
+        QVERIFY(rows.contains("--    1 files restored. --"));
+        QVERIFY(!undo->isEnabled());
+        qunsetenv("XDG_STATE_HOME");
     }
 
     void anEmptySearchStringOpensTheParameters()

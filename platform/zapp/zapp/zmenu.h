@@ -30,6 +30,11 @@ public:
 
     // The action of a command, or none.
     QAction* action(int command) const;
+    // Greys an item out (enabled false), or makes it available again.
+    void enable(int command, bool enabled);
+    // Runs every time one of the menus opens, before it shows, so that its
+    // items can be greyed or made available as things stand then.
+    void setBeforeOpen(std::function<void()> step) { beforeOpen_ = std::move(step); }
     QMenuBar* bar() const { return bar_; }
 
 private:
@@ -43,4 +48,5 @@ private:
     bool valid_ = false;
     std::map<int, QAction*> actions_;
     std::map<int, std::function<int(zCommandEvt*)>> handlers_;
+    std::function<void()> beforeOpen_;
 };
