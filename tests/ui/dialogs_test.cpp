@@ -308,6 +308,47 @@ private slots:
         QCOMPARE(int(answer), int('C'));
     }
 
+    // UTF-8 in the record shows as its characters, one cell each: the match
+    // and the replacement are highlighted on their own characters, a byte
+    // that is not UTF-8 shows as its Windows-1252 character, and a row of
+    // the pane holds 74 characters whatever their bytes.
+    void thePaneShowsUtf8RecordsAsCharacters()
+    {
+        ConfirmText t;
+        t.before = "Grüße an ";  // cells 0 to 8
+        t.match = "Jürgen";      // cells 9 to 14
+        std::string tail;
+        for (int i = 0; i < 60; ++i) tail += "é";
+        t.after = " \xE4 " + tail + "\r\n";  // a Latin-1 ä, then 60 characters: 78 cells in all
+        t.question = " Replace the above record with the following?";
+        t.preview = true;
+        t.replacement = "Zoë";
+        QList<QByteArray> rows;
+        QList<uint> recordMatch, previewMatch;
+        char32_t latin1 = 0;
+        whenDialogRuns([&](zFormDialog* d) {
+            ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
+            for (int i = 0; i < 5; ++i) rows << pane->rowText(i);
+            for (int c = 0; c < pane->cols(); ++c) {
+                if (pane->cellColor(0, c) == colors[matchPhraseColor]) recordMatch << c;
+                if (pane->cellColor(3, c) == colors[matchPhraseColor]) previewMatch << c;
+            }
+            latin1 = pane->cellGlyph(0, 16);
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(t);
+        const QByteArray record = QByteArray::fromStdString(t.before + t.match + t.after).chopped(2);
+        const qsizetype firstRow = QByteArray::fromStdString(t.before + t.match + " \xE4 ").size() + 56 * 2;
+        QCOMPARE(rows[0].size(), firstRow);  // 74 characters
+        QCOMPARE(rows[0], record.left(firstRow));
+        QCOMPARE(rows[1], record.mid(firstRow));  // the last 4
+        QCOMPARE(rows[2], QByteArray(t.question));
+        QVERIFY(rows[3].startsWith("Grüße an Zoë \xE4 é"));
+        QCOMPARE(recordMatch, (QList<uint>{9, 10, 11, 12, 13, 14}));
+        QCOMPARE(previewMatch, (QList<uint>{9, 10, 11}));
+        QCOMPARE(latin1, U'ä');
+    }
+
     void thePaneShowsRecordQuestionAndPreview_data()
     {
         QTest::addColumn<bool>("replacing");
