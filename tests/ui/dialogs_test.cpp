@@ -10,13 +10,17 @@
 #endif
 #include "services.h"
 #include "ui_fixture.h"
+#include "zapp/zmessage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 
 using namespace ui_testing;
 
@@ -312,6 +316,51 @@ private slots:
     // and the replacement are highlighted on their own characters, a byte
     // that is not UTF-8 shows as its Windows-1252 character, and a row of
     // the pane holds 74 characters whatever their bytes.
+    // The templates give the dialogs a dialog frame with caption and system
+    // menu: no minimise or maximise box, unlike the main window, whose
+    // template asks for both. Message boxes have the same frame.
+    void dialogsAndMessageBoxesHaveNoMinimiseOrMaximiseBox()
+    {
+        const Qt::WindowFlags frame =
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        for (const rc::ResourceId id : {rc::ResourceId(501), rc::ResourceId(503), rc::ResourceId(505),
+                                        rc::ResourceId(QStringLiteral("Print"))}) {
+            zFormDialog dialog(mWin, id);
+            QVERIFY2(dialog.valid(), qPrintable(id.toString()));
+            QVERIFY2(dialog.windowFlags().testFlags(frame), qPrintable(id.toString()));
+            QVERIFY2(!(dialog.windowFlags() & boxes), qPrintable(id.toString()));
+        }
+        zFormDialog main(nullptr, 502);
+        QCOMPARE(main.windowFlags() & boxes, boxes);
+
+        Qt::WindowFlags shown;
+        std::function<void()> user = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return QTimer::singleShot(0, user);
+            shown = box->windowFlags();
+            box->accept();
+        };
+        QTimer::singleShot(0, user);
+        zMessage(mWin, QStringLiteral("text"), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+        QVERIFY(shown.testFlags(frame));
+        QVERIFY(!(shown & boxes));
+    }
+
+    // The About box's template has an empty caption: its title bar shows
+    // nothing, not the program's name, which the desktop puts in a window
+    // title left empty.
+    void theAboutBoxTitleIsEmpty()
+    {
+        zFormDialog about(mWin, 501);
+        about.show();
+        QVERIFY(about.windowHandle());
+        const QString title = about.windowHandle()->title();
+        QVERIFY(!title.isEmpty());
+        QVERIFY(title.trimmed().isEmpty());
+        QVERIFY(!title.contains(QCoreApplication::applicationName()));
+    }
+
     void thePaneShowsUtf8RecordsAsCharacters()
     {
         ConfirmText t;
