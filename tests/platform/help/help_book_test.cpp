@@ -149,7 +149,8 @@ void HelpBookTest::shippedFileCoversWhatUsersNeed_data()
                                                   "584 characters",
                                                   "Cannot search",
                                                   "is longer than 584 characters: the rest of"};
-    QTest::newRow("ignore case") << "parameters" << QStringList{"the letters a to z match in either case; no other"};
+    QTest::newRow("ignore case") << "parameters"
+                                 << QStringList{"the letters a to z match in either case; no other"};
 }
 
 void HelpBookTest::shippedFileCoversWhatUsersNeed()
