@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "cells/text_cells.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
 #include "engine/record_edit.h"
@@ -116,7 +117,9 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     if (!line->buf)  // its constructor has run oom() already
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
-    if (length >= longest) longest = length;
+    // The pane's columns are character cells, not bytes.
+    const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
+    if (width >= longest) longest = width;
     if (!outlist.keepsLines()) {
         uiPort().lineAdded(*line);
         return lineListed;
