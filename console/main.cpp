@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console_ui.h"
+#include "dos_view_help.h"
 #include "drive_setting.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(usageLine, stdout);
         std::fputs(helpText, stdout);
+        std::fputs(dosViewHelp, stdout);
         return matched;
     }
     if (const char* drives = std::getenv("KORVEX_DRIVES")) {
@@ -90,9 +92,7 @@ int main(int argc, char** argv)
     if (options.testMode) testmode = 1;
     if (options.recurse) recurse = 1;
     if (options.namesOnly) names = 1;
-    std::string path;
-    if (!dosPathArgument(options.path, path, error)) return usageError(error);
-    if (!setText(kvwpath, path)) return usageError("PATH is longer than 80 characters in DOS form: " + path);
+    if (!setPathArgument(options.path, error)) return usageError(error);
     if (!setText(kvwsearch, options.search)) return usageError("SEARCH is longer than 512 characters");
     if (!setText(kvwrep, options.replacement)) return usageError("REPLACE is longer than 512 characters");
 
@@ -105,6 +105,7 @@ int main(int argc, char** argv)
         std::fputs("korvex: interrupted\n", stderr);
         return failed;
     }
-    if (ui.sawError() || ui.outputFailed() || !written) return failed;
+    // A folder left out, as grep says of a folder it could not read.
+    if (ui.sawError() || ui.outputFailed() || !written || skippeddirs > 0) return failed;
     return runhits > 0 ? matched : nothingMatched;
 }

@@ -43,7 +43,8 @@ std::string normalHostPath(const std::string& path)
 char spareLetter()
 {
     std::vector<bool> used(26, false);
-    for (const dos::DriveEntry& d : dos::driveTable()) used[dos::upperDos(std::string(1, d.letter))[0] - 'A'] = true;
+    for (const dos::DriveEntry& d : dos::driveTable())
+        used[dos::upperDos(std::string(1, d.letter))[0] - 'A'] = true;
     for (int i = dos::lastDrive(); i < 26; ++i)
         if (!used[i]) return static_cast<char>('A' + i);
     for (int i = 2; i < 26; ++i)
@@ -80,6 +81,7 @@ SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std
     }
     letter_ = letter;
     // The deepest root that holds the path is the new drive's (or one as deep).
-    if (dos::toDosPath(target, dosPath) != 0) dosPath = std::string{letter, ':', '\\'} + dos::upperDos(pattern);
+    if (dos::toDosPath(target, dosPath) != 0)
+        dosPath = std::string{letter, ':', '\\'} + dos::upperDos(pattern);
     return Result::mounted;
 }

@@ -44,13 +44,13 @@ TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing)
     const KorvexRun r = tree.run({"-r", tree.host("*.*"), "abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
-                         "**** File C:\\A.TXT ****",
+                         "**** File " + tree.host("a.txt") + " ****",
                          "abc",
                          "xabcx",
-                         "-- A.TXT contains 2 matching records.",
-                         "**** File C:\\SUB\\B.TXT ****",
+                         "-- a.txt contains 2 matching records.",
+                         "**** File " + tree.host("sub/b.txt") + " ****",
                          "abc def",
-                         "-- B.TXT contains 1 matching record.",
+                         "-- b.txt contains 1 matching record.",
                          "No more files.",
                          "2 file(s) examined.",
                      }));
@@ -63,20 +63,27 @@ TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles)
     tree.write("sub/verylongname.text", "abc\n");
     struct Case {
         std::string path;
-        std::string firstLine;
+        std::string file;     // the first file listed, relative to the root
+        std::string dosName;  // and its DOS name, as DOSNAMES=Y shows it
     };
     const Case cases[] = {
-        {tree.host("sub/*.txt"), "**** File C:\\SUB\\B.TXT ****"},
-        {"sub/*.txt", "**** File C:\\SUB\\B.TXT ****"},
-        {"C:\\SUB\\*.TXT", "**** File C:\\SUB\\B.TXT ****"},
-        {tree.host("sub"), "**** File C:\\SUB\\B.TXT ****"},
-        {tree.host("sub/verylongname.text"), "**** File C:\\SUB\\VERYLO~1.TEX ****"},
-        {"*.TXT", "**** File C:\\A.TXT ****"},
+        {tree.host("sub/*.txt"), "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {"sub/*.txt", "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {"C:\\SUB\\*.TXT", "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {tree.host("sub"), "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {tree.host("sub/verylongname.text"), "sub/verylongname.text", "C:\\SUB\\VERYLO~1.TEX"},
+        {"*.TXT", "a.txt", "C:\\A.TXT"},
     };
-    for (const auto& c : cases) {
-        const KorvexRun r = tree.run({c.path, "abc"});
-        EXPECT_EQ(r.status, 0) << c.path << ": " << r.err;
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine) << c.path;
+    for (const bool dosNames : {false, true}) {
+        // Found in the current folder; no pattern here matches it.
+        if (dosNames) tree.write("korvexw.ini", "DOSNAMES=Y\n");
+        for (const auto& c : cases) {
+            const KorvexRun r = tree.run({c.path, "abc"});
+            EXPECT_EQ(r.status, 0) << c.path << ": " << r.err;
+            EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                      "**** File " + (dosNames ? c.dosName : tree.host(c.file)) + " ****")
+                << c.path;
+        }
     }
 }
 
@@ -89,11 +96,11 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
     };
     const Case cases[] = {
         {{"-r", tree.host("*.*"), "zzz"}, 1, ""},
-        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching *.ZZZ.  \n"},
-        {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: C:\\NOPE\\\n"},
+        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
+        {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: " + tree.host("nope/\n")},
+        {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
         {{tree.host("*.*"), "   "}, 2, "korvex: the search string is empty\n"},
-        {{"/*.*", "abc"}, 2, "korvex: /*.*: no drive holds this path"},
         {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
         {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
         {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
@@ -116,18 +123,19 @@ TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine)
     tree.write("a.txt", "pre abc post\n");
     const KorvexRun attrs = tree.run({"--attrs", tree.host("a.txt"), "abc"});
     EXPECT_EQ(attrs.out, joined({
-                             "5\t-1\t0\t-1\t0\t**** File C:\\A.TXT ****",
+                             "5\t-1\t0\t-1\t0\t**** File " + tree.host("a.txt") + " ****",
                              "0\t4\t12\t7\t0\tpre abc post",
-                             "1\t-1\t0\t-1\t0\t-- A.TXT contains 1 matching record.",
+                             "1\t-1\t0\t-1\t0\t-- a.txt contains 1 matching record.",
                              "1\t-1\t0\t-1\t0\tNo more files.",
                              "1\t-1\t0\t-1\t0\t1 file(s) examined.",
                          }));
     // Dark magenta, the default foreground for black, bright red, blue.
     const KorvexRun colour = tree.run({"--color=always", tree.host("a.txt"), "abc"});
-    EXPECT_EQ(colour.out.substr(0, colour.out.find("-- A.TXT")),
-              "\x1b[35m**** File C:\\A.TXT ****\x1b[m\n"
-              "\x1b[39mpre \x1b[91mabc\x1b[39m post\x1b[m\n"
-              "\x1b[34m");
+    EXPECT_EQ(colour.out.substr(0, colour.out.find("-- a.txt")),
+              "\x1b[35m**** File " + tree.host("a.txt") +
+                  " ****\x1b[m\n"
+                  "\x1b[39mpre \x1b[91mabc\x1b[39m post\x1b[m\n"
+                  "\x1b[34m");
     const KorvexRun plain = tree.run({"--color=never", tree.host("a.txt"), "abc"});
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
 }
@@ -157,7 +165,9 @@ TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow)
     const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, SampleTree::Setup{"", "", {}, true});
     EXPECT_EQ(r.status, 0);
     // The status message comes first, on a line that is cleared before the listing.
-    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0),
+    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching " + tree.host("a.txt") + "\r\x1b[K\x1b[35m**** File " +
+                              tree.host("a.txt") + " ****\x1b[m\n",
+                          0),
               0u)
         << r.out;
     EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos)
@@ -197,7 +207,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
     const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "dog"}, "?\ny\nn\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
-                         "**** File C:\\A.TXT ****",
+                         "**** File " + tree.host("a.txt") + " ****",
                          "one cat two cat",
                          " Replace the above record with the following?",
                          "one dog two cat",
@@ -209,7 +219,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
                          " Replace the above record with the following?",
                          "one dog two dog",
                          "Not replaced.",
-                         "-- A.TXT contains 1 matching record.",
+                         "-- a.txt contains 1 matching record.",
                          "--    1 strings replaced. --",
                          " ",
                          "No more files.",
@@ -236,7 +246,7 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
         {{"-y"}, "abc", "x~ty", "keep\r\ngone x\ty\r\nkeep too\r\n", "--    1 strings replaced. --"},
         {{"-t", "-y"}, "abc", "xyz", original, "--    1 strings would have been replaced. TEST MODE --"},
         {{"-t", "-d", "-y"}, "abc", "", original, "--    1 records would have been deleted. TEST MODE --"},
-        {{"-i", "-n"}, "GONE", "", original, "C:\\A.TXT\n"},
+        {{"-i", "-n"}, "GONE", "", original, tree.host("a.txt") + "\n"},
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
@@ -258,11 +268,11 @@ TEST_F(KorvexTest, SettingsFileGivesStartValuesThatOptionsOverride)
     tree.write("korvexw.ini", "ignorecaseopt = yes\nRECURSESUBDIRECTORIESOPT=N\nNAMESONLY=1\n");
     const KorvexRun fromIni = tree.run({tree.host("*.TXT"), "ABC"});
     EXPECT_EQ(fromIni.status, 0);
-    EXPECT_EQ(fromIni.out,
-              joined({"C:\\A.TXT", "No more files.", "1 file(s) examined. 1 contained the search string."}));
+    EXPECT_EQ(fromIni.out, joined({tree.host("a.txt"), "No more files.",
+                                   "1 file(s) examined. 1 contained the search string."}));
 
     const KorvexRun overridden = tree.run({"-r", tree.host("*.TXT"), "ABC"});
-    EXPECT_EQ(overridden.out, joined({"C:\\A.TXT", "C:\\SUB\\B.TXT", "No more files.",
+    EXPECT_EQ(overridden.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), "No more files.",
                                       "2 file(s) examined. 2 contained the search string."}));
 }
 
