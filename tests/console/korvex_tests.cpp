@@ -287,4 +287,47 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
     expectNoWorkFile(tree, "sub");
 }
 
+TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
+{
+    std::string deep = "deep";
+    for (char c = 'a'; c <= 'h'; ++c) deep += "/" + std::string(8, c);  // past 66 characters in DOS form
+    tree.write(deep + "/lost.txt", "abc\n");
+    tree.write("zzz/after.txt", "abc\n");
+    std::string skipped = "deep";
+    for (char c = 'a'; c <= 'g'; ++c) skipped += "/" + std::string(8, c);
+    const KorvexRun r = tree.run({"-r", "-n", tree.root(), "abc"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, joined({tree.host("a.txt"), " Cannot search " + tree.host(skipped) + ": path too long",
+                             tree.host("sub/b.txt"), tree.host("zzz/after.txt"), "No more files.",
+                             "3 file(s) examined. 3 contained the search string."}));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
+{
+    const std::string project =
+        "home/alice/work/acme-corp/billing-service/src/main/java/com/acmecorp/billing";
+    std::string below;
+    for (int level = 0; level <= 16; ++level, below += "/x")
+        tree.write(project + below + "/App.java", "abc\n");
+    const std::string path = tree.host(project + "/*.java");
+    ASSERT_GT(path.size(), 80u);  // longer than the engine's path field
+    const KorvexRun r = tree.run({"-r", "-n", path, "abc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(tree.host(project + below + "/App.java\n")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n17 file(s) examined. 17 contained the search string.\n"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(KorvexTest, AttributesNameFilesAsTheTextDoes)
+{
+    tree.write("n\xc3\xa4me \xff.txt", "abc\n");
+    const std::string name = tree.host("n\xc3\xa4me \\xFF.txt");
+    const KorvexRun text = tree.run({tree.host("*.txt"), "abc"});
+    const KorvexRun attrs = tree.run({"--attrs", tree.host("*.txt"), "abc"});
+    EXPECT_NE(text.out.find("**** File " + name + " ****\n"), std::string::npos) << text.out;
+    EXPECT_NE(attrs.out.find("5\t-1\t0\t-1\t0\t**** File " + name + " ****\n"), std::string::npos)
+        << attrs.out;
+}
+
 }  // namespace
