@@ -308,8 +308,10 @@ TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
     const std::string project =
         "home/alice/work/acme-corp/billing-service/src/main/java/com/acmecorp/billing";
     std::string below;
-    for (int level = 0; level <= 16; ++level, below += "/x")
+    for (int level = 0; level <= 16; ++level) {
+        if (level > 0) below += "/x";
         tree.write(project + below + "/App.java", "abc\n");
+    }
     const std::string path = tree.host(project + "/*.java");
     ASSERT_GT(path.size(), 80u);  // longer than the engine's path field
     const KorvexRun r = tree.run({"-r", "-n", path, "abc"});

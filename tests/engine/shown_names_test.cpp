@@ -29,7 +29,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        for (const NameCase& c : nameCases) writeFile("Projekt \xc3\x9c" "bersicht/" + c.host, "x\n");
+        for (const NameCase& c : nameCases)
+            writeFile("Projekt \xc3\x9c"
+                      "bersicht/" +
+                          c.host,
+                      "x\n");
     }
     std::vector<std::string> sortedLines(std::size_t count)
     {
@@ -47,7 +51,10 @@ TEST_F(ShownNames, NamesOnlyLinesAreHostPathsWithBadBytesEscaped)
     recurse = 1;
     run("C:\\*.*", "x");
     std::vector<std::string> expected;
-    for (const NameCase& c : nameCases) expected.push_back(shown("Projekt \xc3\x9c" "bersicht/" + c.shown));
+    for (const NameCase& c : nameCases)
+        expected.push_back(shown("Projekt \xc3\x9c"
+                                 "bersicht/" +
+                                 c.shown));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sortedLines(fileCount), expected);
     EXPECT_EQ(outputLines().back(), "7 file(s) examined. 7 contained the search string.");
@@ -58,7 +65,9 @@ TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
     recurse = 1;
     run("C:\\*.*", "x");
     for (const NameCase& c : nameCases) {
-        const std::string path = shown("Projekt \xc3\x9c" "bersicht/" + c.shown);
+        const std::string path = shown("Projekt \xc3\x9c"
+                                       "bersicht/" +
+                                       c.shown);
         EXPECT_TRUE(listed("**** File " + path + " ****")) << c.shown;
         EXPECT_TRUE(listed("-- " + c.shown + " contains 1 matching record.")) << c.shown;
         std::string status = "Searching " + path;
@@ -90,11 +99,14 @@ TEST_F(ShownNames, MessagesNameFoldersAsTheyAreOnDisk)
 {
     // The part of a path that exists is shown as on disk; what does not, as given.
     run("C:\\PROJEK~1\\NOWHERE\\*.TXT", "x");
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Invalid path: " + shown("Projekt \xc3\x9c" "bersicht/NOWHERE/")});
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Invalid path: " + shown("Projekt \xc3\x9c"
+                                                                           "bersicht/NOWHERE/")});
     ui.errors.clear();
     run("C:\\PROJEK~1\\*.ZZZ", "x");
-    EXPECT_EQ(ui.errors,
-              std::vector<std::string>{"No files found matching " + shown("Projekt \xc3\x9c" "bersicht/*.ZZZ") + ".  "});
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching " +
+                                                  shown("Projekt \xc3\x9c"
+                                                        "bersicht/*.ZZZ") +
+                                                  ".  "});
     ui.errors.clear();
     dosnames = 1;
     run("C:\\PROJEK~1\\*.ZZZ", "x");
@@ -107,12 +119,15 @@ TEST(ShownHostPath, EscapesWhatIsNotACharacter)
         std::string host, shown;
     } cases[] = {
         {"/plain/a.txt", "/plain/a.txt"},
-        {"/gr\xc3\xbc\xc3\x9f" "e/\xe2\x82\xac.txt", "/gr\xc3\xbc\xc3\x9f" "e/\xe2\x82\xac.txt"},
-        {"/cut\xe2\x82", "/cut\\xE2\\x82"},                     // a sequence cut short
-        {"/over\xc0\xaf", "/over\\xC0\\xAF"},                   // an overlong form
-        {"/tab\there\x7f", "/tab\\x09here\\x7F"},               // control characters
-        {"/c1\xc2\x9b", "/c1\\xC2\\x9B"},                       // a C1 control, which terminals obey
-        {"/sur\xed\xa0\x80", "/sur\\xED\\xA0\\x80"},            // a surrogate
+        {"/gr\xc3\xbc\xc3\x9f"
+         "e/\xe2\x82\xac.txt",
+         "/gr\xc3\xbc\xc3\x9f"
+         "e/\xe2\x82\xac.txt"},
+        {"/cut\xe2\x82", "/cut\\xE2\\x82"},                    // a sequence cut short
+        {"/over\xc0\xaf", "/over\\xC0\\xAF"},                  // an overlong form
+        {"/tab\there\x7f", "/tab\\x09here\\x7F"},              // control characters
+        {"/c1\xc2\x9b", "/c1\\xC2\\x9B"},                      // a C1 control, which terminals obey
+        {"/sur\xed\xa0\x80", "/sur\\xED\\xA0\\x80"},           // a surrogate
         {"/emoji\xf0\x9f\x98\x80", "/emoji\xf0\x9f\x98\x80"},  // four bytes
     };
     for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.shown;

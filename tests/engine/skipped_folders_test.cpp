@@ -13,9 +13,9 @@ namespace {
 
 struct SkipCase {
     const char* what;
-    bool unprivileged;                 // a refusal root never meets
-    std::string folder;                // the folder left out, relative to the root
-    std::string reason;                // as the list gives it
+    bool unprivileged;   // a refusal root never meets
+    std::string folder;  // the folder left out, relative to the root
+    std::string reason;  // as the list gives it
     std::function<void(const std::string& hostFolder)> spoil;
 };
 
@@ -74,27 +74,26 @@ TEST_P(SkippedFolders, AreListedAndTheWalkGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkippedFolders,
-    ::testing::Values(
-        SkipCase{"no permission at all", true, "Locked", "permission denied",
-                 [](const std::string& folder) {
-                     std::filesystem::permissions(folder, std::filesystem::perms::none);
-                 }},
-        SkipCase{"may be entered but not read", true, "Unread", "permission denied",
-                 [](const std::string& folder) {
-                     std::filesystem::permissions(folder, std::filesystem::perms::owner_exec |
-                                                              std::filesystem::perms::group_exec |
-                                                              std::filesystem::perms::others_exec);
-                 }},
-        SkipCase{"a DOS name past the current-directory limit", false, tooDeep(), "path too long",
-                 [](const std::string&) {}},
-        SkipCase{"removed after the listing showed it", false, "GONE", "no such folder",
-                 [](const std::string& folder) {
-                     dos::onChdir([folder](const char* path) {
-                         if (std::string(path).find("\\GONE") != std::string::npos)
-                             std::filesystem::remove_all(folder);
-                     });
-                 }}),
+    ::testing::Values(SkipCase{"no permission at all", true, "Locked", "permission denied",
+                               [](const std::string& folder) {
+                                   std::filesystem::permissions(folder, std::filesystem::perms::none);
+                               }},
+                      SkipCase{"may be entered but not read", true, "Unread", "permission denied",
+                               [](const std::string& folder) {
+                                   std::filesystem::permissions(folder,
+                                                                std::filesystem::perms::owner_exec |
+                                                                    std::filesystem::perms::group_exec |
+                                                                    std::filesystem::perms::others_exec);
+                               }},
+                      SkipCase{"a DOS name past the current-directory limit", false, tooDeep(),
+                               "path too long", [](const std::string&) {}},
+                      SkipCase{"removed after the listing showed it", false, "GONE", "no such folder",
+                               [](const std::string& folder) {
+                                   dos::onChdir([folder](const char* path) {
+                                       if (std::string(path).find("\\GONE") != std::string::npos)
+                                           std::filesystem::remove_all(folder);
+                                   });
+                               }}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return "case" + std::to_string(info.index); });
-
 
 }  // namespace
