@@ -12,6 +12,7 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 #include "utils/fileops.h"
 
 FileName mfile;
@@ -68,9 +69,9 @@ Read readRecord()
 ReportResult keptIn(const char* file, const char* work)
 {
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to update %s", file);
+    std::snprintf(line, sizeof line, " Unable to update %s", shownName(file).c_str());
     if (infoline(line) == lineRefused) return reportOutOfMemory;
-    std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
@@ -330,7 +331,7 @@ OpenResult openmfile()
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
     char message[lineRoom];
     std::memcpy(message, searchingPrefix, prefixLength);
-    copyCut(message + prefixLength, sizeof message - prefixLength, mfile.spec);
+    copyCut(message + prefixLength, sizeof message - prefixLength, shownName(mfile.spec).c_str());
     footmsg(message);
     if (!datfile) return notOpened(accessErr("open"));
     return fileOpened;
@@ -473,8 +474,8 @@ LineResult filesummary(long hits)
 {
     if (hits == 0 || names) return lineListed;
     char line[lineRoom];
-    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits,
-                  hits == 1 ? "" : "s");
+    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
+                  shownFileName(mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
     if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
     if (replacing)

@@ -8,6 +8,7 @@
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 
 std::string changed;
 std::string part1;
@@ -68,14 +69,14 @@ const char* question()
 HitResult processhit()
 {
     if (!title) {
-        char line[lineRoom];
-        if (names) {
-            std::snprintf(line, sizeof line, "%s", mfile.spec);
+        // A host path may be longer than any line the engine composes: never cut,
+        // since a names-only line is a name other programs are to open.
+        std::string line = shownName(mfile.spec);
+        if (names)
             ++nameshit;
-        } else {
-            std::snprintf(line, sizeof line, "**** File %s ****", mfile.spec);
-        }
-        if (addline(line, fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
+        else
+            line = "**** File " + line + " ****";
+        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
@@ -164,7 +165,8 @@ WorkResult openwork()
         ++wfnum;
         if (!newfile && wfnum >= workFileNames) {
             char message[lineRoom];
-            std::snprintf(message, sizeof message, "Unable to open work file: %s", wfile.spec);
+            std::snprintf(message, sizeof message, "Unable to open work file: %s",
+                          shownName(wfile.spec).c_str());
             uiPort().errorMessage(message);
             return workFailed;
         }

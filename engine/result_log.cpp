@@ -10,6 +10,7 @@
 #include "engine/file_scan.h"
 #include "engine/record_edit.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "utils/psstr.h"
 
@@ -181,7 +182,7 @@ void footmsg(const char* text)
 ReportResult accessErr(const char* verb)
 {
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to %s %s", verb, mfile.spec);
+    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(mfile.spec).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 

@@ -20,4 +20,7 @@ bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();
 
+// chdir() is about to look at path: the hook of onChdir runs, when set.
+void beforeChdir(const char* path);
+
 }  // namespace dos::detail

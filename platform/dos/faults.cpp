@@ -5,6 +5,7 @@
 #include "fault_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dos {
 
@@ -14,6 +15,7 @@ long long readBytesLeft = -1;   // bytes still delivered; negative: no fault arm
 bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
+std::function<void(const char*)> chdirHook;
 }  // namespace
 
 void failWritesAfter(long long bytes)
@@ -37,8 +39,14 @@ void failSyncsAfter(int count)
     syncsLeft = count < 0 ? -1 : count;
 }
 
+void onChdir(std::function<void(const char* path)> hook)
+{
+    chdirHook = std::move(hook);
+}
+
 void clearFaults()
 {
+    chdirHook = nullptr;
     writeAllowance = -1;
     readBytesLeft = -1;
     removeFault = false;
@@ -81,6 +89,11 @@ bool syncFails()
     if (syncsLeft == 0) return true;
     --syncsLeft;
     return false;
+}
+
+void beforeChdir(const char* path)
+{
+    if (chdirHook) chdirHook(path);
 }
 
 }  // namespace detail

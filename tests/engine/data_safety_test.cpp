@@ -65,7 +65,7 @@ TEST_P(NotRewritable, FileIsLeftAloneAndReported)
     writeFile("B.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), GetParam().bytes);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_EQ(readFile("B.TXT"), "dog\r\n");  // the walk goes on
     EXPECT_TRUE(workFiles().empty());
 }
@@ -119,7 +119,7 @@ TEST_F(DataSafety, AFullDiskWhileWritingTheWorkFileLeavesTheFileAlone)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), text);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -130,7 +130,7 @@ TEST_F(DataSafety, AWorkFileThatCannotBeFlushedIsNeverCopiedBack)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\nsmall\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -149,8 +149,8 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_NE(readFile("A.TXT"), text);  // the file was cut: the work file is the complete copy
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
     EXPECT_EQ(readFile("KORVEXW.000"), rewritten);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
 
     // The next rewrite in that directory leaves the kept copy alone.
     writeFile("B.TXT", "cat\n");
@@ -167,7 +167,7 @@ TEST_F(DataSafety, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -187,9 +187,11 @@ TEST_F(DataSafety, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
     const auto at = [&](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) - lines.begin();
     };
-    EXPECT_LT(at(" Unable to update C:\\A.TXT"), at(" Its full text is kept in C:\\KORVEXW.000"));
-    EXPECT_LT(at(" Its full text is kept in C:\\KORVEXW.000"), at(" Unable to update C:\\B.TXT"));
-    EXPECT_LT(at(" Unable to update C:\\B.TXT"), at("No more files."));
+    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT")),
+              at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
+              at(onDrive(" Unable to update {C}/B.TXT")));
+    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("No more files."));
 }
 
 TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
@@ -202,9 +204,9 @@ TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
     dos::clearFaults();
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\r\n") << name;
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
-    EXPECT_FALSE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_FALSE(listed(" Unable to update C:\\B.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_FALSE(listed(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_FALSE(listed(onDrive(" Unable to update {C}/B.TXT")));
 }
 
 TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
@@ -214,7 +216,7 @@ TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
     dos::failReadsAfter(0);
     run("A.TXT", "cat");
     dos::clearFaults();
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.",
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{onDrive(" Unable to read {C}/A.TXT"), "No more files.",
                                                        "1 file(s) examined."}));
     run("B.TXT", "cat");
     EXPECT_TRUE(listed("-- B.TXT contains 1 matching record."));
@@ -249,7 +251,7 @@ TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), text);
-    EXPECT_TRUE(listed(" Unable to read C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to read {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -272,8 +274,8 @@ TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
     EXPECT_EQ(readFile("A.TXT"), "dog");
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
     EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\nkeep\r\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
 }
 
 struct ChangedMeanwhile {
@@ -313,7 +315,7 @@ TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
     run("A.TXT", "cat", "dog");
     ASSERT_TRUE(done);
     EXPECT_EQ(readFile("A.TXT"), c.result);
-    EXPECT_EQ(listed(" Unable to update C:\\A.TXT"), c.reported);
+    EXPECT_EQ(listed(onDrive(" Unable to update {C}/A.TXT")), c.reported);
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -351,7 +353,7 @@ TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
     }
     writeFile("A.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Unable to open work file: C:\\KORVEXW.063"});
+    EXPECT_EQ(ui.errors, std::vector<std::string>{onDrive("Unable to open work file: {C}/KORVEXW.063")});
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(outputLines().empty());  // stopped without closing lines
     EXPECT_EQ(readFile("KORVEXW.000"), "taken");
@@ -401,7 +403,7 @@ TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
     ASSERT_EQ(chmod(host("A.TXT").c_str(), 0444), 0);
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_EQ(readFile("B.TXT"), "dog\r\n");
 
     testmode = 1;

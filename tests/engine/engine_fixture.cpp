@@ -85,6 +85,24 @@ bool EngineTest::listed(const std::string& line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string EngineTest::shown(const std::string& relative) const
+{
+    return relative.empty() ? root.string() : host(relative).string();
+}
+
+std::string EngineTest::onDrive(std::string text) const
+{
+    for (std::size_t at; (at = text.find("{C}")) != std::string::npos;) text.replace(at, 3, root.string());
+    return text;
+}
+
+std::vector<std::string> EngineTest::onDrive(const std::vector<std::string>& lines) const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(onDrive(line));
+    return out;
+}
+
 void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)
 {
     std::snprintf(kvwpath, sizeof kvwpath, "%s", path.c_str());

@@ -138,7 +138,7 @@ private slots:
         // its match in the highlight colour, the question.
         const QList<QByteArray> rows = paneRows();
         QVERIFY(rows.size() >= 3);
-        QCOMPARE(rows[0], QByteArray("**** File C:\\A.TXT ****"));
+        QCOMPARE(rows[0], "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
         QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[fileNameColor]);
         QCOMPARE(rows[1], QByteArray("one cat"));
         QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
@@ -161,7 +161,7 @@ private slots:
         button(mWin, 100)->click();
         QCOMPARE(answerer.asked, 0);
         const QList<QByteArray> rows = paneRows();
-        QCOMPARE(rows.first(), QByteArray("**** File C:\\A.TXT ****"));
+        QCOMPARE(rows.first(), "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
         QVERIFY(rows.contains("two cat cat"));
         QVERIFY(rows.contains("cat in b"));
         QVERIFY(rows.contains("2 file(s) examined."));
@@ -177,7 +177,7 @@ private slots:
         });
         mWin->pSB->setText("idle");
         button(mWin, 100)->click();
-        QCOMPARE(seen, QStringList{"Searching C:\\A.TXT"});
+        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT")});
         QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
@@ -196,9 +196,26 @@ private slots:
         });
         button(mWin, 100)->click();
         QCOMPARE(caption, QStringLiteral("ERROR"));
-        QCOMPARE(text, QStringLiteral("Invalid path: C:\\NOWHERE\\"));
+        QCOMPARE(text, "Invalid path: " + tree->filePath("NOWHERE/"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(paneRows(), QList<QByteArray>());
+    }
+
+    void aHostPathTypedIsSearchedAndItsFilesNamedAsOnDisk()
+    {
+        QVERIFY(QDir(tree->path()).mkpath("Long folder name"));
+        writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n");
+        const QByteArray typed = tree->filePath("Long folder name/*.txt").toUtf8();
+        QVERIFY(typed.size() < 64);  // it fits the parameters' field
+        std::strcpy(kvwpath, typed.constData());
+        kvwrep[0] = '\0';
+        button(mWin, 100)->click();
+        const QList<QByteArray> rows = paneRows();
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first(),
+                 "**** File " + tree->filePath("Long folder name/notes.txt").toUtf8() + " ****");
+        QCOMPARE(QByteArray(kvwpath), typed);    // the field shows what was typed next time
+        QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
     }
 
     void anEmptySearchStringOpensTheParameters()

@@ -2,6 +2,8 @@
 // sector or a refused removal would, so callers can show they lose no data.
 #pragma once
 
+#include <functional>
+
 namespace dos {
 
 // From now on, writes through all streams together reach the host for bytes more
@@ -24,6 +26,12 @@ void failRename(bool on);
 // them fails with writeFault, as on a disk that cannot write (the data given to
 // the host may or may not be on it). A negative value turns it off.
 void failSyncsAfter(int count);
+
+// While set, chdir() calls hook with the path it was given before it looks at
+// the host: a test can change the tree at that moment, as another program may
+// between a listing and the change into a directory it showed. An empty hook
+// turns it off.
+void onChdir(std::function<void(const char* path)> hook);
 
 // All faults off.
 void clearFaults();
