@@ -10,6 +10,7 @@
 #include "drive_setting.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "options.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     ConsoleUi::catchInterrupts();
     ConsoleUi ui(streams, outputStyle(options, streams.outIsTerminal));
     setUiPort(&ui);
+    recoverInterruptedUpdates();
     pgmInitSettings(programFolder().c_str());
 
     // The options given override the settings file's start values.
@@ -106,5 +108,7 @@ int main(int argc, char** argv)
         return failed;
     }
     if (ui.sawError() || ui.outputFailed() || !written) return failed;
+    // A file that should have been changed and was not, or one not searched to its end.
+    if (notupdated > 0 || cutshort > 0) return failed;
     return runhits > 0 ? matched : nothingMatched;
 }

@@ -8,6 +8,7 @@
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/settings.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
@@ -47,6 +48,7 @@ void resetEngineState()
     resetWalkState();
     resetScanState();
     resetRecordEditState();
+    abandonJournal();
     resetResultLog();
     resetSettings();
     resetPageState();
@@ -191,6 +193,7 @@ void searchBegin()
     files = 0;
     beginScanRun();
     totlines = 0;  // the list was emptied above
+    listRecoveryReport();
     uiPort().enterOverwrite();
     if (ignorecase) upperCase(searchstr);
 
@@ -210,6 +213,7 @@ void searchBegin()
     setcwd(initdir);
     closeFiles();
     delwork();
+    endScanRun();
     hpos = 0;
     vpos = 0;
     uiPort().exitOverwrite();

@@ -3,6 +3,7 @@
 
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/settings.h"
 #include "services.h"
 
@@ -10,6 +11,7 @@
 
 int pgmInit()
 {
+    recoverInterruptedUpdates();
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
     return pgmInitSettings(dir.constData());

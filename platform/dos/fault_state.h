@@ -19,5 +19,7 @@ bool removeFails();
 bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();
+// Runs the hook armed for the named point, if any.
+void passFaultPoint(const char* name);
 
 }  // namespace dos::detail

@@ -5,6 +5,8 @@
 #include "fault_state.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace dos {
 
@@ -14,7 +16,21 @@ long long readBytesLeft = -1;   // bytes still delivered; negative: no fault arm
 bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
+std::map<std::string, FaultHook>& hooks()
+{
+    static std::map<std::string, FaultHook> armed;
+    return armed;
+}
 }  // namespace
+
+void atFaultPoint(const char* name, FaultHook hook)
+{
+    if (!name) return;
+    if (hook)
+        hooks()[name] = hook;
+    else
+        hooks().erase(name);
+}
 
 void failWritesAfter(long long bytes)
 {
@@ -44,6 +60,7 @@ void clearFaults()
     removeFault = false;
     renameFault = false;
     syncsLeft = -1;
+    hooks().clear();
 }
 
 namespace detail {
@@ -81,6 +98,12 @@ bool syncFails()
     if (syncsLeft == 0) return true;
     --syncsLeft;
     return false;
+}
+
+void passFaultPoint(const char* name)
+{
+    const auto hook = hooks().find(name);
+    if (hook != hooks().end()) hook->second();
 }
 
 }  // namespace detail

@@ -36,6 +36,7 @@ SampleTree::~SampleTree()
 {
     std::error_code ignored;
     if (!root_.empty()) fs::remove_all(root_, ignored);
+    if (!root_.empty()) fs::remove_all(root_ + ".state", ignored);
 }
 
 void SampleTree::write(const std::string& relative, const std::string& bytes) const
@@ -71,7 +72,9 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     const std::string out = setup.output.empty() ? root_ + ".out" : setup.output;
     std::ofstream(in, std::ios::binary | std::ios::trunc) << setup.input;
 
-    std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent", "LC_ALL=C"};
+    // The journal of rewrites goes beside the tree, not to the user's own state folder.
+    std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent", "LC_ALL=C",
+                                    "XDG_STATE_HOME=" + root_ + ".state"};
     env.insert(env.end(), setup.env.begin(), setup.env.end());
     std::vector<char*> argv, envp;
     std::string program = KORVEX_BINARY;

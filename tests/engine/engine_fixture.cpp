@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "engine/state_folder.h"
 
 int RecordingUi::clickedSetup()
 {
@@ -40,6 +41,11 @@ std::vector<std::string> outputLines()
 
 void EngineTest::SetUp()
 {
+    // The journal of rewrites goes to a state folder of the test's own, beside the drive.
+    stateHome = root.string() + ".state";
+    std::filesystem::create_directories(stateHome);
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    forgetStateFolder();
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngineState();
     setUiPort(&ui);
@@ -48,6 +54,9 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     resetEngineState();
+    std::error_code ignored;
+    std::filesystem::remove_all(stateHome, ignored);
+    forgetStateFolder();
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const

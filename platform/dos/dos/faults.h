@@ -25,7 +25,17 @@ void failRename(bool on);
 // the host may or may not be on it). A negative value turns it off.
 void failSyncsAfter(int count);
 
-// All faults off.
+// Named points of the file services where a test can step in: the hook runs
+// when the services pass the point (a kill there, a name swapped there). One
+// hook per name; nullptr removes it. The points:
+//   "overwrite.begin"    a file is about to be written over in place (nothing written yet)
+//   "overwrite.half"     about half of its pages are written
+//   "overwrite.written"  every page is written, the file not yet cut to its new length
+//   "overwrite.cut"      cut to length, not yet on the disk
+using FaultHook = void (*)();
+void atFaultPoint(const char* name, FaultHook hook);
+
+// All faults off (hooks included).
 void clearFaults();
 
 }  // namespace dos
