@@ -132,7 +132,8 @@ bool journalOpen()
     const StateFolder& folder = stateFolder();
     if (folder.path.empty()) return false;
     const long long stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    journal.path = folder.path + "/rewrite-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + journalSuffix;
+    journal.path =
+        folder.path + "/rewrite-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + journalSuffix;
     journal.file = dos::HostFile(journal.path, dos::HostFile::Mode::createPrivate);
     if (!journal.file.isOpen() || !journal.file.tryLock()) {
         journal.file = dos::HostFile();
@@ -154,16 +155,17 @@ int journalCopyBack(const CopyBackEntry& e)
     if (!journalOpen()) return -1;
     char cut[12];
     std::snprintf(cut, sizeof cut, "%08x", e.originalCut);
-    return journal.file.append(journalLine({"C", idField(e.targetId), idField(e.workId), printField(e.original),
-                                            printField(e.rewrite), cut, escaped(e.target), escaped(e.work),
-                                            pagesField(e.originalPages)}),
+    return journal.file.append(journalLine({"C", idField(e.targetId), idField(e.workId),
+                                            printField(e.original), printField(e.rewrite), cut,
+                                            escaped(e.target), escaped(e.work), pagesField(e.originalPages)}),
                                true);
 }
 
 void journalDone(const std::string& work)
 {
     if (!journal.file.isOpen()) return;
-    if (journal.file.append(journalLine({"D", escaped(work)}), false) == 0 && journal.pending > 0) --journal.pending;
+    if (journal.file.append(journalLine({"D", escaped(work)}), false) == 0 && journal.pending > 0)
+        --journal.pending;
 }
 
 void endJournal()
@@ -221,14 +223,16 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
         if (!differs) {
             long same = 0;
             const long both = std::min(tGot, nGot);
-            while (same < both && t[static_cast<std::size_t>(same)] == n[static_cast<std::size_t>(same)]) ++same;
+            while (same < both && t[static_cast<std::size_t>(same)] == n[static_cast<std::size_t>(same)])
+                ++same;
             common += same;
             differs = same < page;
         }
         if (at < tLen && at < oLen) {
             const std::size_t index = static_cast<std::size_t>(at / page);
             pageIsOriginal.push_back(index < e.originalPages.size() &&
-                                     pageHash(t.data(), static_cast<std::size_t>(tGot)) == e.originalPages[index]);
+                                     pageHash(t.data(), static_cast<std::size_t>(tGot)) ==
+                                         e.originalPages[index]);
         }
         if (nLen < oLen && at / page == nLen / page && at < tLen) {
             const long from = static_cast<long>(nLen - at);
@@ -247,7 +251,8 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
     while (m > 0 && pageIsOriginal[static_cast<std::size_t>(m - 1)]) --m;
     if (m * page <= std::min(common, nLen)) return TargetState::torn;
     // The whole rewrite, the original's tail after it: not yet cut to length.
-    if (nLen < oLen && common >= nLen && cutHash == e.originalCut && m <= nLen / page + 1) return TargetState::torn;
+    if (nLen < oLen && common >= nLen && cutHash == e.originalCut && m <= nLen / page + 1)
+        return TargetState::torn;
     return TargetState::changed;
 }
 
@@ -320,17 +325,20 @@ bool finishCopyBack(const CopyBackEntry& e, int& problems)
         FingerprintBuilder print;
         std::vector<char> block(65536);
         long long at = 0;
-        for (long got; target.isOpen() && (got = target.readAt(block.data(), static_cast<long>(block.size()), at)) > 0;
+        for (long got;
+             target.isOpen() && (got = target.readAt(block.data(), static_cast<long>(block.size()), at)) > 0;
              at += got)
             print.add(block.data(), static_cast<std::size_t>(got));
         if (target.isOpen() && print.result() == e.rewrite) return true;
-        say(" The interrupted update of " + name + " cannot be completed: its work file " + e.work + " is gone");
+        say(" The interrupted update of " + name + " cannot be completed: its work file " + e.work +
+            " is gone");
         ++problems;
         return true;
     }
     dos::HostFile target(e.target, dos::HostFile::Mode::readWrite);
     if (!target.isOpen() || target.id(&id) != 0 || id != e.targetId) {
-        say(" The interrupted update of " + name + " was not completed: the file is not there any more; its new text is kept in " + e.work);
+        say(" The interrupted update of " + name +
+            " was not completed: the file is not there any more; its new text is kept in " + e.work);
         ++problems;
         return true;
     }
@@ -338,17 +346,20 @@ bool finishCopyBack(const CopyBackEntry& e, int& problems)
     case TargetState::finished: break;
     case TargetState::torn:
         if (target.overwriteFrom(work) != 0) {
-            say(" The interrupted update of " + name + " could not be completed: its new text is kept in " + e.work);
+            say(" The interrupted update of " + name + " could not be completed: its new text is kept in " +
+                e.work);
             ++problems;
             return false;  // tried again at the next start
         }
         break;
     case TargetState::changed:
-        say(" The interrupted update of " + name + " was not completed: the file was changed since; its new text is kept in " + e.work);
+        say(" The interrupted update of " + name +
+            " was not completed: the file was changed since; its new text is kept in " + e.work);
         ++problems;
         return true;
     case TargetState::unreadable:
-        say(" The interrupted update of " + name + " could not be checked: its new text is kept in " + e.work);
+        say(" The interrupted update of " + name + " could not be checked: its new text is kept in " +
+            e.work);
         ++problems;
         return false;
     }

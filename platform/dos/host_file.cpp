@@ -83,7 +83,8 @@ int HostFile::append(const std::string& bytes, bool sync)
     if (end < 0) return fail(Error::writeFault);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail(n < 0 && errno != ENOSPC ? Error::writeFault : Error::diskFull);
         done += static_cast<std::size_t>(n);
@@ -171,7 +172,8 @@ std::vector<std::string> folderNames(const std::string& folder)
 int hostFileId(const std::string& path, FileId* id)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
+    if (::lstat(path.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
     if (!S_ISREG(st.st_mode)) return fail(Error::accessDenied);
     if (id) *id = idOf(st);
     return 0;
