@@ -38,7 +38,7 @@ std::string manyLines(const char* word, int count)
 TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
 {
     const std::string original = manyLines("cat", 3000);  // several pages
-    const std::string rewrite = manyLines("do", 3000);      // shorter: the file is cut at the end
+    const std::string rewrite = manyLines("do", 3000);    // shorter: the file is cut at the end
     writeFile("A.TXT", original);
     writeFile("KORVEXW.000", "the user's own");  // never touched
     const pid_t child = fork();
@@ -62,7 +62,8 @@ TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, InterruptedRewrite,
-                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written", "overwrite.cut"),
+                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written",
+                                           "overwrite.cut"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(name.find('.') + 1);
@@ -107,9 +108,10 @@ TEST_F(InterruptedRewrite, AFileChangedAfterTheCrashIsLeftAloneAndNamed)
     EXPECT_EQ(readFile("A.TXT"), "saved by the user after the crash\n");
     EXPECT_EQ(readFile("KORVEXW.000"), manyLines("dog", 3000));
     run("A.TXT", "nothing");
-    EXPECT_EQ(outputLines().front(), " The interrupted update of " + host("A.TXT").string() +
-                                         " was not completed: the file was changed since; its new text is kept in " +
-                                         host("KORVEXW.000").string());
+    EXPECT_EQ(outputLines().front(),
+              " The interrupted update of " + host("A.TXT").string() +
+                  " was not completed: the file was changed since; its new text is kept in " +
+                  host("KORVEXW.000").string());
 }
 
 TEST_F(InterruptedRewrite, ALiveRunsJournalIsNotTakenUp)
