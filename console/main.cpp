@@ -14,6 +14,7 @@
 #include "drive_setting.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv)
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
     outlist.setKeepLines(false);
+    // What a killed run left is put right first; the run lists what was found.
+    recoverInterruptedUpdates();
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());
 
     // The options given override the settings file's start values.
@@ -185,8 +188,10 @@ int main(int argc, char** argv)
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     int status = runhits > 0 ? matched : nothingMatched;
-    // A folder left out is an error, as grep counts a folder it could not read.
-    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0) status = failed;
+    // A folder left out is an error, as grep counts a folder it could not read; so is a file
+    // that should have been changed and was not, or one not searched to its end.
+    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0 || notupdated > 0 || cutshort > 0)
+        status = failed;
     if (ui.interrupted()) {
         std::fputs("korvex: interrupted\n", stderr);
         status = interrupted;

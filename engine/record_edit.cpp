@@ -6,7 +6,9 @@
 #include "dos/files.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
+#include "engine/raw_record.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 
@@ -20,6 +22,7 @@ std::int16_t delrec = 0;
 long repct = 0;
 std::int16_t title = 0;
 std::int16_t skiptonext = 0;
+std::int16_t listonly = 0;
 
 FileName wfile("KORVEXW.000");
 dos::File* newfile = nullptr;
@@ -33,6 +36,8 @@ namespace {
 bool wfcreated = false;
 // It may be the only complete copy of its file: never removed.
 bool wfkept = false;
+// Its host path, as the journal names it.
+std::string wfhost;
 
 }  // namespace
 
@@ -47,6 +52,7 @@ void resetRecordEditState()
     repct = 0;
     title = 0;
     skiptonext = 0;
+    listonly = 0;
     wfile = FileName("KORVEXW.000");
     if (newfile) dos::fclose(newfile);
     newfile = nullptr;
@@ -55,6 +61,7 @@ void resetRecordEditState()
     wferror = 0;
     wfcreated = false;
     wfkept = false;
+    wfhost.clear();
 }
 
 namespace {
@@ -80,8 +87,8 @@ HitResult processhit()
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
-    if (changefile && !delrec)
-        writework(rec, reclen);  // a failure is in wferror; the scan leaves the file alone
+    if (changefile && !delrec && !listonly)  // the record as the file holds it, its change made
+        writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));  // a failure is in wferror
     return hitDone;
 }
 
@@ -99,7 +106,7 @@ HitResult replace()
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (searching) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
+        if (searching || listonly) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
 
         if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
@@ -122,6 +129,8 @@ HitResult replace()
                 return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
+            if (changefile)
+                rawReplace(matchp, static_cast<int>(searchLength), repstr, static_cast<int>(repLength));
             {
                 const std::string record = changed + part1 + repstr + part2;
                 std::memcpy(rec, record.data(), record.size());
@@ -161,7 +170,7 @@ WorkResult openwork()
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
-        newfile = dos::fopen(wfile.spec, "wxt");
+        newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;
         if (!newfile && wfnum >= workFileNames) {
             char message[lineRoom];
@@ -173,6 +182,9 @@ WorkResult openwork()
     }
     wfopen = 1;
     wfcreated = true;
+    dos::FileId id;
+    if (dos::hostPathOf(newfile, wfhost) == 0 && dos::fileIdOf(newfile, &id) == 0)
+        journalWorkFile(wfhost, id);
     return workDone;
 }
 
@@ -189,11 +201,8 @@ WorkResult writework(const char* text, int len)
 WorkResult finishwork()
 {
     if (!newfile) return wferror ? workFailed : workDone;
-    const bool synced = dos::fsync(newfile) == 0;
-    const bool closed = dos::fclose(newfile) == 0;
-    newfile = nullptr;
+    if (dos::fsync(newfile) != 0) wferror = 1;
     wfopen = 0;
-    if (!synced || !closed) wferror = 1;
     return wferror ? workFailed : workDone;
 }
 
@@ -210,7 +219,7 @@ void delwork()
         newfile = nullptr;
     }
     wfopen = 0;
-    dos::remove(wfile.spec);
+    if (dos::remove(wfile.spec) == 0 && !wfhost.empty()) journalDone(wfhost);
     wfcreated = false;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_folder.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
@@ -54,6 +55,7 @@ void resetEngineState()
     resetWalkState();
     resetScanState();
     resetRecordEditState();
+    abandonJournal();
     resetResultLog();
     resetSettings();
     resetPageState();
@@ -225,6 +227,7 @@ void searchBegin()
     skippeddirs = 0;
     beginScanRun();
     totlines = 0;  // the list was emptied above
+    listRecoveryReport();
     uiPort().enterOverwrite();
     if (ignorecase) upperCase(searchstr);
 
@@ -244,6 +247,7 @@ void searchBegin()
     setcwd(initdir);
     closeFiles();
     delwork();
+    endScanRun();
     hpos = 0;
     vpos = 0;
     uiPort().exitOverwrite();

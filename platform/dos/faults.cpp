@@ -5,6 +5,8 @@
 #include "fault_state.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 
 namespace dos {
@@ -16,7 +18,22 @@ bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
 std::function<void(const char*)> chdirHook;
+
+std::map<std::string, FaultHook>& hooks()
+{
+    static std::map<std::string, FaultHook> armed;
+    return armed;
+}
 }  // namespace
+
+void atFaultPoint(const char* name, FaultHook hook)
+{
+    if (!name) return;
+    if (hook)
+        hooks()[name] = hook;
+    else
+        hooks().erase(name);
+}
 
 void failWritesAfter(long long bytes)
 {
@@ -52,6 +69,7 @@ void clearFaults()
     removeFault = false;
     renameFault = false;
     syncsLeft = -1;
+    hooks().clear();
 }
 
 namespace detail {
@@ -94,6 +112,12 @@ bool syncFails()
 void beforeChdir(const char* path)
 {
     if (chdirHook) chdirHook(path);
+}
+
+void passFaultPoint(const char* name)
+{
+    const auto hook = hooks().find(name);
+    if (hook != hooks().end()) hook->second();
 }
 
 }  // namespace detail

@@ -147,7 +147,7 @@ TEST_F(KorvexOutput, CtrlCAtAQuestionStopsCleanlyWithStatus130)
     EXPECT_NE(r.err.find("korvex: interrupted\n"), std::string::npos) << r.err;
     const std::string c = tree.read("q/c.txt"), d = tree.read("q/d.txt");
     // Which of the two the walk takes first is the folder's order.
-    EXPECT_TRUE((c == "Q\r\n" && d == "abc\n") || (c == "abc\n" && d == "Q\r\n")) << c << d;
+    EXPECT_TRUE((c == "Q\n" && d == "abc\n") || (c == "abc\n" && d == "Q\n")) << c << d;
     for (const auto& name : tree.list("q")) EXPECT_EQ(name.rfind("KORVEXW.", 0), std::string::npos) << name;
 }
 

@@ -61,7 +61,7 @@ TEST_F(KorvexSettings, EachNoFormSwitchesOffWhatTheSettingsFileSwitchedOn)
          {"-y"},
          "abc",
          "--no-delete",
-         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "none\r\n"); },
+         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "none\n"); },
          [&](const KorvexRun& r) {
              EXPECT_EQ(tree.read("a.txt"), original);
              EXPECT_NE(r.out.find("-- a.txt contains 2 matching records."), std::string::npos);
@@ -71,7 +71,7 @@ TEST_F(KorvexSettings, EachNoFormSwitchesOffWhatTheSettingsFileSwitchedOn)
          "abc",
          "--no-test",
          [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), original); },
-         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "Q\r\nxQx\r\nnone\r\n"); }},
+         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "Q\nxQx\nnone\n"); }},
         {"RECURSESUBDIRECTORIESOPT=Y",
          {},
          "abc",

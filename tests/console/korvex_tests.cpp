@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "korvex_process.h"
@@ -213,13 +214,13 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange)
         int status;
     };
     const Case cases[] = {
-        {"y\nn\ny\n", "one dog two cat\r\nthree dog\r\n", 0},
-        {"Yes\n\nY\n", "one dog two cat\r\nthree dog\r\n", 0},  // an empty line answers No
-        {"y\nx\n", "one dog two cat\r\nthree cat\r\n", 0},      // next file: the rest unchanged
-        {"n\nx\n", original, 0},                                // nothing replaced: not rewritten
-        {"y\nc\n", original, 0},                                // cancel: this file keeps its old text
-        {"y\n", original, 0},                                   // end of input cancels
-        {"what\ny\ny\ny\n", "one dog two dog\r\nthree dog\r\n", 0},
+        {"y\nn\ny\n", "one dog two cat\nthree dog\n", 0},
+        {"Yes\n\nY\n", "one dog two cat\nthree dog\n", 0},  // an empty line answers No
+        {"y\nx\n", "one dog two cat\nthree cat\n", 0},      // next file: the rest unchanged
+        {"n\nx\n", original, 0},                            // nothing replaced: not rewritten
+        {"y\nc\n", original, 0},                            // cancel: this file keeps its old text
+        {"y\n", original, 0},                               // end of input cancels
+        {"what\ny\ny\ny\n", "one dog two dog\nthree dog\n", 0},
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
@@ -257,7 +258,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
     const std::string ask = "Yes (y), No (n), Next File (x), Cancel (c), Help (?): ";
     EXPECT_EQ(r.err.rfind(ask + "?\n  y  make this change\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(ask + "y\n" + ask + "n\n"), std::string::npos) << r.err;
-    EXPECT_EQ(tree.read("a.txt"), "one dog two cat\r\n");
+    EXPECT_EQ(tree.read("a.txt"), "one dog two cat\n");
 }
 
 TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
@@ -270,8 +271,8 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
     };
     const std::string original = "keep\ngone abc\nkeep too\n";
     const Case cases[] = {
-        {{"-d", "-y"}, "abc", "", "keep\r\nkeep too\r\n", "--    1 records deleted. --"},
-        {{"-y"}, "abc", "x~ty", "keep\r\ngone x\ty\r\nkeep too\r\n", "--    1 strings replaced. --"},
+        {{"-d", "-y"}, "abc", "", "keep\nkeep too\n", "--    1 records deleted. --"},
+        {{"-y"}, "abc", "x~ty", "keep\ngone x\ty\nkeep too\n", "--    1 strings replaced. --"},
         {{"-t", "-y"}, "abc", "xyz", original, "--    1 strings would have been replaced. TEST MODE --"},
         {{"-t", "-d", "-y"}, "abc", "", original, "--    1 records would have been deleted. TEST MODE --"},
         {{"-i", "-n"}, "GONE", "", original, tree.host("a.txt") + "\n"},
@@ -297,8 +298,8 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
     const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "--replace=ABC"}, full);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("korvex: write error: No space left on device\n"), std::string::npos) << r.err;
-    EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
-    EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");
+    EXPECT_EQ(tree.read("a.txt"), "ABC\nxABCx\nnone\n");
+    EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\n");
     expectNoWorkFile(tree);
     expectNoWorkFile(tree, "sub");
 }
@@ -350,3 +351,82 @@ TEST_F(KorvexTest, AttributesNameFilesAsTheTextDoes)
 }
 
 }  // namespace
+
+// A file that should have been updated and was not makes the run fail, also
+// when other files matched and were changed; its summary claims no change.
+TEST(KorvexFailures, EveryFileNotUpdatedMakesTheRunFail)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool readOnly;
+        std::vector<std::string> args;
+        std::string line;     // the problem line, on standard error ({A}: a.txt's host path)
+        std::string summary;  // the file's count line
+    };
+    const std::string longLine(600, 'x');
+    const Case cases[] = {
+        {"read-only", "cat\n", true, {"-y"}, " Unable to update {A}: it is read-only", ""},
+        {"a line too long",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {"-y"},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         "--    0 strings replaced. --"},
+        {"a line too long, in test mode",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {"-y", "-t"},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         "--    1 strings would have been replaced. TEST MODE --"},
+        {"a line too long, listing",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleTree tree;
+        tree.write("a.txt", c.bytes);
+        tree.write("b.txt", "cat\n");
+        if (c.readOnly) chmod(tree.host("a.txt").c_str(), 0444);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {tree.host("*.txt"), "cat"});
+        if (c.what != std::string("a line too long, listing")) args.insert(args.begin(), "--replace=dog");
+        const KorvexRun r = tree.run(args);
+        EXPECT_EQ(r.status, 2);
+        std::string line = c.line;
+        line.replace(line.find("{A}"), 3, tree.host("a.txt"));
+        EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+        if (!c.summary.empty()) {
+            EXPECT_NE(r.out.find("-- a.txt contains 1 matching record.\n" + c.summary + "\n"),
+                      std::string::npos)
+                << r.out;
+        }
+        const bool changes = c.args.size() == 1;
+        EXPECT_EQ(tree.read("b.txt"), changes ? "dog\n" : "cat\n");  // the other file matched
+        EXPECT_EQ(tree.read("a.txt"), c.bytes);
+    }
+}
+
+TEST(KorvexFailures, WithoutAJournalNoWorkFileIsTakenForOurs)
+{
+    SampleTree tree;
+    std::string original, rewrite;
+    for (int i = 0; i < 3000; ++i) {
+        original += "cat " + std::to_string(i) + "\n";
+        rewrite += "dog " + std::to_string(i) + "\n";
+    }
+    tree.write("a.txt", original);
+    // A copy back cut short: the rewrite's first page, then the original; the
+    // journal of the dead run names the work file.
+    tree.write("a.txt", rewrite.substr(0, 4096) + original.substr(4096));
+    tree.write("KORVEXW.000", rewrite);
+    const KorvexRun clean = tree.run({tree.host("*.txt"), "zzz"});
+    EXPECT_EQ(clean.status, 1);
+    EXPECT_EQ(tree.read("a.txt"),
+              rewrite.substr(0, 4096) + original.substr(4096));  // no journal: nothing is ours
+    EXPECT_TRUE(tree.exists("KORVEXW.000"));
+}

@@ -26,7 +26,7 @@ TEST_F(Confirmation, YesThenNo)
     writeFile("A.TXT", "one cat two cat\n");
     answer("YN");
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "one dog two cat\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "one dog two cat\n");
     EXPECT_EQ(outputLines(),
               (std::vector<std::string>{
                   onDrive("**** File {C}/A.TXT ****"), "one cat two cat", question, "one dog two cat",
@@ -50,7 +50,7 @@ TEST_F(Confirmation, NextFileKeepsEarlierChangesAndCopiesTheRest)
     writeFile("B.TXT", "a\n");
     answer("YXN");
     run("*.TXT", "a", "b");
-    EXPECT_EQ(readFile("A.TXT"), "b1\r\na2\r\na3\r\na4\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "b1\na2\na3\na4\n");
     EXPECT_EQ(readFile("B.TXT"), "a\n");
     EXPECT_EQ(ui.asked.size(), 3u);
     EXPECT_TRUE(listed("-- A.TXT contains 2 matching records."));
@@ -65,7 +65,7 @@ TEST_F(Confirmation, CancelLeavesTheCurrentFileAndKeepsEarlierOnes)
     writeFile("C.TXT", "cat\n");
     answer("YYC");
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\ncat\n");
     EXPECT_EQ(readFile("C.TXT"), "cat\n");
     EXPECT_FALSE(exists("KORVEXW.000"));
@@ -86,7 +86,7 @@ TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
                                         question, "dog", "Replaced.", "-- A.TXT contains 1 matching record.",
                                         "--    1 strings replaced. --", " ", "No more files.",
                                         "1 file(s) examined."}));
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
 }
 
 TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
@@ -150,7 +150,7 @@ TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
     y = 1;
     run("*.TXT", "cat", "dogdog");  // 578 + 6 + line feed = 585
     EXPECT_TRUE(ui.errors.empty());
-    EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\n");
 }
 
 TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
@@ -173,7 +173,7 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
     outlist.setLimit(5);  // A's summary is refused
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
     EXPECT_EQ(files, 1);
 }

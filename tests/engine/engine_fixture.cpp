@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "engine/state_folder.h"
 
 int RecordingUi::clickedSetup()
 {
@@ -43,6 +44,11 @@ void EngineTest::SetUp()
 {
     // The user's own settings never reach a test.
     setenv("XDG_CONFIG_HOME", (root / "XDG").c_str(), 1);
+    // The journal of rewrites goes to a state folder of the test's own, beside the drive.
+    stateHome = root.string() + ".state";
+    std::filesystem::create_directories(stateHome);
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    forgetStateFolder();
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngineState();
     setUiPort(&ui);
@@ -51,6 +57,9 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     resetEngineState();
+    std::error_code ignored;
+    std::filesystem::remove_all(stateHome, ignored);
+    forgetStateFolder();
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const

@@ -77,5 +77,6 @@ protected:
 
     dos_testing::TempDrive drive;
     std::filesystem::path root{drive.root()};
+    std::string stateHome;  // XDG_STATE_HOME while the test runs
     RecordingUi ui;
 };

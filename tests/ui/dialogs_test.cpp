@@ -353,8 +353,8 @@ private slots:
         const Qt::WindowFlags frame =
             Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
         const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
-        for (const rc::ResourceId id : {rc::ResourceId(501), rc::ResourceId(503), rc::ResourceId(505),
-                                        rc::ResourceId(QStringLiteral("Print"))}) {
+        for (const rc::ResourceId& id : {rc::ResourceId(501), rc::ResourceId(503), rc::ResourceId(505),
+                                         rc::ResourceId(QStringLiteral("Print"))}) {
             zFormDialog dialog(mWin, id);
             QVERIFY2(dialog.valid(), qPrintable(id.toString()));
             QVERIFY2(dialog.windowFlags().testFlags(frame), qPrintable(id.toString()));

@@ -33,7 +33,17 @@ void failSyncsAfter(int count);
 // turns it off.
 void onChdir(std::function<void(const char* path)> hook);
 
-// All faults off.
+// Named points of the file services where a test can step in: the hook runs
+// when the services pass the point (a kill there, a name swapped there). One
+// hook per name; nullptr removes it. The points:
+//   "overwrite.begin"    a file is about to be written over in place (nothing written yet)
+//   "overwrite.half"     about half of its pages are written
+//   "overwrite.written"  every page is written, the file not yet cut to its new length
+//   "overwrite.cut"      cut to length, not yet on the disk
+using FaultHook = void (*)();
+void atFaultPoint(const char* name, FaultHook hook);
+
+// All faults off (hooks included).
 void clearFaults();
 
 }  // namespace dos
