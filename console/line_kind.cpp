@@ -15,6 +15,15 @@ bool countOfFilesExamined(std::string_view text)
     return digits > 0 && text.substr(digits).starts_with(" file(s) examined.");
 }
 
+// How the lines about a file or folder the run could not deal with start.
+constexpr std::string_view problemStarts[] = {
+    " Unable to ",                  // a file not opened, read or updated
+    " Its full text is kept in ",   // where the text of a file left cut is
+    " Cannot search ",              // a folder left out
+    " Line ",                       // a line too long: the rest of its file was not searched
+    " The interrupted update of ",  // what the start found of a run that was killed
+};
+
 }  // namespace
 
 LineKind lineKind(const MyString& line)
@@ -22,7 +31,7 @@ LineKind lineKind(const MyString& line)
     if (line.cdisp1 >= 0) return LineKind::record;
     const std::string_view text(line.buf ? line.buf : "");
     if (text == "No more files." || countOfFilesExamined(text)) return LineKind::closing;
-    if (text.starts_with(" Unable to ") || text.starts_with(" Its full text is kept in "))
-        return LineKind::problem;
+    for (const std::string_view start : problemStarts)
+        if (text.starts_with(start)) return LineKind::problem;
     return LineKind::found;
 }

@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include "console_ui.h"
+#include "dos_view_help.h"
 #include "drive_setting.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
-#include "engine/undo_restore.h"
+#include "engine/shown_name.h"
+#include "engine/undo_command.h"
 #include "options.h"
 #include "path_argument.h"
 #include "terminal_colors.h"
@@ -109,6 +112,7 @@ int printHelp(const ConsoleOptions& options)
     const SettingsSource source = settingsSource(options);
     std::fputs(usageLine, stdout);
     std::fputs(helpText, stdout);
+    std::fputs(dosViewHelp, stdout);
     if (options.settings == SettingsChoice::none)
         std::fputs("Settings file: none (--no-settings).\n", stdout);
     else if (!source.file.empty())
@@ -172,6 +176,8 @@ int main(int argc, char** argv)
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
     outlist.setKeepLines(false);
+    // What a killed run left is put right first; the run lists what was found.
+    recoverInterruptedUpdates();
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());
     if (options.undo || options.runs) return undoOrList(options, streams);
 
@@ -182,10 +188,10 @@ int main(int argc, char** argv)
     applyFlag(options.testMode, testmode);
     applyFlag(options.recurse, recurse);
     applyFlag(options.namesOnly, names);
+    applyFlag(options.dosNames, dosnames);
     if (options.null && !names) return usageError("-0 (--null) goes with -n (--names-only)");
-    std::string path;
-    if (!dosPathArgument(options.path, path, error)) return usageError(error);
-    if (!setText(kvwpath, path)) return usageError("PATH is longer than 80 characters in DOS form: " + path);
+    // After dosnames: with DOS names shown, a host path is not given a drive of its own.
+    if (!setPathArgument(options.path, error)) return usageError(error);
     if (!setText(kvwsearch, options.search)) return usageError("SEARCH is longer than 512 characters");
     if (!setText(kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
@@ -199,7 +205,10 @@ int main(int argc, char** argv)
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     int status = runhits > 0 ? matched : nothingMatched;
-    if (ui.sawError() || ui.outputError() != 0) status = failed;
+    // A folder left out is an error, as grep counts a folder it could not read; so is a file
+    // that should have been changed and was not, or one not searched to its end.
+    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0 || notupdated > 0 || cutshort > 0)
+        status = failed;
     if (ui.interrupted()) {
         std::fputs("korvex: interrupted\n", stderr);
         status = interrupted;

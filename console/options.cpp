@@ -4,8 +4,8 @@
 #include <getopt.h>
 #include <vector>
 
-const char* const usageLine =
-    "usage: korvex [OPTIONS] PATH SEARCH   or   korvex --undo[=N] [--test] | --runs\n";
+const char* const usageLine = "usage: korvex [OPTIONS] PATH SEARCH\n"
+                              "       korvex --undo[=N] [--test]  |  korvex --runs\n";
 
 const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
@@ -19,6 +19,7 @@ const char* const helpText =
     "  -n, --names-only    list only the names of the files that hold SEARCH\n"
     "  -0, --null          with -n, end each name with a NUL byte instead of a line feed\n"
     "      --line-number   start each listed line with its line number and a colon\n"
+    "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as: color1 cdisp1 color2 cdisp2 color3 text\n"
     "      --settings=FILE read this settings file alone;  --no-settings  read none\n"
@@ -31,8 +32,7 @@ const char* const helpText =
     "In SEARCH and TEXT: \"...\" keeps blanks at the end; ~t tab, ~n line feed, ~r CR,\n"
     "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
-    "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data' (the default:\n"
-    "C: is /); a DOS folder name holds at most 66 characters, drive included.\n"
+    "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
     "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
 
@@ -48,6 +48,8 @@ enum : int {
     noTest,
     noRecurse,
     noNamesOnly,
+    dosNames,
+    noDosNames,
     noNull,
     lineNumber,
     noLineNumber,
@@ -74,6 +76,8 @@ const option longOptions[] = {
     {"no-recurse", no_argument, nullptr, noRecurse},
     {"names-only", no_argument, nullptr, 'n'},
     {"no-names-only", no_argument, nullptr, noNamesOnly},
+    {"dos-names", no_argument, nullptr, dosNames},
+    {"no-dos-names", no_argument, nullptr, noDosNames},
     {"null", no_argument, nullptr, '0'},
     {"no-null", no_argument, nullptr, noNull},
     {"line-number", no_argument, nullptr, lineNumber},
@@ -207,6 +211,8 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noRecurse: options.recurse = false; break;
         case 'n': options.namesOnly = true; break;
         case noNamesOnly: options.namesOnly = false; break;
+        case dosNames: options.dosNames = true; break;
+        case noDosNames: options.dosNames = false; break;
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
         case lineNumber: options.lineNumbers = true; break;

@@ -1,9 +1,14 @@
 #include "path_argument.h"
 
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dos/paths.h"
+#include "engine/search_run.h"
+#include "engine/shown_name.h"
 
 namespace {
 
@@ -42,5 +47,32 @@ bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string
         if (dosPath.empty() || dosPath.back() != '\\') dosPath += '\\';
         dosPath += "*.*";
     }
+    return true;
+}
+
+bool setPathArgument(const std::string& typed, std::string& error)
+{
+    std::string path = typed;
+    longpath.clear();
+    const bool dosForm = namesDrive(typed) || typed.find('\\') != std::string::npos;
+    if (dosnames || dosForm || typed.empty()) {
+        if (!dosPathArgument(typed, path, error)) return false;
+    } else {
+        if (path[0] != '/') {
+            char cwd[PATH_MAX];
+            if (!::getcwd(cwd, sizeof cwd)) {
+                error = typed + ": the working folder cannot be named";
+                return false;
+            }
+            path = std::string(cwd) + "/" + path;
+        }
+        longpath = path;  // a host path may be of any length
+        return true;
+    }
+    if (path.size() >= sizeof kvwpath || path.find('\0') != std::string::npos) {
+        error = "PATH is longer than 80 characters in DOS form: " + path;
+        return false;
+    }
+    std::memcpy(kvwpath, path.c_str(), path.size() + 1);
     return true;
 }

@@ -1,4 +1,4 @@
-// PATH as the user typed it, in the DOS form the engine searches.
+// PATH as the user typed it, in the form the engine searches.
 #pragma once
 
 #include <string>
@@ -10,3 +10,11 @@
 // through the drive table. Returns false, with the reason in error, for a host
 // path outside every drive or without a DOS name.
 bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error);
+
+// Gives the engine PATH to search (kvwpath, or longpath for a host path). A DOS
+// path passes as typed. With DOS names shown (dosnames) everything else is
+// turned into its DOS form, as dosPathArgument does, so that a run is exactly
+// the old program's; otherwise it is a host path (relative ones to the working
+// folder) whose folder the engine searches as a drive of its own. Returns false,
+// with the reason in error, when PATH cannot be searched.
+bool setPathArgument(const std::string& typed, std::string& error);

@@ -8,4 +8,5 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "engine/shown_name.h"
 #include "engine/ui_port.h"

@@ -7,11 +7,18 @@
 #include <set>
 #include <string>
 
+#include "dos/error.h"
 #include "dos/files.h"
+#include "dos/host_file.h"
+#include "dos/paths.h"
 #include "engine/page_state.h"
+#include "engine/raw_record.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
+#include "engine/undo_record.h"
 #include "utils/fileops.h"
 
 FileName mfile;
@@ -21,8 +28,19 @@ int reclen = 0;
 long recno = 0;
 int matchp = -1;
 long runhits = 0;
+long notupdated = 0;
+long cutshort = 0;
 
 namespace {
+
+// In a rewriting run, the file being rewritten, open once for reading and
+// writing in binary: it is judged, read, checked and written through this one
+// descriptor, never by its name again.
+dos::File* editfile = nullptr;
+
+// The real host path of the folder the run searches, for the rule that a
+// rewrite never reaches through a link out of it.
+std::string startFolder;
 
 // The files a rewriting run has opened. Links can lead to one file under several
 // names; changing it a second time would apply each replacement to its own result.
@@ -52,7 +70,6 @@ Read readRecord()
 {
     int length = 0;
     if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
-    ++recno;
     if (length > 0 && rec[length - 1] == '\n') {
         reclen = length;
         return Read::record;
@@ -64,74 +81,128 @@ Read readRecord()
     return Read::record;
 }
 
-// Tells that a file could not be rewritten in full and where its whole text is.
-ReportResult keptIn(const char* file, const char* work)
+// Tells that the file was not updated, and why; counts it.
+ReportResult notUpdated(const char* file, const char* why)
 {
+    ++notupdated;
+    repct = 0;  // the summary claims no change that did not reach the disk
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to update %s", file);
-    if (infoline(line) == lineRefused) return reportOutOfMemory;
-    std::snprintf(line, sizeof line, " Its full text is kept in %s", work);
+    std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+}
+
+// Tells that a file could not be rewritten in full and where its whole text is.
+ReportResult keptIn(const char* file, const char* work, const char* why)
+{
+    if (notUpdated(file, why) == reportOutOfMemory) return reportOutOfMemory;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
 // A file copied back whose data is on its way to the disk while the run goes
 // on. Its work file stays until the data is there: a crash a moment later must
-// not leave a cut file and no copy.
+// not leave a cut file and no copy. The journal names it until then.
 struct Settling {
     dos::File* file = nullptr;  // the file, open for the sync
     std::string spec;
     std::string workSpec;
+    std::string workHost;
 };
 Settling settling;
 
-// The work file has been finished; puts it over the file when that is safe.
-// complete: the second pass read the whole text and every write succeeded;
-// otherwise readFailed says whether a read of the file was the cause.
-ReportResult copyBack(bool complete, bool readFailed, const FileFingerprint& seen)
+// Why a disk failure happened, for the reason in a line.
+std::string diskReason(const char* what)
 {
-    if (!complete) {
-        // The file is still whole: the unfinished work file goes, the file stays.
+    std::string reason = what;
+    reason += " (";
+    reason += dos::errorText(dos::doserrno());
+    reason += ")";
+    return reason;
+}
+
+// Reads the whole file through the stream from its start: its fingerprint,
+// page by page as recovery checks it, cut at the rewrite's length.
+FingerprintBuilder measure(dos::File* file, long long cut)
+{
+    FingerprintBuilder print(true, cut);
+    dos::rewind(file);
+    char block[8192];
+    std::size_t got;
+    while ((got = dos::fread(block, 1, sizeof block, file)) > 0) print.add(block, got);
+    print.finish();
+    if (dos::ferror(file)) return FingerprintBuilder();
+    return print;
+}
+
+// Says once in the list why the run cannot be undone, when it cannot.
+ReportResult tellUndoProblem()
+{
+    const std::string problem = undoProblemOnce();
+    if (problem.empty()) return reported;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " %s", problem.c_str());
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+}
+
+// The work file has been finished; puts it over the file when that is safe.
+// seen: the bytes the work file was made from.
+ReportResult copyBack(const FileFingerprint& seen)
+{
+    dos::File* work = newfile;
+    const long long newLength = dos::ftell(work);
+    FingerprintBuilder now = measure(editfile, newLength);
+    if (now.result().size < 0 || now.result() != seen) {
+        // Another program changed the file since it was read: the work file
+        // would put back the old text and lose that change.
         delwork();
-        return accessErr(readFailed ? "read" : "update");
+        return notUpdated(mfile.spec, "it was changed by another program");
     }
-    if (fingerprint(mfile.spec) != seen) {
-        // Another program changed the file since the second pass read it: the
-        // work file would put back the old text and lose that change.
+    // The name must still lead to the file that was read: one put in its
+    // place (or a link to somewhere else) is not what was checked.
+    dos::FileId id, named;
+    if (dos::fileIdOf(editfile, &id) != 0 || dos::fileId(mfile.spec, &named) != 0 || id != named) {
         delwork();
-        return accessErr("update");
+        return notUpdated(mfile.spec, "it was replaced by another file");
     }
-    // From the moment the file is cut the work file may be its only complete copy.
+    CopyBackEntry entry;
+    entry.targetId = id;
+    entry.original = now.result();
+    entry.originalPages = now.pageHashes();
+    entry.originalCut = now.cutHash();
+    entry.rewrite = measure(work, -1).result();
+    if (entry.rewrite.size != newLength) {
+        delwork();
+        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
+    }
+    dos::hostPathOf(editfile, entry.target);
+    dos::hostPathOf(work, entry.work);
+    dos::fileIdOf(work, &entry.workId);
+    // Before the file is touched, the record of its changes is on the disk,
+    // so that whatever happens from here on can be taken back. The run goes
+    // on when it cannot be (the list says so): the file itself is as safe.
+    if (!undoFileReady(entry.original, entry.rewrite) && tellUndoProblem() == reportOutOfMemory) {
+        delwork();
+        return reportOutOfMemory;
+    }
+    // From the moment the file is written over, the work file may be its only
+    // complete copy: the journal says so on the disk first.
+    journalCopyBack(entry);
     keepwork(true);
-    int copied = copyFile(wfile.spec, mfile.spec);
-    if (copied == 0) {
-        // The work file stays (kept) until the copy is on the disk; it goes then.
-        if (dos::File* file = dos::fopen(mfile.spec, "rb")) {
-            if (dos::fsyncbegin(file, wfile.spec) == 0) {
-                settling = Settling{file, mfile.spec, wfile.spec};
-                return reported;
-            }
-            dos::fclose(file);
-        }
-        copied = -2;
-    }
-    if (copied > 0) {
-        keepwork(false);  // the file was never touched
-        return accessErr("update");
-    }
-    // The file is only partly rewritten: the work file stays under its numbered name.
-    return keptIn(mfile.spec, wfile.spec);
+    if (dos::overwrite(editfile, work) != 0)
+        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
+    // The work file stays (kept) until the copy is on the disk; it goes then.
+    if (dos::fsyncbegin(editfile, wfile.spec) != 0)
+        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
+    settling = Settling{editfile, mfile.spec, wfile.spec, entry.work};
+    editfile = nullptr;
+    return reported;
 }
 
 // The file was not opened, for the failure reported.
 OpenResult notOpened(ReportResult report)
 {
     return report == reportOutOfMemory ? openOutOfMemory : fileSkipped;
-}
-
-// The scan of a file ends after the failure reported.
-ScanResult scanEnded(ReportResult report)
-{
-    return report == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
 }
 
 }  // namespace
@@ -144,7 +215,9 @@ ReportResult settleCopyBack()
     const bool synced = dos::fsyncend(done.file) == 0;
     dos::fclose(done.file);
     // Once the copy was on the disk its work file went, on the same thread.
-    if (!synced) return keptIn(done.spec.c_str(), done.workSpec.c_str());
+    if (!synced)
+        return keptIn(done.spec.c_str(), done.workSpec.c_str(), diskReason("the copy back failed").c_str());
+    journalDone(done.workHost);
     return reported;
 }
 
@@ -153,20 +226,36 @@ void resetScanState()
     mfile = FileName();
     if (datfile) dos::fclose(datfile);
     datfile = nullptr;
+    if (editfile) dos::fclose(editfile);
+    editfile = nullptr;
     std::memset(rec, 0, sizeof rec);
     reclen = 0;
     recno = 0;
     matchp = -1;
     runhits = 0;
+    notupdated = 0;
+    cutshort = 0;
     filesSeen.clear();
     if (settling.file) dos::fclose(settling.file);
     settling = Settling();
+    startFolder.clear();
+    resetRawRecord();
 }
 
 void beginScanRun()
 {
     runhits = 0;
+    notupdated = 0;
+    cutshort = 0;
     filesSeen.clear();
+    // The run has made the folder it searches current.
+    std::string host;
+    startFolder = dos::toHostPath(curdir, host) == 0 ? dos::realHostPath(host) : std::string();
+}
+
+void endScanRun()
+{
+    endJournal();
 }
 
 void closeFiles()
@@ -174,6 +263,10 @@ void closeFiles()
     if (datfile) {
         dos::fclose(datfile);
         datfile = nullptr;
+    }
+    if (editfile) {
+        dos::fclose(editfile);
+        editfile = nullptr;
     }
     if (newfile) {
         dos::fclose(newfile);
@@ -203,8 +296,9 @@ long findIn(const char* text, long length, long from)
 // CR LF pair, which reading drops, so text with DOS line ends is passed over in
 // bulk too. Such a line is held to the limit with its CR counted: one that
 // would just fit as a record is left to the record-by-record reading.
-void skipUnmatched()
+long skipUnmatched()
 {
+    long lines = 0;
     const bool overPairs = std::strpbrk(searchstr, "\r\n") == nullptr;
     const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
@@ -212,7 +306,7 @@ void skipUnmatched()
     std::size_t size;
     while ((size = peek(datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
-        if (!lastLf) return;
+        if (!lastLf) return lines;
         std::size_t stop =
             static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
         const long at = findIn(data, static_cast<long>(stop), 0);
@@ -227,10 +321,11 @@ void skipUnmatched()
             if (!lf) break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
-        recno += static_cast<long>(std::count(data, data + passed, '\n'));
+        lines += static_cast<long>(std::count(data, data + passed, '\n'));
         skip(datfile, passed);
-        if (passed < size) return;
+        if (passed < size) return lines;
     }
+    return lines;
 }
 
 }  // namespace
@@ -240,97 +335,24 @@ int findMatch(int from)
     return static_cast<int>(findIn(rec, reclen, from));
 }
 
-namespace {
-
-// Reads the file's bytes, block by block, into each(block, length) and the
-// fingerprint; stops early when each returns false. False when the file could
-// not be opened or read (print.size is then -1).
-constexpr std::size_t readBlockSize = 8192;
-
-template <class Each>
-bool readBlocks(const char* path, FileFingerprint& print, Each each)
-{
-    print = FileFingerprint();
-    dos::File* file = dos::fopen(path, "rb");
-    if (!file) return false;
-    std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-    long long size = 0;
-    bool going = true;
-    unsigned char block[readBlockSize];
-    std::size_t got;
-    while (going && (got = dos::fread(block, 1, sizeof block, file)) > 0) {
-        for (std::size_t i = 0; i < got; ++i) hash = (hash ^ block[i]) * 1099511628211ull;
-        size += static_cast<long long>(got);
-        going = each(block, got);
-    }
-    const bool read = !dos::ferror(file);
-    dos::fclose(file);
-    if (read && going) {
-        print.size = size;
-        print.hash = hash;
-    }
-    return read;
-}
-
-}  // namespace
-
-FileFingerprint fingerprint(const char* path)
-{
-    FileFingerprint print;
-    readBlocks(path, print, [](const unsigned char*, std::size_t) { return true; });
-    return print;
-}
-
-bool rewritable(const char* path, FileFingerprint* seen)
-{
-    bool ok = true;
-    bool sawCtrlZ = false;
-    bool pendingCr = false;
-    long lineLength = 0;
-    FileFingerprint print;
-    const bool read = readBlocks(path, print, [&](const unsigned char* block, std::size_t got) {
-        for (std::size_t i = 0; i < got && ok; ++i) {
-            const unsigned char c = block[i];
-            if (sawCtrlZ || (pendingCr && c != '\n')) {
-                ok = false;
-                break;
-            }
-            pendingCr = false;
-            if (c == 26)
-                sawCtrlZ = true;
-            else if (c == '\r')
-                pendingCr = true;
-            else if (c == '\n')
-                lineLength = 0;
-            else if (++lineLength > maxRecordText)
-                ok = false;
-        }
-        return ok;
-    });
-    if (seen) *seen = print;
-    return read && ok && !pendingCr;
-}
-
 OpenResult openmfile()
 {
     copyCut(mfile.path, sizeof mfile.path, curdir);
     copyCut(mfile.name, sizeof mfile.name, foundFileName());
     mfile.combine();
     // The first pass only reads: it looks at the file the walk just listed,
-    // through the listing. When that fails the same test by name tells why. A
-    // file to be rewritten is opened by its name again for the second pass.
-    if (changefile) {
-        if (dos::accessfound(foundFile(), 2) != 0 && dos::access(mfile.spec, 2) != 0)
-            return notOpened(accessErr("update"));
-        if (metBefore(mfile.spec)) return fileSkipped;  // dealt with once already, under the other name
-    }
+    // through the listing. A file to be rewritten is opened once more, for
+    // reading and writing, at its first match; whether it may be written is
+    // told then, for a file that matches.
+    if (changefile && metBefore(mfile.spec))
+        return fileSkipped;  // dealt with once already, under the other name
     datfile = dos::fopenfound(foundFile(), "rt");
-    if (!datfile) datfile = dos::fopen(mfile.spec, changefile ? "r+t" : "rt");
+    if (!datfile) datfile = dos::fopen(mfile.spec, "rt");
     constexpr char searchingPrefix[] = "Searching ";
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
     char message[lineRoom];
     std::memcpy(message, searchingPrefix, prefixLength);
-    copyCut(message + prefixLength, sizeof message - prefixLength, mfile.spec);
+    copyCut(message + prefixLength, sizeof message - prefixLength, shownName(mfile.spec).c_str());
     footmsg(message);
     if (!datfile) return notOpened(accessErr("open"));
     return fileOpened;
@@ -353,7 +375,8 @@ enum class Pass {
     listing,    // a listing run's only pass: every matching record is listed
     findFirst,  // an editing run's first look: stops at the first match, deals with none
     editing,    // the editing pass of a run that changes no file: every match is dealt with
-    rewriting,  // the editing pass of a rewriting run: every record goes to the work file too
+    rewriting,  // the editing pass of a rewriting run: every record goes to the work file too,
+                // as the file holds it (editfile, in binary)
 };
 
 enum class PassEnd {
@@ -362,7 +385,65 @@ enum class PassEnd {
     stopWalk,    // record editing asked to stop the walk
 };
 
-// Reads datfile record by record from where it stands and deals with the
+// The line that says where the scan of the file ended, and why.
+LineResult tellLongLine(long line)
+{
+    ++cutshort;
+    char text[lineRoom];
+    std::snprintf(text, sizeof text,
+                  " Line %ld of %s is longer than %d characters: the rest of the file was not searched", line,
+                  shownName(mfile.spec).c_str(), maxRecordText);
+    return infoline(text);
+}
+
+// The bytes the rewriting pass reads, as it reads them.
+FingerprintBuilder passPrint;
+
+// Where the rewriting pass's current record starts in the file, and the next one.
+long long recordPlace = 0;
+long long nextPlace = 0;
+
+// The next record of the pass.
+Read nextRecord(bool rewriting)
+{
+    if (!rewriting) return readRecord();
+    switch (readRawRecord(editfile, passPrint)) {
+    case RawRead::record:
+        // The records of the text follow one another, byte for byte.
+        recordPlace = nextPlace;
+        nextPlace += static_cast<long long>(rawrec.bytes.size());
+        return Read::record;
+    case RawRead::end: return Read::end;
+    case RawRead::tooLong: break;
+    }
+    return Read::tooLong;
+}
+
+// After the last record of a rewrite: what follows the text (a Ctrl-Z and
+// everything after it, CRs after the last line) goes to the work file as it is.
+void writeTail()
+{
+    writework(rawrec.tail.data(), static_cast<int>(rawrec.tail.size()));
+    if (!rawrec.textEnded) return;
+    char block[8192];
+    std::size_t got;
+    while ((got = dos::fread(block, 1, sizeof block, editfile)) > 0) {
+        passPrint.add(block, got);
+        writework(block, static_cast<int>(got));
+    }
+}
+
+// A matching record of a rewrite has been dealt with: when it was changed
+// or deleted, the run's record of changes gets its bytes before and after.
+void recordChange(const std::string& before)
+{
+    if (delrec)
+        addUndoChange(recordPlace, recno, before, "");
+    else if (rawrec.bytes != before)
+        addUndoChange(recordPlace, recno, before, rawrec.bytes);
+}
+
+// Reads the file record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
 // editing. last: how the last read ended.
 PassEnd scanRecords(Pass pass, long& hits, Read& last)
@@ -376,60 +457,155 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
     for (;;) {
-        if (!rewriting) skipUnmatched();
-        if ((last = readRecord()) != Read::record) return PassEnd::textRead;
+        if (!rewriting) recno += skipUnmatched();
+        if ((last = nextRecord(rewriting)) != Read::record) break;
+        ++recno;
         matchp = skiptonext ? -1 : findMatch(0);
         if (matchp < 0) {
-            if (rewriting) writework(rec, reclen);  // a failure is in wferror
+            if (rewriting) writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));
         } else if (pass == Pass::findFirst) {
             return PassEnd::firstMatch;
         } else {
             ++hits;
             ++runhits;
+            const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            if (rewriting) recordChange(before);
         }
-        if (wferror) return PassEnd::textRead;
+        // A failed write is in wferror; only a rewrite writes the work file.
+        if (rewriting && wferror) return PassEnd::textRead;
     }
+    if (last == Read::tooLong) {
+        // A rewrite is judged for such lines before it starts: one met now was
+        // written since, and the rewrite is abandoned as changed meanwhile.
+        if (!rewriting && tellLongLine(recno + 1) == lineRefused) return PassEnd::stopWalk;
+    } else if (rewriting) {
+        writeTail();
+    }
+    return PassEnd::textRead;
 }
 
-// Gets the file ready for the editing pass, datfile at its start. In a
-// rewriting run the file is judged first (seen: the bytes judged) and opened
-// by its name again. The last copy back is settled before another work file
-// is made, so work files are numbered as if each had gone at once. Nothing when
-// ready; otherwise what searchfile() returns.
-std::optional<ScanResult> prepareEditingPass(FileFingerprint& seen)
+// The first line of more than maxRecordText characters, as the text view
+// reads the file (CRs dropped, nothing after a Ctrl-Z); 0 when there is none,
+// -1 when the file could not be read.
+long firstLongLine(dos::File* file)
 {
-    if (changefile) {
-        if (!rewritable(mfile.spec, &seen)) return scanEnded(accessErr("update"));
-        // The second pass reads the file under its name again, once it has
-        // been judged: it works on the file that is there now (another
-        // program may have saved a new one), and any change after the
-        // judgement shows in the check before the copy back.
-        dos::fclose(datfile);
-        datfile = dos::fopen(mfile.spec, "r+t");
-        if (!datfile) return scanEnded(accessErr("open"));
+    dos::rewind(file);
+    long line = 1;
+    long length = 0;
+    char block[8192];
+    std::size_t got;
+    while ((got = dos::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = block[i];
+            if (c == 26) return 0;
+            if (c == '\n') {
+                ++line;
+                length = 0;
+            } else if (c != '\r' && ++length > maxRecordText) {
+                return line;
+            }
+        }
     }
+    return dos::ferror(file) ? -1 : 0;
+}
+
+// Whether path lies inside the folder the run searches.
+bool insideStartFolder(const std::string& path)
+{
+    if (startFolder.empty() || path.empty()) return false;
+    if (startFolder == "/") return true;
+    return path.size() > startFolder.size() && path.compare(0, startFolder.size(), startFolder) == 0 &&
+           path[startFolder.size()] == '/';
+}
+
+// How getting a rewrite ready ended.
+enum class Ready { go, listOnly, skipped };
+
+// Opens the file for its rewrite and judges it: a plain file that may be
+// written, inside the searched folder, and one a rewrite reproduces byte for
+// byte but the changes. skipped: the file was reported (stop says how the
+// report went); listOnly: it cannot be rewritten, its matches are listed.
+Ready openForRewrite(ReportResult& stop)
+{
+    stop = reported;
+    editfile = dos::fopen(mfile.spec, "r+b");
+    if (!editfile) {
+        const bool readOnly = dos::access(mfile.spec, 0) == 0 && dos::access(mfile.spec, 2) != 0;
+        stop = notUpdated(mfile.spec, readOnly ? "it is read-only" : "it cannot be opened for writing");
+        return Ready::skipped;
+    }
+    std::string real;
+    if (dos::hostPathOf(editfile, real) != 0 || !insideStartFolder(real)) {
+        stop = notUpdated(mfile.spec, "it links outside the searched folder");
+        return Ready::skipped;
+    }
+    const long longLine = firstLongLine(editfile);
+    if (longLine < 0) {
+        ++notupdated;
+        stop = accessErr("read");
+        return Ready::skipped;
+    }
+    dos::rewind(editfile);
+    return longLine > 0 ? Ready::listOnly : Ready::go;
+}
+
+// The file's rewrite begins: the run's record of changes is told where the file is.
+void beginUndoRecord()
+{
+    std::string real;
+    dos::FileId id;
+    if (dos::hostPathOf(editfile, real) == 0 && dos::fileIdOf(editfile, &id) == 0)
+        beginUndoFile(real, shownName(mfile.spec), id);
+}
+
+// Gets the file ready for the editing pass, datfile at its start. The last
+// copy back is settled before another work file is made, so work files are
+// numbered as if each had gone at once. Nothing when ready; otherwise what
+// searchfile() returns.
+std::optional<ScanResult> prepareEditingPass()
+{
     if (settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     if (openwork() == workFailed) return scanStopRun;
+    if (const std::string problem = journalProblemOnce(); !problem.empty()) {
+        char line[lineRoom];
+        std::snprintf(line, sizeof line, " %s", problem.c_str());
+        if (infoline(line) == lineRefused) return scanOutOfMemory;
+    }
     return std::nullopt;
 }
 
 // Ends the scan of a file whose records have all been dealt with: closes it,
 // finishes the work file and, when the file is to change (or could not be
 // rewritten in full), copies it back or tells why not; then the summary.
-// complete: the editing pass of a rewrite read and wrote the whole text.
-ScanResult finishFile(long hits, bool complete, const FileFingerprint& seen)
+// incomplete: why the editing pass of a rewrite did not read and write the
+// whole text ("" when it did).
+ScanResult finishFile(long hits, std::string incomplete)
 {
-    const bool readFailed = dos::ferror(datfile) != 0;
+    const bool readFailed = dos::ferror(datfile) != 0 || (editfile && dos::ferror(editfile) != 0);
     dos::fclose(datfile);
     datfile = nullptr;
-    if (changefile && wfopen && finishwork() == workFailed) complete = false;
+    if (changefile && newfile && finishwork() == workFailed && incomplete.empty())
+        incomplete = diskReason("the work file could not be written");
     wfopen = 0;
-    if (changefile && (repct != 0 || !complete)) {
-        if (copyBack(complete, readFailed, seen) == reportOutOfMemory) return scanOutOfMemory;
-    } else if (readFailed && accessErr("read") == reportOutOfMemory) {
-        return scanOutOfMemory;
+    ReportResult report = reported;
+    if (changefile && newfile && readFailed) {
+        // The file is still whole: the unfinished work file goes, the file stays.
+        delwork();
+        ++notupdated;
+        repct = 0;
+        report = accessErr("read");
+    } else if (changefile && newfile && !incomplete.empty()) {
+        delwork();
+        report = notUpdated(mfile.spec, incomplete.c_str());
+    } else if (changefile && newfile && repct != 0) {
+        report = copyBack(passPrint.result());
+    } else if (readFailed) {
+        report = accessErr("read");
     }
+    // Unless its copy back began, the file stays as it was: nothing of it to take back.
+    undoFileDropped();
+    if (report == reportOutOfMemory) return scanOutOfMemory;
     delwork();
     // A refused line has run oom(), which stops the run: the walk's next call
     // returns at once, so the file's scan itself is over either way.
@@ -444,6 +620,9 @@ ScanResult searchfile()
     if (errcode) return scanStopRun;
     closeFiles();
     const FilesClosedOnExit closeOnExit;
+    // A failed write to an earlier file's work file says nothing about this one.
+    wferror = 0;
+    listonly = 0;
     ++files;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
@@ -453,28 +632,58 @@ ScanResult searchfile()
     // there is one.
     long hits = 0;
     Read last = Read::end;
-    bool complete = true;
-    FileFingerprint seen;
+    std::string incomplete;
     PassEnd end = scanRecords(searching ? Pass::listing : Pass::findFirst, hits, last);
     if (end == PassEnd::firstMatch) {
         dos::rewind(datfile);
-        if (const std::optional<ScanResult> stop = prepareEditingPass(seen)) return *stop;
-        const Pass pass = changefile ? Pass::rewriting : Pass::editing;
+        Pass pass = changefile ? Pass::rewriting : Pass::editing;
+        if (changefile) {
+            ReportResult stop = reported;
+            const Ready ready = openForRewrite(stop);
+            if (ready == Ready::skipped) {
+                if (stop == reportOutOfMemory) return scanOutOfMemory;
+                dos::fclose(datfile);
+                datfile = nullptr;
+                return scanNextFile;
+            }
+            if (ready == Ready::listOnly) {
+                // Never changed, but its matches before that line are listed,
+                // as a listing run lists them, and then why it was not updated.
+                listonly = 1;
+                end = scanRecords(Pass::listing, hits, last);
+                if (end == PassEnd::stopWalk) return scanStopWalk;
+                if (notUpdated(mfile.spec, "it has a line longer than 584 characters") == reportOutOfMemory)
+                    return scanOutOfMemory;
+                filesummary(hits);
+                return scanNextFile;
+            }
+            resetRawRecord();
+            passPrint = FingerprintBuilder();
+            recordPlace = nextPlace = 0;
+        }
+        if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;
+        if (pass == Pass::rewriting) beginUndoRecord();
         end = scanRecords(pass, hits, last);
-        if (pass == Pass::rewriting && end == PassEnd::textRead &&
-            (last == Read::tooLong || dos::ferror(datfile) || wferror))
-            complete = false;
+        if (pass == Pass::rewriting && end == PassEnd::textRead) {
+            if (last == Read::tooLong)
+                incomplete = "it was changed by another program";
+            else if (wferror)
+                incomplete = diskReason("the work file could not be written");
+        }
     }
-    if (end == PassEnd::stopWalk) return scanStopWalk;
-    return finishFile(hits, complete, seen);
+    if (end == PassEnd::stopWalk) {
+        undoFileDropped();  // the scan stops before the copy back
+        return scanStopWalk;
+    }
+    return finishFile(hits, incomplete);
 }
 
 LineResult filesummary(long hits)
 {
     if (hits == 0 || names) return lineListed;
     char line[lineRoom];
-    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.", mfile.name, hits,
-                  hits == 1 ? "" : "s");
+    std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
+                  shownFileName(mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
     if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
     if (replacing)

@@ -8,6 +8,7 @@
 
 #include "dos/find.h"
 #include "dos/stream.h"
+#include "engine/file_fingerprint.h"
 #include "engine/result_log.h"
 #include "engine/text_search.h"
 #include "utils/filename.h"
@@ -25,13 +26,19 @@ extern int reclen;            // its length (a record may hold NUL bytes)
 extern long recno;            // line number of rec in the file (1 for the first line)
 extern int matchp;            // index in rec of the occurrence dealt with; -1 none
 extern long runhits;          // matching records handed to record editing in this run, all files
+extern long notupdated;       // files of this run that should have been updated and were not
+extern long cutshort;         // files of this run whose scan ended at a line too long to be a record
 
 // The variables above and the scan's own state back to their start values,
 // the scanned file closed (resetEngineState).
 void resetScanState();
 
-// A new run: no file has been dealt with yet (see openmfile).
+// A new run, in the folder it searches (the current directory): no file has
+// been dealt with yet (see openmfile).
 void beginScanRun();
+
+// The run is over: what it kept for a crash goes, unless still needed.
+void endScanRun();
 
 // What the scan of one file tells the walk.
 enum ScanResult : int {
@@ -60,24 +67,6 @@ LineResult filesummary(long hits);
 
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
-
-// A file's bytes as a length and a hash, to tell whether some other program
-// changed the file while it was being rewritten.
-struct FileFingerprint {
-    long long size = -1;  // -1: the file could not be read whole
-    std::uint64_t hash = 0;
-    bool operator==(const FileFingerprint&) const = default;
-};
-
-// The file's fingerprint as it is now.
-FileFingerprint fingerprint(const char* path);
-
-// Whether a rewrite through the work file reproduces every byte of the file
-// but the changes: false when its text ends at a Ctrl-Z with bytes after it,
-// holds a carriage return that does not end a line (reading drops it), or has
-// a line too long to be a record (the scan would stop there). seen, when given,
-// gets the fingerprint of the bytes judged.
-bool rewritable(const char* path, FileFingerprint* seen = nullptr);
 
 // Where the first occurrence of searchstr in rec starts at or after from, or -1.
 // With ignorecase the record is matched as if upper-cased (a-z only).

@@ -6,8 +6,11 @@
 #include "dos/files.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
+#include "engine/raw_record.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 
 std::string changed;
 std::string part1;
@@ -19,6 +22,7 @@ std::int16_t delrec = 0;
 long repct = 0;
 std::int16_t title = 0;
 std::int16_t skiptonext = 0;
+std::int16_t listonly = 0;
 
 FileName wfile("KORVEXW.000");
 dos::File* newfile = nullptr;
@@ -32,6 +36,8 @@ namespace {
 bool wfcreated = false;
 // It may be the only complete copy of its file: never removed.
 bool wfkept = false;
+// Its host path, as the journal names it.
+std::string wfhost;
 
 }  // namespace
 
@@ -46,6 +52,7 @@ void resetRecordEditState()
     repct = 0;
     title = 0;
     skiptonext = 0;
+    listonly = 0;
     wfile = FileName("KORVEXW.000");
     if (newfile) dos::fclose(newfile);
     newfile = nullptr;
@@ -54,6 +61,7 @@ void resetRecordEditState()
     wferror = 0;
     wfcreated = false;
     wfkept = false;
+    wfhost.clear();
 }
 
 namespace {
@@ -68,19 +76,19 @@ const char* question()
 HitResult processhit()
 {
     if (!title) {
-        char line[lineRoom];
-        if (names) {
-            std::snprintf(line, sizeof line, "%s", mfile.spec);
+        // A host path may be longer than any line the engine composes: never cut,
+        // since a names-only line is a name other programs are to open.
+        std::string line = shownName(mfile.spec);
+        if (names)
             ++nameshit;
-        } else {
-            std::snprintf(line, sizeof line, "**** File %s ****", mfile.spec);
-        }
-        if (addline(line, fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
+        else
+            line = "**** File " + line + " ****";
+        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
-    if (changefile && !delrec)
-        writework(rec, reclen);  // a failure is in wferror; the scan leaves the file alone
+    if (changefile && !delrec && !listonly)  // the record as the file holds it, its change made
+        writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));  // a failure is in wferror
     return hitDone;
 }
 
@@ -98,7 +106,7 @@ HitResult replace()
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (searching) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
+        if (searching || listonly) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
 
         if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
@@ -121,6 +129,8 @@ HitResult replace()
                 return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
+            if (changefile)
+                rawReplace(matchp, static_cast<int>(searchLength), repstr, static_cast<int>(repLength));
             {
                 const std::string record = changed + part1 + repstr + part2;
                 std::memcpy(rec, record.data(), record.size());
@@ -160,17 +170,21 @@ WorkResult openwork()
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
-        newfile = dos::fopen(wfile.spec, "wxt");
+        newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;
         if (!newfile && wfnum >= workFileNames) {
             char message[lineRoom];
-            std::snprintf(message, sizeof message, "Unable to open work file: %s", wfile.spec);
+            std::snprintf(message, sizeof message, "Unable to open work file: %s",
+                          shownName(wfile.spec).c_str());
             uiPort().errorMessage(message);
             return workFailed;
         }
     }
     wfopen = 1;
     wfcreated = true;
+    dos::FileId id;
+    if (dos::hostPathOf(newfile, wfhost) == 0 && dos::fileIdOf(newfile, &id) == 0)
+        journalWorkFile(wfhost, id);
     return workDone;
 }
 
@@ -187,11 +201,8 @@ WorkResult writework(const char* text, int len)
 WorkResult finishwork()
 {
     if (!newfile) return wferror ? workFailed : workDone;
-    const bool synced = dos::fsync(newfile) == 0;
-    const bool closed = dos::fclose(newfile) == 0;
-    newfile = nullptr;
+    if (dos::fsync(newfile) != 0) wferror = 1;
     wfopen = 0;
-    if (!synced || !closed) wferror = 1;
     return wferror ? workFailed : workDone;
 }
 
@@ -208,7 +219,7 @@ void delwork()
         newfile = nullptr;
     }
     wfopen = 0;
-    dos::remove(wfile.spec);
+    if (dos::remove(wfile.spec) == 0 && !wfhost.empty()) journalDone(wfhost);
     wfcreated = false;
 }
 

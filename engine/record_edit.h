@@ -23,8 +23,10 @@ extern std::int16_t delrec;      // the current record was deleted
 extern long repct;               // per file: occurrences replaced or records deleted
 extern std::int16_t title;       // per file: the heading is listed
 extern std::int16_t skiptonext;  // per file: "Next File" was chosen
+extern std::int16_t listonly;    // per file: it cannot be rewritten, its matches are only listed
 
-// The work file: KORVEXW.000 .. KORVEXW.063 in the edited file's directory.
+// The work file: KORVEXW.000 .. KORVEXW.063 in the edited file's directory,
+// written in binary, named in the journal while it exists.
 constexpr int workFileNames = 64;
 extern FileName wfile;
 extern dos::File* newfile;
@@ -63,8 +65,8 @@ WorkResult openwork();
 // the only complete copy of a file whose copy back failed.
 void delwork();
 
-// Puts the work file on the disk and closes it. workFailed (wferror set) when
-// it could not be written completely.
+// Puts the work file on the disk and leaves it open, to be read for the copy
+// back. workFailed (wferror set) when it could not be written completely.
 WorkResult finishwork();
 
 // keep: the work file stays under its numbered name, delwork() leaves it alone,
@@ -72,8 +74,9 @@ WorkResult finishwork();
 // back runs, and for good when that failed). keep false: it is ours to remove again.
 void keepwork(bool keep);
 
-// Writes len bytes of text to the work file as DOS text. workFailed when the
-// write failed (a full disk): the file being rewritten must then be left alone.
+// Writes len bytes to the work file as they are (the raw bytes of records).
+// workFailed when the write failed (a full disk): the file being rewritten
+// must then be left alone.
 WorkResult writework(const char* text, int len);
 
 // The confirmation step for one occurrence: lists the record, the question and

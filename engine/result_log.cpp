@@ -5,10 +5,12 @@
 #include <new>
 #include <string>
 
+#include "cells/text_cells.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
 #include "engine/record_edit.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "utils/psstr.h"
 
@@ -116,7 +118,9 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     if (!line->buf)  // its constructor has run oom() already
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
-    if (length >= longest) longest = length;
+    // The pane's columns are character cells, not bytes.
+    const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
+    if (width >= longest) longest = width;
     if (!outlist.keepsLines()) {
         uiPort().lineAdded(*line);
         return lineListed;
@@ -178,7 +182,7 @@ void footmsg(const char* text)
 ReportResult accessErr(const char* verb)
 {
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to %s %s", verb, mfile.spec);
+    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(mfile.spec).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 

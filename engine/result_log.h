@@ -81,7 +81,8 @@ extern OutList outlist;
 
 // Lines in outlist (0 when empty; -1 only while the main window is first shown).
 extern long totlines;
-// Length of the longest text added since the run began.
+// Length of the longest text added since the run began, in character cells
+// (cells/text_cells.h), as the pane and the printer show it.
 extern long longest;
 
 // Colour indices of the engine's lines (values from KORVEXW.INI).

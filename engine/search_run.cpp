@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "engine/file_scan.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
+#include "engine/search_folder.h"
 #include "engine/settings.h"
+#include "engine/shown_name.h"
 #include "engine/undo_record.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
@@ -16,6 +20,7 @@
 char kvwpath[pathRoom] = "*.*";
 char kvwsearch[searchRoom] = "";
 char kvwrep[searchRoom] = "";
+std::string longpath;
 char searchstr[searchRoom] = "";
 char repstr[searchRoom] = "";
 
@@ -35,20 +40,24 @@ std::int16_t changefile = 0;
 std::int16_t errcode = 0;
 long files = 0;
 long nameshit = 0;
+long skippeddirs = 0;
 
 void resetEngineState()
 {
     std::memset(kvwpath, 0, sizeof kvwpath);
     std::strcpy(kvwpath, "*.*");
+    longpath.clear();
     for (char* text : {kvwsearch, kvwrep, searchstr, repstr}) std::memset(text, 0, searchRoom);
     ignorecase = deleting = y = testmode = recurse = names = regex = 0;
     replacing = searching = changefile = 0;
     prompt = 1;
     errcode = 0;
-    files = nameshit = 0;
+    files = nameshit = skippeddirs = 0;
+    dosnames = 0;
     resetWalkState();
     resetScanState();
     resetRecordEditState();
+    abandonJournal();
     resetResultLog();
     resetSettings();
     resetPageState();
@@ -88,11 +97,61 @@ void upperCase(char* s)
         if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
-void showError(const char* format, const char* text)
+void showError(const char* format, const std::string& text)
 {
     char message[lineRoom];
-    std::snprintf(message, sizeof message, format, text);
+    std::snprintf(message, sizeof message, format, text.c_str());
     uiPort().errorMessage(message);
+}
+
+// The typed path into fname, its directory made current. A host path's folder
+// is given a drive of its own first. False (the message shown) when the path
+// cannot be searched.
+bool preparePath(SearchFolderDrive& folderDrive)
+{
+    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    std::string dosPath;
+    std::string folder;
+    switch (folderDrive.mount(typed, dosPath, folder)) {
+    case SearchFolderDrive::Result::notHostPath: dosPath = typed; break;
+    case SearchFolderDrive::Result::mounted: break;
+    case SearchFolderDrive::Result::noDrive:
+        if (!dosPath.empty()) break;
+        [[fallthrough]];
+    case SearchFolderDrive::Result::noFolder:
+        showError("Invalid path: %s", shownHostPath(folder == "/" ? folder : folder + "/"));
+        return false;
+    }
+    fname = FileName(dosPath.c_str());
+    if (fname.path[0]) {
+        if (setcwd(fname.path) != 0) {
+            showError("Invalid path: %s", shownName(fname.path));
+            return false;
+        }
+        getcur();
+    } else {
+        std::snprintf(fname.path, sizeof fname.path, "%s", curdir);
+        fname.combine();
+    }
+    return true;
+}
+
+// The run as its record of changes keeps it.
+UndoRunInfo undoRunInfo()
+{
+    UndoRunInfo info;
+    info.time = static_cast<long long>(std::time(nullptr));
+    // The folder as it is named everywhere, the pattern as it was typed.
+    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    const std::size_t cut = typed.find_last_of("/\\:");
+    const std::string pattern = typed.substr(cut == std::string::npos ? 0 : cut + 1);
+    info.path = pattern.empty() || pattern.find_first_of("*?") == std::string::npos
+                    ? shownName(fname.spec)
+                    : shownName(fname.path) + pattern;
+    info.search = kvwsearch;
+    info.replacement = kvwrep;
+    info.deleting = deleting != 0;
+    return info;
 }
 
 }  // namespace
@@ -175,24 +234,21 @@ void searchBegin()
     std::strcpy(initdir, curdir);
 
     nopad(kvwpath, ' ');
-    fname = FileName(kvwpath);
-    if (fname.path[0]) {
-        if (setcwd(fname.path) != 0) {
-            showError("Invalid path: %s", fname.path);
-            setcwd(initdir);
-            return;
-        }
-        getcur();
-    } else {
-        std::snprintf(fname.path, sizeof fname.path, "%s", curdir);
-        fname.combine();
+    // Taken out of the drive table again once the starting directory is current again.
+    SearchFolderDrive folderDrive;
+    if (!preparePath(folderDrive)) {
+        setcwd(initdir);
+        return;
     }
 
     optionResolve();
     longest = 0;
     files = 0;
+    skippeddirs = 0;
     beginScanRun();
+    if (changefile) beginUndoRun(undoRunInfo());
     totlines = 0;  // the list was emptied above
+    listRecoveryReport();
     uiPort().enterOverwrite();
     if (ignorecase) upperCase(searchstr);
 
@@ -212,6 +268,8 @@ void searchBegin()
     setcwd(initdir);
     closeFiles();
     delwork();
+    endScanRun();
+    endUndoRun();
     uiPort().exitOverwrite();
     closeRunOutput();
 }

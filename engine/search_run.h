@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dos/drives.h"
 #include "engine/ui_port.h"
@@ -22,6 +23,9 @@ constexpr int searchRoom = maxSearchText + 1;
 extern char kvwpath[pathRoom];      // path and file pattern, "*.*" at first
 extern char kvwsearch[searchRoom];  // search string
 extern char kvwrep[searchRoom];     // replacement string
+// A path given where kvwpath has no room for it (the console's PATH, a host
+// path of any length): a run searches it instead of kvwpath when not empty.
+extern std::string longpath;
 
 // The prepared strings a run matches and inserts.
 extern char searchstr[searchRoom];
@@ -48,6 +52,8 @@ extern std::int16_t errcode;
 // Files opened or tried in this run, and files that held the search string.
 extern long files;
 extern long nameshit;
+// Folders this run could not search (each one listed as " Cannot search ...").
+extern long skippeddirs;
 
 // The walk.
 constexpr int maxWalkDepth = 16;

@@ -16,6 +16,7 @@
 #include "engine/page_state.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 #include "utils/psstr.h"
 
 namespace {
@@ -143,6 +144,8 @@ const IniKey iniKeys[] = {
     {"MATCHPHRASECOLOR", [](const char* v) { setColour(matchPhraseColor, v); }},
     {"INFOCOLOR", [](const char* v) { setColour(infoColor, v); }},
     {"FILENAMECOLOR", [](const char* v) { setColour(fileNameColor, v); }},
+    // Y: files and folders are named as the DOS view sees them, as the old program named them.
+    {"DOSNAMES", [](const char* v) { setFlag(dosnames, v); }},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its

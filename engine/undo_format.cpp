@@ -99,7 +99,7 @@ bool EntryReader::read(void* into, std::size_t size, long long offset)
                                                      bufferAt_ + static_cast<long long>(buffer_.size());
     if (!inBuffer) {
         buffer_.resize(std::max(size, readAhead));
-        const long got = file_.readAt(buffer_.data(), buffer_.size(), offset);
+        const long got = file_.readAt(buffer_.data(), static_cast<long>(buffer_.size()), offset);
         buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         bufferAt_ = offset;
         if (buffer_.size() < size) return false;
@@ -124,10 +124,10 @@ bool EntryReader::next(Tag& tag, std::string& payload)
     return true;
 }
 
-bool opensRecord(const dos::HostHandle& file)
+bool opensRecord(const dos::HostFile& file)
 {
     char start[opening.size()];
-    return file.readAt(start, sizeof start, 0) == static_cast<long>(sizeof start) &&
+    return file.readAt(start, static_cast<long>(sizeof start), 0) == static_cast<long>(sizeof start) &&
            std::string_view(start, sizeof start) == opening;
 }
 

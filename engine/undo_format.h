@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/host_io.h"
+#include "dos/host_file.h"
 
 namespace undo_format {
 
@@ -16,10 +16,10 @@ namespace undo_format {
 constexpr std::string_view opening = "KORVEXU1";
 
 enum class Tag : char {
-    run = 'R',        // the run: its time, path, search and replacement
-    file = 'F',       // a file the run rewrites: where it is, what it was
-    change = 'C',     // one changed or deleted record of that file
-    ready = 'Y',      // the file's changes are complete: its copy back may begin
+    run = 'R',     // the run: its time, path, search and replacement
+    file = 'F',    // a file the run rewrites: where it is
+    change = 'C',  // one changed or deleted record of that file
+    ready = 'Y',  // the file's changes are complete, with its bytes before and after: its copy back may begin
     dropped = 'X',    // the copy back was given up before it touched the file
     tooLarge = 'O',   // the record would have passed its limit: the run cannot be undone
     broken = 'B',     // the record could not be written: the run cannot be undone
@@ -62,7 +62,7 @@ std::string entry(Tag tag, const std::string& payload);
 // Reads the entries of an open record file in order, from just after its opening.
 class EntryReader {
 public:
-    explicit EntryReader(const dos::HostHandle& file, long long from = static_cast<long long>(opening.size()))
+    explicit EntryReader(const dos::HostFile& file, long long from = static_cast<long long>(opening.size()))
         : file_(file), at_(from)
     {}
     // The next whole entry; false at the end of the record, or where an
@@ -74,14 +74,14 @@ public:
 
 private:
     bool read(void* into, std::size_t size, long long offset);
-    const dos::HostHandle& file_;
+    const dos::HostFile& file_;
     long long at_;
     std::string buffer_;
     long long bufferAt_ = 0;
 };
 
 // Whether the open file starts with the opening.
-bool opensRecord(const dos::HostHandle& file);
+bool opensRecord(const dos::HostFile& file);
 
 // The longest payload an entry may have: anything longer is damage.
 constexpr std::uint32_t maxPayload = 64u << 20;

@@ -1,7 +1,6 @@
 #include "engine/undo_record.h"
 
-#include <cstdlib>
-
+#include "dos/error.h"
 #include "engine/settings.h"
 #include "engine/undo_runs.h"
 
@@ -21,7 +20,7 @@ struct Recording {
     bool active = false;  // a run is going on and its changes are recorded
     bool off = false;     // the run cannot be undone: nothing more is recorded
     UndoRunInfo info;
-    dos::HostHandle file;  // the record, once the first file begins
+    dos::HostFile file;  // the record, once the first file begins
     std::string path;
     long long end = 0;     // the bytes written to the record
     long long runEnd = 0;  // the end of its run entry
@@ -36,7 +35,7 @@ struct Recording {
 };
 Recording recording;
 
-Fields print(Fields fields, const FileFingerprint& p)
+Fields& print(Fields& fields, const FileFingerprint& p)
 {
     return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
 }
@@ -44,9 +43,7 @@ Fields print(Fields fields, const FileFingerprint& p)
 int flush()
 {
     if (recording.pending.empty()) return 0;
-    const int error =
-        recording.file.writeAt(recording.pending.data(), recording.pending.size(), recording.end);
-    if (error) return error;
+    if (recording.file.append(recording.pending, false) != 0) return -1;
     recording.end += static_cast<long long>(recording.pending.size());
     recording.pending.clear();
     return 0;
@@ -61,14 +58,13 @@ void stopRecording(Tag why, const std::string& problem)
     recording.pending.clear();
     if (!recording.file.isOpen()) return;
     recording.end = recording.runEnd;
-    if (recording.file.truncate(recording.end) == 0)
-        appendUndoEntry(recording.file, recording.end, why, "", true);
+    if (recording.file.truncate(recording.end) == 0) appendUndoEntry(recording.file, why, "", true);
 }
 
-void broken(int error)
+void broken()
 {
-    stopRecording(Tag::broken, "The record of this run could not be written (" + dos::hostErrorText(error) +
-                                   "): the run cannot be undone");
+    stopRecording(Tag::broken, std::string("The record of this run could not be written (") +
+                                   dos::errorText(dos::doserrno()) + "): the run cannot be undone");
 }
 
 // Gathers an entry, unless it would take the record past its limit.
@@ -82,11 +78,9 @@ bool add(Tag tag, const Fields& fields)
         return false;
     }
     recording.pending += bytes;
-    if (recording.pending.size() >= flushAt) {
-        if (const int error = flush()) {
-            broken(error);
-            return false;
-        }
+    if (recording.pending.size() >= flushAt && flush() != 0) {
+        broken();
+        return false;
     }
     return true;
 }
@@ -95,8 +89,9 @@ bool add(Tag tag, const Fields& fields)
 bool openRecord()
 {
     if (recording.file.isOpen()) return true;
-    if (const int error = createUndoRecord(recording.path, recording.file)) {
-        broken(error);
+    if (createUndoRecord(recording.path, recording.file) != 0) {
+        recording.file = dos::HostFile();
+        broken();
         return false;
     }
     const UndoRunInfo& info = recording.info;
@@ -104,8 +99,8 @@ bool openRecord()
     run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
     run.u32(info.deleting ? 1 : 0);
     recording.pending = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
-    if (const int error = flush()) {
-        broken(error);
+    if (flush() != 0) {
+        broken();
         return false;
     }
     recording.runEnd = recording.end;
@@ -113,15 +108,6 @@ bool openRecord()
 }
 
 }  // namespace
-
-std::string undoFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/korvex/undo";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/korvex/undo";
-    return "";
-}
 
 void beginUndoRun(const UndoRunInfo& info)
 {
@@ -131,16 +117,15 @@ void beginUndoRun(const UndoRunInfo& info)
     recording.info = info;
 }
 
-void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id,
-                   const FileFingerprint& before)
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id)
 {
+    recording.inFile = false;
     if (!recording.active || recording.off || !openRecord()) return;
     recording.inFile = true;
     recording.fileChanges = 0;
     ++recording.files;
     Fields file;
-    file.u32(recording.files).text(host).text(shown).u64(id.device).u64(id.inode);
-    add(Tag::file, print(file, before));
+    add(Tag::file, file.u32(recording.files).text(host).text(shown).u64(id.device).u64(id.inode));
 }
 
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes)
@@ -151,21 +136,19 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
     if (add(Tag::change, change.text(oldBytes).text(newBytes))) ++recording.fileChanges;
 }
 
-bool undoFileReady(const FileFingerprint& after)
+bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
 {
     if (!recording.active) return true;  // nothing is to be recorded
     if (!recording.inFile) return false;
     recording.inFile = false;
     Fields ready;
     ready.u32(recording.files);
-    if (!add(Tag::ready, print(ready, after).u64(static_cast<std::uint64_t>(recording.fileChanges))))
-        return false;
-    int error = flush();
-    if (!error) error = recording.file.sync();
+    print(print(ready, before), after).u64(static_cast<std::uint64_t>(recording.fileChanges));
+    if (!add(Tag::ready, ready)) return false;
     // The record's name in its folder must last a crash as well as its bytes.
-    if (!error && !recording.folderSynced) error = dos::syncHostFolder(undoFolder());
-    if (error) {
-        broken(error);
+    if (flush() != 0 || recording.file.sync() != 0 ||
+        (!recording.folderSynced && dos::syncFolder(undoFolder()) != 0)) {
+        broken();
         return false;
     }
     recording.folderSynced = true;
@@ -175,7 +158,7 @@ bool undoFileReady(const FileFingerprint& after)
 
 void undoFileDropped()
 {
-    if (!recording.active || recording.off || recording.files == 0) return;
+    if (!recording.inFile) return;
     recording.inFile = false;
     Fields dropped;
     add(Tag::dropped, dropped.u32(recording.files));
@@ -186,12 +169,11 @@ void endUndoRun()
     if (recording.file.isOpen()) {
         if (recording.filesReady == 0 && !recording.off) {
             // No file was changed: there is nothing to take back.
-            dos::removeHostEntry(recording.path);
+            dos::removeHostFile(recording.path);
         } else if (!recording.off && add(Tag::ended, Fields())) {
-            if (const int error = flush()) broken(error);
-            recording.file.sync();
+            if (flush() != 0 || recording.file.sync() != 0) broken();
         }
-        recording.file.close();
+        recording.file = dos::HostFile();
     }
     const bool recorded = recording.active;
     recording.active = false;
@@ -218,6 +200,5 @@ void setUndoRecordLimit(long long bytes)
 
 void resetUndoRecorder()
 {
-    recording.file.close();
     recording = Recording();
 }

@@ -8,15 +8,16 @@
 //
 //     beginUndoRun(info);                        // once; nothing is written yet
 //     for each file it rewrites:
-//         beginUndoFile(host, shown, id, before);
+//         beginUndoFile(host, shown, id);
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
-//         undoFileReady(after);                  // on the disk now: the copy back may begin
+//         undoFileReady(before, after);          // on the disk now: the copy back may begin
 //         (undoFileDropped() instead when the file is left as it was)
 //     endUndoRun();
 //
 // A crash after undoFileReady leaves a change that can be taken back; one
 // before it leaves the file as it was. Each run keeps its record in a file of
-// its own in the undo folder, locked while the run lasts; the last undoruns
+// its own in the undo folder (undo/ in the state folder, state_folder.h),
+// locked while the run lasts; the last undoruns
 // (settings.h) are kept. A run whose record would pass undoRecordLimit()
 // records nothing more and cannot be undone; undoProblemOnce() says so.
 #pragma once
@@ -25,7 +26,7 @@
 #include <string_view>
 
 #include "dos/files.h"
-#include "engine/file_scan.h"
+#include "engine/file_fingerprint.h"
 
 // A run, as the list of kept runs shows it.
 struct UndoRunInfo {
@@ -36,23 +37,18 @@ struct UndoRunInfo {
     bool deleting = false;    // the run deleted the matching records
 };
 
-// undo/ in the program's state folder ($XDG_STATE_HOME/korvex when that is
-// absolute, else ~/.local/state/korvex); "" when there is no such place.
-std::string undoFolder();
-
 void beginUndoRun(const UndoRunInfo& info);
 // A file the run is about to rewrite. host: its real host path; shown: its
 // name as the run listed it.
-void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id,
-                   const FileFingerprint& before);
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id);
 // One record of the file: place is where its bytes start in the file as it
 // was, line its line number; newBytes is empty for a deleted record.
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);
-// The file's changes are complete and on the disk, with the fingerprint the
-// file will have. Returns false when they could not be put there: the run is
+// The file's changes are complete and on the disk, with the fingerprints the
+// file has (before) and will have (after). Returns false when they could not be put there: the run is
 // then one that cannot be undone (undoProblemOnce() tells why), and the
 // rewrite may still go on. True when the run records nothing (undoruns 0).
-bool undoFileReady(const FileFingerprint& after);
+bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
 // The rewrite left the file as it was: nothing of it is to be restored.
 void undoFileDropped();
 // The end of the run: the record is closed (removed when no file was changed)

@@ -1,55 +1,40 @@
 #include "engine/undo_restore.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <ctime>
+#include <algorithm>
 #include <optional>
+#include <unistd.h>
 
-#include "engine/result_log.h"
-#include "engine/search_run.h"
-#include "engine/undo_runs.h"
+#include "dos/error.h"
 
 using undo_format::FieldReader;
 using undo_format::Tag;
 
 namespace {
 
-// The fingerprint of bytes taken in order, as fingerprint() (file_scan.h) makes it.
-class PrintBuilder {
-public:
-    void add(const char* bytes, std::size_t length)
-    {
-        for (std::size_t i = 0; i < length; ++i)
-            hash_ = (hash_ ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-        size_ += static_cast<long long>(length);
-    }
-    FileFingerprint result() const { return FileFingerprint{size_, hash_}; }
+constexpr long blockSize = 1 << 16;
 
-private:
-    long long size_ = 0;
-    std::uint64_t hash_ = 14695981039346656037ull;  // 64-bit FNV-1a
-};
-
-constexpr std::size_t blockSize = 1 << 16;
+std::string lastError()
+{
+    return dos::errorText(dos::doserrno());
+}
 
 // Reads the file as it is now, in order, from its start; every byte read
-// goes into its fingerprint.
+// goes into its fingerprint, page by page as the journal keeps it.
 class CurrentBytes {
 public:
-    explicit CurrentBytes(const dos::HostHandle& file) : file_(file) {}
+    CurrentBytes(const dos::HostFile& file, long long cut) : file_(file), print_(true, cut) {}
 
-    // The next length bytes into out (nullptr: only looked at); false when
-    // the file ended or could not be read before.
+    // The next length bytes into out; false when the file ended or could not be read before.
     template <class Out>
     bool take(long long length, Out&& out)
     {
-        char block[blockSize];
+        std::string block(static_cast<std::size_t>(blockSize), '\0');
         while (length > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<long long>(length, sizeof block));
-            const long got = file_.readAt(block, want, at_);
+            const long got =
+                file_.readAt(block.data(), static_cast<long>(std::min<long long>(length, blockSize)), at_);
             if (got <= 0) return false;
-            print_.add(block, static_cast<std::size_t>(got));
-            out(block, static_cast<std::size_t>(got));
+            print_.add(block.data(), static_cast<std::size_t>(got));
+            out(block.data(), static_cast<std::size_t>(got));
             at_ += got;
             length -= got;
         }
@@ -66,75 +51,62 @@ public:
         });
         return read && same;
     }
-    // The rest of the file into out.
+    // The rest of the file into out; false when it could not be read.
     template <class Out>
     bool rest(Out&& out)
     {
         while (take(blockSize, out)) {}
-        return readFailed() == false;
-    }
-    bool readFailed() const
-    {
         char probe;
-        return file_.readAt(&probe, 1, at_) < 0;
+        if (file_.readAt(&probe, 1, at_) < 0) return false;
+        print_.finish();
+        return true;
     }
-    FileFingerprint print() const { return print_.result(); }
+    const FingerprintBuilder& print() const { return print_; }
 
 private:
-    const dos::HostHandle& file_;
+    const dos::HostFile& file_;
     long long at_ = 0;
-    PrintBuilder print_;
+    FingerprintBuilder print_;
 };
 
 // The old bytes being rebuilt: into a copy (none in test mode), and their fingerprint.
 class RebuiltBytes {
 public:
-    explicit RebuiltBytes(dos::HostHandle* copy) : copy_(copy) {}
+    explicit RebuiltBytes(dos::HostFile* copy) : copy_(copy) {}
     void operator()(const char* bytes, std::size_t length)
     {
         print_.add(bytes, length);
-        if (!copy_ || error_) return;
+        if (!copy_ || failed_) return;
         pending_.append(bytes, length);
-        if (pending_.size() >= blockSize) flush();
+        if (pending_.size() >= static_cast<std::size_t>(blockSize)) flush();
     }
-    int finish()
+    // Everything in the copy and on the disk; false when it could not be written.
+    bool finish()
     {
         flush();
-        return error_;
+        return !failed_ && (!copy_ || copy_->sync() == 0);
     }
     FileFingerprint print() const { return print_.result(); }
 
 private:
     void flush()
     {
-        if (!copy_ || error_ || pending_.empty()) return;
-        error_ = copy_->writeAt(pending_.data(), pending_.size(), written_);
-        written_ += static_cast<long long>(pending_.size());
+        if (!copy_ || failed_ || pending_.empty()) return;
+        failed_ = copy_->append(pending_, false) != 0;
         pending_.clear();
     }
-    dos::HostHandle* copy_;
-    PrintBuilder print_;
+    dos::HostFile* copy_;
+    FingerprintBuilder print_;
     std::string pending_;
-    long long written_ = 0;
-    int error_ = 0;
+    bool failed_ = false;
 };
 
-enum class Outcome {
-    restored,      // (in test mode: would be)
-    asBefore,      // the file holds its bytes from before the run already
-    changedSince,  // it is not what the run wrote: left alone
-    failed,        // it could not be restored: why says why
-};
-
-struct FileResult {
-    Outcome outcome = Outcome::failed;
-    std::string why;
-};
-
-FileResult failed(std::string why)
+RestoreResult failed(std::string why)
 {
-    return {Outcome::failed, std::move(why)};
+    return {RestoreOutcome::failed, std::move(why)};
 }
+
+const RestoreResult changedSince{RestoreOutcome::changedSince, ""};
 
 // One recorded change of a file.
 struct Change {
@@ -145,8 +117,8 @@ struct Change {
 // Reads the changes of one file from its record, in order.
 class ChangeReader {
 public:
-    ChangeReader(const dos::HostHandle& record, const UndoFileRecord& file)
-        : entries_(record, file.changesAt), file_(file)
+    ChangeReader(const dos::HostFile& record, const UndoFileRecord& file)
+        : entries_(record, file.changesAt), number_(file.number), left_(file.changes)
     {}
     bool next(Change& change)
     {
@@ -155,9 +127,9 @@ public:
         while (left_ > 0 && entries_.next(tag, payload)) {
             if (tag != Tag::change) continue;
             FieldReader fields(payload);
-            if (fields.u32() != file_.number) continue;
+            if (fields.u32() != number_) continue;
             change.place = static_cast<long long>(fields.u64());
-            fields.u64();  // the line, for the reader of the record
+            fields.u64();  // the line, for a reader of the record
             change.oldBytes = fields.text();
             change.newBytes = fields.text();
             --left_;
@@ -168,24 +140,24 @@ public:
 
 private:
     undo_format::EntryReader entries_;
-    const UndoFileRecord& file_;
-    long left_ = file_.changes;
+    std::uint32_t number_;
+    long left_;
 };
 
 // The file's fingerprint now.
-FileFingerprint printNow(const dos::HostHandle& target)
+FileFingerprint printNow(const dos::HostFile& target)
 {
-    CurrentBytes now(target);
+    CurrentBytes now(target, -1);
     if (!now.rest([](const char*, std::size_t) {})) return FileFingerprint();
-    return now.print();
+    return now.print().result();
 }
 
 // Rebuilds the file's old bytes from what it holds now (what the run wrote)
-// and its changes. Empty when that worked; else what went wrong.
-std::optional<FileResult> rebuild(const dos::HostHandle& target, const dos::HostHandle& record,
-                                  const UndoFileRecord& file, RebuiltBytes& out)
+// and its changes. Nothing when that worked (now then holds the file's
+// fingerprint); else what went wrong.
+std::optional<RestoreResult> rebuild(CurrentBytes& now, const dos::HostFile& record,
+                                     const UndoFileRecord& file, RebuiltBytes& out)
 {
-    CurrentBytes now(target);
     ChangeReader changes(record, file);
     long long oldAt = 0;  // how far the old bytes are rebuilt
     Change change;
@@ -193,269 +165,98 @@ std::optional<FileResult> rebuild(const dos::HostHandle& target, const dos::Host
         if (!changes.next(change) || change.place < oldAt) return failed("its record is damaged");
         // Up to the change the file holds its old bytes; there it holds the
         // record as the run wrote it.
-        if (!now.take(change.place - oldAt, out) || !now.match(change.newBytes))
-            return FileResult{Outcome::changedSince, ""};
+        if (!now.take(change.place - oldAt, out) || !now.match(change.newBytes)) return changedSince;
         out(change.oldBytes.data(), change.oldBytes.size());
         oldAt = change.place + static_cast<long long>(change.oldBytes.size());
     }
     if (!now.rest(out)) return failed("it cannot be read");
-    if (now.print() != file.after) return FileResult{Outcome::changedSince, ""};
+    if (now.print().result() != file.after) return changedSince;
     if (out.print() != file.before) return failed("its record does not give back its old bytes");
     return std::nullopt;
 }
 
-// A private copy beside the records, for the rebuilt bytes.
-int makeCopy(dos::HostHandle& copy, std::string& path)
+// A private copy beside the records, for the rebuilt bytes, named in the
+// journal so that the next start removes it should this process die.
+bool makeCopy(dos::HostFile& copy, std::string& path, dos::FileId& id)
 {
     static long made = 0;
     const std::string folder = undoFolder();
-    if (const int error = dos::makeHostFolder(folder)) return error;
+    if (folder.empty() || dos::makePrivateFolder(folder) != 0) return false;
     for (int tries = 0; tries < 100; ++tries) {
-        path = folder + "/restore-" + std::to_string(dos::hostProcessId()) + "-" + std::to_string(++made) +
-               ".tmp";
-        const int error = copy.createPrivate(path);
-        if (error != EEXIST) return error;
-    }
-    return EEXIST;
-}
-
-FileResult restoreFile(const dos::HostHandle& record, const UndoFileRecord& file, bool test)
-{
-    dos::HostHandle target;
-    if (const int error = target.openExisting(file.host, !test)) {
-        dos::FileId id;
-        // Gone, a link now, or no plain file: not what the run wrote.
-        if (dos::hostFileIdentity(file.host, id) != 0 || id != file.id || error == ELOOP || error == EINVAL)
-            return {Outcome::changedSince, ""};
-        return failed("it cannot be opened for writing (" + dos::hostErrorText(error) + ")");
-    }
-    dos::HostFacts facts;
-    if (target.facts(facts) != 0) return failed("it cannot be read");
-    if (facts.id != file.id) return {Outcome::changedSince, ""};
-    if (facts.size != file.after.size) {
-        // A file whose copy back never happened holds its old bytes still.
-        return {printNow(target) == file.before ? Outcome::asBefore : Outcome::changedSince, ""};
-    }
-
-    dos::HostHandle copy;
-    std::string copyPath;
-    if (!test) {
-        if (const int error = makeCopy(copy, copyPath))
-            return failed("no copy can be made (" + dos::hostErrorText(error) + ")");
-    }
-    RebuiltBytes out(test ? nullptr : &copy);
-    std::optional<FileResult> wrong = rebuild(target, record, file, out);
-    if (!wrong) {
-        if (const int error = out.finish())
-            wrong = failed("no copy can be made (" + dos::hostErrorText(error) + ")");
-    }
-    if (!wrong && !test) {
-        // The file must not have changed while it was read.
-        dos::HostFacts again;
-        if (target.facts(again) != 0 || again.size != facts.size || again.changedNs != facts.changedNs)
-            wrong = FileResult{Outcome::changedSince, ""};
-    }
-    if (!wrong && !test) {
-        if (const int error = copy.sync()) {
-            wrong = failed("no copy can be made (" + dos::hostErrorText(error) + ")");
-        } else if (const int failure = writeRestoredFile(target, copy, file.before.size)) {
-            // The file may be partly written: the copy holds its whole old text.
-            return failed("the write failed (" + dos::hostErrorText(failure) + "); its old text is kept in " +
-                          copyPath);
+        path = folder + "/restore-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".tmp";
+        copy = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
+        if (copy.isOpen()) {
+            if (copy.id(&id) != 0) return false;
+            journalWorkFile(path, id);
+            return true;
         }
     }
-    if (!copyPath.empty()) dos::removeHostEntry(copyPath);
-    if (wrong) {
-        if (wrong->outcome == Outcome::changedSince && printNow(target) == file.before)
-            return {Outcome::asBefore, ""};
-        return *wrong;
-    }
-    return {Outcome::restored, ""};
-}
-
-// Lists a line; false when the list refused it (the out-of-memory stop has run).
-bool say(const std::string& text)
-{
-    return infoline(text.c_str()) == lineListed;
-}
-
-bool heading(const std::string& text)
-{
-    std::string line = text;
-    return addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineListed;
-}
-
-std::string timeText(long long seconds)
-{
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-std::string quotedText(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-// What the run did, in a few words.
-std::string runText(const UndoRunInfo& info)
-{
-    std::string what = info.path + "  ";
-    if (info.deleting)
-        what += "delete " + quotedText(info.search);
-    else
-        what += "replace " + quotedText(info.search) + " with " + quotedText(info.replacement);
-    return what;
-}
-
-// The run an undo of which takes back, by its number (0: the last one not
-// taken back and not going on); nullptr when there is none.
-const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which)
-{
-    if (which > 0)
-        return which <= static_cast<int>(runs.size()) ? &runs[static_cast<std::size_t>(which - 1)] : nullptr;
-    for (const UndoRunRecord& run : runs)
-        if (!run.takenBack && !run.busy) return &run;
-    return nullptr;
-}
-
-std::string count(long n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// Takes back the run whose record is open and locked; lists every file.
-UndoResult undoRun(dos::HostHandle& record, UndoRunRecord& run, bool test)
-{
-    if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
-        !say(" " + runText(run.info)))
-        return undoIncomplete;
-    if (!run.canBeUndone()) {
-        say(run.tooLarge ? " This run cannot be undone: its record would have passed 1 GB"
-                         : " This run cannot be undone: its record could not be written");
-        return undoIncomplete;
-    }
-    if (run.filesToRestore() == 0) {
-        say("Nothing to undo.");
-        return undoNothing;
-    }
-    long restored = 0, left = 0;
-    for (const UndoFileRecord& file : run.files) {
-        if (!file.toRestore()) continue;
-        footmsg(("Restoring " + file.shown).c_str());
-        const FileResult result = restoreFile(record, file, test);
-        std::string line;
-        switch (result.outcome) {
-        case Outcome::restored: line = (test ? " Would restore " : " Restored ") + file.shown; break;
-        case Outcome::asBefore: line = " " + file.shown + " is as it was before the run"; break;
-        case Outcome::changedSince: line = " Not restored " + file.shown + ": changed since"; break;
-        case Outcome::failed: line = " Unable to restore " + file.shown + ": " + result.why; break;
-        }
-        const bool done = result.outcome == Outcome::restored || result.outcome == Outcome::asBefore;
-        (done ? restored : left) += 1;
-        if (done && !test) {
-            undo_format::Fields mark;
-            appendUndoEntry(record, run.end, Tag::restored, mark.u32(file.number).bytes(), true);
-        }
-        if (!say(line)) return undoIncomplete;
-    }
-    // A run none of whose files could be restored has not been taken back.
-    if (!test && restored > 0) appendUndoEntry(record, run.end, Tag::takenBack, "", true);
-    char line[lineRoom];
-    std::snprintf(line, sizeof line,
-                  test ? "-- %4ld files would have been restored. TEST MODE --"
-                       : "-- %4ld files restored. --",
-                  restored);
-    if (!say(line)) return undoIncomplete;
-    if (left > 0) {
-        std::snprintf(line, sizeof line, "-- %4ld files not restored. --", left);
-        if (!say(line)) return undoIncomplete;
-    }
-    return left > 0 ? undoIncomplete : undoAllRestored;
-}
-
-UndoResult undoChosen(int which, bool test)
-{
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
-    const UndoRunRecord* chosen = chosenRun(runs, which);
-    if (!chosen) {
-        say(which > 0
-                ? "Nothing to undo: " + count(static_cast<long>(runs.size()), "run is", "runs are") + " kept."
-                : "Nothing to undo.");
-        return undoNothing;
-    }
-    // The record is read again under its lock: no other undo of it, and no
-    // run still writing it, can go on beside this one.
-    dos::HostHandle record;
-    UndoRunRecord run;
-    if (record.openExisting(chosen->recordPath, !test) != 0 || !record.tryLock() ||
-        !readUndoRun(record, run)) {
-        say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
-        return undoIncomplete;
-    }
-    // Whatever a crash cut short at its end goes before anything is added.
-    if (!test) record.truncate(run.end);
-    return undoRun(record, run, test);
+    return false;
 }
 
 }  // namespace
 
-int writeRestoredFile(dos::HostHandle& target, const dos::HostHandle& rebuilt, long long size)
+int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const CopyBackEntry& entry)
 {
-    char block[blockSize];
-    for (long long at = 0; at < size;) {
-        const long got =
-            rebuilt.readAt(block, static_cast<std::size_t>(std::min<long long>(size - at, blockSize)), at);
-        if (got <= 0) return got < 0 ? EIO : ENODATA;
-        if (const int error = target.writeAt(block, static_cast<std::size_t>(got), at)) return error;
-        at += got;
+    // From the moment the file is written over, the copy may be its only
+    // complete old text: the journal says so on the disk first.
+    journalCopyBack(entry);
+    if (target.overwriteFrom(copy) != 0) return -1;
+    journalDone(entry.work);
+    return 0;
+}
+
+RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file, bool test)
+{
+    dos::HostFile target(file.host, test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
+    dos::FileId id;
+    if (!target.isOpen()) {
+        // Gone, a link now, no plain file, or another file: not what the run wrote.
+        if (dos::hostFileId(file.host, &id) != 0 || id != file.id) return changedSince;
+        return failed("it cannot be opened for writing (" + lastError() + ")");
     }
-    if (const int error = target.truncate(size)) return error;
-    return target.sync();
-}
-
-UndoResult undoBegin(int which, bool test)
-{
-    openRunOutput();
-    uiPort().enterOverwrite();
-    const UndoResult result = undoChosen(which, test);
-    uiPort().exitOverwrite();
-    closeRunOutput();
-    return result;
-}
-
-long undoableFiles()
-{
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
-    const UndoRunRecord* last = chosenRun(runs, 0);
-    return last && last->canBeUndone() ? last->filesToRestore() : 0;
-}
-
-UndoResult undoRunsList()
-{
-    openRunOutput();
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
-    int number = 0;
-    for (const UndoRunRecord& run : runs) {
-        ++number;
-        std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
-                           timeText(run.info.time) + "  " + runText(run.info) + "  " +
-                           count(run.filesChanged(), "file", "files") + ", " +
-                           count(run.changes(), "change", "changes");
-        if (!run.canBeUndone())
-            line += ", cannot be undone";
-        else if (run.busy)
-            line += ", going on";
-        else if (run.takenBack)
-            line += run.filesToRestore() > 0
-                        ? ", taken back but " + count(run.filesToRestore(), "file", "files") + " not restored"
-                        : ", taken back";
-        if (!say(line)) break;
+    if (target.id(&id) != 0) return failed("it cannot be read");
+    if (id != file.id) return changedSince;
+    if (target.size() != file.after.size) {
+        // A file whose copy back never happened holds its old bytes still.
+        return {printNow(target) == file.before ? RestoreOutcome::asBefore : RestoreOutcome::changedSince,
+                ""};
     }
-    if (runs.empty()) say("No runs kept.");
-    closeRunOutput();
-    return runs.empty() ? undoNothing : undoAllRestored;
+
+    dos::HostFile copy;
+    std::string copyPath;
+    dos::FileId copyId;
+    if (!test && !makeCopy(copy, copyPath, copyId))
+        return failed("no copy can be made (" + lastError() + ")");
+    const long long changedAt = target.changedAt();
+    CurrentBytes now(target, file.before.size);
+    RebuiltBytes out(test ? nullptr : &copy);
+    std::optional<RestoreResult> wrong = rebuild(now, record, file, out);
+    if (!wrong && !out.finish()) wrong = failed("no copy can be made (" + lastError() + ")");
+    // The file must not have changed while it was read.
+    if (!wrong && !test && (target.size() != file.after.size || target.changedAt() != changedAt))
+        wrong = changedSince;
+    if (!wrong && !test) {
+        CopyBackEntry entry;
+        entry.target = file.host;
+        entry.targetId = file.id;
+        entry.work = copyPath;
+        entry.workId = copyId;
+        entry.original = now.print().result();
+        entry.originalPages = now.print().pageHashes();
+        entry.originalCut = now.print().cutHash();
+        entry.rewrite = file.before;
+        if (writeRestoredFile(target, copy, entry) != 0)
+            return failed("the write failed (" + lastError() + "); its old text is kept in " + copyPath);
+    }
+    if (!copyPath.empty()) {
+        dos::removeHostFile(copyPath, copyId);
+        if (wrong) journalDone(copyPath);
+    }
+    if (wrong) {
+        if (wrong->outcome == RestoreOutcome::changedSince && printNow(target) == file.before)
+            return {RestoreOutcome::asBefore, ""};
+        return *wrong;
+    }
+    return {RestoreOutcome::restored, ""};
 }

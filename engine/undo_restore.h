@@ -1,38 +1,38 @@
-// Taking a rewriting run back, file by file, from its record (undo_record.h).
+// Restoring one file of a run from the run's record (undo_record.h).
 //
 // A file is restored only while its bytes are exactly what the run wrote (its
 // identity and fingerprint); a file changed, replaced or removed since is
-// left alone and listed. Its old bytes are rebuilt from the recorded changes
+// left alone. Its old bytes are rebuilt from the recorded changes into a copy
 // and checked against the fingerprint it had before the run, before anything
-// is written; then they go over the file in place, so it keeps its inode,
-// owner, permissions and links.
+// is written; then they go over the file through the crash-safe copy back
+// that rewrites use (rewrite_journal.h), so the file keeps its inode, owner,
+// permissions and links, and a crash in the middle is finished by the next start.
 #pragma once
 
 #include <string>
 
-#include "dos/host_io.h"
+#include "dos/host_file.h"
+#include "engine/rewrite_journal.h"
+#include "engine/undo_runs.h"
 
-// What an undo tells its caller (and korvex its exit status).
-enum UndoResult : int {
-    undoAllRestored = 0,
-    undoNothing = 1,     // no run to take back, or nothing of it left to restore
-    undoIncomplete = 2,  // a file could not be restored
+enum class RestoreOutcome {
+    restored,      // (in test mode: would be)
+    asBefore,      // the file holds its bytes from before the run already
+    changedSince,  // it is not what the run wrote: left alone
+    failed,        // it could not be restored
 };
 
-// Takes back a kept run: which 0 the last one not yet taken back, n > 0 the
-// n-th last (1 the newest, as undoRunsList() numbers them). test: lists what
-// would be restored and changes nothing. The lines go to the output list,
-// framed like a run's.
-UndoResult undoBegin(int which, bool test);
+struct RestoreResult {
+    RestoreOutcome outcome = RestoreOutcome::failed;
+    std::string why;  // for failed: why, in a few words
+};
 
-// The files an undo of the last run not yet taken back would restore; 0 when
-// there is nothing to undo.
-long undoableFiles();
+// Restores the file from the record open as record; test: only finds out
+// whether it would be restored.
+RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file, bool test);
 
-// Lists the kept runs, newest first, numbered: time, path and search, files,
-// changes. undoNothing when none is kept.
-UndoResult undoRunsList();
-
-// The writing step of a restore: puts the size bytes of rebuilt over target
-// in place, from its start, and on the disk. 0 or an error number.
-int writeRestoredFile(dos::HostHandle& target, const dos::HostHandle& rebuilt, long long size);
+// The writing step of a restore: the rebuilt bytes in copy go over target in
+// place and onto the disk, with entry (target and copy, as the journal needs
+// them) in the journal first, as for the copy back of a rewrite. 0 or -1 (the
+// copy then stays, named in the journal, for the next start to finish with).
+int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const CopyBackEntry& entry);

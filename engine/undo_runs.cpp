@@ -1,8 +1,9 @@
 #include "engine/undo_runs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+
+#include "engine/state_folder.h"
 
 using undo_format::FieldReader;
 using undo_format::Tag;
@@ -38,7 +39,7 @@ std::vector<NumberedRecord> numberedRecords()
     std::vector<NumberedRecord> records;
     const std::string folder = undoFolder();
     if (folder.empty()) return records;
-    for (const std::string& name : dos::hostFolderNames(folder))
+    for (const std::string& name : dos::folderNames(folder))
         if (const long long n = recordNumber(name); n >= 0) records.push_back({n, folder + "/" + name});
     std::sort(records.begin(), records.end(),
               [](const NumberedRecord& a, const NumberedRecord& b) { return a.number > b.number; });
@@ -84,7 +85,6 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
         file.shown = fields.text();
         file.id.device = fields.u64();
         file.id.inode = fields.u64();
-        file.before = readPrint(fields);
         if (fields.ok()) run.files.push_back(std::move(file));
         break;
     }
@@ -97,6 +97,7 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
     case Tag::ready: {
         UndoFileRecord* file = fileNumbered(run, fields.u32());
         if (!file) return false;
+        file->before = readPrint(fields);
         file->after = readPrint(fields);
         file->ready = fields.u64() == static_cast<std::uint64_t>(file->changes);
         break;
@@ -139,6 +140,12 @@ long UndoRunRecord::filesToRestore() const
         std::count_if(files.begin(), files.end(), [](const UndoFileRecord& f) { return f.toRestore(); }));
 }
 
+std::string undoFolder()
+{
+    const std::string& state = stateFolder().path;
+    return state.empty() ? std::string() : state + "/undo";
+}
+
 std::vector<std::string> undoRecordPaths()
 {
     std::vector<std::string> paths;
@@ -146,7 +153,7 @@ std::vector<std::string> undoRecordPaths()
     return paths;
 }
 
-bool readUndoRun(const dos::HostHandle& file, UndoRunRecord& run)
+bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
 {
     if (!undo_format::opensRecord(file)) return false;
     undo_format::EntryReader entries(file);
@@ -170,8 +177,8 @@ std::vector<UndoRunRecord> keptUndoRuns()
 {
     std::vector<UndoRunRecord> runs;
     for (const NumberedRecord& record : numberedRecords()) {
-        dos::HostHandle file;
-        if (file.openExisting(record.path, false) != 0) continue;
+        dos::HostFile file(record.path, dos::HostFile::Mode::read);
+        if (!file.isOpen()) continue;
         UndoRunRecord run;
         if (!readUndoRun(file, run)) continue;
         run.recordPath = record.path;
@@ -182,11 +189,10 @@ std::vector<UndoRunRecord> keptUndoRuns()
     return runs;
 }
 
-int createUndoRecord(std::string& path, dos::HostHandle& file)
+int createUndoRecord(std::string& path, dos::HostFile& file)
 {
     const std::string folder = undoFolder();
-    if (folder.empty()) return ENOENT;
-    if (const int error = dos::makeHostFolder(folder)) return error;
+    if (folder.empty() || dos::makePrivateFolder(folder) != 0) return -1;
     const std::vector<NumberedRecord> records = numberedRecords();
     long long number = records.empty() ? 1 : records.front().number + 1;
     // Another process may take the same number at the same moment: the next is tried then.
@@ -194,13 +200,10 @@ int createUndoRecord(std::string& path, dos::HostHandle& file)
         char name[64];
         std::snprintf(name, sizeof name, "%s%08lld%s", recordPrefix, number, recordSuffix);
         path = folder + "/" + name;
-        const int error = file.createPrivate(path);
-        if (error == EEXIST) continue;
-        if (error) return error;
-        if (!file.tryLock()) return EAGAIN;
-        return 0;
+        file = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
+        if (file.isOpen()) return file.tryLock() ? 0 : -1;
     }
-    return EEXIST;
+    return -1;
 }
 
 void pruneUndoRuns(long keep)
@@ -211,17 +214,13 @@ void pruneUndoRuns(long keep)
             ++kept;
             continue;
         }
-        dos::HostHandle file;
-        if (file.openExisting(record.path, false) != 0) continue;
+        dos::HostFile file(record.path, dos::HostFile::Mode::read);
         // A record still locked belongs to a run (or an undo) going on now.
-        if (file.tryLock()) dos::removeHostEntry(record.path);
+        if (file.isOpen() && file.tryLock()) dos::removeHostFile(record.path);
     }
 }
 
-int appendUndoEntry(dos::HostHandle& file, long long& end, Tag tag, const std::string& payload, bool sync)
+int appendUndoEntry(dos::HostFile& file, Tag tag, const std::string& payload, bool sync)
 {
-    const std::string bytes = undo_format::entry(tag, payload);
-    if (const int error = file.writeAt(bytes.data(), bytes.size(), end)) return error;
-    end += static_cast<long long>(bytes.size());
-    return sync ? file.sync() : 0;
+    return file.append(undo_format::entry(tag, payload), sync);
 }

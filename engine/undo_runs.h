@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_io.h"
+#include "dos/host_file.h"
 #include "engine/undo_format.h"
 #include "engine/undo_record.h"
 
@@ -45,21 +45,23 @@ struct UndoRunRecord {
     long filesToRestore() const;
 };
 
+// undo/ in the program's state folder (state_folder.h); "" when there is none.
+std::string undoFolder();
+
 // The record files of the undo folder, newest first, as host paths.
 std::vector<std::string> undoRecordPaths();
 
 // Reads a record from the open file; false when it is no record.
-bool readUndoRun(const dos::HostHandle& file, UndoRunRecord& run);
+bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run);
 
 // Every kept run, newest first.
 std::vector<UndoRunRecord> keptUndoRuns();
 
-// A new record file, numbered after every one there, created and locked. 0 or an error number.
-int createUndoRecord(std::string& path, dos::HostHandle& file);
+// A new record file, numbered after every one there, created and locked. 0 or -1.
+int createUndoRecord(std::string& path, dos::HostFile& file);
 
 // Removes the oldest records beyond keep, but none whose run is going on.
 void pruneUndoRuns(long keep);
 
-// Adds an entry at end (which moves past it), put on the disk when sync is set. 0 or an error number.
-int appendUndoEntry(dos::HostHandle& file, long long& end, undo_format::Tag tag, const std::string& payload,
-                    bool sync);
+// Adds an entry at the end of the record, put on the disk when sync is set. 0 or -1.
+int appendUndoEntry(dos::HostFile& file, undo_format::Tag tag, const std::string& payload, bool sync);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "dos/drives.h"
+#include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
+#include "engine/shown_name.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
@@ -27,11 +29,33 @@ namespace {
 dos::ffblk fileCursor;
 char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search began
 
-void showError(const char* format, const char* text)
+void showError(const char* format, const char* dosPath)
 {
     char message[lineRoom];
-    std::snprintf(message, sizeof message, format, text);
+    std::snprintf(message, sizeof message, format, shownName(dosPath).c_str());
     uiPort().errorMessage(message);
+}
+
+// Why a folder could not be searched, as the list says it.
+const char* reasonText(dos::Error why)
+{
+    switch (why) {
+    case dos::Error::accessDenied: return "permission denied";
+    case dos::Error::nameTooLong: return "path too long";
+    case dos::Error::fileNotFound:
+    case dos::Error::pathNotFound: return "no such folder";
+    default: return "cannot be entered";
+    }
+}
+
+// One folder the walk leaves out, told in the list and counted: the rest of
+// the tree is still searched. lineRefused when the list could not take it.
+LineResult cannotSearch(const char* dosPath, dos::Error why)
+{
+    ++skippeddirs;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Cannot search %s: %s", shownName(dosPath).c_str(), reasonText(why));
+    return infoline(line);
 }
 
 // curdir without its trailing backslashes, a backslash, and name.
@@ -88,20 +112,27 @@ bool leadsBackUp(const dos::ffblk& entry)
     return known && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
 }
 
-// Makes the subdirectory name of curdir current: curdir names it afterwards.
-// walkFailed (errcode set, message shown) when it cannot be entered.
-WalkResult enterSubdir(const char* name)
+enum class Entered {
+    yes,      // curdir names the subdirectory, now current
+    skipped,  // it could not be entered; the list says so
+    refused,  // nor could the list take that line: the run stops
+};
+
+// Makes the subdirectory name of curdir current.
+Entered enterSubdir(const char* name)
 {
     char sub[subdirRoom];
     subdirOf(sub, name);
     // A name longer than a current directory may be can never be made current.
-    if (std::strlen(sub) >= sizeof curdir || setcwd(sub) != 0) {
-        showError("Cannot change to %s", sub);
-        errcode = 1;
-        return walkFailed;
+    dos::Error why = dos::Error::nameTooLong;
+    if (std::strlen(sub) < sizeof curdir) {
+        if (setcwd(sub) == 0) {
+            std::strcpy(curdir, sub);
+            return Entered::yes;
+        }
+        why = dos::doserrno();
     }
-    std::strcpy(curdir, sub);
-    return walkDone;
+    return cannotSearch(sub, why) == lineRefused ? Entered::refused : Entered::skipped;
 }
 
 // Makes the parent of curdir current again. walkFailed (errcode set) on failure.
@@ -173,8 +204,12 @@ WalkResult Directory()
     fileCursor = dos::ffblk();
     std::strcpy(fileCursorDir, curdir);
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+        // A folder that was entered but cannot be listed is left out, and said so.
+        if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
+            return cannotSearch(curdir, why) == lineRefused ? walkStopped : walkDone;
         if (recurse) return walkDone;
-        showError("No files found matching %s.  ", fname.name);
+        // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
+        showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
         return walkStopped;
     }
     do {
@@ -203,7 +238,10 @@ WalkResult process_subdirs()
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
         if (level >= maxWalkDepth || leadsBackUp(entry)) continue;
-        if (enterSubdir(entry.ff_name) == walkFailed) return walkFailed;
+        if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
+            if (entered == Entered::refused) return walkStopped;
+            continue;
+        }
         ++level;
         std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
         if (const WalkResult result = process_subdirs(); result != walkDone) return result;

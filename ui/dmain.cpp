@@ -3,7 +3,7 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
-#include "engine/undo_restore.h"
+#include "engine/undo_command.h"
 #include "korvexw.h"
 #include "services.h"
 #include "zapp/zmessage.h"

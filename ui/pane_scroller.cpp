@@ -136,6 +136,9 @@ int GTextPaneScroller::processKeyboard(zKeyEvt* key)
     }
     if (vk == VK_F1) {
         helpContents();
+        // The help window took the focus when it opened; the keys go on
+        // scrolling the output, so the pane's window is made active again.
+        gPane->window()->activateWindow();
         gPane->setFocus();
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "desktop_start.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
 #include "engine/settings.h"
 #include "services.h"
 
@@ -11,6 +12,7 @@
 
 int pgmInit()
 {
+    recoverInterruptedUpdates();
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
     const int result = pgmInitSettings(dir.constData());

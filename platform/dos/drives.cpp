@@ -3,6 +3,7 @@
 
 #include "dos/names.h"
 #include "drive_state.h"
+#include "fault_state.h"
 #include "host_dir.h"
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -398,6 +400,47 @@ int setDriveTable(const std::vector<DriveEntry>& table)
     return 0;
 }
 
+namespace {
+
+// The table index of letter (either case), or -1.
+int driveIndex(char letter)
+{
+    const char upper = upperDos(std::string(1, letter))[0];
+    return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
+}
+
+}  // namespace
+
+int addDrive(char letter, const std::string& hostRoot)
+{
+    const int n = driveIndex(letter);
+    if (n < 0 || driveMapped(n) || hostRoot.empty() || hostRoot[0] != '/' || !isDirectory(hostRoot))
+        return -1;
+    Drive& d = state().drives[n];
+    d.mapped = true;
+    d.root = normalRoot(hostRoot);
+    d.cwd.clear();
+    return 0;
+}
+
+int removeDrive(char letter)
+{
+    const int n = driveIndex(letter);
+    if (n < 0 || !driveMapped(n)) return -1;
+    State& s = state();
+    int others = 0;
+    for (int i = 0; i < 26; ++i) others += i != n && s.drives[i].mapped;
+    if (others == 0) return -1;
+    s.drives[n] = Drive();
+    if (s.current == n)
+        for (int i = 0; i < 26; ++i)
+            if (s.drives[i].mapped) {
+                s.current = i;
+                break;
+            }
+    return 0;
+}
+
 void resetDriveTable()
 {
     state();
@@ -434,6 +477,7 @@ int setdisk(int drive)
 int chdir(const char* path)
 {
     if (!path || !*path) return fail(Error::pathNotFound);
+    beforeChdir(path);
     Resolved r;
     if (resolve(path, r, false) != 0)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
@@ -441,7 +485,9 @@ int chdir(const char* path)
     // A directory its parent's listing (read or checked just now) shows as one
     // needs no look of its own; a link or an unknown kind does.
     if (r.lastType != DT_DIR && !isDirectory(host)) return fail(Error::pathNotFound);
-    if (::access(host.c_str(), X_OK) != 0) return fail(Error::accessDenied);
+    // The listing may be older than the directory's removal.
+    if (::access(host.c_str(), X_OK) != 0)
+        return fail(errno == ENOENT || errno == ENOTDIR ? Error::pathNotFound : Error::accessDenied);
     if (dosPathFrom(r.drive, r.dosNames).size() > static_cast<std::size_t>(maxCurrentDir))
         return fail(Error::nameTooLong);
     currentParts(r.drive) = r.parts;

@@ -19,5 +19,10 @@ bool removeFails();
 bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();
+// Runs the hook armed for the named point, if any.
+void passFaultPoint(const char* name);
+
+// chdir() is about to look at path: the hook of onChdir runs, when set.
+void beforeChdir(const char* path);
 
 }  // namespace dos::detail

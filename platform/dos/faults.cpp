@@ -5,6 +5,9 @@
 #include "fault_state.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace dos {
 
@@ -14,7 +17,23 @@ long long readBytesLeft = -1;   // bytes still delivered; negative: no fault arm
 bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
+std::function<void(const char*)> chdirHook;
+
+std::map<std::string, FaultHook>& hooks()
+{
+    static std::map<std::string, FaultHook> armed;
+    return armed;
+}
 }  // namespace
+
+void atFaultPoint(const char* name, FaultHook hook)
+{
+    if (!name) return;
+    if (hook)
+        hooks()[name] = hook;
+    else
+        hooks().erase(name);
+}
 
 void failWritesAfter(long long bytes)
 {
@@ -37,13 +56,20 @@ void failSyncsAfter(int count)
     syncsLeft = count < 0 ? -1 : count;
 }
 
+void onChdir(std::function<void(const char* path)> hook)
+{
+    chdirHook = std::move(hook);
+}
+
 void clearFaults()
 {
+    chdirHook = nullptr;
     writeAllowance = -1;
     readBytesLeft = -1;
     removeFault = false;
     renameFault = false;
     syncsLeft = -1;
+    hooks().clear();
 }
 
 namespace detail {
@@ -81,6 +107,17 @@ bool syncFails()
     if (syncsLeft == 0) return true;
     --syncsLeft;
     return false;
+}
+
+void beforeChdir(const char* path)
+{
+    if (chdirHook) chdirHook(path);
+}
+
+void passFaultPoint(const char* name)
+{
+    const auto hook = hooks().find(name);
+    if (hook != hooks().end()) hook->second();
 }
 
 }  // namespace detail

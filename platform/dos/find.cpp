@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,7 +164,10 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     auto cursor = std::make_shared<FindCursor>();
     cursor->hostDir = hostDir;
     auto names = dirNames(hostDir, cursor->dev, cursor->ino, &cursor->dirFd);
-    if (!names) return fail(Error::pathNotFound);
+    // A directory that is there but may not be read is refused, not missing.
+    if (!names)
+        return fail(::access(hostDir.c_str(), R_OK) != 0 && errno == EACCES ? Error::accessDenied
+                                                                            : Error::pathNotFound);
 
     // Entries are looked at relative to the directory, held open for them all
     // from when the first one needs a look.

@@ -9,6 +9,7 @@
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
+#include "page_copy.h"
 #include "sync_thread.h"
 
 #include <dirent.h>
@@ -649,6 +650,53 @@ int fseek(File* f, long offset, int whence)
 void rewind(File* f)
 {
     if (fseek(f, 0, SEEK_SET) == 0) f->failed = false;
+}
+
+int fileIdOf(File* f, FileId* id)
+{
+    struct stat st {};
+    if (!f || !id || ::fstat(f->fd, &st) != 0) return fail(Error::invalidHandle);
+    *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return 0;
+}
+
+int hostPathOf(File* f, std::string& path)
+{
+    path.clear();
+    if (!f) return fail(Error::invalidHandle);
+    const std::string link = "/proc/self/fd/" + std::to_string(f->fd);
+    char buffer[4096];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return fail(Error::invalidHandle);
+    path.assign(buffer, static_cast<std::size_t>(n));
+    // The name must still lead to this file (a removed one is only shown with a mark).
+    struct stat mine {
+    }, named{};
+    if (path[0] != '/' || ::fstat(f->fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
+        path.clear();
+        return fail(Error::fileNotFound);
+    }
+    return 0;
+}
+
+int overwrite(File* f, File* source)
+{
+    if (!f || !source || !f->canWrite || f->text || source->text) return fail(Error::invalidHandle);
+    if (fflush(f) != 0 || fflush(source) != 0) return -1;
+    // The copy goes by position: what either stream has read ahead is stale.
+    for (File* stream : {f, source}) {
+        stream->in.clear();
+        stream->inPos = 0;
+        stream->nextSpecial = stream->nextStop = -1;
+        stream->hostEnd = false;
+        stream->hostAt = -1;
+    }
+    if (detail::copyPages(source->fd, f->fd) != 0) {
+        f->failed = f->writeLost = true;
+        return -1;
+    }
+    return 0;
 }
 
 int getftime(File* f, std::uint16_t* date, std::uint16_t* time)

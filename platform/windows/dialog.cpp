@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "rc/dialog_frame.h"
 #include "rc/dialog_units.h"
 #include "rc/resource_script.h"
 #include "windows/internal.h"
@@ -59,7 +60,7 @@ void showText(HWND control)
     case winlayer::Kind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(text); break;
     case winlayer::Kind::Edit: static_cast<QLineEdit*>(w)->setText(text); break;
     case winlayer::Kind::Window:
-    case winlayer::Kind::Dialog: w->setWindowTitle(text); break;
+    case winlayer::Kind::Dialog: w->setWindowTitle(rc::windowTitleFor(text)); break;
     case winlayer::Kind::Icon: break;
     }
 }
@@ -211,9 +212,8 @@ HWND buildDialog(const rc::DialogTemplate& t, HWND owner, DLGPROC proc, const st
     adopt(dialog);
     const QFont font = dialogFont(t.fontFace, t.fontPoints);
     const rc::BaseUnits base = rc::baseUnitsOf(font);
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (t.style.has(u"sysmenu")) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    auto* surface = new Surface(dialog, owner ? owner->widget.data() : nullptr, flags);
+    auto* surface =
+        new Surface(dialog, owner ? owner->widget.data() : nullptr, rc::dialogWindowFlags(t.style, true));
     dialog->widget = surface;
     surface->setFont(font);
     dialog->background = QApplication::palette().color(QPalette::Window);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "rc/dialog_frame.h"
 #include "windows/internal.h"
 #include "windows/testing.h"
 
@@ -54,8 +55,10 @@ std::unique_ptr<QMessageBox> buildBox(HWND owner, const std::string& text, const
     HWND ownerWindow = winlayer::live(owner);
     QWidget* parent = ownerWindow ? ownerWindow->widget.data() : nullptr;
     if (parent && !parent->isWindow()) parent = parent->window();
-    auto box = std::make_unique<QMessageBox>(iconFor(type), winlayer::fromAnsi(caption.c_str()),
-                                             winlayer::fromAnsi(text.c_str()), QMessageBox::NoButton, parent);
+    auto box =
+        std::make_unique<QMessageBox>(iconFor(type), rc::windowTitleFor(winlayer::fromAnsi(caption.c_str())),
+                                      winlayer::fromAnsi(text.c_str()), QMessageBox::NoButton, parent);
+    box->setWindowFlags(rc::messageBoxWindowFlags());
     box->setTextFormat(Qt::PlainText);
     std::vector<QPushButton*> made;
     for (const Choice& c : choicesFor(type))

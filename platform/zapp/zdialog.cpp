@@ -1,5 +1,6 @@
 #include "zapp/zdialog.h"
 
+#include "rc/dialog_frame.h"
 #include "rc/dialog_units.h"
 #include "zapp/zapp.h"
 
@@ -43,15 +44,6 @@ private:
     mutable qsizetype allowance_ = INT_MAX;  // the limit, or less than the program's longer text
 };
 
-Qt::WindowFlags windowFlagsFor(const rc::StyleSet& style, bool owned)
-{
-    Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (style.has(u"sysmenu")) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style.has(u"minimizebox")) flags |= Qt::WindowMinimizeButtonHint;
-    if (style.has(u"maximizebox")) flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
-
 }  // namespace
 
 zFormDialog::zFormDialog(zWindow* parent, const rc::ResourceId& templateId) : zWindow(parent, nullptr, 0)
@@ -76,8 +68,8 @@ zFormDialog::~zFormDialog()
 void zFormDialog::buildFromTemplate()
 {
     const rc::DialogTemplate& t = *template_;
-    setWindowFlags(windowFlagsFor(t.style, parentWindow() != nullptr));
-    setWindowTitle(t.caption);
+    setWindowFlags(rc::dialogWindowFlags(t.style, parentWindow() != nullptr));
+    setWindowTitle(rc::windowTitleFor(t.caption));
     const QFont font = rc::templateFont(t.fontFace, t.fontPoints);
     setFont(font);
     base_ = rc::baseUnitsOf(font);

@@ -1,5 +1,6 @@
 #include "zapp/zmessage.h"
 
+#include "rc/dialog_frame.h"
 #include "zapp/zwindow.h"
 
 #include <QMessageBox>
@@ -17,7 +18,8 @@ zMessage::zMessage(zWindow* owner, const QString& text, const QString& caption, 
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     if ((flags & 0xF) == MB_OKCANCEL) buttons = QMessageBox::Ok | QMessageBox::Cancel;
     if ((flags & 0xF) == MB_YESNO) buttons = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(icon, caption, text, buttons, owner);
+    QMessageBox box(icon, rc::windowTitleFor(caption), text, buttons, owner);
+    box.setWindowFlags(rc::messageBoxWindowFlags());
     switch (box.exec()) {
     case QMessageBox::Ok: result_ = IDOK; break;
     case QMessageBox::Yes: result_ = IDYES; break;

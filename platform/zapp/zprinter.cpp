@@ -1,11 +1,13 @@
 #include "zapp/zprinter.h"
 
+#include "cell_drawing.h"
 #include "zapp/ztext.h"
 #include "zapp/zwindow.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,14 +28,15 @@ DefaultOutput& defaultOutput()
     return output;
 }
 
-// Courier where it is installed; otherwise a face made to its metrics.
+// The printed text is UTF-8 as often as not: Courier stands for a face of
+// the same metrics that has the characters of today's text (Liberation Mono,
+// else DejaVu Sans Mono), and only where neither is installed for itself.
 QString printerFace(const QString& face)
 {
     const QStringList families = QFontDatabase::families();
-    if (families.contains(face, Qt::CaseInsensitive)) return face;
     if (face.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0 ||
         face.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0)
-        for (const QString& standIn : {QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")})
+        for (const QString& standIn : {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")})
             if (families.contains(standIn)) return standIn;
     return face;  // the font system picks its nearest match
 }
@@ -108,6 +111,12 @@ QFont zPrinterDisplay::createFont(const zPrinterFontSpec& spec) const
     return f;
 }
 
+void zPrinterDisplay::font(const QFont& f)
+{
+    font_ = f;
+    cellWidth_ = textMetrics().maxCharWidth;
+}
+
 zPrinterTextMetrics zPrinterDisplay::textMetrics() const
 {
     const QFontMetrics m(font_, printer_.get());
@@ -124,12 +133,33 @@ zPrinterTextMetrics zPrinterDisplay::textMetrics() const
 void zPrinterDisplay::text(int x, int y, const char* bytes, int length)
 {
     if (!painter_ || length <= 0) return;
-    QString line;
-    line.reserve(length);
-    for (int i = 0; i < length; ++i) line += ztext::glyph(static_cast<unsigned char>(bytes[i]));
     painter_->setFont(font_);
     painter_->setPen(text_.toQColor());
-    painter_->drawText(x, y + QFontMetrics(font_, printer_.get()).ascent(), line);
+    const QFontMetricsF metrics(font_, printer_.get());
+    const qreal baseline = y + metrics.ascent();
+    // Characters of the font go out in runs (one text object each, as a
+    // reader of the file expects); each run starts at its own cell, and any
+    // other character is drawn alone in its cell.
+    QString run;
+    int runStart = 0, column = 0;
+    const auto flush = [&] {
+        if (!run.isEmpty()) painter_->drawText(QPointF(x + runStart * cellWidth_, baseline), run);
+        run.clear();
+    };
+    for (std::string_view rest(bytes, std::size_t(length)); !rest.empty(); ++column) {
+        const cells::Cell cell = cells::first(rest);
+        rest.remove_prefix(cell.length);
+        const char32_t glyph = ztext::glyph(cell);
+        if (zcells::drawnAlone(glyph) || !metrics.inFontUcs4(glyph)) {
+            flush();
+            zcells::drawAlone(*painter_, font_, QPointF(x + column * cellWidth_, baseline), cellWidth_,
+                              glyph);
+            continue;
+        }
+        if (run.isEmpty()) runStart = column;
+        run += QChar(static_cast<char16_t>(glyph));
+    }
+    flush();
 }
 
 bool zPrinterDisplay::startDoc(const QString& jobName)

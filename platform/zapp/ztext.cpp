@@ -56,4 +56,10 @@ QChar glyph(unsigned char byte)
     return ansi(byte);
 }
 
+char32_t glyph(const cells::Cell& cell)
+{
+    if (cell.utf8 && cell.code >= 0x80) return cell.code;
+    return glyph(static_cast<unsigned char>(cell.code)).unicode();
+}
+
 }  // namespace ztext

@@ -1,5 +1,6 @@
 #include "zapp/ztextpane.h"
 
+#include "cell_drawing.h"
 #include "zapp/ztext.h"
 
 #include <QFontMetrics>
@@ -11,20 +12,30 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+// The formatted text cut after the characters the buffer holds.
+void cutToCharacters(char* buffer)
+{
+    buffer[cells::prefixBytes(buffer, zTextStream::bufferSize - 1)] = 0;
+}
+}  // namespace
+
 void zTextStream::printf(const char* format, ...)
 {
-    char buffer[bufferSize];
+    char buffer[bufferBytes];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);  // cuts, always ends with NUL
     va_end(args);
+    cutToCharacters(buffer);
     pane_->put(buffer);
 }
 
 zTextStream& zTextStream::operator<<(const char* text)
 {
-    char buffer[bufferSize];
+    char buffer[bufferBytes];
     std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
+    cutToCharacters(buffer);
     pane_->put(buffer);
     return *this;
 }
@@ -62,13 +73,15 @@ void zTextPane::put(const char* text)
 {
     if (!text) return;
     const zColor fg = canvas()->textColor(), bg = canvas()->backColor();
-    for (const char* p = text; *p; ++p) {
-        const unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '\r') {
+    for (std::string_view rest(text); !rest.empty();) {
+        const cells::Cell c = cells::first(rest);
+        const std::string_view bytes = rest.substr(0, c.length);
+        rest.remove_prefix(c.length);
+        if (bytes[0] == '\r') {
             col_ = 0;
             continue;
         }
-        if (b == '\n') {
+        if (bytes[0] == '\n') {
             newLine();
             continue;
         }
@@ -79,7 +92,9 @@ void zTextPane::put(const char* text)
             std::fill(cells_.end() - cols_, cells_.end(), Cell());
             row_ = rows_ - 1;
         }
-        cell(row_, col_++) = Cell{b, true, fg, bg};
+        Cell& at = cell(row_, col_++);
+        at = Cell{ztext::glyph(c), {}, static_cast<unsigned char>(c.length), true, fg, bg};
+        std::copy(bytes.begin(), bytes.end(), at.bytes);
     }
     if (!painting()) update();  // within a paint the cells are drawn next anyway
 }
@@ -91,8 +106,14 @@ QByteArray zTextPane::rowText(int row) const
     int last = -1;
     for (int c = 0; c < cols_; ++c)
         if (cell(row, c).used) last = c;
-    for (int c = 0; c <= last; ++c) out += char(cell(row, c).ch);
+    for (int c = 0; c <= last; ++c) out.append(cell(row, c).bytes, cell(row, c).size);
     return out;
+}
+
+char32_t zTextPane::cellGlyph(int row, int col) const
+{
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return U' ';
+    return cell(row, col).glyph;
 }
 
 zColor zTextPane::cellColor(int row, int col) const
@@ -136,18 +157,22 @@ void zTextPane::paintContents(QPainter& painter)
             painter.fillRect(QRect(left + c * cw, top + r * ch, (end - c) * cw, ch), first.back.toQColor());
             painter.setPen(first.text.toQColor());
             // Each glyph sits in its own cell, whatever the font's advance.
-            QString chars;
-            for (int k = c; k < end; ++k) chars += ztext::glyph(cell(r, k).ch);
-            const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(chars) : QList<quint32>();
             QList<quint32> runGlyphs;
             QList<QPointF> positions;
-            for (int k = 0; k < chars.size(); ++k) {
-                const QPointF at(left + (c + k) * cw, baseline);
-                if (k < glyphs.size() && glyphs[k] != 0) {
-                    runGlyphs << glyphs[k];
+            for (int k = c; k < end; ++k) {
+                const char32_t glyph = cell(r, k).glyph;
+                const QPointF at(left + k * cw, baseline);
+                quint32 index = 0;
+                int found = 1;
+                if (raw.isValid() && !zcells::drawnAlone(glyph)) {
+                    const QChar unit(static_cast<char16_t>(glyph));
+                    raw.glyphIndexesForChars(&unit, 1, &index, &found);
+                }
+                if (index != 0) {
+                    runGlyphs << index;
                     positions << at;
-                } else if (chars[k] != u' ') {
-                    painter.drawText(at, QString(chars[k]));  // a glyph of another font
+                } else if (glyph != U' ') {
+                    zcells::drawAlone(painter, font, at, cw, glyph);  // a glyph of another font
                 }
             }
             if (!runGlyphs.isEmpty()) {

@@ -20,23 +20,26 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
         std::string out, err;
     };
     const std::string closing = "No more files.\n2 file(s) examined.\n";
+    const std::string a = tree.host("a.txt"), b = tree.host("sub/b.txt");
     const Case cases[] = {
         {{"-rn", tree.host("*.txt"), "abc"},
-         "C:\\A.TXT\nC:\\SUB\\B.TXT\n",
+         a + "\n" + b + "\n",
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
         {{"-rn0", tree.host("*.txt"), "abc"},
-         std::string("C:\\A.TXT\0C:\\SUB\\B.TXT\0", 22),
+         a + '\0' + b + '\0',
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
         {{"-rn", "-0", "--no-null", tree.host("*.txt"), "abc"},
-         "C:\\A.TXT\nC:\\SUB\\B.TXT\n",
+         a + "\n" + b + "\n",
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
         {{"--line-number", tree.host("a.txt"), "abc"},
-         "**** File C:\\A.TXT ****\n1:abc\n2:xabcx\n-- A.TXT contains 2 matching records.\n",
+         "**** File " + a + " ****\n1:abc\n2:xabcx\n-- a.txt contains 2 matching records.\n",
          "No more files.\n1 file(s) examined.\n"},
         // The record and the new record it would become, both with the line's number.
         {{"--line-number", "-t", "-y", "--replace=Q", tree.host("a.txt"), "xabcx"},
-         "**** File C:\\A.TXT ****\n2:xabcx\n Replace the above record with the following?\n2:Q\nReplaced.\n"
-         "-- A.TXT contains 1 matching record.\n--    1 strings would have been replaced. TEST MODE --\n \n",
+         "**** File " + a +
+             " ****\n2:xabcx\n Replace the above record with the following?\n2:Q\nReplaced.\n"
+             "-- a.txt contains 1 matching record.\n--    1 strings would have been replaced. TEST MODE --\n "
+             "\n",
          "No more files.\n1 file(s) examined.\n"},
         // For tools, the whole list in order on standard output.
         {{"--attrs", "-r", tree.host("*.txt"), "zzz"},
@@ -55,9 +58,8 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
     terminal.terminal = true;
     terminal.env = {"TERM=dumb"};
     const KorvexRun shown = tree.run({"-rn", tree.host("*.txt"), "abc"}, terminal);
-    EXPECT_EQ(
-        shown.out,
-        "C:\\A.TXT\nC:\\SUB\\B.TXT\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
+    EXPECT_EQ(shown.out,
+              a + "\n" + b + "\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
 }
 
 TEST_F(KorvexOutput, ColourAndTheStatusLineFollowTheTerminalAndTheEnvironment)
@@ -92,7 +94,7 @@ TEST_F(KorvexOutput, ColourAndTheStatusLineFollowTheTerminalAndTheEnvironment)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.find("\x1b[35m**** File") != std::string::npos, c.colour) << r.out;
         EXPECT_EQ(r.out.find("\r\x1b[KSearching") != std::string::npos, c.statusLine) << r.out;
-        EXPECT_NE(r.out.find("File C:\\A.TXT"), std::string::npos);
+        EXPECT_NE(r.out.find("File " + tree.host("a.txt")), std::string::npos);
     }
 }
 
@@ -145,7 +147,7 @@ TEST_F(KorvexOutput, CtrlCAtAQuestionStopsCleanlyWithStatus130)
     EXPECT_NE(r.err.find("korvex: interrupted\n"), std::string::npos) << r.err;
     const std::string c = tree.read("q/c.txt"), d = tree.read("q/d.txt");
     // Which of the two the walk takes first is the folder's order.
-    EXPECT_TRUE((c == "Q\r\n" && d == "abc\n") || (c == "abc\n" && d == "Q\r\n")) << c << d;
+    EXPECT_TRUE((c == "Q\n" && d == "abc\n") || (c == "abc\n" && d == "Q\n")) << c << d;
     for (const auto& name : tree.list("q")) EXPECT_EQ(name.rfind("KORVEXW.", 0), std::string::npos) << name;
 }
 

@@ -74,8 +74,11 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
     const std::string out = setup.output.empty() ? root_ + ".out" : setup.output;
     std::ofstream(in, std::ios::binary | std::ios::trunc) << setup.input;
 
-    std::vector<std::string> env = {"KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent:/usr/bin:/bin", "LC_ALL=C",
-                                    "XDG_CONFIG_HOME=" + configHome(), "XDG_STATE_HOME=" + stateHome()};
+    std::vector<std::string> env = {
+        "KORVEX_DRIVES=C=" + root_, "PATH=/nonexistent:/usr/bin:/bin", "LC_ALL=C",
+        "XDG_CONFIG_HOME=" + configHome(),
+        // The journal of rewrites goes beside the tree, not to the user's own state folder.
+        "XDG_STATE_HOME=" + stateHome()};
     for (const auto& entry : setup.env) {
         // A test's entry takes the place of a default of the same name.
         const std::string name = entry.substr(0, entry.find('=') + 1);

@@ -14,11 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// A names-only run shows that a settings file was read: its one line is NAMESONLY=Y.
-constexpr const char* namesOnlyOut = "C:\\A.TXT\n";
-
 class KorvexSettings : public KorvexTest {
 protected:
+    // A names-only run shows that a settings file was read: its one line is NAMESONLY=Y.
+    std::string namesOnlyOut() const { return tree.host("a.txt") + "\n"; }
+    // How a listing of a.txt starts.
+    std::string headingOfA() const { return "**** File " + tree.host("a.txt") + " ****\n"; }
     // Writes a settings file at a host path, making its folders.
     static void writeSettings(const std::string& path, const std::string& text)
     {
@@ -60,29 +61,29 @@ TEST_F(KorvexSettings, EachNoFormSwitchesOffWhatTheSettingsFileSwitchedOn)
          {"-y"},
          "abc",
          "--no-delete",
-         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "none\r\n"); },
+         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "none\n"); },
          [&](const KorvexRun& r) {
              EXPECT_EQ(tree.read("a.txt"), original);
-             EXPECT_NE(r.out.find("-- A.TXT contains 2 matching records."), std::string::npos);
+             EXPECT_NE(r.out.find("-- a.txt contains 2 matching records."), std::string::npos);
          }},
         {"TESTMODEOPT=Y",
          {"-y", "--replace=Q"},
          "abc",
          "--no-test",
          [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), original); },
-         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "Q\r\nxQx\r\nnone\r\n"); }},
+         [&](const KorvexRun&) { EXPECT_EQ(tree.read("a.txt"), "Q\nxQx\nnone\n"); }},
         {"RECURSESUBDIRECTORIESOPT=Y",
          {},
          "abc",
          "--no-recurse",
-         [](const KorvexRun& r) { EXPECT_NE(r.out.find("C:\\SUB\\B.TXT"), std::string::npos); },
-         [](const KorvexRun& r) { EXPECT_EQ(r.out.find("C:\\SUB\\B.TXT"), std::string::npos); }},
+         [&](const KorvexRun& r) { EXPECT_NE(r.out.find(tree.host("sub/b.txt")), std::string::npos); },
+         [&](const KorvexRun& r) { EXPECT_EQ(r.out.find(tree.host("sub/b.txt")), std::string::npos); }},
         {"NAMESONLY=Y",
          {},
          "abc",
          "--no-names-only",
-         [](const KorvexRun& r) { EXPECT_EQ(r.out, namesOnlyOut); },
-         [](const KorvexRun& r) { EXPECT_EQ(r.out.rfind("**** File C:\\A.TXT ****\n", 0), 0u); }},
+         [&](const KorvexRun& r) { EXPECT_EQ(r.out, namesOnlyOut()); },
+         [&](const KorvexRun& r) { EXPECT_EQ(r.out.rfind(headingOfA(), 0), 0u); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -107,7 +108,7 @@ TEST_F(KorvexSettings, TheLastOfAFlagAndItsNoFormWins)
     EXPECT_EQ(tree.read("a.txt"), original);
     // Combined short flags, and the --no- form first.
     const KorvexRun combined = tree.run({"--no-names-only", "-rn", tree.host("*.txt"), "abc"});
-    EXPECT_EQ(combined.out, "C:\\A.TXT\nC:\\SUB\\B.TXT\n");
+    EXPECT_EQ(combined.out, tree.host("a.txt") + "\n" + tree.host("sub/b.txt") + "\n");
 }
 
 TEST_F(KorvexSettings, ThePlacesInTheirOrder)
@@ -188,9 +189,9 @@ TEST_F(KorvexSettings, ThePlacesInTheirOrder)
         const KorvexRun r = tree.run(args, setup);
         EXPECT_EQ(r.status, 0) << r.err;
         if (c.read)
-            EXPECT_EQ(r.out, namesOnlyOut);
+            EXPECT_EQ(r.out, namesOnlyOut());
         else
-            EXPECT_EQ(r.out.rfind("**** File C:\\A.TXT ****\n", 0), 0u) << r.out;
+            EXPECT_EQ(r.out.rfind(headingOfA(), 0), 0u) << r.out;
     }
 }
 
@@ -204,11 +205,11 @@ TEST_F(KorvexSettings, TheSystemFolderComesAfterTheUsersFolder)
     setup.wrapper = {"unshare", "-rm", "sh", "-c", "mount --bind \"$0\" /etc && exec \"$@\"", etc};
     const KorvexRun system = tree.run({tree.host("a.txt"), "abc"}, setup);
     EXPECT_EQ(system.status, 0) << system.err;
-    EXPECT_EQ(system.out, namesOnlyOut);
+    EXPECT_EQ(system.out, namesOnlyOut());
 
     writeSettings(userSettings(), "IGNORECASEOPT=Y\n");
     const KorvexRun user = tree.run({tree.host("a.txt"), "ABC"}, setup);
-    EXPECT_EQ(user.out.rfind("**** File C:\\A.TXT ****\n", 0), 0u) << user.out;
+    EXPECT_EQ(user.out.rfind(headingOfA(), 0), 0u) << user.out;
 }
 
 TEST_F(KorvexSettings, HelpNamesTheFileThatWouldBeRead)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "korvex_process.h"
@@ -33,13 +34,13 @@ TEST_F(KorvexTest, RecursiveListingStreamsEveryLineAndChangesNothing)
     const KorvexRun r = tree.run({"-r", tree.host("*.*"), "abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
-                         "**** File C:\\A.TXT ****",
+                         "**** File " + tree.host("a.txt") + " ****",
                          "abc",
                          "xabcx",
-                         "-- A.TXT contains 2 matching records.",
-                         "**** File C:\\SUB\\B.TXT ****",
+                         "-- a.txt contains 2 matching records.",
+                         "**** File " + tree.host("sub/b.txt") + " ****",
                          "abc def",
-                         "-- B.TXT contains 1 matching record.",
+                         "-- b.txt contains 1 matching record.",
                      }));
     // The closing lines, and no status line: standard error is no terminal.
     EXPECT_EQ(r.err, joined({"No more files.", "2 file(s) examined."}));
@@ -51,20 +52,27 @@ TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles)
     tree.write("sub/verylongname.text", "abc\n");
     struct Case {
         std::string path;
-        std::string firstLine;
+        std::string file;     // the first file listed, relative to the root
+        std::string dosName;  // and its DOS name, as DOSNAMES=Y shows it
     };
     const Case cases[] = {
-        {tree.host("sub/*.txt"), "**** File C:\\SUB\\B.TXT ****"},
-        {"sub/*.txt", "**** File C:\\SUB\\B.TXT ****"},
-        {"C:\\SUB\\*.TXT", "**** File C:\\SUB\\B.TXT ****"},
-        {tree.host("sub"), "**** File C:\\SUB\\B.TXT ****"},
-        {tree.host("sub/verylongname.text"), "**** File C:\\SUB\\VERYLO~1.TEX ****"},
-        {"*.TXT", "**** File C:\\A.TXT ****"},
+        {tree.host("sub/*.txt"), "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {"sub/*.txt", "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {"C:\\SUB\\*.TXT", "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {tree.host("sub"), "sub/b.txt", "C:\\SUB\\B.TXT"},
+        {tree.host("sub/verylongname.text"), "sub/verylongname.text", "C:\\SUB\\VERYLO~1.TEX"},
+        {"*.TXT", "a.txt", "C:\\A.TXT"},
     };
-    for (const auto& c : cases) {
-        const KorvexRun r = tree.run({c.path, "abc"});
-        EXPECT_EQ(r.status, 0) << c.path << ": " << r.err;
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine) << c.path;
+    for (const bool dosNames : {false, true}) {
+        for (const auto& c : cases) {
+            Lines args = {c.path, "abc"};
+            if (dosNames) args.insert(args.begin(), "--dos-names");
+            const KorvexRun r = tree.run(args);
+            EXPECT_EQ(r.status, 0) << c.path << ": " << r.err;
+            EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                      "**** File " + (dosNames ? c.dosName : tree.host(c.file)) + " ****")
+                << c.path;
+        }
     }
 }
 
@@ -77,11 +85,11 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
     };
     const Case cases[] = {
         {{"-r", tree.host("*.*"), "zzz"}, 1, "No more files.\n2 file(s) examined.\n"},
-        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching *.ZZZ.  \n"},
-        {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: C:\\NOPE\\\n"},
+        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
+        {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: " + tree.host("nope/\n")},
+        {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
         {{tree.host("*.*"), "   "}, 2, "korvex: the search string is empty\n"},
-        {{"/*.*", "abc"}, 2, "korvex: /*.*: no drive holds this path"},
         {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
         {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
         {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
@@ -144,18 +152,19 @@ TEST_F(KorvexTest, AttributesAndColoursOfEachKindOfLine)
     tree.write("a.txt", "pre abc post\n");
     const KorvexRun attrs = tree.run({"--attrs", tree.host("a.txt"), "abc"});
     EXPECT_EQ(attrs.out, joined({
-                             "5\t-1\t0\t-1\t0\t**** File C:\\A.TXT ****",
+                             "5\t-1\t0\t-1\t0\t**** File " + tree.host("a.txt") + " ****",
                              "0\t4\t12\t7\t0\tpre abc post",
-                             "1\t-1\t0\t-1\t0\t-- A.TXT contains 1 matching record.",
+                             "1\t-1\t0\t-1\t0\t-- a.txt contains 1 matching record.",
                              "1\t-1\t0\t-1\t0\tNo more files.",
                              "1\t-1\t0\t-1\t0\t1 file(s) examined.",
                          }));
     // Dark magenta, the default foreground for black, bright red, blue.
     const KorvexRun colour = tree.run({"--color=always", tree.host("a.txt"), "abc"});
-    EXPECT_EQ(colour.out.substr(0, colour.out.find("-- A.TXT")),
-              "\x1b[35m**** File C:\\A.TXT ****\x1b[m\n"
-              "\x1b[39mpre \x1b[91mabc\x1b[39m post\x1b[m\n"
-              "\x1b[34m");
+    EXPECT_EQ(colour.out.substr(0, colour.out.find("-- a.txt")),
+              "\x1b[35m**** File " + tree.host("a.txt") +
+                  " ****\x1b[m\n"
+                  "\x1b[39mpre \x1b[91mabc\x1b[39m post\x1b[m\n"
+                  "\x1b[34m");
     const KorvexRun plain = tree.run({"--color=never", tree.host("a.txt"), "abc"});
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
 }
@@ -187,7 +196,9 @@ TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow)
     const KorvexRun r = tree.run({tree.host("a.txt"), "abc"}, terminal);
     EXPECT_EQ(r.status, 0);
     // The status message comes first, on a line that is cleared before the listing.
-    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching C:\\A.TXT\r\x1b[K\x1b[35m**** File C:\\A.TXT ****\x1b[m\n", 0),
+    EXPECT_EQ(r.out.rfind("\r\x1b[KSearching " + tree.host("a.txt") + "\r\x1b[K\x1b[35m**** File " +
+                              tree.host("a.txt") + " ****\x1b[m\n",
+                          0),
               0u)
         << r.out;
     EXPECT_NE(r.out.find("\x1b[39mpre \x1b[91mabc\x1b[39m ^A]0;x^C post\x1b[m\n"), std::string::npos)
@@ -203,13 +214,13 @@ TEST_F(KorvexTest, AnswersFromStandardInputDecideEachChange)
         int status;
     };
     const Case cases[] = {
-        {"y\nn\ny\n", "one dog two cat\r\nthree dog\r\n", 0},
-        {"Yes\n\nY\n", "one dog two cat\r\nthree dog\r\n", 0},  // an empty line answers No
-        {"y\nx\n", "one dog two cat\r\nthree cat\r\n", 0},      // next file: the rest unchanged
-        {"n\nx\n", original, 0},                                // nothing replaced: not rewritten
-        {"y\nc\n", original, 0},                                // cancel: this file keeps its old text
-        {"y\n", original, 0},                                   // end of input cancels
-        {"what\ny\ny\ny\n", "one dog two dog\r\nthree dog\r\n", 0},
+        {"y\nn\ny\n", "one dog two cat\nthree dog\n", 0},
+        {"Yes\n\nY\n", "one dog two cat\nthree dog\n", 0},  // an empty line answers No
+        {"y\nx\n", "one dog two cat\nthree cat\n", 0},      // next file: the rest unchanged
+        {"n\nx\n", original, 0},                            // nothing replaced: not rewritten
+        {"y\nc\n", original, 0},                            // cancel: this file keeps its old text
+        {"y\n", original, 0},                               // end of input cancels
+        {"what\ny\ny\ny\n", "one dog two dog\nthree dog\n", 0},
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
@@ -227,7 +238,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
     const KorvexRun r = tree.run({tree.host("a.txt"), "cat", "--replace", "dog"}, "?\ny\nn\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, joined({
-                         "**** File C:\\A.TXT ****",
+                         "**** File " + tree.host("a.txt") + " ****",
                          "one cat two cat",
                          " Replace the above record with the following?",
                          "one dog two cat",
@@ -239,7 +250,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
                          " Replace the above record with the following?",
                          "one dog two dog",
                          "Not replaced.",
-                         "-- A.TXT contains 1 matching record.",
+                         "-- a.txt contains 1 matching record.",
                          "--    1 strings replaced. --",
                          " ",
                      }));
@@ -247,7 +258,7 @@ TEST_F(KorvexTest, PromptListsRecordQuestionAndPreviewAndHelpAsksAgain)
     const std::string ask = "Yes (y), No (n), Next File (x), Cancel (c), Help (?): ";
     EXPECT_EQ(r.err.rfind(ask + "?\n  y  make this change\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(ask + "y\n" + ask + "n\n"), std::string::npos) << r.err;
-    EXPECT_EQ(tree.read("a.txt"), "one dog two cat\r\n");
+    EXPECT_EQ(tree.read("a.txt"), "one dog two cat\n");
 }
 
 TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
@@ -260,11 +271,11 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
     };
     const std::string original = "keep\ngone abc\nkeep too\n";
     const Case cases[] = {
-        {{"-d", "-y"}, "abc", "", "keep\r\nkeep too\r\n", "--    1 records deleted. --"},
-        {{"-y"}, "abc", "x~ty", "keep\r\ngone x\ty\r\nkeep too\r\n", "--    1 strings replaced. --"},
+        {{"-d", "-y"}, "abc", "", "keep\nkeep too\n", "--    1 records deleted. --"},
+        {{"-y"}, "abc", "x~ty", "keep\ngone x\ty\nkeep too\n", "--    1 strings replaced. --"},
         {{"-t", "-y"}, "abc", "xyz", original, "--    1 strings would have been replaced. TEST MODE --"},
         {{"-t", "-d", "-y"}, "abc", "", original, "--    1 records would have been deleted. TEST MODE --"},
-        {{"-i", "-n"}, "GONE", "", original, "C:\\A.TXT\n"},
+        {{"-i", "-n"}, "GONE", "", original, tree.host("a.txt") + "\n"},
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
@@ -287,10 +298,135 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
     const KorvexRun r = tree.run({"-r", "-y", tree.host("*.*"), "abc", "--replace=ABC"}, full);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("korvex: write error: No space left on device\n"), std::string::npos) << r.err;
-    EXPECT_EQ(tree.read("a.txt"), "ABC\r\nxABCx\r\nnone\r\n");
-    EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\r\n");
+    EXPECT_EQ(tree.read("a.txt"), "ABC\nxABCx\nnone\n");
+    EXPECT_EQ(tree.read("sub/b.txt"), "ABC def\n");
     expectNoWorkFile(tree);
     expectNoWorkFile(tree, "sub");
 }
 
+TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
+{
+    std::string deep = "deep";
+    for (char c = 'a'; c <= 'h'; ++c) deep += "/" + std::string(8, c);  // past 66 characters in DOS form
+    tree.write(deep + "/lost.txt", "abc\n");
+    tree.write("zzz/after.txt", "abc\n");
+    std::string skipped = "deep";
+    for (char c = 'a'; c <= 'g'; ++c) skipped += "/" + std::string(8, c);
+    const KorvexRun r = tree.run({"-r", "-n", tree.root(), "abc"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    // On a pipe the names alone go to standard output; the folder left out is a problem, told on
+    // standard error in its place among the closing lines.
+    EXPECT_EQ(r.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), tree.host("zzz/after.txt")}));
+    EXPECT_EQ(r.err, joined({" Cannot search " + tree.host(skipped) + ": path too long", "No more files.",
+                             "3 file(s) examined. 3 contained the search string."}));
+}
+
+TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
+{
+    const std::string project =
+        "home/alice/work/acme-corp/billing-service/src/main/java/com/acmecorp/billing";
+    std::string below;
+    for (int level = 0; level <= 16; ++level) {
+        if (level > 0) below += "/x";
+        tree.write(project + below + "/App.java", "abc\n");
+    }
+    const std::string path = tree.host(project + "/*.java");
+    ASSERT_GT(path.size(), 80u);  // longer than the engine's path field
+    const KorvexRun r = tree.run({"-r", "-n", path, "abc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(tree.host(project + below + "/App.java\n")), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("\n17 file(s) examined. 17 contained the search string.\n"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(KorvexTest, AttributesNameFilesAsTheTextDoes)
+{
+    tree.write("n\xc3\xa4me \xff.txt", "abc\n");
+    const std::string name = tree.host("n\xc3\xa4me \\xFF.txt");
+    const KorvexRun text = tree.run({tree.host("*.txt"), "abc"});
+    const KorvexRun attrs = tree.run({"--attrs", tree.host("*.txt"), "abc"});
+    EXPECT_NE(text.out.find("**** File " + name + " ****\n"), std::string::npos) << text.out;
+    EXPECT_NE(attrs.out.find("5\t-1\t0\t-1\t0\t**** File " + name + " ****\n"), std::string::npos)
+        << attrs.out;
+}
+
 }  // namespace
+
+// A file that should have been updated and was not makes the run fail, also
+// when other files matched and were changed; its summary claims no change.
+TEST(KorvexFailures, EveryFileNotUpdatedMakesTheRunFail)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool readOnly;
+        std::vector<std::string> args;
+        std::string line;     // the problem line, on standard error ({A}: a.txt's host path)
+        std::string summary;  // the file's count line
+    };
+    const std::string longLine(600, 'x');
+    const Case cases[] = {
+        {"read-only", "cat\n", true, {"-y"}, " Unable to update {A}: it is read-only", ""},
+        {"a line too long",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {"-y"},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         "--    0 strings replaced. --"},
+        {"a line too long, in test mode",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {"-y", "-t"},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         "--    1 strings would have been replaced. TEST MODE --"},
+        {"a line too long, listing",
+         "cat\n" + longLine + "\ncat\n",
+         false,
+         {},
+         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleTree tree;
+        tree.write("a.txt", c.bytes);
+        tree.write("b.txt", "cat\n");
+        if (c.readOnly) chmod(tree.host("a.txt").c_str(), 0444);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {tree.host("*.txt"), "cat"});
+        if (c.what != std::string("a line too long, listing")) args.insert(args.begin(), "--replace=dog");
+        const KorvexRun r = tree.run(args);
+        EXPECT_EQ(r.status, 2);
+        std::string line = c.line;
+        line.replace(line.find("{A}"), 3, tree.host("a.txt"));
+        EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+        if (!c.summary.empty()) {
+            EXPECT_NE(r.out.find("-- a.txt contains 1 matching record.\n" + c.summary + "\n"),
+                      std::string::npos)
+                << r.out;
+        }
+        const bool changes = c.args.size() == 1;
+        EXPECT_EQ(tree.read("b.txt"), changes ? "dog\n" : "cat\n");  // the other file matched
+        EXPECT_EQ(tree.read("a.txt"), c.bytes);
+    }
+}
+
+TEST(KorvexFailures, WithoutAJournalNoWorkFileIsTakenForOurs)
+{
+    SampleTree tree;
+    std::string original, rewrite;
+    for (int i = 0; i < 3000; ++i) {
+        original += "cat " + std::to_string(i) + "\n";
+        rewrite += "dog " + std::to_string(i) + "\n";
+    }
+    tree.write("a.txt", original);
+    // A copy back cut short: the rewrite's first page, then the original; the
+    // journal of the dead run names the work file.
+    tree.write("a.txt", rewrite.substr(0, 4096) + original.substr(4096));
+    tree.write("KORVEXW.000", rewrite);
+    const KorvexRun clean = tree.run({tree.host("*.txt"), "zzz"});
+    EXPECT_EQ(clean.status, 1);
+    EXPECT_EQ(tree.read("a.txt"),
+              rewrite.substr(0, 4096) + original.substr(4096));  // no journal: nothing is ours
+    EXPECT_TRUE(tree.exists("KORVEXW.000"));
+}

@@ -1,55 +1,38 @@
-// korvex --undo and --runs: kept runs listed, taken back to the exact bytes,
-// files changed since left alone, and the exit status. The runs to take back
-// are recorded in this process as a rewriting run records them, into the
-// state folder korvex is shown.
+// korvex --undo and --runs: runs of korvex itself kept, listed, taken back to
+// the exact bytes; files changed since left alone; the exit status.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "korvex_process.h"
-#include "recorded_rewrite.h"
 
 namespace {
 
-using undo_testing::Edit;
-
 class KorvexUndo : public KorvexTest {
 protected:
-    void SetUp() override
+    // A replacing run without questions over the tree.
+    void replaceRun(const std::string& search, const std::string& replacement)
     {
-        KorvexTest::SetUp();
-        setenv("XDG_STATE_HOME", tree.stateHome().c_str(), 1);
+        const KorvexRun r = tree.run({"-r", "-y", "--replace=" + replacement, tree.host("*.txt"), search});
+        ASSERT_EQ(r.status, 0) << r.err;
     }
-    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
-
-    // One rewriting run over the files given, each with its edits.
-    void recordRun(const std::string& search, const std::string& replacement,
-                   const std::vector<std::pair<std::string, std::vector<Edit>>>& files)
-    {
-        beginUndoRun(undo_testing::runInfo(++clock, search, replacement));
-        for (const auto& [name, edits] : files)
-            undo_testing::rewriteRecorded(tree.host(name), tree.host(name), edits);
-        endUndoRun();
-    }
-
-    long long clock = 1'800'000'000;
 };
 
 TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
 {
-    recordRun("abc", "xyz", {{"a.txt", {{1, "xyz\n"}, {2, "xxyzx\n"}}}, {"sub/b.txt", {{1, std::nullopt}}}});
+    tree.write("sub/b.txt", "abc def\r\nno CR LF here\nabc\r\nlast line without end abc");
+    const std::string b = tree.read("sub/b.txt");
+    replaceRun("abc", "xyz");
     ASSERT_EQ(tree.read("a.txt"), "xyz\nxxyzx\nnone\n");
-    ASSERT_EQ(tree.read("sub/b.txt"), "");
 
     const KorvexRun listed = tree.run({"--runs"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_NE(listed.out.find("  1  "), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("C:\\*.TXT  replace \"abc\" with \"xyz\"  2 files, 3 changes\n"),
+    EXPECT_NE(listed.out.find(tree.host("*.txt") + "  replace \"abc\" with \"xyz\"  2 files, 5 changes\n"),
               std::string::npos)
         << listed.out;
 
@@ -67,7 +50,7 @@ TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
         std::string::npos)
         << undo.out;
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
-    EXPECT_EQ(tree.read("sub/b.txt"), "abc def\n");
+    EXPECT_EQ(tree.read("sub/b.txt"), b);
 
     const KorvexRun again = tree.run({"--undo"});
     EXPECT_EQ(again.status, 1);
@@ -76,20 +59,20 @@ TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
 
 TEST_F(KorvexUndo, RunsAreTakenBackInTurnOrByNumber)
 {
-    recordRun("abc", "one", {{"a.txt", {{1, "one\n"}}}});
-    recordRun("none", "two", {{"a.txt", {{3, "two\n"}}}});
-    ASSERT_EQ(tree.read("a.txt"), "one\nxabcx\ntwo\n");
+    replaceRun("xabcx", "one");
+    replaceRun("none", "two");
+    ASSERT_EQ(tree.read("a.txt"), "abc\none\ntwo\n");
 
     // The older one first: the file is not what it wrote any more.
     const KorvexRun older = tree.run({"--undo=2"});
     EXPECT_EQ(older.status, 2);
     EXPECT_NE(older.out.find(" Not restored " + tree.host("a.txt") + ": changed since\n"), std::string::npos)
         << older.out;
-    EXPECT_EQ(tree.read("a.txt"), "one\nxabcx\ntwo\n");
+    EXPECT_EQ(tree.read("a.txt"), "abc\none\ntwo\n");
 
     // Nothing of it was restored, so it is not taken back: it comes after the newer one.
     EXPECT_EQ(tree.run({"--undo"}).status, 0);
-    EXPECT_EQ(tree.read("a.txt"), "one\nxabcx\nnone\n");
+    EXPECT_EQ(tree.read("a.txt"), "abc\none\nnone\n");
     EXPECT_EQ(tree.run({"--undo"}).status, 0);
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
     EXPECT_EQ(tree.run({"--undo"}).status, 1);
@@ -100,7 +83,7 @@ TEST_F(KorvexUndo, RunsAreTakenBackInTurnOrByNumber)
 
 TEST_F(KorvexUndo, AFileChangedSinceIsLeftAloneAndTheStatusSaysSo)
 {
-    recordRun("abc", "xyz", {{"a.txt", {{1, "xyz\n"}}}, {"sub/b.txt", {{1, "xyz def\n"}}}});
+    replaceRun("abc", "xyz");
     tree.write("sub/b.txt", "the user's own text\n");
     const KorvexRun undo = tree.run({"--undo"});
     EXPECT_EQ(undo.status, 2);
@@ -114,8 +97,8 @@ TEST_F(KorvexUndo, KeepsPermissionsAndHardLinks)
 {
     ASSERT_EQ(::chmod(tree.host("a.txt").c_str(), 0600), 0);
     std::filesystem::create_hard_link(tree.host("a.txt"), tree.host("link.txt"));
-    recordRun("abc", "xyz", {{"a.txt", {{1, "xyz\n"}}}});
-    ASSERT_EQ(tree.read("link.txt"), "xyz\nxabcx\nnone\n");
+    replaceRun("abc", "xyz");
+    ASSERT_EQ(tree.read("link.txt"), "xyz\nxxyzx\nnone\n");
     EXPECT_EQ(tree.run({"--undo"}).status, 0);
     struct stat st;
     ASSERT_EQ(::stat(tree.host("a.txt").c_str(), &st), 0);

@@ -26,12 +26,13 @@ TEST_F(Confirmation, YesThenNo)
     writeFile("A.TXT", "one cat two cat\n");
     answer("YN");
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "one dog two cat\r\n");
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{
-                                 "**** File C:\\A.TXT ****", "one cat two cat", question, "one dog two cat",
-                                 "Replaced.", "one dog two cat", question, "one dog two dog", "Not replaced.",
-                                 "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
-                                 "No more files.", "1 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), "one dog two cat\n");
+    EXPECT_EQ(outputLines(),
+              (std::vector<std::string>{
+                  onDrive("**** File {C}/A.TXT ****"), "one cat two cat", question, "one dog two cat",
+                  "Replaced.", "one dog two cat", question, "one dog two dog", "Not replaced.",
+                  "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
+                  "No more files.", "1 file(s) examined."}));
     ASSERT_EQ(ui.asked.size(), 2u);
     EXPECT_EQ(ui.asked[0].before, "one ");
     EXPECT_EQ(ui.asked[0].match, "cat");
@@ -49,11 +50,11 @@ TEST_F(Confirmation, NextFileKeepsEarlierChangesAndCopiesTheRest)
     writeFile("B.TXT", "a\n");
     answer("YXN");
     run("*.TXT", "a", "b");
-    EXPECT_EQ(readFile("A.TXT"), "b1\r\na2\r\na3\r\na4\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "b1\na2\na3\na4\n");
     EXPECT_EQ(readFile("B.TXT"), "a\n");
     EXPECT_EQ(ui.asked.size(), 3u);
     EXPECT_TRUE(listed("-- A.TXT contains 2 matching records."));
-    EXPECT_TRUE(listed("**** File C:\\B.TXT ****"));
+    EXPECT_TRUE(listed(onDrive("**** File {C}/B.TXT ****")));
     EXPECT_EQ(tail(2), (std::vector<std::string>{"No more files.", "2 file(s) examined."}));
 }
 
@@ -64,7 +65,7 @@ TEST_F(Confirmation, CancelLeavesTheCurrentFileAndKeepsEarlierOnes)
     writeFile("C.TXT", "cat\n");
     answer("YYC");
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\ncat\n");
     EXPECT_EQ(readFile("C.TXT"), "cat\n");
     EXPECT_FALSE(exists("KORVEXW.000"));
@@ -81,11 +82,11 @@ TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
     ASSERT_EQ(ui.asked.size(), 2u);
     EXPECT_EQ(ui.asked[1].before, ui.asked[0].before);
     EXPECT_EQ(outputLines(),
-              (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog", "cat", question,
-                                        "dog", "Replaced.", "-- A.TXT contains 1 matching record.",
+              (std::vector<std::string>{onDrive("**** File {C}/A.TXT ****"), "cat", question, "dog", "cat",
+                                        question, "dog", "Replaced.", "-- A.TXT contains 1 matching record.",
                                         "--    1 strings replaced. --", " ", "No more files.",
                                         "1 file(s) examined."}));
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
 }
 
 TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
@@ -98,10 +99,10 @@ TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
     EXPECT_FALSE(ui.asked[0].preview);
     EXPECT_STREQ(ui.asked[0].question, " Delete the above record?");
     EXPECT_EQ(outputLines(),
-              (std::vector<std::string>{"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?",
-                                        "Not deleted.", "-- A.TXT contains 1 matching record.",
-                                        "--    0 records deleted. --", " ", "No more files.",
-                                        "1 file(s) examined."}));
+              (std::vector<std::string>{onDrive("**** File {C}/A.TXT ****"), "abc abc",
+                                        " Delete the above record?", "Not deleted.",
+                                        "-- A.TXT contains 1 matching record.", "--    0 records deleted. --",
+                                        " ", "No more files.", "1 file(s) examined."}));
     EXPECT_EQ(readFile("A.TXT"), "abc abc\nkeep\n");  // nothing deleted: never rewritten
 }
 
@@ -110,8 +111,8 @@ TEST_F(Confirmation, ADialogClosedWithoutAButtonCountsAsNoWithoutALine)
     writeFile("A.TXT", "cat\n");
     answer(std::string(1, '\0'));
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "cat", question, "dog",
-                                                       "-- A.TXT contains 1 matching record.",
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{onDrive("**** File {C}/A.TXT ****"), "cat", question,
+                                                       "dog", "-- A.TXT contains 1 matching record.",
                                                        "--    0 strings replaced. --", " ", "No more files.",
                                                        "1 file(s) examined."}));
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
@@ -136,7 +137,8 @@ TEST_F(Confirmation, RecordLimitStopsTheWalkBeforeAnyQuestion)
     run("*.TXT", "cat", "dogdogdog");
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(ui.errors, std::vector<std::string>{"New record contains more than the maximun 584 bytes."});
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{"**** File C:\\A.TXT ****", "1 file(s) examined."}));
+    EXPECT_EQ(outputLines(),
+              (std::vector<std::string>{onDrive("**** File {C}/A.TXT ****"), "1 file(s) examined."}));
     EXPECT_EQ(readFile("A.TXT"), record);
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
     EXPECT_FALSE(exists("KORVEXW.000"));
@@ -148,7 +150,7 @@ TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
     y = 1;
     run("*.TXT", "cat", "dogdog");  // 578 + 6 + line feed = 585
     EXPECT_TRUE(ui.errors.empty());
-    EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\n");
 }
 
 TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
@@ -171,7 +173,7 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
     outlist.setLimit(5);  // A's summary is refused
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
     EXPECT_EQ(files, 1);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "engine/rewrite_journal.h"
 #include "engine_fixture.h"
 #include "test_names.h"
 
@@ -19,6 +20,13 @@ protected:
     {
         y = 1;
         run(path, search, rep);
+    }
+    // Whether a line of the list starts with prefix (a " Unable to update" line goes on with its reason).
+    bool listedStart(const std::string& prefix) const
+    {
+        for (const std::string& line : outputLines())
+            if (line.rfind(prefix, 0) == 0) return true;
+        return false;
     }
     std::vector<std::string> workFiles()
     {
@@ -35,7 +43,7 @@ TEST_F(DataSafety, RecordsWithNulBytesAreWrittenBackWhole)
 {
     writeFile("A.TXT", std::string("x\0y\na\0b cat\0z\n", 14));
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), std::string("x\0y\r\na\0b dog\0z\r\n", 16));
+    EXPECT_EQ(readFile("A.TXT"), std::string("x\0y\na\0b dog\0z\n", 14));
     EXPECT_TRUE(listed("a b cat z"));  // shown with a blank for the NUL
 }
 
@@ -46,45 +54,80 @@ TEST_F(DataSafety, MatchesAfterANulByteAreFound)
     EXPECT_TRUE(listed("  cat"));
 }
 
-struct Refused {
+struct Kept {
     const char* what;
-    std::string bytes;
+    std::string before;  // the file
+    std::string after;   // the file after cat -> dog: only the change swapped
 };
 
-void PrintTo(const Refused& r, std::ostream* os)
+void PrintTo(const Kept& k, std::ostream* os)
 {
-    *os << r.what;
+    *os << k.what;
 }
 
-class NotRewritable : public DataSafety, public ::testing::WithParamInterface<Refused> {};
+class EveryByteKept : public DataSafety, public ::testing::WithParamInterface<Kept> {};
 
-// A file the work file could not reproduce byte for byte is left as it is.
-TEST_P(NotRewritable, FileIsLeftAloneAndReported)
+// A rewrite changes the replaced occurrences and nothing else: each line keeps
+// its own end, and every byte the text view does not show stays where it was.
+TEST_P(EveryByteKept, OnlyTheChangeChanges)
 {
-    writeFile("A.TXT", GetParam().bytes);
-    writeFile("B.TXT", "cat\n");
+    writeFile("A.TXT", GetParam().before);
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), GetParam().bytes);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_EQ(readFile("B.TXT"), "dog\r\n");  // the walk goes on
+    EXPECT_EQ(readFile("A.TXT"), GetParam().after);
+    EXPECT_FALSE(listedStart(" Unable to update"));
     EXPECT_TRUE(workFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NotRewritable,
-    ::testing::Values(Refused{"a line too long to be a record after the match",
-                              "cat\n" + std::string(600, 'x') + "\nend\n"},
-                      Refused{"text ends at a Ctrl-Z before the end", "cat\n\x1ahidden cat\n"},
-                      Refused{"a carriage return that ends no line", "cat\rmore\r\n"},
-                      Refused{"a carriage return at the very end", "cat\n\r"},
-                      Refused{"a binary file", std::string("\x89PNG cat\r\n\x1a\n\0\0\xff\xfe\n", 17)}),
-    testnames::ByWhat());
+const std::string line584 = std::string(581, 'y') + "cat";
 
-TEST_F(DataSafety, ACtrlZThatIsTheLastByteOnlyEndsTheText)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EveryByteKept,
+    ::testing::Values(
+        Kept{"LF line ends", "a\ncat\nb\n", "a\ndog\nb\n"},
+        Kept{"CR LF line ends", "a\r\ncat\r\nb\r\n", "a\r\ndog\r\nb\r\n"},
+        Kept{"mixed line ends", "a\r\ncat\nb\r\ncat\r\n", "a\r\ndog\nb\r\ndog\r\n"},
+        Kept{"no line end on the last line", "a\ncat", "a\ndog"},
+        Kept{"a final Ctrl-Z", "cat\r\n\x1a", "dog\r\n\x1a"},
+        Kept{"a Ctrl-Z inside, bytes after it", "cat\n\x1ahidden cat\n", "dog\n\x1ahidden cat\n"},
+        Kept{"a Ctrl-Z inside a line", "cat x\x1a cat\n", "dog x\x1a cat\n"},
+        Kept{"a lone CR inside a line", "cat\rmore cat\r\n", "dog\rmore dog\r\n"},
+        Kept{"CRs after the last line", "cat\n\r", "dog\n\r"},
+        Kept{"a CR inside the occurrence goes with it", "ca\rt\n", "dog\n"},
+        Kept{"NUL bytes", std::string("\0cat\0\n\0", 8), std::string("\0dog\0\n\0", 8)},
+        Kept{"binary bytes", std::string("\x89PNG cat\r\n\x1a\n\0\0\xff\xfe\n", 17),
+             std::string("\x89PNG dog\r\n\x1a\n\0\0\xff\xfe\n", 17)},
+        Kept{"UTF-8", "Gr\xc3\xbc\xc3\x9f cat \xe2\x82\xac\n", "Gr\xc3\xbc\xc3\x9f dog \xe2\x82\xac\n"},
+        Kept{"a line of exactly 584 characters", line584 + "\r\nend\n",
+             std::string(581, 'y') + "dog\r\nend\n"}),
+    [](const ::testing::TestParamInfo<Kept>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DataSafety, AReplacementsOwnLineEndsAreWrittenAsTyped)
 {
-    writeFile("A.TXT", "cat\n\x1a");
+    writeFile("A.TXT", "one cat\r\ntwo\n");
+    replaceAll("*.TXT", "cat", "x~ny~r~n");
+    EXPECT_EQ(readFile("A.TXT"), "one x\ny\r\n\r\ntwo\n");
+}
+
+TEST_F(DataSafety, ALongLineKeepsTheFileAndListsItsMatchesBeforeIt)
+{
+    const std::string text = "cat 1\ncat 2\n" + std::string(600, 'x') + "\ncat 3\n";
+    writeFile("A.TXT", text);
+    writeFile("B.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), text);
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");  // the walk goes on
+    const std::vector<std::string> lines = outputLines();
+    const std::vector<std::string> a(lines.begin(), lines.begin() + 8);
+    EXPECT_EQ(a,
+              onDrive(std::vector<std::string>{
+                  "**** File {C}/A.TXT ****", "cat 1", "cat 2",
+                  " Line 3 of {C}/A.TXT is longer than 584 characters: the rest of the file was not searched",
+                  " Unable to update {C}/A.TXT: it has a line longer than 584 characters",
+                  "-- A.TXT contains 2 matching records.", "--    0 strings replaced. --", " "}));
+    EXPECT_TRUE(ui.asked.empty());  // no question about a change that cannot be made
+    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(cutshort, 1);
+    EXPECT_TRUE(workFiles().empty());
 }
 
 TEST_F(DataSafety, ListingRunsReadThoseFilesAsText)
@@ -107,7 +150,7 @@ TEST_F(DataSafety, BinaryBytesSurviveARewriteThatCanReproduceThem)
         if (c != '\r' && c != 26 && c != '\n') bytes += static_cast<char>(c);
     writeFile("A.BIN", bytes.substr(0, 120) + "\ncat\n" + bytes.substr(120) + "\n");
     replaceAll("*.BIN", "cat", "dog");
-    EXPECT_EQ(readFile("A.BIN"), bytes.substr(0, 120) + "\r\ndog\r\n" + bytes.substr(120) + "\r\n");
+    EXPECT_EQ(readFile("A.BIN"), bytes.substr(0, 120) + "\ndog\n" + bytes.substr(120) + "\n");
 }
 
 TEST_F(DataSafety, AFullDiskWhileWritingTheWorkFileLeavesTheFileAlone)
@@ -119,8 +162,31 @@ TEST_F(DataSafety, AFullDiskWhileWritingTheWorkFileLeavesTheFileAlone)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), text);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(
+        listed(onDrive(" Unable to update {C}/A.TXT: the work file could not be written (Disk full)")));
+    EXPECT_TRUE(listed("--    0 strings replaced. --"));
+    EXPECT_EQ(notupdated, 1);
     EXPECT_TRUE(workFiles().empty());
+}
+
+// A failed write to one file's work file says nothing about the next file, nor
+// about a later listing run.
+TEST_F(DataSafety, AFailedWorkFileWriteConcernsItsOwnFileOnly)
+{
+    std::string text = "cat\n";
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+    writeFile("A.TXT", text);
+    writeFile("B.TXT", "cat\n");
+    ui.answers = {'Y', 'Y'};
+    ui.onAsk = [] { dos::failWritesAfter(1000); };  // A's work file fills the disk
+    run("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    ui.onAsk = nullptr;
+    EXPECT_EQ(readFile("A.TXT"), text);
+    EXPECT_EQ(ui.asked.size(), 2u);  // B's match was found and asked about
+    writeFile("C.TXT", "cat 1\ncat 2\n");
+    run("C.TXT", "cat");
+    EXPECT_TRUE(listed("-- C.TXT contains 2 matching records."));
 }
 
 TEST_F(DataSafety, AWorkFileThatCannotBeFlushedIsNeverCopiedBack)
@@ -130,32 +196,32 @@ TEST_F(DataSafety, AWorkFileThatCannotBeFlushedIsNeverCopiedBack)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\nsmall\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT: the work file could not be written")));
     EXPECT_TRUE(workFiles().empty());
 }
 
 TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
 {
     std::string text, rewritten;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         text += "cat " + std::to_string(i) + "\n";
-        rewritten += "dog " + std::to_string(i) + "\r\n";
+        rewritten += "dog " + std::to_string(i) + "\n";
     }
     writeFile("A.TXT", text);
-    dos::failWritesAfter(static_cast<long long>(rewritten.size()) +
-                         10);  // the work file fits, the copy does not
+    // The work file fits, one page of the copy and a bit do not.
+    dos::failWritesAfter(static_cast<long long>(rewritten.size()) + dos::overwritePage + 10);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_NE(readFile("A.TXT"), text);  // the file was cut: the work file is the complete copy
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
     EXPECT_EQ(readFile("KORVEXW.000"), rewritten);
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
 
     // The next rewrite in that directory leaves the kept copy alone.
     writeFile("B.TXT", "cat\n");
     replaceAll("B.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("B.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
     EXPECT_EQ(readFile("KORVEXW.000"), rewritten);
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
@@ -167,7 +233,7 @@ TEST_F(DataSafety, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
+    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -178,18 +244,22 @@ TEST_F(DataSafety, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
     dos::failSyncsAfter(1);  // A's work file reaches the disk, A's copy does not
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
     // B's rewrite fails the same way; its work file is the next one, and A's is left alone.
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
     const std::vector<std::string> lines = outputLines();
-    const auto at = [&](const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    const auto at = [&](const std::string& start) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
+               lines.begin();
     };
-    EXPECT_LT(at(" Unable to update C:\\A.TXT"), at(" Its full text is kept in C:\\KORVEXW.000"));
-    EXPECT_LT(at(" Its full text is kept in C:\\KORVEXW.000"), at(" Unable to update C:\\B.TXT"));
-    EXPECT_LT(at(" Unable to update C:\\B.TXT"), at("No more files."));
+    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT")),
+              at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
+              at(onDrive(" Unable to update {C}/B.TXT")));
+    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("No more files."));
 }
 
 TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
@@ -200,11 +270,11 @@ TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
     dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\r\n") << name;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
-    EXPECT_FALSE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_FALSE(listed(" Unable to update C:\\B.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/B.TXT")));
 }
 
 TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
@@ -214,7 +284,7 @@ TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
     dos::failReadsAfter(0);
     run("A.TXT", "cat");
     dos::clearFaults();
-    EXPECT_EQ(outputLines(), (std::vector<std::string>{" Unable to read C:\\A.TXT", "No more files.",
+    EXPECT_EQ(outputLines(), (std::vector<std::string>{onDrive(" Unable to read {C}/A.TXT"), "No more files.",
                                                        "1 file(s) examined."}));
     run("B.TXT", "cat");
     EXPECT_TRUE(listed("-- B.TXT contains 1 matching record."));
@@ -249,7 +319,7 @@ TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), text);
-    EXPECT_TRUE(listed(" Unable to read C:\\A.TXT"));
+    EXPECT_TRUE(listed(onDrive(" Unable to read {C}/A.TXT")));
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -260,20 +330,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadFaultInARewrite,
 
 TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
 {
-    const std::string text = "cat\nkeep\n";
+    std::string text = "cat\n", rewritten = "dog\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += "keep " + std::to_string(i) + "\n";
+        rewritten += "keep " + std::to_string(i) + "\n";
+    }
     writeFile("A.TXT", text);
     ui.answers.push_back('Y');
-    // The rest of the small file is buffered already. The check that the file is
-    // unchanged reads it once more; then three bytes of the work file reach the
-    // copy, and its reads fail.
-    ui.onAsk = [&text] { dos::failReadsAfter(static_cast<long long>(text.size()) + 3); };
+    // The whole file is read ahead already. The check that the file is
+    // unchanged reads it once more, then the work file; then one page of the
+    // work file reaches the copy, and its reads fail.
+    ui.onAsk = [&] {
+        dos::failReadsAfter(static_cast<long long>(text.size() + rewritten.size()) + dos::overwritePage + 10);
+    };
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
-    EXPECT_EQ(readFile("A.TXT"), "dog");
+    const std::string torn = readFile("A.TXT");
+    EXPECT_EQ(torn.substr(0, dos::overwritePage), rewritten.substr(0, dos::overwritePage));
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\r\nkeep\r\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_TRUE(listed(" Its full text is kept in C:\\KORVEXW.000"));
+    EXPECT_EQ(readFile("KORVEXW.000"), rewritten);
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: the copy back failed (Read fault)")));
+    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_TRUE(listed("--    0 strings replaced. --"));
+
+    // The next start finishes the copy back from the work file the journal names.
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    listRecoveryReport();
+    EXPECT_EQ(outputLines().back(), " The interrupted update of " + host("A.TXT").string() +
+                                        " was completed from " + host("KORVEXW.000").string());
+    EXPECT_EQ(readFile("A.TXT"), rewritten);
+    EXPECT_TRUE(workFiles().empty());
 }
 
 struct ChangedMeanwhile {
@@ -313,18 +400,18 @@ TEST_P(ChangedDuringTheRewrite, TheOtherProgramsTextSurvives)
     run("A.TXT", "cat", "dog");
     ASSERT_TRUE(done);
     EXPECT_EQ(readFile("A.TXT"), c.result);
-    EXPECT_EQ(listed(" Unable to update C:\\A.TXT"), c.reported);
+    EXPECT_EQ(listedStart(onDrive(" Unable to update {C}/A.TXT")), c.reported);
     EXPECT_TRUE(workFiles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedDuringTheRewrite,
-    ::testing::Values(ChangedMeanwhile{"appended to while the change is asked about", false, false,
-                                       "cat\nkeep\nappended by another program\n", true},
+    ::testing::Values(ChangedMeanwhile{"appended to while the change is asked about: the rewrite reads it",
+                                       false, false, "dog\nkeep\nappended by another program\n", false},
                       ChangedMeanwhile{"saved anew while the change is asked about", false, true,
                                        "cat\nsaved by another program\n", true},
                       ChangedMeanwhile{"saved anew just after it was opened", true, true,
-                                       "dog\r\nsaved by another program\r\n", false}),
+                                       "dog\nsaved by another program\n", false}),
     testnames::ByWhat());
 
 TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
@@ -335,7 +422,7 @@ TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
     writeFile("A.TXT", "cat\n");
     ui.answers.push_back('Y');
     run("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("KORVEXW.000"), "precious");
     EXPECT_FALSE(exists("elsewhere.txt"));
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"}));
@@ -351,7 +438,7 @@ TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
     }
     writeFile("A.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Unable to open work file: C:\\KORVEXW.063"});
+    EXPECT_EQ(ui.errors, std::vector<std::string>{onDrive("Unable to open work file: {C}/KORVEXW.063")});
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(outputLines().empty());  // stopped without closing lines
     EXPECT_EQ(readFile("KORVEXW.000"), "taken");
@@ -370,7 +457,7 @@ TEST_F(DataSafety, ARewrittenFileKeepsItsPermissionsAndOwner)
     replaceAll("*.TXT", "cat", "dog");
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -391,7 +478,7 @@ TEST_F(DataSafety, TheWorkFileIsReadableByItsOwnerOnly)
     run("*.TXT", "cat", "dog");
     umask(umaskWas);
     EXPECT_EQ(workMode, 0600u);  // its copy of the text is as private
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
 }
 
 TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
@@ -401,8 +488,8 @@ TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
     ASSERT_EQ(chmod(host("A.TXT").c_str(), 0444), 0);
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listed(" Unable to update C:\\A.TXT"));
-    EXPECT_EQ(readFile("B.TXT"), "dog\r\n");
+    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
 
     testmode = 1;
     replaceAll("A.TXT", "cat", "dog");
@@ -421,8 +508,8 @@ TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
     ASSERT_EQ(link(host("T/S/C.TXT").c_str(), host("T/S/D.TXT").c_str()), 0);
     recurse = 1;
     replaceAll("C:\\T\\*.TXT", "a", "aa");
-    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
-    EXPECT_EQ(readFile("T/S/C.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\n");
+    EXPECT_EQ(readFile("T/S/C.TXT"), "aa\n");
     EXPECT_TRUE(ui.errors.empty());
 }
 
@@ -436,8 +523,8 @@ TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)
     recurse = 1;
     replaceAll("C:\\T\\*.TXT", "a", "aa");
     EXPECT_TRUE(ui.errors.empty());
-    EXPECT_EQ(readFile("T/A.TXT"), "aa\r\n");
-    EXPECT_EQ(readFile("T/Z/B.TXT"), "aa\r\n");
+    EXPECT_EQ(readFile("T/A.TXT"), "aa\n");
+    EXPECT_EQ(readFile("T/Z/B.TXT"), "aa\n");
     EXPECT_EQ(outputLines().back(), "2 file(s) examined.");
 }
 
@@ -446,7 +533,7 @@ TEST_F(DataSafety, AnythingButARegularFileIsNeverOpened)
     writeFile("A.TXT", "cat\n");
     ASSERT_EQ(mkfifo(host("P.TXT").c_str(), 0644), 0);  // opening it would hang the run
     replaceAll("*.TXT", "cat", "dog");
-    EXPECT_EQ(readFile("A.TXT"), "dog\r\n");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(files, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "engine/state_folder.h"
 
 int RecordingUi::clickedSetup()
 {
@@ -43,9 +44,11 @@ void EngineTest::SetUp()
 {
     // The user's own settings never reach a test.
     setenv("XDG_CONFIG_HOME", (root / "XDG").c_str(), 1);
-    // Nor does its state folder; and the records kept there stay off the drive the runs walk.
-    std::filesystem::create_directory(stateHome);
+    // The journal of rewrites goes to a state folder of the test's own, beside the drive.
+    stateHome = root.string() + ".state";
+    std::filesystem::create_directories(stateHome);
     setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    forgetStateFolder();
     ASSERT_EQ(dos::chdir("C:\\"), 0);
     resetEngineState();
     setUiPort(&ui);
@@ -54,7 +57,9 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     resetEngineState();
-    std::filesystem::remove_all(stateHome);
+    std::error_code ignored;
+    std::filesystem::remove_all(stateHome, ignored);
+    forgetStateFolder();
 }
 
 std::filesystem::path EngineTest::host(const std::string& relative) const
@@ -87,6 +92,24 @@ bool EngineTest::listed(const std::string& line) const
 {
     const std::vector<std::string> lines = outputLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string EngineTest::shown(const std::string& relative) const
+{
+    return relative.empty() ? root.string() : host(relative).string();
+}
+
+std::string EngineTest::onDrive(std::string text) const
+{
+    for (std::size_t at; (at = text.find("{C}")) != std::string::npos;) text.replace(at, 3, root.string());
+    return text;
+}
+
+std::vector<std::string> EngineTest::onDrive(const std::vector<std::string>& lines) const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(onDrive(line));
+    return out;
 }
 
 void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)

@@ -66,12 +66,17 @@ protected:
     void makeDir(const std::string& relative) const;
     // Whether outlist holds this line.
     bool listed(const std::string& line) const;
+    // How a run names the entry at relative ("SUB/A.TXT"; "" the root): its host path.
+    std::string shown(const std::string& relative) const;
+    // text with every "{C}" made the host folder of drive C:, as a run shows it.
+    std::string onDrive(std::string text) const;
+    std::vector<std::string> onDrive(const std::vector<std::string>& lines) const;
 
     // One run as the Begin command starts it, with the typed values given.
     void run(const std::string& path, const std::string& search, const std::string& replacement = "");
 
     dos_testing::TempDrive drive;
     std::filesystem::path root{drive.root()};
-    std::filesystem::path stateHome{drive.root() + ".state"};  // XDG_STATE_HOME, beside the drive
+    std::string stateHome;  // XDG_STATE_HOME while the test runs
     RecordingUi ui;
 };

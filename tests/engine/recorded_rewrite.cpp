@@ -5,8 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "dos/host_io.h"
-#include "dos/paths.h"
+#include "dos/host_file.h"
 
 namespace undo_testing {
 
@@ -51,15 +50,11 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
     return info;
 }
 
-FileFingerprint printOf(const std::string& besideHost, const std::string& bytes)
+FileFingerprint printOf(const std::string& bytes)
 {
-    const std::string scratch = std::filesystem::path(besideHost).parent_path() / "PRINT.TMP";
-    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes;
-    std::string dosName;
-    check(dos::toDosPath(scratch, dosName) == 0, scratch + " lies on no drive");
-    const FileFingerprint print = fingerprint(dosName.c_str());
-    std::filesystem::remove(scratch);
-    return print;
+    FingerprintBuilder print;
+    print.add(bytes.data(), bytes.size());
+    return print.result();
 }
 
 std::string rewriteRecorded(const std::string& host, const std::string& shown, const std::vector<Edit>& edits,
@@ -67,8 +62,8 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
 {
     const std::string before = slurp(host);
     dos::FileId id;
-    check(dos::hostFileIdentity(host, id) == 0, host + " is missing");
-    beginUndoFile(dos::resolvedHostPath(host), shown, id, printOf(host, before));
+    check(dos::hostFileId(host, &id) == 0, host + " is missing");
+    beginUndoFile(dos::realHostPath(host), shown, id);
     std::string after;
     long long place = 0;
     int line = 0;
@@ -82,7 +77,7 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
         place += static_cast<long long>(record.size());
     }
     if (!ready) return before;
-    check(undoFileReady(printOf(host, after)), "the record of " + host + " could not be written");
+    check(undoFileReady(printOf(before), printOf(after)), "the record of " + host + " could not be written");
     // In place, as the copy back writes it: the file keeps its inode.
     std::ofstream(host, std::ios::binary | std::ios::in | std::ios::trunc) << after;
     return after;

@@ -26,7 +26,7 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
 std::string rewriteRecorded(const std::string& host, const std::string& shown, const std::vector<Edit>& edits,
                             bool ready = true);
 
-// The fingerprint bytes would have as a file, made beside the host path given.
-FileFingerprint printOf(const std::string& besideHost, const std::string& bytes);
+// The fingerprint of a file that holds these bytes.
+FileFingerprint printOf(const std::string& bytes);
 
 }  // namespace undo_testing

@@ -169,11 +169,17 @@ TEST_F(ResultLog, DelArrayEmptiesAndKeepsLongest)
     EXPECT_EQ(longest, 12);
 }
 
-TEST_F(ResultLog, AccessErrNamesTheFile)
+class ResultLogOnDrive : public EngineTest {};
+
+TEST_F(ResultLogOnDrive, AccessErrNamesTheFile)
 {
+    writeFile("DATA/a.txt", "");
     std::strcpy(mfile.spec, "C:\\DATA\\A.TXT");
     EXPECT_EQ(accessErr("open"), 0);
-    EXPECT_STREQ(outlist[0].buf, " Unable to open C:\\DATA\\A.TXT");
+    EXPECT_EQ(outlist[0].buf, " Unable to open " + shown("DATA/a.txt"));
+    dosnames = 1;
+    EXPECT_EQ(accessErr("open"), 0);
+    EXPECT_STREQ(outlist[1].buf, " Unable to open C:\\DATA\\A.TXT");
 }
 
 TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)

@@ -45,8 +45,8 @@ protected:
         recurse = static_cast<std::int16_t>(s.options.recurse);
         names = static_cast<std::int16_t>(s.options.names);
         run(s.path, s.search, s.rep);
-        EXPECT_EQ(outputLines(), s.lines);
-        EXPECT_EQ(ui.errors, s.errors);
+        EXPECT_EQ(outputLines(), onDrive(s.lines));
+        EXPECT_EQ(ui.errors, onDrive(s.errors));
         for (const auto& [name, bytes] : s.after) EXPECT_EQ(readFile(name), bytes) << name;
         EXPECT_FALSE(exists("KORVEXW.000"));
     }
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\A.TXT ****", "abc", "xabcx", "-- A.TXT contains 2 matching records.",
+                 {"**** File {C}/A.TXT ****", "abc", "xabcx", "-- A.TXT contains 2 matching records.",
                   "No more files.", "1 file(s) examined."},
                  {{"A.TXT", "abc\nxabcx\nno\n"}}},
         Scenario{"a record with two occurrences is listed once; one record is singular",
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\A.TXT ****", "abc abc", "-- A.TXT contains 1 matching record.",
+                 {"**** File {C}/A.TXT ****", "abc abc", "-- A.TXT contains 1 matching record.",
                   "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"ignore case keeps the record's own case",
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  "",
                  ignoring(),
-                 {"**** File C:\\A.TXT ****", "xaBc", "-- A.TXT contains 1 matching record.",
+                 {"**** File {C}/A.TXT ****", "xaBc", "-- A.TXT contains 1 matching record.",
                   "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"files without a match and empty files list nothing",
@@ -139,17 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\A.TXT ****", "abc", "-- A.TXT contains 1 matching record.", "No more files.",
+                 {"**** File {C}/A.TXT ****", "abc", "-- A.TXT contains 1 matching record.", "No more files.",
                   "1 file(s) examined."},
                  {}},
-        Scenario{"a line of more than 584 characters ends the file's scan",
+        Scenario{"a line of more than 584 characters ends the file's scan, and the list says so",
                  {{"A.TXT", "abc 1\n" + longLine + "\nabc 2\n"}},
                  "*.TXT",
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\A.TXT ****", "abc 1", "-- A.TXT contains 1 matching record.",
-                  "No more files.", "1 file(s) examined."},
+                 {"**** File {C}/A.TXT ****", "abc 1",
+                  " Line 2 of {C}/A.TXT is longer than 584 characters: the rest of the file was not searched",
+                  "-- A.TXT contains 1 matching record.", "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"a line of exactly 584 characters is one record",
                  {{"A.TXT", line584 + "\nabc 2\n"}},
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\A.TXT ****", line584, "abc 2", "-- A.TXT contains 2 matching records.",
+                 {"**** File {C}/A.TXT ****", line584, "abc 2", "-- A.TXT contains 2 matching records.",
                   "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"a carriage return is never part of a record",
@@ -174,18 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "cat",
                  "dog",
                  withY(),
-                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
+                 {"**** File {C}/A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
                   "Replaced.", "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
                   "-- A.TXT contains 1 matching record.", "--    2 strings replaced. --", " ",
                   "No more files.", "1 file(s) examined."},
-                 {{"A.TXT", "one dog two dog\r\n"}}},
+                 {{"A.TXT", "one dog two dog\n"}}},
         Scenario{"replacing in test mode lists the same and changes nothing",
                  {{"A.TXT", "one cat two cat\n"}},
                  "*.TXT",
                  "cat",
                  "dog",
                  withYTest(),
-                 {"**** File C:\\A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
+                 {"**** File {C}/A.TXT ****", "one cat two cat", replaceQuestion, "one dog two cat",
                   "Replaced.", "one dog two cat", replaceQuestion, "one dog two dog", "Replaced.",
                   "-- A.TXT contains 1 matching record.",
                   "--    2 strings would have been replaced. TEST MODE --", " ", "No more files.",
@@ -197,48 +198,48 @@ INSTANTIATE_TEST_SUITE_P(
                  "a",
                  "aa",
                  withY(),
-                 {"**** File C:\\A.TXT ****", "aaa", replaceQuestion, "aaaa", "Replaced.", "aaaa",
+                 {"**** File {C}/A.TXT ****", "aaa", replaceQuestion, "aaaa", "Replaced.", "aaaa",
                   replaceQuestion, "aaaaa", "Replaced.", "aaaaa", replaceQuestion, "aaaaaa", "Replaced.",
                   "-- A.TXT contains 1 matching record.", "--    3 strings replaced. --", " ",
                   "No more files.", "1 file(s) examined."},
-                 {{"A.TXT", "aaaaaa\r\n"}}},
-        Scenario{"a rewritten file has CR LF line ends throughout",
+                 {{"A.TXT", "aaaaaa\n"}}},
+        Scenario{"a rewritten file keeps each line's own end, and none on a last line without one",
                  {{"A.TXT", "one\nabc\r\nlast"}, {"B.TXT", "keep\n"}},
                  "*.TXT",
                  "abc",
                  "x",
                  withY(),
-                 {"**** File C:\\A.TXT ****", "abc", replaceQuestion, "x", "Replaced.",
+                 {"**** File {C}/A.TXT ****", "abc", replaceQuestion, "x", "Replaced.",
                   "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
                   "No more files.", "2 file(s) examined."},
-                 {{"A.TXT", "one\r\nx\r\nlast\r\n"}, {"B.TXT", "keep\n"}}},
+                 {{"A.TXT", "one\nx\r\nlast"}, {"B.TXT", "keep\n"}}},
         Scenario{"a replacement that removes the line feed joins two records",
                  {{"A.TXT", "abc\ndef\n"}},
                  "*.TXT",
                  "c~n",
                  "C",
                  withY(),
-                 {"**** File C:\\A.TXT ****", "abc", replaceQuestion, "abC", "Replaced.",
+                 {"**** File {C}/A.TXT ****", "abc", replaceQuestion, "abC", "Replaced.",
                   "-- A.TXT contains 1 matching record.", "--    1 strings replaced. --", " ",
                   "No more files.", "1 file(s) examined."},
-                 {{"A.TXT", "abCdef\r\n"}}},
+                 {{"A.TXT", "abCdef\n"}}},
         Scenario{"deleting without prompting",
                  {{"A.TXT", "one\nabc abc\nthree\n"}},
                  "*.TXT",
                  "abc",
                  "",
                  deletingY(),
-                 {"**** File C:\\A.TXT ****", "abc abc", " Delete the above record?", "Deleted.",
+                 {"**** File {C}/A.TXT ****", "abc abc", " Delete the above record?", "Deleted.",
                   "-- A.TXT contains 1 matching record.", "--    1 records deleted. --", " ",
                   "No more files.", "1 file(s) examined."},
-                 {{"A.TXT", "one\r\nthree\r\n"}}},
+                 {{"A.TXT", "one\nthree\n"}}},
         Scenario{"names only lists each file once and counts them",
                  {{"A.TXT", "abc\nabc\n"}, {"B.TXT", "no\n"}, {"C.TXT", "abc\n"}},
                  "*.TXT",
                  "abc",
                  "zzz",
                  namesOnly(),
-                 {"C:\\A.TXT", "C:\\C.TXT", "No more files.",
+                 {"{C}/A.TXT", "{C}/C.TXT", "No more files.",
                   "3 file(s) examined. 2 contained the search string."},
                  {{"A.TXT", "abc\nabc\n"}}},
         Scenario{"no matching file without recursion",
@@ -249,14 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"0 file(s) examined."},
                  {},
-                 {"No files found matching *.XYZ.  "}},
+                 {"No files found matching {C}/*.XYZ.  "}},
         Scenario{"a path with a directory",
                  {{"DATA/A.TXT", "abc\n"}},
                  "c:\\data\\a.txt",
                  "abc",
                  "",
                  {},
-                 {"**** File C:\\DATA\\A.TXT ****", "abc", "-- A.TXT contains 1 matching record.",
+                 {"**** File {C}/DATA/A.TXT ****", "abc", "-- A.TXT contains 1 matching record.",
                   "No more files.", "1 file(s) examined."},
                  {}},
         Scenario{"an invalid path",
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  {},
-                 {"Invalid path: C:\\NOWHERE\\"}},
+                 {"Invalid path: {C}/NOWHERE/"}},
         Scenario{"a drive beyond the last one",
                  {{"A.TXT", "abc\n"}},
                  "E:\\*.*",
@@ -287,7 +288,9 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(ui.openPaneCalls, 1);
     EXPECT_EQ(ui.overwriteDepth, 0);
     ASSERT_FALSE(ui.statusTexts.empty());
-    EXPECT_EQ(ui.statusTexts.back(), "Searching C:\\A.TXT" + std::string(82, ' '));
+    std::string status = "Searching " + shown("A.TXT");
+    status.resize(statusWidth, ' ');
+    EXPECT_EQ(ui.statusTexts.back(), status);
     ASSERT_FALSE(ui.scrollSettings.empty());
     const OutputScrollSettings& last = ui.scrollSettings.back();
     EXPECT_EQ(last.vertical.position, 0);
@@ -295,7 +298,9 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(last.vertical.high, 0);  // five lines fit the page
     EXPECT_EQ(vpos, 0);
     EXPECT_EQ(ui.repaints, 1);
-    EXPECT_EQ(longest, 36);  // "-- A.TXT contains 1 matching record."
+    const std::string heading = "**** File " + shown("A.TXT") + " ****";
+    EXPECT_EQ(longest, std::max<long>(36, static_cast<long>(
+                                              heading.size())));  // or "-- A.TXT contains 1 matching record."
     EXPECT_STREQ(fname.spec, "C:\\*.TXT");
 }
 

@@ -95,6 +95,11 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(fileNameColor, 0);
              EXPECT_EQ(dataLineColor, 0);
          }},
+        {"DOS names follow the flag rule",
+         {"dosnames = yes", "DOSNAMES=maybe"},
+         {},
+         [] { EXPECT_EQ(dosnames, 1); }},
+        {"DOS names off again", {"DOSNAMES=Y", "DOSNAMES=0"}, {}, [] { EXPECT_EQ(dosnames, 0); }},
         {"directory with trailing backslashes",
          {"KORVEXFILESPATH=c:\\tools\\\\\\"},
          {},

@@ -1,19 +1,24 @@
-// Taking rewriting runs back: the record a run keeps of its changes, and the
-// undo that puts every changed file back to its exact bytes, leaving alone a
-// file changed since. The rewrites here are made by the test, record by
-// record, as a run makes them: the changes recorded, then the file written
-// over in place.
+// Taking rewriting runs back: the record each run keeps of its changes, and
+// the undo that puts every changed file back to its exact bytes through the
+// crash-safe copy back, leaving alone a file changed since. Most runs here
+// are real runs of the engine; the record's own limits are tried on rewrites
+// the test records itself (recorded_rewrite.h).
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
-#include "dos/host_io.h"
+#include "dos/host_file.h"
+#include "engine/rewrite_journal.h"
+#include "engine/undo_command.h"
 #include "engine/undo_record.h"
-#include "engine/undo_restore.h"
 #include "engine/undo_runs.h"
 #include "engine_fixture.h"
 #include "recorded_rewrite.h"
@@ -23,10 +28,29 @@ namespace {
 
 using undo_testing::Edit;
 
+std::string manyLines(const char* word, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
+    return text;
+}
+
 class Undo : public EngineTest {
 public:
     using EngineTest::host;
+    using EngineTest::readFile;
     using EngineTest::writeFile;
+
+    // A rewriting run over C:\*.TXT; answers for its questions, none: change all.
+    void rewrite(const std::string& search, const std::string& replacement, const std::string& answers = "")
+    {
+        y = answers.empty() ? 1 : 0;
+        deleting = replacement.empty() ? 1 : 0;
+        ui.answers.assign(answers.begin(), answers.end());
+        run("C:\\*.TXT", search, replacement);
+    }
+    std::string shown(const std::string& name) const { return host(name).string(); }
+    bool said(const std::string& line) const { return listed(line); }
 
 protected:
     void TearDown() override
@@ -34,23 +58,13 @@ protected:
         setUndoRecordLimit(1LL << 30);
         EngineTest::TearDown();
     }
-
-    void beginRun(const std::string& search = "cat", const std::string& replacement = "dog")
-    {
-        beginUndoRun(undo_testing::runInfo(++clock, search, replacement));
-    }
-
-    std::string realHost(const std::string& relative) const { return dos::resolvedHostPath(host(relative)); }
-
-    FileFingerprint printOf(const std::string& bytes) { return undo_testing::printOf(host("A.TXT"), bytes); }
-
-    // Rewrites one file as a run does (recorded_rewrite.h).
-    std::string rewrite(const std::string& name, const std::vector<Edit>& edits, bool ready = true)
-    {
-        return undo_testing::rewriteRecorded(host(name), "C:\\" + name, edits, ready);
-    }
-
     std::vector<UndoRunRecord> runs() { return keptUndoRuns(); }
+    // A run recorded by the test itself, for what a real run cannot be made to do.
+    void beginRecordedRun() { beginUndoRun(undo_testing::runInfo(++clock, "cat", "dog")); }
+    std::string recorded(const std::string& name, const std::vector<Edit>& edits, bool ready = true)
+    {
+        return undo_testing::rewriteRecorded(host(name), shown(name), edits, ready);
+    }
 
     long long clock = 1'800'000'000;
 };
@@ -58,7 +72,8 @@ protected:
 struct RunCase {
     const char* what;
     std::string original;
-    std::vector<Edit> edits;
+    std::string search, replacement;
+    std::string answers;  // "": no questions
 };
 
 void PrintTo(const RunCase& c, std::ostream* os)
@@ -73,16 +88,19 @@ TEST_P(UndoOfARun, GivesBackTheExactBytes)
 {
     const RunCase& c = GetParam();
     writeFile("A.TXT", c.original);
-    beginRun();
-    const std::string after = rewrite("A.TXT", c.edits);
-    endUndoRun();
+    writeFile("B.TXT", "no match here\n");
+    rewrite(c.search, c.replacement, c.answers);
     ASSERT_NE(readFile("A.TXT"), c.original);
     EXPECT_EQ(undoableFiles(), 1);
 
+    EXPECT_EQ(undoBegin(0, true), undoAllRestored);
+    EXPECT_TRUE(listed(" Would restore " + shown("A.TXT")));
+    EXPECT_NE(readFile("A.TXT"), c.original);
+
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), c.original);
-    EXPECT_TRUE(listed(" Restored C:\\A.TXT"));
-    EXPECT_TRUE(listed("-- " + std::string("   1") + " files restored. --"));
+    EXPECT_EQ(outputLines().at(2), " Restored " + shown("A.TXT"));
+    EXPECT_TRUE(listed("--    1 files restored. --"));
     EXPECT_EQ(undoableFiles(), 0);
     EXPECT_EQ(undoBegin(0, false), undoNothing);  // once taken back, nothing is left
     EXPECT_TRUE(listed("Nothing to undo."));
@@ -90,47 +108,47 @@ TEST_P(UndoOfARun, GivesBackTheExactBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UndoOfARun,
-    ::testing::Values(
-        RunCase{"replace", "one cat\ntwo\ncat and cat\n", {{1, "one dog\n"}, {3, "dog and dog\n"}}},
-        RunCase{"delete", "one cat\ntwo\ncat and cat\nlast", {{1, std::nullopt}, {3, std::nullopt}}},
-        // Yes at the first, No at the second, Next File at the third match: one change only.
-        RunCase{"next file and no answers", "cat 1\ncat 2\nplain\ncat 3\ncat 4\n", {{1, "dog 1\n"}}},
-        RunCase{"replacement that grows and shrinks",
-                "a cat\nxx\nthe cat sat\n",
-                {{1, "a tiger\n"}, {3, "the  sat\n"}}},
-        RunCase{"DOS and Unix line ends, NUL bytes, no last line end",
-                std::string("cat\r\nx\0y cat\nz\r\ncat", 19),
-                {{1, "dog\r\n"}, {2, std::string("x\0y dog\n", 8)}, {4, "dog"}}},
-        RunCase{"every record deleted", "cat\ncat\n", {{1, std::nullopt}, {2, std::nullopt}}}),
+    ::testing::Values(RunCase{"replace", "one cat\ntwo\ncat and cat\n", "cat", "dog", ""},
+                      RunCase{"delete", "one cat\ntwo\ncat and cat\nlast", "cat", "", ""},
+                      // Yes, then No, then Next File at the third match: one change only.
+                      RunCase{"next file and no answers", "cat 1\ncat 2\nplain\ncat 3\ncat 4\n", "cat", "dog",
+                              "YNX"},
+                      RunCase{"a replacement that grows", "a cat\nxx\nthe cat sat\n", "cat", "tiger", ""},
+                      RunCase{"a replacement that shrinks", "a cat\nxx\nthe cat sat\n", "cat", "c", ""},
+                      RunCase{"DOS and Unix line ends, NUL bytes, no last line end",
+                              std::string("cat\r\nx\0y cat\nz\r\ncat", 19), "cat", "dog", ""},
+                      RunCase{"a Ctrl-Z and text after it", "cat\n\x1a hidden cat\n", "cat", "dog", ""},
+                      RunCase{"every record deleted", "cat\ncat\n", "cat", "", ""}),
     testnames::ByWhat());
 
-TEST_F(Undo, ARunCancelledMidwayRestoresTheFilesItChangedOnly)
+TEST_F(Undo, ARunCancelledMidwayIsTakenBackForTheFilesItChanged)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\nmore cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    rewrite("B.TXT", {{1, "dog\n"}}, false);  // Cancel at its second match: B keeps its bytes
-    endUndoRun();
+    rewrite("cat", "dog", "YYC");  // A changed; Cancel at B's second match: B keeps its bytes
+    ASSERT_EQ(readFile("A.TXT"), "dog\n");
+    ASSERT_EQ(readFile("B.TXT"), "cat\nmore cat\n");
     ASSERT_EQ(runs().size(), 1u);
     EXPECT_EQ(runs()[0].filesChanged(), 1);
 
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\nmore cat\n");
-    EXPECT_FALSE(listed(" Restored C:\\B.TXT"));
+    EXPECT_FALSE(listed(" Restored " + shown("B.TXT")));
 }
 
-TEST_F(Undo, AFileLeftAsItWasByTheRewriteIsNotListed)
+TEST_F(Undo, RunsThatChangeNothingKeepNoRecord)
 {
     writeFile("A.TXT", "cat\n");
-    writeFile("B.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    rewrite("B.TXT", {{1, "dog\n"}}, false);
-    undoFileDropped();  // changed by another program meanwhile: the copy back was given up
-    endUndoRun();
-    EXPECT_EQ(undoableFiles(), 1);
+    rewrite("cat", "dog", "N");  // No: nothing changed
+    testmode = 1;
+    rewrite("cat", "dog");
+    testmode = 0;
+    run("C:\\*.TXT", "cat");  // a listing run
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_TRUE(runs().empty());
+    EXPECT_EQ(undoRunsList(), undoNothing);
+    EXPECT_TRUE(listed("No runs kept."));
 }
 
 struct AfterRun {
@@ -151,20 +169,17 @@ TEST_P(UndoAfterAChange, LeavesTheFileAloneAndSaysSo)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "one cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    rewrite("B.TXT", {{1, "one dog\n"}});
-    endUndoRun();
+    rewrite("cat", "dog");
     GetParam().act(*this);
     const bool existed = exists("B.TXT");
     const std::string left = existed ? readFile("B.TXT") : "";
 
     EXPECT_EQ(undoBegin(0, true), undoIncomplete);  // test mode tells the same
-    EXPECT_TRUE(listed(" Not restored C:\\B.TXT: changed since"));
+    EXPECT_TRUE(listed(" Not restored " + shown("B.TXT") + ": changed since"));
     EXPECT_EQ(undoBegin(0, false), undoIncomplete);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listed(" Not restored C:\\B.TXT: changed since"));
-    EXPECT_TRUE(listed("-- " + std::string("   1") + " files not restored. --"));
+    EXPECT_TRUE(listed(" Not restored " + shown("B.TXT") + ": changed since"));
+    EXPECT_TRUE(listed("--    1 files not restored. --"));
     EXPECT_EQ(exists("B.TXT"), existed);
     if (existed) {
         EXPECT_EQ(readFile("B.TXT"), left);
@@ -181,12 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
         AfterRun{"replaced by another file with the same bytes",
                  [](Undo& t) {
                      // made while the old one is still there, so it is surely another file
-                     t.writeFile("NEW.TXT", "one dog\n");
+                     t.writeFile("NEW.TXT", t.readFile("B.TXT"));
                      std::filesystem::rename(t.host("NEW.TXT"), t.host("B.TXT"));
                  }},
         AfterRun{"replaced by a link to a copy",
                  [](Undo& t) {
-                     t.writeFile("COPY.TXT", "one dog\n");
+                     t.writeFile("COPY.TXT", t.readFile("B.TXT"));
                      std::filesystem::remove(t.host("B.TXT"));
                      std::filesystem::create_symlink(t.host("COPY.TXT"), t.host("B.TXT"));
                  }}),
@@ -195,20 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Undo, TwoRunsAreTakenBackInTurn)
 {
     writeFile("A.TXT", "cat\nplain\n");
-    beginRun("cat", "dog");
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    beginRun("plain", "fancy");
-    rewrite("A.TXT", {{2, "fancy\n"}});
-    endUndoRun();
+    rewrite("cat", "dog");
+    rewrite("plain", "fancy");
     ASSERT_EQ(readFile("A.TXT"), "dog\nfancy\n");
 
     // The older run first: the file is not what it wrote any more.
-    EXPECT_EQ(undoBegin(2, true), undoIncomplete);
-    EXPECT_TRUE(listed(" Not restored C:\\A.TXT: changed since"));
+    EXPECT_EQ(undoBegin(2, false), undoIncomplete);
+    EXPECT_TRUE(listed(" Not restored " + shown("A.TXT") + ": changed since"));
+    EXPECT_EQ(readFile("A.TXT"), "dog\nfancy\n");
 
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "dog\nplain\n");
+    // Nothing of the older run was restored, so it is not taken back yet: it comes next.
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\nplain\n");
     EXPECT_EQ(undoBegin(0, false), undoNothing);
@@ -221,13 +234,11 @@ TEST_F(Undo, KeepsInodeOwnerPermissionsAndHardLinks)
 {
     writeFile("A.TXT", "cat\n");
     drive.chmod("A.TXT", 0640);
-    std::filesystem::create_hard_link(host("A.TXT"), host("LINK.TXT"));
+    std::filesystem::create_hard_link(host("A.TXT"), host("LINK.DAT"));
     struct stat was;
     ASSERT_EQ(::stat(host("A.TXT").c_str(), &was), 0);
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    ASSERT_EQ(readFile("LINK.TXT"), "dog\n");
+    rewrite("cat", "dog");
+    ASSERT_EQ(readFile("LINK.DAT"), "dog\n");
 
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     struct stat now;
@@ -236,31 +247,65 @@ TEST_F(Undo, KeepsInodeOwnerPermissionsAndHardLinks)
     EXPECT_EQ(now.st_mode, was.st_mode);
     EXPECT_EQ(now.st_uid, was.st_uid);
     EXPECT_EQ(now.st_nlink, 2u);
-    EXPECT_EQ(readFile("LINK.TXT"), "cat\n");
+    EXPECT_EQ(readFile("LINK.DAT"), "cat\n");
 }
 
-TEST_F(Undo, TestModeListsWhatWouldBeRestoredAndChangesNothing)
-{
-    writeFile("A.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    EXPECT_EQ(undoBegin(0, true), undoAllRestored);
-    EXPECT_TRUE(listed(" Would restore C:\\A.TXT"));
-    EXPECT_TRUE(listed("-- " + std::string("   1") + " files would have been restored. TEST MODE --"));
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(undoableFiles(), 1);  // still there to be undone
-}
+class UndoKilled : public Undo, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(Undo, AFileWhoseCopyBackNeverHappenedCountsAsRestored)
+// Killed at each point of the copy back, by a hook of the file services: the
+// next start finishes the restore from its copy, and the undo counts the
+// file as restored when asked again.
+TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
 {
-    writeFile("A.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    writeFile("A.TXT", "cat\n");  // as a crash just after the record was on the disk leaves it
+    const std::string original = manyLines("dog", 3000);  // several pages; the rewrite is longer
+    writeFile("A.TXT", original);
+    rewrite("dog", "cat");
+    ASSERT_EQ(readFile("A.TXT"), manyLines("cat", 3000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::atFaultPoint(GetParam(), [] { raise(SIGKILL); });
+        undoBegin(0, false);
+        _exit(0);  // the point was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed there";
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("A.TXT"), original);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_TRUE(listed(" C:\\A.TXT is as it was before the run"));
+    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_EQ(undoableFiles(), 0);
+    // No copy is left beside the records.
+    for (const std::string& name : dos::folderNames(undoFolder()))
+        EXPECT_EQ(name.rfind("restore-", 0), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, UndoKilled,
+                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written",
+                                           "overwrite.cut"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(name.find('.') + 1);
+                         });
+
+TEST_F(Undo, ARunKilledDuringItsCopyBackCanBeTakenBackAfterTheNextStart)
+{
+    writeFile("A.TXT", manyLines("cat", 3000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::atFaultPoint("overwrite.half", [] { raise(SIGKILL); });
+        rewrite("cat", "dog");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);  // the copy back is finished from the work file
+    ASSERT_EQ(readFile("A.TXT"), manyLines("dog", 3000));
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), manyLines("cat", 3000));
 }
 
 TEST_F(Undo, TheRecordHoldsTheChangesNotTheFile)
@@ -268,30 +313,25 @@ TEST_F(Undo, TheRecordHoldsTheChangesNotTheFile)
     std::string big;
     for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\n";
     writeFile("A.TXT", "cat\n" + big);
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
+    rewrite("cat", "dog");
     ASSERT_EQ(runs().size(), 1u);
     EXPECT_LT(std::filesystem::file_size(runs()[0].recordPath), 1000u);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\n" + big);
 }
 
-TEST_F(Undo, ARunWhoseRecordWouldPassItsLimitCannotBeUndone)
+TEST_F(Undo, ARunWhoseRecordWouldPassItsLimitSaysSoOnceAndCannotBeUndone)
 {
-    setUndoRecordLimit(600);
+    setUndoRecordLimit(1000);
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", std::string(300, 'x') + " cat\n" + std::string(300, 'y') + " cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    EXPECT_EQ(undoProblemOnce(), "");
-    beginUndoFile(realHost("B.TXT"), "C:\\B.TXT", {}, printOf("x"));
-    addUndoChange(0, 1, std::string(300, 'x') + " cat\n", std::string(300, 'x') + " dog\n");
-    addUndoChange(305, 2, std::string(300, 'y') + " cat\n", std::string(300, 'y') + " dog\n");
-    EXPECT_FALSE(undoFileReady(printOf("y")));
-    EXPECT_EQ(undoProblemOnce(), "The record of this run would pass 1 GB: the run cannot be undone");
-    EXPECT_EQ(undoProblemOnce(), "");  // said once
-    endUndoRun();
+    writeFile("C.TXT", std::string(400, 'z') + " cat\n");
+    rewrite("cat", "dog");
+    EXPECT_EQ(readFile("C.TXT"), std::string(400, 'z') + " dog\n");  // the run itself goes on
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         " The record of this run would pass 1 GB: the run cannot be undone"),
+              1);
 
     ASSERT_EQ(runs().size(), 1u);
     EXPECT_FALSE(runs()[0].canBeUndone());
@@ -305,49 +345,69 @@ TEST_F(Undo, ARunWhoseRecordWouldPassItsLimitCannotBeUndone)
 
 TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
 {
-    writeFile("A.TXT", "cat\n");
+    writeFile("A.TXT", "v0\n");
     undoruns = 3;
-    for (int i = 0; i < 5; ++i) {
-        beginRun();
-        rewrite("A.TXT", {{1, "version " + std::to_string(i) + "\n"}});
-        endUndoRun();
-    }
-    EXPECT_EQ(runs().size(), 3u);
-    EXPECT_EQ(runs().front().info.time, clock);  // the newest are the ones kept
+    for (int i = 0; i < 5; ++i) rewrite("v" + std::to_string(i), "v" + std::to_string(i + 1));
+    ASSERT_EQ(runs().size(), 3u);
+    EXPECT_EQ(runs().front().info.search, "v4");  // the newest are the ones kept
+    EXPECT_EQ(runs().back().info.search, "v2");
 
     undoruns = 0;  // no record at all
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
+    rewrite("v5", "v6");
     EXPECT_EQ(runs().size(), 3u);
-    EXPECT_EQ(runs().front().info.time, clock - 1);
+    EXPECT_EQ(runs().front().info.search, "v4");
 }
 
-TEST_F(Undo, ARunThatChangedNoFileKeepsNoRecord)
+TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
 {
-    writeFile("A.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}}, false);
-    undoFileDropped();
-    endUndoRun();
-    EXPECT_TRUE(runs().empty());
-    EXPECT_EQ(undoRunsList(), undoNothing);
-    EXPECT_TRUE(listed("No runs kept."));
+    writeFile("A.TXT", "cat\ncat\n");
+    writeFile("B.TXT", "cat\n");
+    rewrite("cat", "dog");
+    rewrite("dog", "");
+    undoBegin(0, false);
+
+    EXPECT_EQ(undoRunsList(), undoAllRestored);
+    const std::vector<std::string> lines = outputLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
+    const std::string path = shown("") + "*.TXT";
+    EXPECT_NE(lines[0].find(path + "  delete \"dog\"  2 files, 3 changes, taken back"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(path + "  replace \"cat\" with \"dog\"  2 files, 3 changes"), std::string::npos)
+        << lines[1];
+    EXPECT_EQ(lines[1].find("taken back"), std::string::npos);
 }
 
+TEST_F(Undo, AFullDiskDuringTheRestoreKeepsTheOldTextForTheNextStart)
+{
+    const std::string original = manyLines("cat", 3000);
+    writeFile("A.TXT", original);
+    rewrite("cat", "dog");
+    dos::failWritesAfter(2 * dos::overwritePage);  // the disk is full after two pages of the file
+    EXPECT_EQ(undoBegin(0, false), undoIncomplete);
+    dos::clearFaults();
+    const std::string failure = " Unable to restore " + shown("A.TXT") + ": the write failed (Disk full)";
+    EXPECT_EQ(outputLines().at(2).substr(0, failure.size()), failure);
+    EXPECT_NE(readFile("A.TXT"), original);
+
+    abandonJournal();  // as the process leaves it when it ends; the next start:
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("A.TXT"), original);
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+}
+
+// What a real run cannot be made to do, on rewrites recorded by the test.
 TEST_F(Undo, AKilledRunCanBeTakenBackForTheFilesItGotReady)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    rewrite("B.TXT", {{1, "dog\n"}}, false);  // killed before B's record was complete
+    beginRecordedRun();
+    recorded("A.TXT", {{1, "dog\n"}});
+    recorded("B.TXT", {{1, "dog\n"}}, false);  // killed before B's record was complete
     const std::string record = runs().at(0).recordPath;
     resetUndoRecorder();  // as the killed process leaves the record (no end, lock gone)
-    {
-        // and with half an entry written at its end
-        std::ofstream(record, std::ios::binary | std::ios::app) << "C\x40";
-    }
+    std::ofstream(record, std::ios::binary | std::ios::app) << "C\x40";  // half an entry at its end
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
@@ -358,72 +418,42 @@ TEST_F(Undo, ARunGoingOnIsNotTakenBack)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    beginRun();
-    rewrite("B.TXT", {{1, "dog\n"}});
+    rewrite("cat", "dog");
+    writeFile("A.TXT", "cat\n");
+    beginRecordedRun();
+    recorded("B.TXT", {{1, "cow\n"}});
     // The second run is still going (its record locked): the last finished run is the first.
     EXPECT_EQ(undoBegin(1, false), undoIncomplete);
-    EXPECT_EQ(readFile("B.TXT"), "dog\n");
-    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_EQ(readFile("B.TXT"), "cow\n");
+    EXPECT_EQ(undoableFiles(), 2);
     endUndoRun();
-}
-
-TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
-{
-    writeFile("A.TXT", "cat\ncat\n");
-    writeFile("B.TXT", "cat\n");
-    beginRun("cat", "dog");
-    rewrite("A.TXT", {{1, "dog\n"}, {2, "dog\n"}});
-    rewrite("B.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    beginRun("dog", "");
-    rewrite("B.TXT", {{1, std::nullopt}});
-    endUndoRun();
-    undoBegin(0, false);
-
-    EXPECT_EQ(undoRunsList(), undoAllRestored);
-    const std::vector<std::string> lines = outputLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
-    EXPECT_NE(lines[0].find("C:\\*.TXT  delete \"dog\"  1 file, 1 change, taken back"), std::string::npos);
-    EXPECT_NE(lines[1].find("C:\\*.TXT  replace \"cat\" with \"dog\"  2 files, 3 changes"),
-              std::string::npos);
-    EXPECT_EQ(lines[1].find("taken back"), std::string::npos);
+    EXPECT_EQ(undoableFiles(), 1);
 }
 
 TEST_F(Undo, ARecordThatDoesNotGiveBackTheOldBytesWritesNothing)
 {
     writeFile("A.TXT", "cat\n");
-    beginRun();
+    beginRecordedRun();
     dos::FileId id;
-    ASSERT_EQ(dos::hostFileIdentity(host("A.TXT"), id), 0);
-    beginUndoFile(realHost("A.TXT"), "C:\\A.TXT", id, printOf("something else\n"));
+    ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
+    beginUndoFile(dos::realHostPath(host("A.TXT")), shown("A.TXT"), id);
     addUndoChange(0, 1, "cat\n", "dog\n");
-    ASSERT_TRUE(undoFileReady(printOf("dog\n")));
+    ASSERT_TRUE(undoFileReady(undo_testing::printOf("something else\n"), undo_testing::printOf("dog\n")));
     writeFile("A.TXT", "dog\n");
     endUndoRun();
     EXPECT_EQ(undoBegin(0, false), undoIncomplete);
-    EXPECT_TRUE(listed(" Unable to restore C:\\A.TXT: its record does not give back its old bytes"));
+    EXPECT_TRUE(
+        listed(" Unable to restore " + shown("A.TXT") + ": its record does not give back its old bytes"));
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
 }
 
-TEST_F(Undo, AFileThatCannotBeWrittenIsListedAndCanBeRestoredLater)
+TEST_F(Undo, AFileWhoseCopyBackNeverHappenedCountsAsRestored)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     writeFile("A.TXT", "cat\n");
-    beginRun();
-    rewrite("A.TXT", {{1, "dog\n"}});
-    endUndoRun();
-    drive.chmod("A.TXT", 0444);
-    EXPECT_EQ(undoBegin(0, false), undoIncomplete);
-    EXPECT_TRUE(listed(" Unable to restore C:\\A.TXT: it cannot be opened for writing (Permission denied)"));
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    drive.chmod("A.TXT", 0644);
-    EXPECT_EQ(undoBegin(1, false), undoAllRestored);  // the run by its number: the file left is tried again
-    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    rewrite("cat", "dog");
+    writeFile("A.TXT", "cat\n");  // as a crash just after the record was on the disk leaves it
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
 }
 
 TEST_F(Undo, UndoRunsComesFromTheSettingsFile)

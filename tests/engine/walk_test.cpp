@@ -9,8 +9,15 @@
 
 namespace {
 
+// The walk's order as the DOS view sees it (aliases sort by their own names),
+// told by the DOS names it lists.
 class Walk : public EngineTest {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        dosnames = 1;
+    }
     // The file names a names-only run lists, in order.
     std::vector<std::string> namesListed()
     {
@@ -125,7 +132,7 @@ TEST_F(Walk, CancelDeepInsideRestoresTheDirectoryAndTheNextRunWalksAllSixteenLev
     EXPECT_EQ(cwd(), "C:\\START");
 }
 
-TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentStopsTheRunWithItsName)
+TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentIsSkippedAndTheWalkGoesOn)
 {
     std::string dir;
     std::string dosDir = "C:";
@@ -135,12 +142,16 @@ TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentStopsTheRunWithItsName)
     }
     writeFile(dir + "F.TXT", "x\n");
     writeFile("AAAAAAAA/F.TXT", "x\n");
+    writeFile("Z/F.TXT", "x\n");  // after the folder left out
     recurse = 1;
     names = 1;
     run("C:\\*.TXT", "x");
-    EXPECT_EQ(ui.errors, std::vector<std::string>{"Cannot change to " + dosDir});
-    EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT"});  // no closing lines
-    EXPECT_EQ(errcode, 1);
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT", "C:\\Z\\F.TXT"}));
+    EXPECT_TRUE(listed(" Cannot search " + dosDir + ": path too long"));
+    EXPECT_EQ(outputLines().back(), "2 file(s) examined. 2 contained the search string.");
+    EXPECT_EQ(skippeddirs, 1);
+    EXPECT_EQ(errcode, 0);
     EXPECT_EQ(cwd(), "C:\\");
 }
 

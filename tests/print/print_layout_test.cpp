@@ -119,6 +119,29 @@ TEST(PrintDocument, KeepsAtMost297CharactersOfALine)
     EXPECT_EQ(page[0].back(), 'L');
 }
 
+TEST(PrintDocument, CutsUtf8LinesAtTheCharacterNotTheByte)
+{
+    // 10 usable cells. "Grüße € — Ω" is 11 characters in 19 bytes; a byte
+    // that is not UTF-8 (a Latin-1 ä) is a character of its own.
+    PrintDocument doc({"Grüße € — Ω", std::string(12, '\xE4'), "ä\xE4ä\xE4ä\xE4ä\xE4ä\xE4ä"},
+                      PrintPage{11, 66});
+    const auto page = doc.currentPage();
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0], "Grüße € — ");
+    EXPECT_EQ(page[1], std::string(10, '\xE4'));
+    EXPECT_EQ(page[2], "ä\xE4ä\xE4ä\xE4ä\xE4ä\xE4");
+}
+
+TEST(PrintDocument, Keeps297CharactersOfAUtf8Line)
+{
+    std::string wide;
+    for (int i = 0; i < 400; ++i) wide += "€";
+    PrintDocument doc({wide}, PrintPage{1000, 66});
+    const auto page = doc.currentPage();
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0], wide.substr(0, 297 * 3));
+}
+
 TEST(PrintDocument, OwnsItsLines)
 {
     std::vector<std::string> lines = numberedLines(3);

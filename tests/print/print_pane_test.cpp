@@ -72,6 +72,7 @@ private slots:
     void init();
     void cleanup();
     void printsTheListPageByPageInCourier();
+    void printsUtf8AsItsCharactersInTheCellFont();
     void printsAnEmptyListAsOneEmptyPage();
     void cancellingThePrintDialogPrintsNothing();
     void oneJobAtATimeAndTheJobKeepsItsLines();
@@ -181,6 +182,38 @@ void PrintPaneTest::printsTheListPageByPageInCourier()
     const QString fonts = pdfFonts(pdf_);
     QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")),
              qPrintable(fonts));
+}
+
+void PrintPaneTest::printsUtf8AsItsCharactersInTheCellFont()
+{
+    fillOutput({"probe"});
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
+    const int width = held_->page().columns - 1;
+
+    // A line one character wider than the page, of two-byte characters; a
+    // byte that is not UTF-8 prints as its Windows-1252 character.
+    std::string wide;
+    for (int i = 0; i <= width; ++i) wide += i % 10 == 9 ? "|" : "ä";
+    fillOutput({"Grüße € — Ω", wide, "M\xE4rz"});
+    pdf_ = dir_.filePath(QStringLiteral("utf8.pdf"));
+    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
+
+    const QStringList pages = pdfPages(pdf_);
+    QCOMPARE(pages.size(), 1);
+    const QString cut = QString::fromStdString(wide).left(width);
+    QCOMPARE(linesOf(pages[0]), (QStringList{QStringLiteral("Grüße € — Ω"), cut, QStringLiteral("März")}));
+    // Every character comes from the cell font itself: none fell back to
+    // another font (or to a box).
+    const QStringList fontLines = pdfFonts(pdf_).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!fontLines.isEmpty());
+    for (const QString& line : fontLines)
+        QVERIFY2(line.startsWith(QStringLiteral("LiberationMono")), qPrintable(line));
 }
 
 void PrintPaneTest::printsAnEmptyListAsOneEmptyPage()

@@ -137,8 +137,16 @@ void HelpRequestsTest::f1InTheOutputPaneNeedsBothScrollRanges()
     openPane();
     QCOMPARE(window_->Pane1->scrollBarVert()->empty(), lines < 100);
     QCOMPARE(window_->Pane1->scrollBarHoriz()->empty(), width < 100);
+    window_->activateWindow();
+    window_->Pane1->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
     QTest::keyClick(window_->Pane1, Qt::Key_F1, modifiers);
     QCOMPARE(shownTopic(), opensHelp ? QStringLiteral("contents") : QString());
+    // The help is open, and the keys still go to the output pane.
+    QApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window_));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->Pane1));
+    if (HelpWindow* help = helpWindow()) help->close();
     delArray();
 }
 

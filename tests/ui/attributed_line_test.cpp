@@ -16,6 +16,13 @@ const Entry kRecord{"abc match def", 1, 4, 12, 9, 1};
 const Entry kInfo{"Hello world", 1, -1, 0, -1, 0};  // as infoline stores it
 const Entry kStartMatch{"cat sat", 0, 0, 12, 3, 0};
 const Entry kBlank{" ", 1, -1, 0, -1, 0};
+// UTF-8: "€5" highlighted at bytes 8 to 12, cells 6 to 8 of 10.
+const Entry kUtf8{"Grüße €5 Ω", 1, 8, 12, 12, 1};
+// A lone 0xE4 (Latin-1 ä) before a UTF-8 ä: a cell each.
+const Entry kMixed{"\xE4ä!", 1, -1, 0, -1, 0};
+// A highlight on the second byte of a UTF-8 ä (a search by bytes): each
+// byte then is a cell of its own.
+const Entry kSplitCharacter{"ä", 0, 1, 12, 2, 0};
 
 struct EncodeCase {
     const char* name;
@@ -53,7 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"infoLineShifted", kInfo, 3, 80, "01-00100-00100lo world\r\n"},
                       EncodeCase{"matchAtTheStart", kStartMatch, 0, 80, "00000012000300cat sat\r\n"},
                       EncodeCase{"matchAtTheStartShifted", kStartMatch, 1, 80, "12000200-00100at sat\r\n"},
-                      EncodeCase{"noColumns", kRecord, 0, 0, "01-00112-00101\r\n"}),
+                      EncodeCase{"noColumns", kRecord, 0, 0, "01-00112-00101\r\n"},
+                      // Columns count characters; the offsets written are bytes.
+                      EncodeCase{"utf8Whole", kUtf8, 0, 80, "01000812001201Grüße €5 Ω\r\n"},
+                      EncodeCase{"utf8FromTheFourthCharacter", kUtf8, 3, 80, "01000412000801ße €5 Ω\r\n"},
+                      EncodeCase{"utf8FromInsideTheMatch", kUtf8, 7, 80, "12000101-001015 Ω\r\n"},
+                      EncodeCase{"utf8CutAfterSevenCharacters", kUtf8, 0, 7, "01000812-00101Grüße €\r\n"},
+                      EncodeCase{"utf8CutInsideTheMatch", kUtf8, 2, 5, "01000612-00101üße €\r\n"},
+                      EncodeCase{"notUtf8ByteIsOneColumn", kMixed, 1, 1, "01-00100-00100ä\r\n"},
+                      EncodeCase{"splitInsideACharacter", kSplitCharacter, 1, 80, "12000100-00100\xA4\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeCase {

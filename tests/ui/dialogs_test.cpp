@@ -7,13 +7,17 @@
 #include "gui_port.h"
 #include "services.h"
 #include "ui_fixture.h"
+#include "zapp/zmessage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 
 using namespace ui_testing;
 
@@ -335,6 +339,92 @@ private slots:
         const unsigned char answer = guiPort().askConfirmation(proposal(true));
         app->go();  // uses the quit request up
         QCOMPARE(int(answer), int('C'));
+    }
+
+    // UTF-8 in the record shows as its characters, one cell each: the match
+    // and the replacement are highlighted on their own characters, a byte
+    // that is not UTF-8 shows as its Windows-1252 character, and a row of
+    // the pane holds 74 characters whatever their bytes.
+    // The templates give the dialogs a dialog frame with caption and system
+    // menu: no minimise or maximise box, unlike the main window, whose
+    // template asks for both. Message boxes have the same frame.
+    void dialogsAndMessageBoxesHaveNoMinimiseOrMaximiseBox()
+    {
+        const Qt::WindowFlags frame =
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        for (const rc::ResourceId& id : {rc::ResourceId(501), rc::ResourceId(503), rc::ResourceId(505),
+                                         rc::ResourceId(QStringLiteral("Print"))}) {
+            zFormDialog dialog(mWin, id);
+            QVERIFY2(dialog.valid(), qPrintable(id.toString()));
+            QVERIFY2(dialog.windowFlags().testFlags(frame), qPrintable(id.toString()));
+            QVERIFY2(!(dialog.windowFlags() & boxes), qPrintable(id.toString()));
+        }
+        zFormDialog main(nullptr, 502);
+        QCOMPARE(main.windowFlags() & boxes, boxes);
+
+        Qt::WindowFlags shown;
+        std::function<void()> user = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return QTimer::singleShot(0, user);
+            shown = box->windowFlags();
+            box->accept();
+        };
+        QTimer::singleShot(0, user);
+        zMessage(mWin, QStringLiteral("text"), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+        QVERIFY(shown.testFlags(frame));
+        QVERIFY(!(shown & boxes));
+    }
+
+    // The About box's template has an empty caption: its title bar shows
+    // nothing, not the program's name, which the desktop puts in a window
+    // title left empty.
+    void theAboutBoxTitleIsEmpty()
+    {
+        zFormDialog about(mWin, 501);
+        about.show();
+        QVERIFY(about.windowHandle());
+        const QString title = about.windowHandle()->title();
+        QVERIFY(!title.isEmpty());
+        QVERIFY(title.trimmed().isEmpty());
+        QVERIFY(!title.contains(QCoreApplication::applicationName()));
+    }
+
+    void thePaneShowsUtf8RecordsAsCharacters()
+    {
+        ConfirmText t;
+        t.before = "Grüße an ";  // cells 0 to 8
+        t.match = "Jürgen";      // cells 9 to 14
+        std::string tail;
+        for (int i = 0; i < 60; ++i) tail += "é";
+        t.after = " \xE4 " + tail + "\r\n";  // a Latin-1 ä, then 60 characters: 78 cells in all
+        t.question = " Replace the above record with the following?";
+        t.preview = true;
+        t.replacement = "Zoë";
+        QList<QByteArray> rows;
+        QList<uint> recordMatch, previewMatch;
+        char32_t latin1 = 0;
+        whenDialogRuns([&](zFormDialog* d) {
+            ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
+            for (int i = 0; i < 5; ++i) rows << pane->rowText(i);
+            for (int c = 0; c < pane->cols(); ++c) {
+                if (pane->cellColor(0, c) == colors[matchPhraseColor]) recordMatch << c;
+                if (pane->cellColor(3, c) == colors[matchPhraseColor]) previewMatch << c;
+            }
+            latin1 = pane->cellGlyph(0, 16);
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(t);
+        const QByteArray record = QByteArray::fromStdString(t.before + t.match + t.after).chopped(2);
+        const qsizetype firstRow = QByteArray::fromStdString(t.before + t.match + " \xE4 ").size() + 56 * 2;
+        QCOMPARE(rows[0].size(), firstRow);  // 74 characters
+        QCOMPARE(rows[0], record.left(firstRow));
+        QCOMPARE(rows[1], record.mid(firstRow));  // the last 4
+        QCOMPARE(rows[2], QByteArray(t.question));
+        QVERIFY(rows[3].startsWith("Grüße an Zoë \xE4 é"));
+        QCOMPARE(recordMatch, (QList<uint>{9, 10, 11, 12, 13, 14}));
+        QCOMPARE(previewMatch, (QList<uint>{9, 10, 11}));
+        QCOMPARE(latin1, U'ä');
     }
 
     void thePaneShowsRecordQuestionAndPreview_data()

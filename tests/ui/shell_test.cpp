@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -178,6 +179,64 @@ private slots:
         QCOMPARE(w->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
         QCOMPARE(w->Pane1->cellColor(1, 9), colors[dataLineColor]);
         QCOMPARE(w->Pane1->rowText(2), QByteArray());
+    }
+
+    // UTF-8 shows as its characters, one cell each; the highlight (byte
+    // offsets in the record) lies on the characters it covers, on the cells
+    // and in the drawn picture, also when the page is scrolled sideways.
+    void aUtf8LineShowsItsCharactersWithTheHighlightOnThem()
+    {
+        DMain* w = openMainWindow(800, 500);
+        delArray();
+        longest = 0;
+        char text[] = "Grüße aus Köln, € — Ω";  // "Köln": bytes 12 to 17, cells 10 to 14
+        const QByteArray record(text);
+        addline(text, dataLineColor, 12, matchPhraseColor, 17, dataLineColor);
+        QCOMPARE(longest, 21L);  // characters, not the 29 bytes
+        GTextPane* pane = w->Pane1;
+
+        const auto matchCells = [&] {
+            QList<int> at;
+            for (int c = 0; c < pane->cols(); ++c)
+                if (pane->cellColor(0, c) == colors[matchPhraseColor]) at << c;
+            return at;
+        };
+        pane->grab();
+        QCOMPARE(pane->rowText(0), record);
+        QCOMPARE(pane->cellGlyph(0, 2), U'ü');
+        QCOMPARE(pane->cellGlyph(0, 20), U'Ω');
+        QCOMPARE(matchCells(), (QList<int>{10, 11, 12, 13}));
+
+        // The picture: red ink (the highlight's colour, smoothed at its edges)
+        // lies over cells 10 to 13 only; the rest of the line is black.
+        QCOMPARE(colors[matchPhraseColor], zColor(255, 0, 0));
+        const QImage picture = pane->grab().toImage();
+        const int cw = pane->cellWidth(), left = cw / 2, top = pane->cellHeight() / 2;
+        int firstX = picture.width(), lastX = -1;
+        for (int y = top; y < top + pane->cellHeight(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                if (p.red() - std::max(p.green(), p.blue()) > 80)
+                    firstX = std::min(firstX, x), lastX = std::max(lastX, x);
+            }
+        QVERIFY2(
+            firstX >= left + 10 * cw && firstX < left + 11 * cw && lastX >= left + 13 * cw &&
+                lastX < left + 14 * cw,
+            qPrintable(
+                QStringLiteral("highlight drawn at x %1..%2, cell width %3").arg(firstX).arg(lastX).arg(cw)));
+
+        hpos = 3;  // from "ß" on
+        pane->grab();
+        QCOMPARE(pane->rowText(0), QByteArray("ße aus Köln, € — Ω"));
+        QCOMPARE(matchCells(), (QList<int>{7, 8, 9, 10}));
+        hpos = 11;  // from inside the highlight
+        pane->grab();
+        QCOMPARE(pane->rowText(0), QByteArray("öln, € — Ω"));
+        QCOMPARE(matchCells(), (QList<int>{0, 1, 2}));
+
+        // The pane's font has the characters: none falls back to another font or a box.
+        const QRawFont raw = QRawFont::fromFont(fixedFont.qfont());
+        for (char32_t c : {U'ä', U'ß', U'€', U'—', U'Ω'}) QVERIFY(raw.supportsCharacter(uint(c)));
     }
 
     void positionsOutsideTheListAreCorrected()

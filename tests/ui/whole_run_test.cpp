@@ -5,9 +5,8 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
-#include "engine/undo_record.h"
+#include "engine/state_folder.h"
 #include "korvexw.h"
-#include "recorded_rewrite.h"
 #include "ui_fixture.h"
 
 #include <QAction>
@@ -143,7 +142,7 @@ private slots:
         // its match in the highlight colour, the question.
         const QList<QByteArray> rows = paneRows();
         QVERIFY(rows.size() >= 3);
-        QCOMPARE(rows[0], QByteArray("**** File C:\\A.TXT ****"));
+        QCOMPARE(rows[0], "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
         QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[fileNameColor]);
         QCOMPARE(rows[1], QByteArray("one cat"));
         QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
@@ -166,7 +165,7 @@ private slots:
         button(mWin, 100)->click();
         QCOMPARE(answerer.asked, 0);
         const QList<QByteArray> rows = paneRows();
-        QCOMPARE(rows.first(), QByteArray("**** File C:\\A.TXT ****"));
+        QCOMPARE(rows.first(), "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
         QVERIFY(rows.contains("two cat cat"));
         QVERIFY(rows.contains("cat in b"));
         QVERIFY(rows.contains("2 file(s) examined."));
@@ -182,7 +181,7 @@ private slots:
         });
         mWin->pSB->setText("idle");
         button(mWin, 100)->click();
-        QCOMPARE(seen, QStringList{"Searching C:\\A.TXT"});
+        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT")});
         QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
@@ -201,7 +200,7 @@ private slots:
         });
         button(mWin, 100)->click();
         QCOMPARE(caption, QStringLiteral("ERROR"));
-        QCOMPARE(text, QStringLiteral("Invalid path: C:\\NOWHERE\\"));
+        QCOMPARE(text, "Invalid path: " + tree->filePath("NOWHERE/"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(paneRows(), QList<QByteArray>());
     }
@@ -212,12 +211,12 @@ private slots:
     {
         QTemporaryDir state;
         qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        forgetStateFolder();
         QAction* undo = mWin->menu()->action(809);
         QVERIFY(undo);
-        const QList<QAction*> items = mWin->menu()->bar()->actions().first()->menu()->actions();
-        QCOMPARE(items.indexOf(undo), items.indexOf(mWin->menu()->action(803)) + 1);
-        QCOMPARE(undo->text(), QStringLiteral("&Undo last run"));
         QMenu* action = mWin->menu()->bar()->actions().first()->menu();
+        QCOMPARE(action->actions().indexOf(undo), action->actions().indexOf(mWin->menu()->action(803)) + 1);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo last run"));
         const auto openActionMenu = [&] {
             action->popup(QPoint(0, 0));
             action->hide();
@@ -225,12 +224,11 @@ private slots:
         openActionMenu();
         QVERIFY(!undo->isEnabled());
 
-        beginUndoRun(undo_testing::runInfo(1'800'000'000, "cat", "dog"));
-        undo_testing::rewriteRecorded(tree->filePath("A.TXT").toStdString(), "C:\\A.TXT",
-                                      {{1, "one dog\r\n"}});
-        endUndoRun();
-        const QByteArray changed = readFile(tree->filePath("A.TXT"));
-        openActionMenu();  // the run was made by some other program: the menu sees it as it opens
+        y = 1;
+        button(mWin, 100)->click();  // Begin: both files rewritten
+        y = 0;
+        const QByteArray a = readFile(tree->filePath("A.TXT"));
+        QVERIFY(a != kA);
         QVERIFY(undo->isEnabled());
 
         QStringList questions;
@@ -244,19 +242,47 @@ private slots:
         };
         answerWith(QMessageBox::No);
         undo->trigger();
-        QCOMPARE(questions, QStringList{"Undo the changes of the last run in 1 files?"});
-        QCOMPARE(readFile(tree->filePath("A.TXT")), changed);
+        QCOMPARE(questions, QStringList{"Undo the changes of the last run in 2 files?"});
+        QCOMPARE(readFile(tree->filePath("A.TXT")), a);
         QVERIFY(undo->isEnabled());
 
         answerWith(QMessageBox::Yes);
         undo->trigger();
         QCOMPARE(questions.size(), 2);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+        QCOMPARE(readFile(tree->filePath("B.TXT")), kB);
         const QList<QByteArray> rows = paneRows();
-        QVERIFY(rows.contains(" Restored C:\\A.TXT"));
-        QVERIFY(rows.contains("--    1 files restored. --"));
+        QVERIFY(rows.contains(" Restored " + tree->filePath("A.TXT").toUtf8()));
+        QVERIFY(rows.contains("--    2 files restored. --"));
         QVERIFY(!undo->isEnabled());
+
+        // A run made elsewhere (another KORVEXW, korvex) shows when the menu opens.
+        std::strcpy(kvwpath, "C:\\A.TXT");
+        y = 1;
+        searchBegin();
+        y = 0;
+        QVERIFY(!undo->isEnabled());
+        openActionMenu();
+        QVERIFY(undo->isEnabled());
         qunsetenv("XDG_STATE_HOME");
+        forgetStateFolder();
+    }
+
+    void aHostPathTypedIsSearchedAndItsFilesNamedAsOnDisk()
+    {
+        QVERIFY(QDir(tree->path()).mkpath("Long folder name"));
+        writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n");
+        const QByteArray typed = tree->filePath("Long folder name/*.txt").toUtf8();
+        QVERIFY(typed.size() < 64);  // it fits the parameters' field
+        std::strcpy(kvwpath, typed.constData());
+        kvwrep[0] = '\0';
+        button(mWin, 100)->click();
+        const QList<QByteArray> rows = paneRows();
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first(),
+                 "**** File " + tree->filePath("Long folder name/notes.txt").toUtf8() + " ****");
+        QCOMPARE(QByteArray(kvwpath), typed);    // the field shows what was typed next time
+        QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
     }
 
     void anEmptySearchStringOpensTheParameters()

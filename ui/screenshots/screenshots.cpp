@@ -51,11 +51,13 @@ void writeFile(const QString& path, const char* text)
 
 void makeSampleTree(const QString& root)
 {
-    QDir(root).mkpath(QStringLiteral("notes"));
-    writeFile(root + "/README.TXT",
+    // Names as people give them: mixed case, blanks, longer than 8.3.
+    QDir(root).mkpath(QStringLiteral("Notes"));
+    writeFile(root + "/Readme.txt",
               "The cat sat on the mat.\r\nNothing to see here.\r\nA cat, another cat and a third cat.\r\n");
-    writeFile(root + "/SHOP.TXT", "Buy milk for the cat\r\nand bread.\r\n");
-    writeFile(root + "/notes/DIARY.TXT",
+    writeFile(root + "/Shopping list.txt",
+              "Buy milk for the cat: 1 l à 1,29 €\r\nand bread (Grüße an Zoë).\r\n");
+    writeFile(root + "/Notes/Diary 2026.txt",
               "Monday: fed the cat.\r\nTuesday: the\tcat slept all day long, as cats do when the sun shines "
               "through the window onto the old armchair by the stove, and woke only for supper.\r\n");
 }

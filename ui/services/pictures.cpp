@@ -64,7 +64,8 @@ void makeSampleTree(const QString& root)
         log += "12:" + QByteArray::number(10 + i) + " job " + QByteArray::number(400 + i) +
                " sent to the print queue\r\n";
     }
-    notes = "Remember: print two copies of the invoice.\r\nAsk about the printer toner.\r\n";
+    notes = "Remember: print two copies of the invoice — 1 250 €.\r\nAsk about the printer toner.\r\n"
+            "Zoë: print the Größe chart (Ω, µ, ß) in colour.\r\n";
     writeFile(root + "/MANUAL.TXT", manual);
     writeFile(root + "/QUEUE.LOG", log);
     writeFile(root + "/NOTES.TXT", notes);

@@ -1,7 +1,10 @@
 // The arithmetic of a printout: how many characters and lines fit a page,
 // which lines of the list each page holds, and how a line is cut. It knows
-// nothing of printers, so it can be checked without one.
+// nothing of printers, so it can be checked without one. Widths and cuts
+// count character cells (cells/text_cells.h), as the printer draws them.
 #pragma once
+
+#include "cells/text_cells.h"
 
 #include <algorithm>
 #include <string>
@@ -36,9 +39,15 @@ inline int printUsableWidth(const PrintPage& page)
     return page.columns - 1;
 }
 
-// The longest line a printout keeps: the print pane formats each line with
-// its CR LF into 300 characters, NUL included.
+// The longest line a printout keeps, in cells: the print pane formats each
+// line with its CR LF into 300 characters, NUL included.
 constexpr std::size_t printBufferLine = 297;
+
+// A line cut to at most `cells` character cells.
+inline std::string_view printCut(std::string_view line, std::size_t cells)
+{
+    return line.substr(0, cells::prefixBytes(line, cells));
+}
 
 // The lines being printed, with the job's own position in them. The job owns
 // a copy, so a new search run (which empties the output list) or a new Print
@@ -47,8 +56,7 @@ class PrintDocument {
 public:
     PrintDocument(std::vector<std::string> lines, PrintPage page) : lines_(std::move(lines)), page_(page)
     {
-        for (std::string& line : lines_)
-            if (line.size() > printBufferLine) line.resize(printBufferLine);
+        for (std::string& line : lines_) line.resize(printCut(line, printBufferLine).size());
     }
 
     const PrintPage& page() const { return page_; }
@@ -67,9 +75,7 @@ public:
         if (end <= curLine_ || width <= 0) return page;
         linesPrinted_ = 0;
         for (int i = curLine_; i < end; ++i, ++linesPrinted_) {
-            const std::string& line = lines_[static_cast<std::size_t>(i)];
-            page.emplace_back(line.data(),
-                              std::min<std::size_t>(line.size(), static_cast<std::size_t>(width)));
+            page.push_back(printCut(lines_[static_cast<std::size_t>(i)], static_cast<std::size_t>(width)));
         }
         return page;
     }

@@ -144,8 +144,7 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
     for (long i = 0; i < totlines; ++i) {
         // The stream formats into 300 characters: a longer line would lose its
         // line end and run into the next one, so it is cut first.
-        const std::string_view text(outlist[i].buf ? outlist[i].buf : "");
-        const std::string cut(text.substr(0, std::min(text.size(), printBufferLine)));
+        const std::string cut(printCut(outlist[i].buf ? outlist[i].buf : "", printBufferLine));
         pane->textStream().printf("%s\r\n", cut.c_str());
     }
     pane->startJob(printJobName);

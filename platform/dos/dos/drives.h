@@ -32,6 +32,17 @@ int setDriveTable(const std::vector<DriveEntry>& table);
 // Back to the default table (C: = "/") and the start state taken from the host.
 void resetDriveTable();
 
+// Adds one drive for a while, the rest left as it is: the other drives, the
+// current drive and every current directory stay. The new drive's current
+// directory is its root. 0, or -1 (table unchanged) for a bad letter, a letter
+// in the table or a root that is not a directory.
+int addDrive(char letter, const std::string& hostRoot);
+
+// Takes one drive out of the table again, the rest left as it is. When it was
+// the current drive, the lowest drive left becomes current. 0, or -1 when the
+// letter is not in the table or names its only drive.
+int removeDrive(char letter);
+
 // The table in use, sorted by letter.
 std::vector<DriveEntry> driveTable();
 

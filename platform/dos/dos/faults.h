@@ -2,6 +2,8 @@
 // sector or a refused removal would, so callers can show they lose no data.
 #pragma once
 
+#include <functional>
+
 namespace dos {
 
 // From now on, writes through all streams together reach the host for bytes more
@@ -25,7 +27,23 @@ void failRename(bool on);
 // the host may or may not be on it). A negative value turns it off.
 void failSyncsAfter(int count);
 
-// All faults off.
+// While set, chdir() calls hook with the path it was given before it looks at
+// the host: a test can change the tree at that moment, as another program may
+// between a listing and the change into a directory it showed. An empty hook
+// turns it off.
+void onChdir(std::function<void(const char* path)> hook);
+
+// Named points of the file services where a test can step in: the hook runs
+// when the services pass the point (a kill there, a name swapped there). One
+// hook per name; nullptr removes it. The points:
+//   "overwrite.begin"    a file is about to be written over in place (nothing written yet)
+//   "overwrite.half"     about half of its pages are written
+//   "overwrite.written"  every page is written, the file not yet cut to its new length
+//   "overwrite.cut"      cut to length, not yet on the disk
+using FaultHook = void (*)();
+void atFaultPoint(const char* name, FaultHook hook);
+
+// All faults off (hooks included).
 void clearFaults();
 
 }  // namespace dos

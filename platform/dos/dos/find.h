@@ -35,8 +35,8 @@ struct ffblk {
 // match; hidden, system and directory entries only when their bits are in attrib;
 // labels never. The directory is read once, in order of DOS name ("." and ".."
 // first, outside the root), so a walk is repeatable. Fills blk with the first match:
-// 0 on success, -1 with fileNotFound (nothing matches), pathNotFound or
-// invalidDrive.
+// 0 on success, -1 with fileNotFound (nothing matches), pathNotFound,
+// accessDenied (a directory that may not be read) or invalidDrive.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 
 // As findfirst, for a caller that needs only the names and the kind of each

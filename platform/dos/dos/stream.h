@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstdio>  // EOF, SEEK_*; also drops any C macros named like the functions below
+#include <string>
+
+#include "dos/files.h"
 
 namespace dos {
 
@@ -108,6 +111,27 @@ int ferror(File* f);
 long ftell(File* f);
 int fseek(File* f, long offset, int whence);
 void rewind(File* f);
+
+// The identity (device and inode) of the open file itself: whatever its name
+// leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
+int fileIdOf(File* f, FileId* id);
+
+// The host path the system gives the open file now ("" for a file whose name
+// is gone): the real path, every link resolved. 0, or -1.
+int hostPathOf(File* f, std::string& path);
+
+// The page one host write of overwrite() puts down: a kill can stop the
+// system between two such writes, never inside one, so a file cut short by
+// one holds whole pages of the new text.
+constexpr long overwritePage = 4096;
+
+// Writes the bytes of source, from its start, over f from its start, one page
+// per host write and in order, then cuts f to that length: the file keeps its
+// inode, owner, permissions and links. Both streams must be binary, f open for
+// writing; neither is named again. Passes the fault points "overwrite.begin",
+// "overwrite.half", "overwrite.written" and "overwrite.cut". 0, or -1 with the
+// error recorded (f then holds a torn mix of the two texts).
+int overwrite(File* f, File* source);
 
 // Packed DOS date and time of the open file. setftime takes effect when the stream
 // is closed, after its last write. 0 or -1.

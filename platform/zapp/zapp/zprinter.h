@@ -18,7 +18,7 @@ class zWindow;
 
 // A font asked for by its cell, as printing programs describe it.
 struct zPrinterFontSpec {
-    QString face;      // "Courier"; a metric-compatible face stands in when missing
+    QString face;      // "Courier": a metric-compatible face with the characters of UTF-8 text
     int height = 0;    // cell height, printer pixels
     int width = 0;     // character width, printer pixels
     int weight = 400;  // 0-1000; up to 550 is regular, above bold
@@ -61,15 +61,16 @@ public:
     // The font that fills the asked-for cell on this printer, and selecting
     // it for the text that follows.
     QFont createFont(const zPrinterFontSpec& spec) const;
-    void font(const QFont& f) { font_ = f; }
+    void font(const QFont& f);
     const QFont& font() const { return font_; }
     zPrinterTextMetrics textMetrics() const;
 
     // The printer's default text colour is black.
     void textColor(const zColor& c) { text_ = c; }
 
-    // Draws 8-bit program text with its top-left corner at (x, y); each byte
-    // is one character cell.
+    // Draws 8-bit program text with its top-left corner at (x, y), one
+    // character cell (see cells/text_cells.h) per maximum character width of
+    // the font.
     void text(int x, int y, const char* bytes, int length);
 
     // The document, driven by the print job. startDoc is false when the
@@ -97,6 +98,7 @@ private:
     QString targetFile_, partFile_;  // printing to a file: the file, and where it is written first
     std::unique_ptr<QPainter> painter_;
     QFont font_;
+    int cellWidth_ = 0;  // the font's maximum character width
     zColor text_{0, 0, 0};
     int locks_ = 0;
 };

@@ -2,6 +2,8 @@
 // one place where the two meet.
 #pragma once
 
+#include "cells/text_cells.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -22,5 +24,8 @@ QString fromBytes(const QByteArray& text);
 // the control bytes shown as the classic PC glyphs (byte 4 is a diamond), so
 // that every byte is visible and takes exactly one cell.
 QChar glyph(unsigned char byte);
+// The character drawn in one cell of program text: the character of a UTF-8
+// sequence, or the glyph of a byte that is not part of one.
+char32_t glyph(const cells::Cell& cell);
 
 }  // namespace ztext

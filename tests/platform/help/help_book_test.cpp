@@ -138,6 +138,19 @@ void HelpBookTest::shippedFileCoversWhatUsersNeed_data()
     QTest::newRow("answers") << "confirm" << QStringList{"Yes", "No", "Next File", "Cancel", "Help"};
     QTest::newRow("kinds") << "kinds"
                            << QStringList{"Listing", "Replacing", "Deleting", "Names only", "Test mode"};
+    QTest::newRow("this computer") << "names"
+                                   << QStringList{"`C:` is the root folder `/`",
+                                                  "KORVEX_DRIVES",
+                                                  "You may also type a path",
+                                                  "alias",
+                                                  "as it is on disk",
+                                                  "64 characters",
+                                                  "16 levels",
+                                                  "584 characters",
+                                                  "Cannot search",
+                                                  "is longer than 584 characters: the rest of"};
+    QTest::newRow("ignore case") << "parameters"
+                                 << QStringList{"the letters a to z match in either case; no other"};
 }
 
 void HelpBookTest::shippedFileCoversWhatUsersNeed()

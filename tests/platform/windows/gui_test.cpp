@@ -308,6 +308,7 @@ private slots:
         QStringList shown;
         int shownIcon = -1;
         QString title, text;
+        Qt::WindowFlags flags;
         // The user, once the box is up.
         std::function<void()> user = [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -317,6 +318,7 @@ private slots:
             }
             for (QAbstractButton* b : box->buttons()) shown << b->text();
             shownIcon = box->icon();
+            flags = box->windowFlags();
             title = box->windowTitle();
             text = box->text();
             QAbstractButton* press = nullptr;
@@ -335,6 +337,19 @@ private slots:
         QCOMPARE(shownIcon, icon);
         QCOMPARE(title, QString("Caption"));
         QCOMPARE(text, QString("First line.\n Second"));
+        // A dialog frame with caption and system menu, nothing more.
+        QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint));
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    void aDialogHasTheFrameItsTemplateAsks()
+    {
+        HWND dialog = CreateDialog(nullptr, "dlg_Test", nullptr, commandEndsDialog);
+        QVERIFY(dialog);
+        const Qt::WindowFlags flags = winlayer::testing::widgetOf(dialog)->windowFlags();
+        QVERIFY(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint));
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        DestroyWindow(dialog);
     }
 
     void rectangleAndClippedText()

@@ -331,6 +331,59 @@ private slots:
         QCOMPARE(pane.rowText(0), QByteArray());
     }
 
+    // Every cell shows a character: valid UTF-8 as its character, any byte
+    // that is not part of valid UTF-8 as its Windows-1252 character, control
+    // bytes as the PC glyphs. The cells give the bytes back unchanged.
+    void textPaneShowsEachCellAsItsCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << QByteArray("Grüße € — Ω") << QStringLiteral("Grüße € — Ω");
+        QTest::newRow("four-byte character") << QByteArray("a\xF0\x9F\x98\x80"
+                                                           "b")
+                                             << QStringLiteral("a😀b");
+        QTest::newRow("lone 0xE4") << QByteArray("M\xE4rz") << QStringLiteral("März");
+        QTest::newRow("truncated at the end") << QByteArray("a\xE2\x82") << QStringLiteral("aâ‚");
+        QTest::newRow("truncated before ASCII") << QByteArray("\xE2\x82z") << QStringLiteral("â‚z");
+        QTest::newRow("lead before a lead") << QByteArray("\xC3\xC3\xA4") << QStringLiteral("Ãä");
+        QTest::newRow("overlong two-byte") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
+        QTest::newRow("overlong three-byte") << QByteArray("\xE0\x80\xAF") << QStringLiteral("à€¯");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("í\u00A0€");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("ô\u0090€€");
+        QTest::newRow("stray continuations") << QByteArray("\x80\x9F") << QStringLiteral("€Ÿ");
+        QTest::newRow("control bytes") << QByteArray("\x01\x04\x7F") << QStringLiteral("☺♦⌂");
+    }
+    void textPaneShowsEachCellAsItsCharacter()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        zWindow parent(nullptr, nullptr, 0);
+        zTextPane pane(&parent, nullptr, WS_CHILD, 1, 20);
+        pane.put(bytes.constData());
+        const QList<uint> expected = shown.toUcs4();
+        QCOMPARE(pane.cursorCol(), int(expected.size()));
+        QList<uint> cells;
+        for (int c = 0; c < pane.cursorCol(); ++c) cells << pane.cellGlyph(0, c);
+        QCOMPARE(cells, expected);
+        QCOMPARE(pane.rowText(0), bytes);
+    }
+
+    void textPaneWrapsAndStreamCutsByCharacters()
+    {
+        zWindow parent(nullptr, nullptr, 0);
+        zTextPane pane(&parent, nullptr, WS_CHILD, 2, 4);
+        pane.put("ääääää");
+        QCOMPARE(pane.rowText(0), QByteArray("ääää"));
+        QCOMPARE(pane.rowText(1), QByteArray("ää"));
+
+        zTextPane wide(&parent, nullptr, WS_CHILD, 1, 400);
+        std::string longText;
+        for (int i = 0; i < 350; ++i) longText += "€";
+        wide.textStream().printf("%s", longText.c_str());
+        QCOMPARE(wide.cursorCol(), 299);  // 300 characters, NUL included, of three bytes each
+        QCOMPARE(wide.rowText(0).size(), 299 * 3);
+    }
+
     void writingInsideAPaintAsksForNoFurtherPaint()
     {
         // A pane that writes its page from draw, as the output pane does.

@@ -1,0 +1,86 @@
+#include "engine/shown_name.h"
+
+#include "dos/paths.h"
+#include "engine/utf8_text.h"
+
+std::int16_t dosnames = 0;
+
+namespace {
+
+void appendHex(std::string& out, unsigned char c)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
+// Length of the character at text[i]: printable ASCII or UTF-8; 0 for
+// anything else.
+std::size_t characterAt(std::string_view text, std::size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    return printableUtf8(text, i);
+}
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// The host path of dosPath, separators between the components; components
+// that do not resolve (a folder gone, a pattern) follow as spelled.
+bool hostForm(std::string dos, std::string& host)
+{
+    std::string tail;
+    for (;;) {
+        if (dos::toHostPath(dos.c_str(), host) == 0) {
+            if (!tail.empty() && host.size() > 1) host += '/';
+            host += tail;
+            return true;
+        }
+        const std::size_t cut = dos.find_last_of("\\/");
+        // The root of a drive resolves whenever its drive exists.
+        if (cut == std::string::npos || cut + 1 >= dos.size()) return false;
+        tail = dos.substr(cut + 1) + (tail.empty() ? "" : "/") + tail;
+        dos.erase(cut == 0 || dos[cut - 1] == ':' ? cut + 1 : cut);
+    }
+}
+
+}  // namespace
+
+std::string shownHostPath(std::string_view hostPath)
+{
+    std::string out;
+    out.reserve(hostPath.size());
+    for (std::size_t i = 0; i < hostPath.size();) {
+        if (const std::size_t n = characterAt(hostPath, i)) {
+            out.append(hostPath.substr(i, n));
+            i += n;
+        } else {
+            appendHex(out, static_cast<unsigned char>(hostPath[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string shownName(const char* dosPath)
+{
+    std::string dos = dosPath ? dosPath : "";
+    if (dosnames || dos.empty()) return dos;
+    const bool folder = isSeparator(dos.back());
+    while (dos.size() > 1 && isSeparator(dos.back()) && dos[dos.size() - 2] != ':') dos.pop_back();
+    std::string host;
+    if (!hostForm(dos, host)) return dos;
+    if (folder && host.back() != '/') host += '/';
+    return shownHostPath(host);
+}
+
+std::string shownFileName(const char* dosPath)
+{
+    const std::string shown = shownName(dosPath);
+    const std::size_t cut = shown.find_last_of(dosnames ? "\\:" : "/");
+    return cut == std::string::npos ? shown : shown.substr(cut + 1);
+}

@@ -1,0 +1,27 @@
+// How the files and folders of a run are named to the user.
+//
+// The walk goes by DOS names (8.3 aliases, upper case), which nothing else on
+// this system knows. Every message that names a file or a folder therefore
+// shows its host path as it is on disk; the settings key DOSNAMES=Y brings
+// back the DOS names, so that output can be compared with the old program's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Files and folders are named by their DOS names (1) instead of their host paths (0).
+extern std::int16_t dosnames;
+
+// The text that names the entry at dosPath, a DOS path of the walk: its host
+// path (a trailing separator kept), or with dosnames the DOS path as it is.
+// Components that do not exist (any more) keep their DOS spelling; a path on
+// no drive stays as it is.
+std::string shownName(const char* dosPath);
+
+// The last component of shownName(dosPath): the file's own name.
+std::string shownFileName(const char* dosPath);
+
+// A host path as it is shown: bytes that are not valid UTF-8, and control
+// characters, as \xHH, so that a name can neither garble nor split a line.
+std::string shownHostPath(std::string_view hostPath);

@@ -1,0 +1,191 @@
+#include "engine/undo_command.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "engine/result_log.h"
+#include "engine/rewrite_journal.h"
+#include "engine/search_run.h"
+#include "engine/undo_restore.h"
+#include "engine/undo_runs.h"
+
+using undo_format::Tag;
+
+namespace {
+
+// Lists a line; false when the list refused it (the out-of-memory stop has run).
+bool say(const std::string& text)
+{
+    return infoline(text.c_str()) == lineListed;
+}
+
+bool heading(const std::string& text)
+{
+    std::string line = text;
+    return addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineListed;
+}
+
+std::string timeText(long long seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string quotedText(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// What the run did, in a few words.
+std::string runText(const UndoRunInfo& info)
+{
+    std::string what = info.path + "  ";
+    if (info.deleting)
+        what += "delete " + quotedText(info.search);
+    else
+        what += "replace " + quotedText(info.search) + " with " + quotedText(info.replacement);
+    return what;
+}
+
+// The run an undo of which takes back, by its number (0: the last one not
+// taken back and not going on); nullptr when there is none.
+const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which)
+{
+    if (which > 0)
+        return which <= static_cast<int>(runs.size()) ? &runs[static_cast<std::size_t>(which - 1)] : nullptr;
+    for (const UndoRunRecord& run : runs)
+        if (!run.takenBack && !run.busy) return &run;
+    return nullptr;
+}
+
+std::string count(long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Takes back the run whose record is open and locked; lists every file.
+UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
+{
+    if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
+        !say(" " + runText(run.info)))
+        return undoIncomplete;
+    if (!run.canBeUndone()) {
+        say(run.tooLarge ? " This run cannot be undone: its record would have passed 1 GB"
+                         : " This run cannot be undone: its record could not be written");
+        return undoIncomplete;
+    }
+    if (run.filesToRestore() == 0) {
+        say("Nothing to undo.");
+        return undoNothing;
+    }
+    if (!test) {
+        if (const std::string problem = journalProblemOnce(); !problem.empty() && !say(" " + problem))
+            return undoIncomplete;
+    }
+    long restored = 0, left = 0;
+    for (const UndoFileRecord& file : run.files) {
+        if (!file.toRestore()) continue;
+        footmsg(("Restoring " + file.shown).c_str());
+        const RestoreResult result = restoreUndoFile(record, file, test);
+        std::string line;
+        switch (result.outcome) {
+        case RestoreOutcome::restored: line = (test ? " Would restore " : " Restored ") + file.shown; break;
+        case RestoreOutcome::asBefore: line = " " + file.shown + " is as it was before the run"; break;
+        case RestoreOutcome::changedSince: line = " Not restored " + file.shown + ": changed since"; break;
+        case RestoreOutcome::failed: line = " Unable to restore " + file.shown + ": " + result.why; break;
+        }
+        const bool done = result.outcome == RestoreOutcome::restored || result.outcome == RestoreOutcome::asBefore;
+        (done ? restored : left) += 1;
+        if (done && !test) {
+            undo_format::Fields mark;
+            appendUndoEntry(record, Tag::restored, mark.u32(file.number).bytes(), true);
+        }
+        if (!say(line)) return undoIncomplete;
+    }
+    // A run none of whose files could be restored has not been taken back.
+    if (!test && restored > 0) appendUndoEntry(record, Tag::takenBack, "", true);
+    char line[lineRoom];
+    std::snprintf(line, sizeof line,
+                  test ? "-- %4ld files would have been restored. TEST MODE --"
+                       : "-- %4ld files restored. --",
+                  restored);
+    if (!say(line)) return undoIncomplete;
+    if (left > 0) {
+        std::snprintf(line, sizeof line, "-- %4ld files not restored. --", left);
+        if (!say(line)) return undoIncomplete;
+    }
+    return left > 0 ? undoIncomplete : undoAllRestored;
+}
+
+UndoResult undoChosen(int which, bool test)
+{
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    const UndoRunRecord* chosen = chosenRun(runs, which);
+    if (!chosen) {
+        say(which > 0
+                ? "Nothing to undo: " + count(static_cast<long>(runs.size()), "run is", "runs are") + " kept."
+                : "Nothing to undo.");
+        return undoNothing;
+    }
+    // The record is read again under its lock: no other undo of it, and no
+    // run still writing it, can go on beside this one.
+    dos::HostFile record(chosen->recordPath, test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
+    UndoRunRecord run;
+    if (!record.isOpen() || !record.tryLock() || !readUndoRun(record, run)) {
+        say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
+        return undoIncomplete;
+    }
+    // Whatever a crash cut short at its end goes before anything is added.
+    if (!test) record.truncate(run.end);
+    return undoRun(record, run, test);
+}
+
+}  // namespace
+
+UndoResult undoBegin(int which, bool test)
+{
+    openRunOutput();
+    uiPort().enterOverwrite();
+    const UndoResult result = undoChosen(which, test);
+    endJournal();
+    uiPort().exitOverwrite();
+    closeRunOutput();
+    return result;
+}
+
+long undoableFiles()
+{
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    const UndoRunRecord* last = chosenRun(runs, 0);
+    return last && last->canBeUndone() ? last->filesToRestore() : 0;
+}
+
+UndoResult undoRunsList()
+{
+    openRunOutput();
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    int number = 0;
+    for (const UndoRunRecord& run : runs) {
+        ++number;
+        std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
+                           timeText(run.info.time) + "  " + runText(run.info) + "  " +
+                           count(run.filesChanged(), "file", "files") + ", " +
+                           count(run.changes(), "change", "changes");
+        if (!run.canBeUndone())
+            line += ", cannot be undone";
+        else if (run.busy)
+            line += ", going on";
+        else if (run.takenBack)
+            line += run.filesToRestore() > 0
+                        ? ", taken back but " + count(run.filesToRestore(), "file", "files") + " not restored"
+                        : ", taken back";
+        if (!say(line)) break;
+    }
+    if (runs.empty()) say("No runs kept.");
+    closeRunOutput();
+    return runs.empty() ? undoNothing : undoAllRestored;
+}

@@ -1,0 +1,235 @@
+#include "dos/host_file.h"
+
+#include "drive_state.h"
+#include "page_copy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace dos {
+
+using namespace detail;
+
+namespace {
+
+FileId idOf(const struct stat& st)
+{
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+HostFile::HostFile(const std::string& path, Mode mode)
+{
+    int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+    case Mode::read: flags |= O_RDONLY; break;
+    case Mode::readWrite: flags |= O_RDWR; break;
+    case Mode::createPrivate: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    }
+    fd_ = ::open(path.c_str(), flags, 0600);
+    if (fd_ < 0) {
+        fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        fail(Error::accessDenied);
+    }
+}
+
+HostFile::~HostFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool HostFile::tryLock()
+{
+    if (fd_ < 0) return false;
+    int result;
+    do result = ::flock(fd_, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+int HostFile::append(const std::string& bytes, bool sync)
+{
+    if (fd_ < 0) return fail(Error::invalidHandle);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return fail(Error::writeFault);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd_, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 && errno != ENOSPC ? Error::writeFault : Error::diskFull);
+        done += static_cast<std::size_t>(n);
+    }
+    if (sync && ::fdatasync(fd_) != 0) return fail(Error::writeFault);
+    return 0;
+}
+
+long HostFile::readAt(void* buffer, long size, long long offset) const
+{
+    if (fd_ < 0) return -1;
+    long got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + got, static_cast<std::size_t>(size - got),
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<long>(n);
+    }
+    return got;
+}
+
+bool HostFile::readAll(std::string& out) const
+{
+    out.clear();
+    char block[8192];
+    for (long long at = 0;;) {
+        const long got = readAt(block, sizeof block, at);
+        if (got < 0) return false;
+        out.append(block, static_cast<std::size_t>(got));
+        at += got;
+        if (got < static_cast<long>(sizeof block)) return true;
+    }
+}
+
+long long HostFile::size() const
+{
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+int HostFile::id(FileId* out) const
+{
+    struct stat st {};
+    if (fd_ < 0 || !out || ::fstat(fd_, &st) != 0) return fail(Error::invalidHandle);
+    *out = idOf(st);
+    return 0;
+}
+
+int HostFile::overwriteFrom(const HostFile& source)
+{
+    if (fd_ < 0 || source.fd_ < 0) return fail(Error::invalidHandle);
+    if (copyPages(source.fd_, fd_) != 0) return -1;
+    return ::fsync(fd_) == 0 ? 0 : fail(Error::writeFault);
+}
+
+int HostFile::truncate(long long size)
+{
+    if (fd_ < 0) return fail(Error::invalidHandle);
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? 0 : fail(Error::writeFault);
+}
+
+int HostFile::sync()
+{
+    if (fd_ < 0) return fail(Error::invalidHandle);
+    return ::fsync(fd_) == 0 ? 0 : fail(Error::writeFault);
+}
+
+long long HostFile::changedAt() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+int syncFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(Error::pathNotFound);
+    const int result = ::fsync(fd) == 0 ? 0 : fail(Error::writeFault);
+    ::close(fd);
+    return result;
+}
+
+int makePrivateFolder(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') return fail(Error::pathNotFound);
+    // The folders on the way are made as a user's own folders are.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(Error::accessDenied);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0 || ::access(path.c_str(), W_OK | X_OK) != 0)
+        return fail(Error::accessDenied);
+    return 0;
+}
+
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+int hostFileId(const std::string& path, FileId* id)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
+    if (!S_ISREG(st.st_mode)) return fail(Error::accessDenied);
+    if (id) *id = idOf(st);
+    return 0;
+}
+
+int removeHostFile(const std::string& path, const FileId& expected)
+{
+    FileId now;
+    if (hostFileId(path, &now) != 0) return -1;
+    if (now != expected) return fail(Error::accessDenied);
+    return ::unlink(path.c_str()) == 0 ? 0 : fail(Error::accessDenied);
+}
+
+int removeHostFile(const std::string& path)
+{
+    if (hostFileId(path, nullptr) != 0) return -1;
+    return ::unlink(path.c_str()) == 0 ? 0 : fail(Error::accessDenied);
+}
+
+unsigned hostUserId()
+{
+    return static_cast<unsigned>(::geteuid());
+}
+
+std::string realHostPath(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+}  // namespace dos

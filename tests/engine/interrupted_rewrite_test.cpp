@@ -1,0 +1,184 @@
+// A rewrite killed while it writes a file over, and the next start that finishes
+// it; a name swapped for a link while the copy back runs; a link out of the tree.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "engine/rewrite_journal.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class InterruptedRewrite : public EngineTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> workFiles() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            if (entry.path().filename().string().rfind("KORVEXW.", 0) == 0)
+                found.push_back(entry.path().filename().string());
+        return found;
+    }
+};
+
+std::string manyLines(const char* word, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Killed at each point of the copy back, by a hook of the file services (not
+// by timing): the next start leaves the file whole, as its original or its
+// rewrite, and no work file of ours.
+TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
+{
+    const std::string original = manyLines("cat", 3000);  // several pages
+    const std::string rewrite = manyLines("do", 3000);    // shorter: the file is cut at the end
+    writeFile("A.TXT", original);
+    writeFile("KORVEXW.000", "the user's own");  // never touched
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::atFaultPoint(GetParam(), [] { raise(SIGKILL); });
+        y = 1;
+        run("A.TXT", "cat", "do");
+        _exit(0);  // the point was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed there";
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    run("A.TXT", "nothing");  // the report is the first lines of the next run
+    EXPECT_EQ(readFile("A.TXT"), rewrite);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    EXPECT_EQ(readFile("KORVEXW.000"), "the user's own");
+    EXPECT_EQ(outputLines().front(), " The interrupted update of " + host("A.TXT").string() +
+                                         " was completed from " + host("KORVEXW.001").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, InterruptedRewrite,
+                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written",
+                                           "overwrite.cut"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(name.find('.') + 1);
+                         });
+
+TEST_F(InterruptedRewrite, AKilledRunsWorkFileGoesAtTheNextStartAndTheFileStays)
+{
+    const std::string original = manyLines("cat", 10);
+    writeFile("A.TXT", original);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui.answers.push_back('Y');
+        ui.onAsk = [] { raise(SIGKILL); };  // killed while the question waits
+        run("A.TXT", "cat", "dog");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(workFiles().size(), 1u);  // left by the killed run
+    recoverInterruptedUpdates();
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(readFile("A.TXT"), original);
+}
+
+TEST_F(InterruptedRewrite, AFileChangedAfterTheCrashIsLeftAloneAndNamed)
+{
+    writeFile("A.TXT", manyLines("cat", 3000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::atFaultPoint("overwrite.half", [] { raise(SIGKILL); });
+        y = 1;
+        run("A.TXT", "cat", "dog");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    writeFile("A.TXT", "saved by the user after the crash\n");  // in place: the same inode
+    EXPECT_EQ(recoverInterruptedUpdates(), 1);
+    EXPECT_EQ(readFile("A.TXT"), "saved by the user after the crash\n");
+    EXPECT_EQ(readFile("KORVEXW.000"), manyLines("dog", 3000));
+    run("A.TXT", "nothing");
+    EXPECT_EQ(outputLines().front(),
+              " The interrupted update of " + host("A.TXT").string() +
+                  " was not completed: the file was changed since; its new text is kept in " +
+                  host("KORVEXW.000").string());
+}
+
+TEST_F(InterruptedRewrite, ALiveRunsJournalIsNotTakenUp)
+{
+    writeFile("A.TXT", "cat\n");
+    ui.answers.push_back('Y');
+    int problems = -1;
+    ui.onAsk = [&] {
+        // Another start while this run waits: the work file is this run's, not a leftover.
+        problems = recoverInterruptedUpdates();
+    };
+    run("A.TXT", "cat", "dog");
+    EXPECT_EQ(problems, 0);
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+}
+
+// The copy back goes through the descriptor the file was checked through: a
+// name swapped for a link in the meantime leads nowhere.
+TEST_F(InterruptedRewrite, ANameSwappedForALinkDuringTheCopyBackIsNotFollowed)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("OUTSIDE/VICTIM.TXT", "cat\n");
+    static std::string folder;
+    folder = root.string();
+    dos::atFaultPoint("overwrite.begin", [] {
+        std::filesystem::rename(folder + "/A.TXT", folder + "/A.OLD");
+        std::filesystem::create_symlink(folder + "/OUTSIDE/VICTIM.TXT", folder + "/A.TXT");
+    });
+    y = 1;
+    run("A.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("OUTSIDE/VICTIM.TXT"), "cat\n");
+    EXPECT_EQ(readFile("A.OLD"), "dog\n");  // the file that was checked got the rewrite
+}
+
+TEST_F(InterruptedRewrite, ANameSwappedBeforeTheCheckIsReportedAndNothingIsWritten)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("OUTSIDE/VICTIM.TXT", "cat\n");
+    ui.answers.push_back('Y');
+    ui.onAsk = [this] {
+        std::filesystem::rename(host("A.TXT"), host("A.OLD"));
+        std::filesystem::create_symlink(host("OUTSIDE/VICTIM.TXT"), host("A.TXT"));
+    };
+    run("A.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("OUTSIDE/VICTIM.TXT"), "cat\n");
+    EXPECT_EQ(readFile("A.OLD"), "cat\n");
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: it was replaced by another file")));
+    EXPECT_TRUE(listed("--    0 strings replaced. --"));
+    EXPECT_EQ(notupdated, 1);
+}
+
+TEST_F(InterruptedRewrite, ALinkOutOfTheSearchedFolderIsNotRewritten)
+{
+    writeFile("T/IN.TXT", "cat\n");
+    writeFile("T/SUB/REAL.TXT", "cat\n");
+    writeFile("ELSE/NOTES.TXT", "cat\n");
+    drive.symlink("../ELSE/NOTES.TXT", "T/NOTES.TXT");
+    drive.symlink("SUB/REAL.TXT", "T/LINKED.TXT");  // inside: rewritten once, as REAL.TXT
+    recurse = 1;
+    y = 1;
+    run("C:\\T\\*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("ELSE/NOTES.TXT"), "cat\n");
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/T/NOTES.TXT: it links outside the searched folder")));
+    EXPECT_EQ(readFile("T/IN.TXT"), "dog\n");
+    EXPECT_EQ(readFile("T/SUB/REAL.TXT"), "dog\n");
+    EXPECT_EQ(notupdated, 1);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// How a run names files and folders: host paths as they are on disk, or with
+// DOSNAMES=Y the DOS names of the old program.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+struct NameCase {
+    std::string host;     // the file's name on disk
+    std::string shown;    // how a run shows it
+    std::string dosName;  // its DOS name
+};
+
+const NameCase nameCases[] = {
+    {"Meeting notes.txt", "Meeting notes.txt", "MEETIN~1.TXT"},
+    {"n\xc3\xa4me.txt", "n\xc3\xa4me.txt", "NME~1.TXT"},
+    {"bad\xff.txt", "bad\\xFF.txt", "BAD~1.TXT"},
+    {"two\nlines.txt", "two\\x0Alines.txt", "TWOLIN~1.TXT"},
+    {"averyveryverylongname.text", "averyveryverylongname.text", "AVERYV~1.TEX"},
+    {"README.TXT", "README.TXT", "README.TXT"},  // case twins: the 8.3 one keeps its name
+    {"Readme.txt", "Readme.txt", "README~1.TXT"},
+};
+
+class ShownNames : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (const NameCase& c : nameCases)
+            writeFile("Projekt \xc3\x9c"
+                      "bersicht/" +
+                          c.host,
+                      "x\n");
+    }
+    std::vector<std::string> sortedLines(std::size_t count)
+    {
+        std::vector<std::string> lines = outputLines();
+        lines.resize(std::min(lines.size(), count));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static constexpr std::size_t fileCount = std::size(nameCases);
+};
+
+TEST_F(ShownNames, NamesOnlyLinesAreHostPathsWithBadBytesEscaped)
+{
+    names = 1;
+    recurse = 1;
+    run("C:\\*.*", "x");
+    std::vector<std::string> expected;
+    for (const NameCase& c : nameCases)
+        expected.push_back(shown("Projekt \xc3\x9c"
+                                 "bersicht/" +
+                                 c.shown));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedLines(fileCount), expected);
+    EXPECT_EQ(outputLines().back(), "7 file(s) examined. 7 contained the search string.");
+}
+
+TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
+{
+    recurse = 1;
+    run("C:\\*.*", "x");
+    for (const NameCase& c : nameCases) {
+        const std::string path = shown("Projekt \xc3\x9c"
+                                       "bersicht/" +
+                                       c.shown);
+        EXPECT_TRUE(listed("**** File " + path + " ****")) << c.shown;
+        EXPECT_TRUE(listed("-- " + c.shown + " contains 1 matching record.")) << c.shown;
+        std::string status = "Searching " + path;
+        status.resize(statusWidth, ' ');
+        EXPECT_NE(std::find(ui.statusTexts.begin(), ui.statusTexts.end(), status), ui.statusTexts.end())
+            << c.shown;
+    }
+}
+
+TEST_F(ShownNames, DosNamesYGivesTheDosFormThroughout)
+{
+    dosnames = 1;
+    recurse = 1;
+    run("C:\\*.*", "x");
+    const std::string folder = "C:\\PROJEK~1\\";
+    for (const NameCase& c : nameCases) {
+        EXPECT_TRUE(listed("**** File " + folder + c.dosName + " ****")) << c.dosName;
+        EXPECT_TRUE(listed("-- " + c.dosName + " contains 1 matching record.")) << c.dosName;
+    }
+    names = 1;
+    run("C:\\*.*", "x");
+    std::vector<std::string> expected;
+    for (const NameCase& c : nameCases) expected.push_back(folder + c.dosName);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedLines(fileCount), expected);
+}
+
+TEST_F(ShownNames, MessagesNameFoldersAsTheyAreOnDisk)
+{
+    // The part of a path that exists is shown as on disk; what does not, as given.
+    run("C:\\PROJEK~1\\NOWHERE\\*.TXT", "x");
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Invalid path: " + shown("Projekt \xc3\x9c"
+                                                                           "bersicht/NOWHERE/")});
+    ui.errors.clear();
+    run("C:\\PROJEK~1\\*.ZZZ", "x");
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching " +
+                                                  shown("Projekt \xc3\x9c"
+                                                        "bersicht/*.ZZZ") +
+                                                  ".  "});
+    ui.errors.clear();
+    dosnames = 1;
+    run("C:\\PROJEK~1\\*.ZZZ", "x");
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching *.ZZZ.  "});
+}
+
+TEST(ShownHostPath, EscapesWhatIsNotACharacter)
+{
+    const struct {
+        std::string host, shown;
+    } cases[] = {
+        {"/plain/a.txt", "/plain/a.txt"},
+        {"/gr\xc3\xbc\xc3\x9f"
+         "e/\xe2\x82\xac.txt",
+         "/gr\xc3\xbc\xc3\x9f"
+         "e/\xe2\x82\xac.txt"},
+        {"/cut\xe2\x82", "/cut\\xE2\\x82"},                    // a sequence cut short
+        {"/over\xc0\xaf", "/over\\xC0\\xAF"},                  // an overlong form
+        {"/tab\there\x7f", "/tab\\x09here\\x7F"},              // control characters
+        {"/c1\xc2\x9b", "/c1\\xC2\\x9B"},                      // a C1 control, which terminals obey
+        {"/sur\xed\xa0\x80", "/sur\\xED\\xA0\\x80"},           // a surrogate
+        {"/emoji\xf0\x9f\x98\x80", "/emoji\xf0\x9f\x98\x80"},  // four bytes
+    };
+    for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.shown;
+}
+
+}  // namespace
