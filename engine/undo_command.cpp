@@ -98,7 +98,8 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
         case RestoreOutcome::changedSince: line = " Not restored " + file.shown + ": changed since"; break;
         case RestoreOutcome::failed: line = " Unable to restore " + file.shown + ": " + result.why; break;
         }
-        const bool done = result.outcome == RestoreOutcome::restored || result.outcome == RestoreOutcome::asBefore;
+        const bool done =
+            result.outcome == RestoreOutcome::restored || result.outcome == RestoreOutcome::asBefore;
         (done ? restored : left) += 1;
         if (done && !test) {
             undo_format::Fields mark;
@@ -133,7 +134,8 @@ UndoResult undoChosen(int which, bool test)
     }
     // The record is read again under its lock: no other undo of it, and no
     // run still writing it, can go on beside this one.
-    dos::HostFile record(chosen->recordPath, test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
+    dos::HostFile record(chosen->recordPath,
+                         test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
     UndoRunRecord run;
     if (!record.isOpen() || !record.tryLock() || !readUndoRun(record, run)) {
         say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
