@@ -1,5 +1,9 @@
 #include "engine_fixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,25 @@ unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
     const unsigned char answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+std::string copyBackPointName(const ::testing::TestParamInfo<const char*>& info)
+{
+    const std::string name = info.param;
+    return name.substr(name.find('.') + 1);
+}
+
+bool killedAt(const char* point, const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        dos::atFaultPoint(point, [] { raise(SIGKILL); });
+        body();
+        _exit(0);  // the point was never reached
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 std::vector<std::string> outputLines()

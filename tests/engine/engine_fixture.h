@@ -47,6 +47,16 @@ public:
     void lineAdded(const MyString&) override { ++linesAdded; }
 };
 
+// The points of a copy back where a test can stop the process (dos/faults.h),
+// and the test name of each: "begin", "half", "written", "cut".
+inline const std::vector<const char*> copyBackPoints = {"overwrite.begin", "overwrite.half",
+                                                        "overwrite.written", "overwrite.cut"};
+std::string copyBackPointName(const ::testing::TestParamInfo<const char*>& info);
+
+// Runs body in a child process that is killed (SIGKILL) as it passes the fault
+// point; true when it was killed there, false when it ended without.
+bool killedAt(const char* point, const std::function<void()>& body);
+
 // The texts of outlist, in order.
 std::vector<std::string> outputLines();
 

@@ -41,17 +41,10 @@ TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
     const std::string rewrite = manyLines("do", 3000);    // shorter: the file is cut at the end
     writeFile("A.TXT", original);
     writeFile("KORVEXW.000", "the user's own");  // never touched
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dos::atFaultPoint(GetParam(), [] { raise(SIGKILL); });
+    ASSERT_TRUE(killedAt(GetParam(), [this] {
         y = 1;
         run("A.TXT", "cat", "do");
-        _exit(0);  // the point was never reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed there";
+    })) << "the child was not killed there";
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     run("A.TXT", "nothing");  // the report is the first lines of the next run
     EXPECT_EQ(readFile("A.TXT"), rewrite);
@@ -61,13 +54,7 @@ TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
                                          " was completed from " + host("KORVEXW.001").string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, InterruptedRewrite,
-                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written",
-                                           "overwrite.cut"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name.substr(name.find('.') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Points, InterruptedRewrite, ::testing::ValuesIn(copyBackPoints), copyBackPointName);
 
 TEST_F(InterruptedRewrite, AKilledRunsWorkFileGoesAtTheNextStartAndTheFileStays)
 {
@@ -93,16 +80,10 @@ TEST_F(InterruptedRewrite, AKilledRunsWorkFileGoesAtTheNextStartAndTheFileStays)
 TEST_F(InterruptedRewrite, AFileChangedAfterTheCrashIsLeftAloneAndNamed)
 {
     writeFile("A.TXT", manyLines("cat", 3000));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dos::atFaultPoint("overwrite.half", [] { raise(SIGKILL); });
+    ASSERT_TRUE(killedAt("overwrite.half", [this] {
         y = 1;
         run("A.TXT", "cat", "dog");
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    }));
     writeFile("A.TXT", "saved by the user after the crash\n");  // in place: the same inode
     EXPECT_EQ(recoverInterruptedUpdates(), 1);
     EXPECT_EQ(readFile("A.TXT"), "saved by the user after the crash\n");

@@ -3,10 +3,7 @@
 // crash-safe copy back, leaving alone a file changed since. Most runs here
 // are real runs of the engine; the record's own limits are tried on rewrites
 // the test records itself (recorded_rewrite.h).
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -261,16 +258,7 @@ TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
     writeFile("A.TXT", original);
     rewrite("dog", "cat");
     ASSERT_EQ(readFile("A.TXT"), manyLines("cat", 3000));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dos::atFaultPoint(GetParam(), [] { raise(SIGKILL); });
-        undoBegin(0, false);
-        _exit(0);  // the point was never reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed there";
+    ASSERT_TRUE(killedAt(GetParam(), [] { undoBegin(0, false); })) << "the undo was not killed there";
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("A.TXT"), original);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
@@ -281,27 +269,12 @@ TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
         EXPECT_EQ(name.rfind("restore-", 0), std::string::npos) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, UndoKilled,
-                         ::testing::Values("overwrite.begin", "overwrite.half", "overwrite.written",
-                                           "overwrite.cut"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name.substr(name.find('.') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Points, UndoKilled, ::testing::ValuesIn(copyBackPoints), copyBackPointName);
 
 TEST_F(Undo, ARunKilledDuringItsCopyBackCanBeTakenBackAfterTheNextStart)
 {
     writeFile("A.TXT", manyLines("cat", 3000));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dos::atFaultPoint("overwrite.half", [] { raise(SIGKILL); });
-        rewrite("cat", "dog");
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(killedAt("overwrite.half", [this] { rewrite("cat", "dog"); }));
     EXPECT_EQ(recoverInterruptedUpdates(), 0);  // the copy back is finished from the work file
     ASSERT_EQ(readFile("A.TXT"), manyLines("dog", 3000));
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
