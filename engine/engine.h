@@ -10,3 +10,4 @@
 #include "engine/settings.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
+#include "engine/undo_command.h"

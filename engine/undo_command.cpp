@@ -51,6 +51,15 @@ std::string runText(const UndoRunInfo& info)
     return what;
 }
 
+// The kept runs as far as an undo of the run numbered which (0: the last one
+// not taken back) needs them, newest first.
+std::vector<UndoRunRecord> runsUpTo(int which)
+{
+    if (which > 0)
+        return keptUndoRuns([which, seen = 0](const UndoRunRecord&) mutable { return ++seen == which; });
+    return keptUndoRuns([](const UndoRunRecord& run) { return !run.takenBack && !run.busy; });
+}
+
 // The run an undo of which takes back, by its number (0: the last one not
 // taken back and not going on); nullptr when there is none.
 const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which)
@@ -124,7 +133,7 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
 
 UndoResult undoChosen(int which, bool test)
 {
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    const std::vector<UndoRunRecord> runs = runsUpTo(which);
     const UndoRunRecord* chosen = chosenRun(runs, which);
     if (!chosen) {
         say(which > 0
@@ -161,7 +170,7 @@ UndoResult undoBegin(int which, bool test)
 
 long undoableFiles()
 {
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    const std::vector<UndoRunRecord> runs = runsUpTo(0);
     const UndoRunRecord* last = chosenRun(runs, 0);
     return last && last->canBeUndone() ? last->filesToRestore() : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "engine/state_folder.h"
 
@@ -173,18 +174,43 @@ bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
     return !first;
 }
 
-std::vector<UndoRunRecord> keptUndoRuns()
+namespace {
+
+// Records read before, by path: a record only grows at its end or is cut
+// back, so one of the same size and time of change reads the same. Opening
+// the menu asks for the last run every time; a large record is read once.
+struct ReadRecord {
+    long long size = -1;
+    long long changedAt = -1;
+    UndoRunRecord run;
+};
+std::map<std::string, ReadRecord> readBefore;
+
+}  // namespace
+
+std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough)
 {
     std::vector<UndoRunRecord> runs;
     for (const NumberedRecord& record : numberedRecords()) {
         dos::HostFile file(record.path, dos::HostFile::Mode::read);
         if (!file.isOpen()) continue;
-        UndoRunRecord run;
-        if (!readUndoRun(file, run)) continue;
+        ReadRecord& known = readBefore[record.path];
+        const long long size = file.size(), changedAt = file.changedAt();
+        if (known.size != size || known.changedAt != changedAt || changedAt < 0) {
+            known = ReadRecord();
+            if (!readUndoRun(file, known.run)) {
+                readBefore.erase(record.path);
+                continue;
+            }
+            known.size = size;
+            known.changedAt = changedAt;
+        }
+        UndoRunRecord run = known.run;
         run.recordPath = record.path;
         run.sequence = record.number;
         run.busy = !file.tryLock();
         runs.push_back(std::move(run));
+        if (enough && enough(runs.back())) break;
     }
     return runs;
 }

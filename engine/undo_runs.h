@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ std::vector<std::string> undoRecordPaths();
 // Reads a record from the open file; false when it is no record.
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run);
 
-// Every kept run, newest first.
-std::vector<UndoRunRecord> keptUndoRuns();
+// Every kept run, newest first; with enough, up to the first run it takes.
+std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough = {});
 
 // A new record file, numbered after every one there, created and locked. 0 or -1.
 int createUndoRecord(std::string& path, dos::HostFile& file);
