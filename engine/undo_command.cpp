@@ -161,7 +161,9 @@ UndoResult undoBegin(int which, bool test)
 {
     openRunOutput();
     uiPort().enterOverwrite();
-    const UndoResult result = undoChosen(which, test);
+    // What the start found of an interrupted update (a killed undo's among
+    // them) comes first, as in a run's list.
+    const UndoResult result = listRecoveryReport() == lineRefused ? undoIncomplete : undoChosen(which, test);
     endJournal();
     uiPort().exitOverwrite();
     closeRunOutput();

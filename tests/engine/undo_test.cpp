@@ -262,6 +262,8 @@ TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("A.TXT"), original);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    const std::string recovered = " The interrupted update of " + shown("A.TXT") + " was completed from ";
+    EXPECT_EQ(outputLines().front().substr(0, recovered.size()), recovered);
     EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
     EXPECT_EQ(undoableFiles(), 0);
     // No copy is left beside the records.
