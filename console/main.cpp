@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     applyFlag(options.testMode, testmode);
     applyFlag(options.recurse, recurse);
     applyFlag(options.namesOnly, names);
+    applyFlag(options.regex, regex);
     if (options.null && !names) return usageError("-0 (--null) goes with -n (--names-only)");
     std::string path;
     if (!dosPathArgument(options.path, path, error)) return usageError(error);

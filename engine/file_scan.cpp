@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/files.h"
+#include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
@@ -184,12 +185,6 @@ void closeFiles()
 
 namespace {
 
-// Where searchstr first occurs in text[from, length), or -1.
-long findIn(const char* text, long length, long from)
-{
-    return findText(text, length, from, searchstr, std::strlen(searchstr), ignorecase != 0);
-}
-
 // Passes over the records ahead that cannot match, in bulk, as far as the
 // stream's read-ahead holds them as they will be read. Read one by one they would
 // only be found not to match and dropped, so this is for a pass that writes no
@@ -197,7 +192,7 @@ long findIn(const char* text, long length, long from)
 // a line too long to be a record: the record-by-record reading deals with those.
 // (A match can only lie where the search string occurs in the block; one that
 // spans records, through a line feed in the search string, is looked at again
-// record by record.)
+// record by record. A pattern is tried on each record of the block.)
 //
 // A search string without CR and line feed cannot match across the CR of a
 // CR LF pair, which reading drops, so text with DOS line ends is passed over in
@@ -215,7 +210,7 @@ void skipUnmatched()
         if (!lastLf) return;
         std::size_t stop =
             static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
-        const long at = findIn(data, static_cast<long>(stop), 0);
+        const long at = firstPossibleOccurrence(data, static_cast<long>(stop));
         if (at >= 0) {
             const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
             stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
@@ -237,7 +232,7 @@ void skipUnmatched()
 
 int findMatch(int from)
 {
-    return static_cast<int>(findIn(rec, reclen, from));
+    return findOccurrence(rec, reclen, from);
 }
 
 namespace {
@@ -360,7 +355,18 @@ enum class PassEnd {
     textRead,    // no record left, a line too long to be a record, or a work file write failed
     firstMatch,  // the findFirst pass met a matching record
     stopWalk,    // record editing asked to stop the walk
+    tooComplex,  // the pattern gave up on a record: the file must be left as it is
 };
+
+// Tells, once per pass, that the pattern gave up on a record of the file.
+ReportResult tellTooComplex(bool& told)
+{
+    if (told) return reported;
+    told = true;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Pattern too complex for a record of %s", mfile.spec);
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+}
 
 // Reads datfile record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
@@ -375,18 +381,32 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     recno = 0;
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
+    // A pattern's first look reads the whole file: a record the pattern gives
+    // up on leaves the file as it is, which is best known before any question.
+    const bool lookThrough = pass == Pass::findFirst && searchingByPattern();
+    bool matched = false;
+    bool toldTooComplex = false;
     for (;;) {
         if (!rewriting) skipUnmatched();
-        if ((last = readRecord()) != Read::record) return PassEnd::textRead;
+        if ((last = readRecord()) != Read::record) return matched ? PassEnd::firstMatch : PassEnd::textRead;
         matchp = skiptonext ? -1 : findMatch(0);
-        if (matchp < 0) {
+        if (matchp < 0 && !skiptonext && occurrenceGaveUp()) {
+            // Not judged: listed as such; a pass that may change the file ends.
+            if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
+            if (pass != Pass::listing) return PassEnd::tooComplex;
+        } else if (matchp < 0) {
             if (rewriting) writework(rec, reclen);  // a failure is in wferror
         } else if (pass == Pass::findFirst) {
-            return PassEnd::firstMatch;
+            if (!lookThrough) return PassEnd::firstMatch;
+            matched = true;
         } else {
             ++hits;
             ++runhits;
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            // The search after a replacement gave up on the rest of the record.
+            if (occurrenceGaveUp())
+                return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
+                                                                           : PassEnd::tooComplex;
         }
         if (wferror) return PassEnd::textRead;
     }
@@ -461,9 +481,12 @@ ScanResult searchfile()
         if (const std::optional<ScanResult> stop = prepareEditingPass(seen)) return *stop;
         const Pass pass = changefile ? Pass::rewriting : Pass::editing;
         end = scanRecords(pass, hits, last);
-        if (pass == Pass::rewriting && end == PassEnd::textRead &&
-            (last == Read::tooLong || dos::ferror(datfile) || wferror))
+        if (pass == Pass::rewriting &&
+            (end == PassEnd::tooComplex ||
+             (end == PassEnd::textRead && (last == Read::tooLong || dos::ferror(datfile) || wferror))))
             complete = false;
+    } else if (end == PassEnd::tooComplex && changefile && accessErr("update") == reportOutOfMemory) {
+        return scanOutOfMemory;
     }
     if (end == PassEnd::stopWalk) return scanStopWalk;
     return finishFile(hits, complete, seen);
