@@ -12,7 +12,7 @@ SearchPattern inLines;   // the same, for blocks of records, when it can be (pat
 bool byPattern = false;  // this run's occurrences are pattern's matches
 int lastStart = -1;      // the occurrence last found, or -1
 int lastLength = 0;
-bool gaveUp = false;     // the last find gave up at the pattern's limits
+bool gaveUp = false;  // the last find gave up at the pattern's limits
 std::string replacement;
 
 long findLiteral(const char* text, long length, long from)
@@ -30,7 +30,8 @@ int readyOccurrenceSearch(PatternError* error)
     if (!regex || (patternIsLiteral(searchstr) && !std::strchr(searchstr, '\n'))) return 0;
     if (pattern.compile(searchstr, ignorecase != 0, error) != 0) return 1;
     byPattern = true;
-    if (patternStaysInLine(searchstr)) inLines.compile(searchstr, ignorecase != 0, nullptr, PatternText::lines);
+    if (patternStaysInLine(searchstr))
+        inLines.compile(searchstr, ignorecase != 0, nullptr, PatternText::lines);
     return 0;
 }
 
@@ -77,7 +78,8 @@ long firstPossibleOccurrence(const char* block, long length)
     // Record by record, as the reading would give them.
     const char* const end = block + length;
     for (const char* line = block; line < end;) {
-        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
         if (!lf) return line - block;  // not a whole record: read as one to judge it
         int text = static_cast<int>(lf - line);
         if (text > 0 && line[text - 1] == '\r') --text;
