@@ -36,7 +36,8 @@ Lines listing(Lines records, long count)
 {
     Lines lines{heading};
     lines.insert(lines.end(), records.begin(), records.end());
-    lines.push_back("-- A.TXT contains " + std::to_string(count) + " matching record" + (count == 1 ? "." : "s."));
+    lines.push_back("-- A.TXT contains " + std::to_string(count) + " matching record" +
+                    (count == 1 ? "." : "s."));
     lines.insert(lines.end(), {"No more files.", "1 file(s) examined."});
     return lines;
 }
@@ -107,28 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
              "b=a d=c\r\n"},
         Case{"a named group and a dollar", "k: 5\n", "(?<key>\\w+): (\\d)", "${key}=$$$2\\", false,
              replacing({"[k: 5]", question, "[k=$5\\]", "Replaced."}, 1, 1), "k=$5\\\r\n"},
-        Case{"empty matches are none", "axxbx\nbbb\n", "x*", "-", false,
-             replacing({"a[xx]bx", question, "a[-]bx", "Replaced.", "a-b[x]", question, "a-b[-]", "Replaced."},
-                       1, 2),
-             "a-b-\r\nbbb\r\n"},
-        Case{"only empty matches: no occurrence, the file untouched", "bbb\n", "a?", "-", false,
-             {"No more files.", "1 file(s) examined."}, "bbb\n"},
+        Case{
+            "empty matches are none", "axxbx\nbbb\n", "x*", "-", false,
+            replacing({"a[xx]bx", question, "a[-]bx", "Replaced.", "a-b[x]", question, "a-b[-]", "Replaced."},
+                      1, 2),
+            "a-b-\r\nbbb\r\n"},
+        Case{"only empty matches: no occurrence, the file untouched",
+             "bbb\n",
+             "a?",
+             "-",
+             false,
+             {"No more files.", "1 file(s) examined."},
+             "bbb\n"},
         Case{"ignoring case folds a-z only", "\xc9\xe9\nABC\n", "\xe9+|abc", "", true,
              listing({"\xc9[\xe9]", "[ABC]"}, 2), "\xc9\xe9\nABC\n"},
         Case{"ignoring case leaves escapes alone (\\d stays \\d)", "ab12\n", "\\d+", "", true,
              listing({"ab[12]"}, 1), "ab12\n"},
         Case{"a match at the record's end stops before the line feed", "ab cd\r\nef\n", "[a-z]+$", "<$0>",
              false,
-             replacing({"ab [cd]", question, "ab [<cd>]", "Replaced.", "[ef]", question, "[<ef>]", "Replaced."},
+             replacing({"ab [cd]", question, "ab [<cd>]", "Replaced.", "[ef]", question, "[<ef>]",
+                        "Replaced."},
                        2, 2),
              "ab <cd>\r\n<ef>\r\n"},
         Case{"a replacement that holds the pattern is not matched again", "a-a\n", "a+", "aa", false,
-             replacing({"[a]-a", question, "[aa]-a", "Replaced.", "aa-[a]", question, "aa-[aa]", "Replaced."}, 1,
-                       2),
+             replacing({"[a]-a", question, "[aa]-a", "Replaced.", "aa-[a]", question, "aa-[aa]", "Replaced."},
+                       1, 2),
              "aa-aa\r\n"},
-        Case{"a line feed in the pattern never matches", "ab\n", "b~n", "", false,
-             {"No more files.", "1 file(s) examined."}, "ab\n"},
-        Case{"a pattern without metacharacters: the literal search, with $0", "Cat cat\n", "cat", "[$0]", true,
+        Case{"a line feed in the pattern never matches",
+             "ab\n",
+             "b~n",
+             "",
+             false,
+             {"No more files.", "1 file(s) examined."},
+             "ab\n"},
+        Case{"a pattern without metacharacters: the literal search, with $0", "Cat cat\n", "cat", "[$0]",
+             true,
              replacing({"[Cat] cat", question, "[[Cat]] cat", "Replaced.", "[Cat] [cat]", question,
                         "[Cat] [[cat]]", "Replaced."},
                        1, 2),
@@ -175,8 +189,8 @@ TEST_F(PatternRuns, DeletingAndNamesOnlyByPattern)
     deleting = 0;
     names = 1;
     run("*.TXT", "[0-9]{3}");
-    EXPECT_EQ(outputLines(), (Lines{"C:\\B.TXT", "No more files.",
-                                    "2 file(s) examined. 1 contained the search string."}));
+    EXPECT_EQ(outputLines(),
+              (Lines{"C:\\B.TXT", "No more files.", "2 file(s) examined. 1 contained the search string."}));
 }
 
 TEST_F(PatternRuns, TheRecordLimitIsCheckedOnTheReplacementMade)
