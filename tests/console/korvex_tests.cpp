@@ -117,7 +117,8 @@ TEST_F(KorvexTest, RegexSearchesAndReplacesByPattern)
     // -E and --regex: the pattern's matches, the replacement's groups.
     KorvexRun r = tree.run({"-E", tree.host("a.txt"), "^a.c$"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "**** File " + tree.host("a.txt") + " ****\nabc\n-- a.txt contains 1 matching record.\n");
+    EXPECT_EQ(r.out,
+              "**** File " + tree.host("a.txt") + " ****\nabc\n-- a.txt contains 1 matching record.\n");
     r = tree.run({"--regex", "-y", "--replace=<$1>", tree.host("a.txt"), "x(a.c)x"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tree.read("a.txt"), "abc\n<abc>\nnone\n");
