@@ -5,7 +5,10 @@ matching lines, and a smaller tree whose files are rewritten by the replace runs
     make_corpus.py DIR [--size-mb N] [--files N]
 
 Writes DIR/corpus (listing runs), DIR/rewrite.orig (pristine copy of the
-rewrite tree) and DIR/corpus.json (the needles and what was planted).
+rewrite tree), DIR/long (long host names in many folders up to six deep),
+DIR/flat (one folder of long names), DIR/bigdir400.orig and DIR/bigdir4000.orig
+(one folder whose every file is rewritten) and DIR/corpus.json (the needles
+and what was planted).
 The text is pseudo-random but the same for the same arguments.
 """
 import argparse
@@ -108,12 +111,79 @@ def build_tree(root, rng, pool, file_count, mean_size, plants):
     return total_bytes
 
 
+NAME_CHARS = "abcdefghijklmnopqrstuvwxyz0123456789"
+# The DOS view of a path has a 66-character limit: "C:\\LONG\\", the folders
+# (an alias of at most 8 characters and a backslash each) and a file's 8.3 name.
+FOLDER_ROOM = 66 - len("C:\\LONG\\") - 13
+
+
+def long_name(rng, low, high):
+    return "".join(rng.choice(NAME_CHARS) for _ in range(rng.randint(low, high)))
+
+
+def file_name(rng, taken):
+    """A host name of 3 to 14 characters, extension included: most need an alias."""
+    while True:
+        name = long_name(rng, 3, 14)
+        if len(name) >= 7 and rng.random() < 0.7:
+            name = name[:-4] + ".txt"
+        if name not in taken:
+            taken.add(name)
+            return name
+
+
+def write_files(rng, pool, folders, file_count, mean_size, plants):
+    """file_count files of long names spread at random over folders; their bytes."""
+    taken = {folder: set() for folder in folders}
+    total = 0
+    for index in range(file_count):
+        folder = rng.choice(folders)
+        lines = file_text(rng, pool, rng.randint(mean_size // 5, mean_size * 9 // 5))
+        for forms, count in plants.get(index, []):
+            plant(rng, lines, forms, count)
+        data = "".join(lines).encode("ascii")
+        with open(os.path.join(folder, file_name(rng, taken[folder])), "wb") as out:
+            out.write(data)
+        total += len(data)
+    return total
+
+
+def build_long_tree(root, rng, pool, file_count, folder_count, mean_size, plants):
+    """folder_count folders of long names, up to six deep, holding file_count files."""
+    folders = [(root, 0, 0)]  # path, depth, room its DOS name takes
+    while len(folders) < folder_count + 1:
+        parent, depth, used = rng.choice(folders)
+        if depth == 6:
+            continue
+        name = long_name(rng, 3, 14)
+        room = used + min(len(name), 8) + 1
+        if room > FOLDER_ROOM or os.path.exists(os.path.join(parent, name)):
+            continue
+        os.makedirs(os.path.join(parent, name))
+        folders.append((os.path.join(parent, name), depth + 1, room))
+    return write_files(rng, pool, [f for f, _, _ in folders], file_count, mean_size, plants), \
+        max(d for _, d, _ in folders)
+
+
+def plant_needles(rng, file_count, count=30):
+    plants = {}
+    for index in rng.sample(range(file_count), count):
+        plants.setdefault(index, []).append(([LIST_NEEDLE], rng.randint(1, 3)))
+    for index in rng.sample(range(file_count), count):
+        plants.setdefault(index, []).append((CASE_VARIANTS, rng.randint(1, 3)))
+    return plants
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
     parser.add_argument("--size-mb", type=int, default=210)
     parser.add_argument("--files", type=int, default=20480)
     parser.add_argument("--rewrite-files", type=int, default=2000)
+    parser.add_argument("--long-mb", type=int, default=256)
+    parser.add_argument("--long-files", type=int, default=25000)
+    parser.add_argument("--long-folders", type=int, default=400)
+    parser.add_argument("--flat-files", type=int, default=30000)
     args = parser.parse_args()
 
     rng = random.Random(20261222)
@@ -134,7 +204,28 @@ def main():
     rewrite_bytes = build_tree(os.path.join(args.dir, "rewrite.orig"), rng, pool,
                                args.rewrite_files, 10 * 1024, rewrite_plants)
 
+    long_plants = plant_needles(rng, args.long_files)
+    long_bytes, long_depth = build_long_tree(os.path.join(args.dir, "long"), rng, pool, args.long_files,
+                                             args.long_folders, args.long_mb * 1024 * 1024 // args.long_files,
+                                             long_plants)
+    flat = os.path.join(args.dir, "flat")
+    os.makedirs(flat)
+    flat_bytes = write_files(rng, pool, [flat], args.flat_files, 2048, plant_needles(rng, args.flat_files))
+    # Every file of one folder holds the needle: the rewriting run changes them all.
+    bigdir = {}
+    for count in (400, 4000):
+        folder = os.path.join(args.dir, "bigdir%d.orig" % count)
+        os.makedirs(folder)
+        write_files(rng, pool, [folder], count, 2048, {i: [([REWRITE_NEEDLE], 1)] for i in range(count)})
+        bigdir[count] = folder
+
     info = {
+        "long_files": args.long_files,
+        "long_folders": args.long_folders,
+        "long_depth": long_depth,
+        "long_bytes": long_bytes,
+        "flat_files": args.flat_files,
+        "flat_bytes": flat_bytes,
         "corpus_files": args.files,
         "corpus_bytes": corpus_bytes,
         "list_needle": LIST_NEEDLE,

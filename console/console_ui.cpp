@@ -55,8 +55,9 @@ ConsoleUi::ConsoleUi(const Streams& streams, const Listing& listing)
 
 int ConsoleUi::clickedSetup()
 {
-    // There is no dialog to type a search string into: a usage error instead.
-    emptySearch_ = true;
+    // There is no dialog to type a search string into: a usage error instead,
+    // unless a refused pattern has said what was wrong already.
+    emptySearch_ = !sawError_;
     return 1;
 }
 

@@ -189,6 +189,7 @@ int main(int argc, char** argv)
     applyFlag(options.recurse, recurse);
     applyFlag(options.namesOnly, names);
     applyFlag(options.dosNames, dosnames);
+    applyFlag(options.regex, regex);
     if (options.null && !names) return usageError("-0 (--null) goes with -n (--names-only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
     if (!setPathArgument(options.path, error)) return usageError(error);

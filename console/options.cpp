@@ -11,6 +11,8 @@ const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
     "'/home/me/src/*.c' in quotes, a folder, or a DOS path such as 'C:\\SRC\\*.C').\n"
     "  -i, --ignore-case   match regardless of the case of a-z\n"
+    "  -E, --regex         SEARCH is a regular expression (PCRE2's); in TEXT $0 is the\n"
+    "                      match, $1-$9 or ${n} a group, ${name} a named one, $$ a $\n"
     "  -d, --delete        delete the matching lines\n"
     "      --replace=TEXT  replace SEARCH with TEXT\n"
     "  -y, --yes           change without asking\n"
@@ -50,6 +52,7 @@ enum : int {
     noNamesOnly,
     dosNames,
     noDosNames,
+    noRegex,
     noNull,
     lineNumber,
     noLineNumber,
@@ -78,6 +81,8 @@ const option longOptions[] = {
     {"no-names-only", no_argument, nullptr, noNamesOnly},
     {"dos-names", no_argument, nullptr, dosNames},
     {"no-dos-names", no_argument, nullptr, noDosNames},
+    {"regex", no_argument, nullptr, 'E'},
+    {"no-regex", no_argument, nullptr, noRegex},
     {"null", no_argument, nullptr, '0'},
     {"no-null", no_argument, nullptr, noNull},
     {"line-number", no_argument, nullptr, lineNumber},
@@ -96,7 +101,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrn0hV";
+constexpr const char* shortOptions = ":idytrnE0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -213,6 +218,8 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noNamesOnly: options.namesOnly = false; break;
         case dosNames: options.dosNames = true; break;
         case noDosNames: options.dosNames = false; break;
+        case 'E': options.regex = true; break;
+        case noRegex: options.regex = false; break;
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
         case lineNumber: options.lineNumbers = true; break;

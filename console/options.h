@@ -23,6 +23,7 @@ struct ConsoleOptions {
     std::optional<bool> recurse;     // -r --recurse
     std::optional<bool> namesOnly;   // -n --names-only
     std::optional<bool> dosNames;    // --dos-names
+    std::optional<bool> regex;       // -E --regex
     bool null = false;               // -0 --null
     bool lineNumbers = false;        // --line-number
     ColorWhen color = ColorWhen::automatic;

@@ -11,6 +11,7 @@
 #include "dos/files.h"
 #include "dos/host_file.h"
 #include "dos/paths.h"
+#include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/raw_record.h"
 #include "engine/record_edit.h"
@@ -277,12 +278,6 @@ void closeFiles()
 
 namespace {
 
-// Where searchstr first occurs in text[from, length), or -1.
-long findIn(const char* text, long length, long from)
-{
-    return findText(text, length, from, searchstr, std::strlen(searchstr), ignorecase != 0);
-}
-
 // Passes over the records ahead that cannot match, in bulk, as far as the
 // stream's read-ahead holds them as they will be read. Read one by one they would
 // only be found not to match and dropped, so this is for a pass that writes no
@@ -290,7 +285,7 @@ long findIn(const char* text, long length, long from)
 // a line too long to be a record: the record-by-record reading deals with those.
 // (A match can only lie where the search string occurs in the block; one that
 // spans records, through a line feed in the search string, is looked at again
-// record by record.)
+// record by record. A pattern is tried on each record of the block.)
 //
 // A search string without CR and line feed cannot match across the CR of a
 // CR LF pair, which reading drops, so text with DOS line ends is passed over in
@@ -309,7 +304,7 @@ long skipUnmatched()
         if (!lastLf) return lines;
         std::size_t stop =
             static_cast<std::size_t>(static_cast<const char*>(lastLf) - data) + 1;  // whole records
-        const long at = findIn(data, static_cast<long>(stop), 0);
+        const long at = firstPossibleOccurrence(data, static_cast<long>(stop));
         if (at >= 0) {
             const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
             stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
@@ -332,7 +327,7 @@ long skipUnmatched()
 
 int findMatch(int from)
 {
-    return static_cast<int>(findIn(rec, reclen, from));
+    return findOccurrence(rec, reclen, from);
 }
 
 OpenResult openmfile()
@@ -383,6 +378,7 @@ enum class PassEnd {
     textRead,    // no record left, a line too long to be a record, or a work file write failed
     firstMatch,  // the findFirst pass met a matching record
     stopWalk,    // record editing asked to stop the walk
+    tooComplex,  // the pattern gave up on a record: the file must be left as it is
 };
 
 // The line that says where the scan of the file ended, and why.
@@ -443,6 +439,17 @@ void recordChange(const std::string& before)
         addUndoChange(recordPlace, recno, before, rawrec.bytes);
 }
 
+// Tells, once per pass, that the pattern gave up on a record of the file.
+ReportResult tellTooComplex(bool& told)
+{
+    if (told) return reported;
+    told = true;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Pattern too complex for a record of %s",
+                  shownName(mfile.spec).c_str());
+    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+}
+
 // Reads the file record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
 // editing. last: how the last read ended.
@@ -456,20 +463,34 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     recno = 0;
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
+    // A pattern's first look reads the whole file: a record the pattern gives
+    // up on leaves the file as it is, which is best known before any question.
+    const bool lookThrough = pass == Pass::findFirst && searchingByPattern();
+    bool matched = false;
+    bool toldTooComplex = false;
     for (;;) {
         if (!rewriting) recno += skipUnmatched();
         if ((last = nextRecord(rewriting)) != Read::record) break;
         ++recno;
         matchp = skiptonext ? -1 : findMatch(0);
-        if (matchp < 0) {
+        if (matchp < 0 && !skiptonext && occurrenceGaveUp()) {
+            // Not judged: listed as such; a pass that may change the file ends.
+            if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
+            if (pass != Pass::listing) return PassEnd::tooComplex;
+        } else if (matchp < 0) {
             if (rewriting) writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));
         } else if (pass == Pass::findFirst) {
-            return PassEnd::firstMatch;
+            if (!lookThrough) return PassEnd::firstMatch;
+            matched = true;
         } else {
             ++hits;
             ++runhits;
             const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            // The search after a replacement gave up on the rest of the record.
+            if (occurrenceGaveUp())
+                return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
+                                                                           : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
         }
         // A failed write is in wferror; only a rewrite writes the work file.
@@ -477,12 +498,13 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     }
     if (last == Read::tooLong) {
         // A rewrite is judged for such lines before it starts: one met now was
-        // written since, and the rewrite is abandoned as changed meanwhile.
-        if (!rewriting && tellLongLine(recno + 1) == lineRefused) return PassEnd::stopWalk;
+        // written since, and the rewrite is abandoned as changed meanwhile. A
+        // first look that found a match leaves the line to the pass after it.
+        if (!rewriting && !matched && tellLongLine(recno + 1) == lineRefused) return PassEnd::stopWalk;
     } else if (rewriting) {
         writeTail();
     }
-    return PassEnd::textRead;
+    return matched ? PassEnd::firstMatch : PassEnd::textRead;
 }
 
 // The first line of more than maxRecordText characters, as the text view
@@ -664,12 +686,19 @@ ScanResult searchfile()
         if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;
         if (pass == Pass::rewriting) beginUndoRecord();
         end = scanRecords(pass, hits, last);
-        if (pass == Pass::rewriting && end == PassEnd::textRead) {
+        if (pass == Pass::rewriting && end == PassEnd::tooComplex) {
+            incomplete = "the search pattern is too complex for one of its records";
+        } else if (pass == Pass::rewriting && end == PassEnd::textRead) {
             if (last == Read::tooLong)
                 incomplete = "it was changed by another program";
             else if (wferror)
                 incomplete = diskReason("the work file could not be written");
         }
+    } else if (end == PassEnd::tooComplex && changefile) {
+        // The first look gave up on a record: the file is left as it is.
+        if (notUpdated(mfile.spec, "the search pattern is too complex for one of its records") ==
+            reportOutOfMemory)
+            return scanOutOfMemory;
     }
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -116,17 +117,20 @@ void SearchPattern::release()
     groupsSet_ = 0;
 }
 
-int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error)
+int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error, PatternText text)
 {
     release();
     pcre2_compile_context* context = made(pcre2_compile_context_create(nullptr));
+    const bool lines = text == PatternText::lines;
     // The text a pattern sees holds no line end, but a pattern's own (*CR)
-    // and the like must not change what `$` means either.
-    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    // and the like must not change what `$` means either. Many lines at once:
+    // `$` before a CR LF pair as before a line feed, and `.` takes neither.
+    pcre2_set_newline(context, lines ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
     // Bytes, not UTF-8: records are in any code page, and a pattern's (*UTF)
     // would make a record that is not UTF-8 an error, case folding wider than a-z.
-    const std::uint32_t options =
-        PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_DOLLAR_ENDONLY | (ignoreCase ? PCRE2_CASELESS : 0u);
+    const std::uint32_t options = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
+                                  (lines ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY) |
+                                  (ignoreCase ? PCRE2_CASELESS : 0u);
     int code = 0;
     PCRE2_SIZE offset = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &code,
@@ -234,6 +238,41 @@ std::string SearchPattern::replacement(const char* typed, const char* record) co
 bool patternIsLiteral(const char* pattern)
 {
     return std::strpbrk(pattern, metacharacters) == nullptr;
+}
+
+bool patternStaysInLine(const char* pattern)
+{
+    bool inClass = false;
+    for (const char* p = pattern; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < ' ') return false;  // a control byte may be a line end, or a range across one
+        if (c == '\\') {
+            const unsigned char e = static_cast<unsigned char>(*++p);
+            const bool punctuation = e > ' ' && e < 0x7f && !std::isalnum(e);
+            if (!punctuation && (e == 0 || !std::strchr("dwbB", e))) return false;
+            continue;
+        }
+        if (inClass) {
+            if (c == ']') inClass = false;
+            if (c == '[' && p[1] == ':') return false;  // [:space:] and the like
+            continue;
+        }
+        if (c == '[') {
+            if (p[1] == '^') return false;
+            inClass = true;
+            if (p[1] == ']') ++p;  // a leading ] is one of the class
+            continue;
+        }
+        if (c == '(' && p[1] == '*') return false;
+        if (c == '(' && p[1] == '?') {
+            const char* q = p + 2;
+            const bool named =
+                (q[0] == '<' || q[0] == '\'') && std::isalpha(static_cast<unsigned char>(q[1]));
+            const bool pythonNamed = q[0] == 'P' && q[1] == '<';
+            if (!named && !pythonNamed && q[0] != ':' && q[0] != '|') return false;
+        }
+    }
+    return !inClass;
 }
 
 std::string literalReplacement(const char* typed, const char* match, int length)

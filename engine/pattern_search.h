@@ -32,6 +32,13 @@ enum class PatternFind {
     tooComplex,  // the match gave up at the limits: the record cannot be judged
 };
 
+// What a compiled pattern is matched against.
+enum class PatternText {
+    record,  // one record's text, as above
+    lines,   // many whole records at once, each ending in a line feed or CR LF:
+             // `^` and `$` at each one's start and end (see patternStaysInLine)
+};
+
 // One compiled pattern, compiled once per run and used for every record.
 class SearchPattern {
 public:
@@ -44,7 +51,8 @@ public:
 
     // Compiles pattern (NUL-terminated), replacing any pattern compiled
     // before. 0 when it compiled; otherwise 1, error filled and no pattern.
-    int compile(const char* pattern, bool ignoreCase, PatternError* error);
+    int compile(const char* pattern, bool ignoreCase, PatternError* error,
+                PatternText text = PatternText::record);
     bool compiled() const { return code_ != nullptr; }
     // Whether matching runs as machine code (PCRE2's JIT) rather than interpreted.
     bool jitted() const { return jitted_; }
@@ -83,6 +91,17 @@ private:
 // pattern (\ ^ $ . [ | ( ) ? * + {). Such a pattern matches exactly its own
 // text, so the literal search can take it as the search string as it stands.
 bool patternIsLiteral(const char* pattern);
+
+// Whether nothing in pattern can take or look at a line end (CR or line
+// feed), nor at anything beyond the line it matches in: only plain bytes from
+// the blank up, `.`, classes without `^`, \d \w \b \B, an escaped
+// punctuation byte, groups (plain, named, (?: and (?|), alternation,
+// quantifiers, `^` and `$`. Such a pattern, compiled for PatternText::lines,
+// finds in a block of records a match wherever it finds one in a record of
+// it, so a block it finds nothing in holds no record that matches. Anything
+// else (\s, [^...], lookaround, \A, backreferences, (*VERB), inline options)
+// gives false, though many such patterns would be fine too.
+bool patternStaysInLine(const char* pattern);
 
 // The replacement for a match of the literal search, from the replacement as
 // typed: the rules of SearchPattern::replacement with the match as group 0

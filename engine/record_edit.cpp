@@ -6,6 +6,7 @@
 #include "dos/files.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
+#include "engine/occurrence.h"
 #include "engine/raw_record.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
@@ -98,17 +99,19 @@ HitResult replace()
     changed.clear();
     delrec = 0;
     if (names) return hitDone;
-    const std::size_t searchLength = std::strlen(searchstr);
-    const std::size_t repLength = std::strlen(repstr);
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(matchp);
+        const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
         part1.assign(rec + index, at - index);
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
         if (searching || listonly) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
 
-        if (changed.size() + part1.size() + repLength + part2.size() > static_cast<std::size_t>(maxRecord)) {
+        // Taken now: a pattern's replacement is made from the record as the match found it.
+        const std::string& insert = takeReplacement(rec);
+        if (changed.size() + part1.size() + insert.size() + part2.size() >
+            static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
                           maxRecordText);
@@ -130,9 +133,10 @@ HitResult replace()
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
             if (changefile)
-                rawReplace(matchp, static_cast<int>(searchLength), repstr, static_cast<int>(repLength));
+                rawReplace(matchp, static_cast<int>(searchLength), insert.data(),
+                           static_cast<int>(insert.size()));
             {
-                const std::string record = changed + part1 + repstr + part2;
+                const std::string record = changed + part1 + insert + part2;
                 std::memcpy(rec, record.data(), record.size());
                 reclen = static_cast<int>(record.size());
                 rec[reclen] = 0;
@@ -145,7 +149,7 @@ HitResult replace()
         }
 
         changed += part1;
-        changed += answer == 'Y' ? std::string(repstr) : target;
+        changed += answer == 'Y' ? insert : target;
         index = changed.size();
         if (deleting) return hitDone;
         matchp = findMatch(static_cast<int>(index));
@@ -227,7 +231,7 @@ LineResult prompttext()
 {
     if (addrec(target.c_str()) == lineRefused) return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
-    if (replacing && addrec(repstr) == lineRefused) return lineRefused;
+    if (replacing && addrec(replacementText().c_str()) == lineRefused) return lineRefused;
     return lineListed;
 }
 
@@ -239,7 +243,7 @@ ConfirmText confirmText()
     text.after = displayPiece(part2);
     text.question = question();
     text.preview = replacing != 0;
-    text.replacement = displayPiece(repstr);
+    text.replacement = displayPiece(replacementText());
     return text;
 }
 

@@ -87,5 +87,5 @@ LineResult promptwin();
 // The listing half of the confirmation step; stops as soon as the list refuses a line.
 LineResult prompttext();
 
-// The dialog's view of the current proposal (changed, part1, target, part2, repstr).
+// The dialog's view of the current proposal (changed, part1, target, part2, the replacement).
 ConfirmText confirmText();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/file_scan.h"
+#include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
@@ -58,6 +59,7 @@ void resetEngineState()
     resetScanState();
     resetRecordEditState();
     abandonJournal();
+    resetOccurrenceState();
     resetResultLog();
     resetSettings();
     resetPageState();
@@ -225,7 +227,14 @@ void searchBegin()
     for (;;) {
         errcode = 0;
         prepareStrings();
-        if (searchstr[0]) break;
+        if (searchstr[0]) {
+            PatternError error;
+            if (readyOccurrenceSearch(&error) == 0) break;
+            char message[lineRoom];
+            std::snprintf(message, sizeof message, "Invalid search pattern at %d: %s", error.offset,
+                          error.message.c_str());
+            uiPort().errorMessage(message);
+        }
         if (uiPort().clickedSetup() != 0) return;
     }
 

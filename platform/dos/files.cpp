@@ -57,6 +57,16 @@ int newEntry(const char* path, Resolved& r)
     return 0;
 }
 
+// Renames the host entry from to to (replacing it when replaces) as the
+// program's own change of both directories: 0, or -1 with errno.
+int renameOwn(const std::string& from, const std::string& to, bool replaces)
+{
+    std::vector<EntryChange> changes{EntryChange::removing(from)};
+    if (replaces) changes.push_back(EntryChange::removing(to));
+    changes.push_back(EntryChange::adding(to));
+    return changeEntries(changes, [&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
 }  // namespace
 
 namespace {
@@ -110,7 +120,7 @@ int remove(const char* path)
 {
     std::string host;
     if (removable(path, host) != 0) return -1;
-    if (::unlink(host.c_str()) != 0) return fail(hostErrorOf(errno));
+    if (unlinkOwn(host) != 0) return fail(hostErrorOf(errno));
     return 0;
 }
 
@@ -120,7 +130,7 @@ int rename(const char* from, const char* to)
     EntryInfo info;
     if (existing(from, source, info) != 0 || newEntry(to, target) != 0) return -1;
     if (source.drive != target.drive || renameFails()) return fail(Error::accessDenied);
-    if (::rename(source.host().c_str(), target.host().c_str()) != 0) return fail(hostErrorOf(errno));
+    if (renameOwn(source.host(), target.host(), false) != 0) return fail(hostErrorOf(errno));
     return 0;
 }
 
@@ -138,7 +148,7 @@ int replaceFile(const char* from, const char* to)
         return fail(Error::accessDenied);
     }
     if (source.drive != target.drive || renameFails()) return fail(Error::accessDenied);
-    if (::rename(source.host().c_str(), target.host().c_str()) != 0) return fail(hostErrorOf(errno));
+    if (renameOwn(source.host(), target.host(), target.lastExists) != 0) return fail(hostErrorOf(errno));
     return 0;
 }
 
@@ -146,7 +156,8 @@ int mkdir(const char* path)
 {
     Resolved r;
     if (newEntry(path, r) != 0) return -1;
-    if (::mkdir(r.host().c_str(), 0777) != 0)
+    const std::string host = r.host();
+    if (changeEntries({EntryChange::adding(host)}, [&] { return ::mkdir(host.c_str(), 0777); }) != 0)
         return fail(errno == ENOENT || errno == ENOTDIR ? Error::pathNotFound : Error::accessDenied);
     return 0;
 }
@@ -158,7 +169,8 @@ int rmdir(const char* path)
     if (existing(path, r, info) != 0) return fail(Error::pathNotFound);
     if (!info.isDir() || r.parts.empty() || r.parts == currentParts(r.drive))
         return fail(Error::accessDenied);
-    if (::rmdir(r.host().c_str()) != 0)
+    const std::string host = r.host();
+    if (changeEntries({EntryChange::removing(host)}, [&] { return ::rmdir(host.c_str()); }) != 0)
         return fail(errno == ENOENT ? Error::pathNotFound : Error::accessDenied);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Reading host directories into DOS names, with a small cache keyed by the
 // directory's identity and change time, so a long walk does not reread a
-// directory for every file it opens.
+// directory for every file it opens; and the program's own changes to a
+// directory's entries, which update its names instead of discarding them.
 #include "host_dir.h"
 
 #include "dos/find.h"
 #include "dos/names.h"
+#include "name_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -27,13 +31,35 @@ struct CacheEntry {
     timespec ctime{};
     timespec read{};       // when the names were read (taken before the reading began)
     long long margin = 0;  // nanoseconds a change may lie before read and still share its tick
-    std::shared_ptr<const DirNames> names;
+    // The names were brought up to date by this program's own changes since they
+    // were read; mtime and ctime are the times the last of those left, and a
+    // change by someone else may be missing from them since exactSince.
+    bool ownChanges = false;
+    timespec exactSince{};
+    std::shared_ptr<DirNames> names;
+    // Own changes not yet made in names: made by the next look that uses them,
+    // on the thread that looks, so names being used are never changed under it.
+    struct Change {
+        std::string name;
+        bool added;
+        unsigned char type;
+    };
+    std::vector<Change> pending;
 };
 
 std::unordered_map<std::string, CacheEntry>& cache()
 {
     static std::unordered_map<std::string, CacheEntry> entries;
     return entries;
+}
+
+// The cache is shared with the thread that removes work files once their copy
+// is on the disk. An own change holds it from the look before the change to
+// the look after, so two of them never take each other for someone else's.
+std::mutex& cacheMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 constexpr std::size_t cacheLimit = 256;
@@ -51,6 +77,67 @@ long long nanoseconds(const timespec& t)
 bool readLater(const timespec& read, const timespec& change, long long margin)
 {
     return nanoseconds(read) - nanoseconds(change) > margin;
+}
+
+constexpr long long fineTick = 20000000LL;
+
+// How long names kept up to date by the program's own changes are trusted
+// without reading the directory again. A change someone else makes in the same
+// clock tick as one of ours leaves the directory's times as ours left them;
+// reading again this often bounds how long such a change can go unseen, at a
+// cost that stays small beside the changes themselves.
+constexpr long long ownTrust = 100000000LL;
+
+timespec now()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+bool sameState(const CacheEntry& e, const struct stat& st)
+{
+    return e.dev == st.st_dev && e.ino == st.st_ino && sameTime(e.mtime, st.st_mtim) &&
+           sameTime(e.ctime, st.st_ctim);
+}
+
+bool recent(const timespec& since, const timespec& at)
+{
+    return nanoseconds(at) - nanoseconds(since) < ownTrust;
+}
+
+// Names read a tick or more after the directory's last change tell it in full
+// while its times stay as they are: a change made later moves them. Names read
+// while the change time could still be the current one may miss a second
+// change in that tick, which would leave the times as they are.
+bool readAfterLastChange(const CacheEntry& e, const struct stat& st)
+{
+    return readLater(e.read, st.st_mtim, e.margin) && readLater(e.read, st.st_ctim, e.margin);
+}
+
+// Whether the cached names still tell the directory the look st found at time
+// at: names read a tick after its last change, or names our own changes kept
+// up to date, the times still those our last change left, for a short while.
+bool current(const CacheEntry& e, const struct stat& st, const timespec& at)
+{
+    if (!sameState(e, st)) return false;
+    return e.ownChanges ? recent(e.exactSince, at) : readAfterLastChange(e, st);
+}
+
+// Whether an own change may be made in the cached names instead of having
+// them read again, the look st found at time at; exactSince gets the time
+// from when a change by someone else may be missing from them.
+bool takesOwnChange(const CacheEntry& e, const struct stat& st, const timespec& at, timespec& exactSince)
+{
+    if (!sameState(e, st) || e.margin != fineTick) return false;
+    if (e.ownChanges) {
+        exactSince = e.exactSince;
+        return recent(exactSince, at);
+    }
+    // Names current in full are exact up to this look. Names read in the
+    // tick of a change may lack another change of that tick.
+    exactSince = readAfterLastChange(e, st) ? at : e.read;
+    return recent(exactSince, at);
 }
 
 // How far before the clock a change's time may lie. A local file system that
@@ -72,7 +159,7 @@ long long tickOf(int dirFd, const struct stat& st)
     case 0x01021994:  // tmpfs
     case 0x2FC12FC1:  // ZFS
     case 0xF2F52010:  // F2FS
-        return 20000000LL;
+        return fineTick;
     default: return slow;
     }
 }
@@ -81,8 +168,8 @@ long long tickOf(int dirFd, const struct stat& st)
 // read then may miss a second one (see tickOf), st being the look just taken.
 // They are read from the directory st shows, or not at all. With keepFd the
 // directory, open, is handed over instead of closed.
-std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const struct stat& st,
-                                          long long& margin, int* keepFd)
+std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
+                                    int* keepFd)
 {
     const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -116,11 +203,9 @@ std::shared_ptr<const DirNames> readNames(const std::string& hostDir, const stru
         names->host.push_back(std::move(name));
         names->type.push_back(type);
     }
-    names->dos = dosNamesFor(names->host);
-    names->dosOrder.resize(names->dos.size());
-    std::iota(names->dosOrder.begin(), names->dosOrder.end(), 0u);
-    std::sort(names->dosOrder.begin(), names->dosOrder.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return names->dos[a] < names->dos[b]; });
+    names->hostOrder.resize(names->host.size());
+    std::iota(names->hostOrder.begin(), names->hostOrder.end(), 0u);
+    nameAll(*names);
     return names;
 }
 
@@ -135,29 +220,154 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
 {
+    // The look is taken with the cache held: an own change made meanwhile on
+    // another thread would otherwise look like someone else's.
+    std::lock_guard<std::mutex> lock(cacheMutex());
     struct stat st {};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     dev = st.st_dev;
     ino = st.st_ino;
     auto& entries = cache();
     auto it = entries.find(hostDir);
-    // Names read while the directory's change time could still be its current
-    // one (the same clock tick) may miss a second change in that tick, which
-    // would leave the time as it is: only names read a tick or more after the
-    // last change are reused.
-    if (it != entries.end() && readLater(it->second.read, st.st_mtim, it->second.margin) &&
-        readLater(it->second.read, st.st_ctim, it->second.margin) && it->second.dev == st.st_dev &&
-        it->second.ino == st.st_ino && sameTime(it->second.mtime, st.st_mtim) &&
-        sameTime(it->second.ctime, st.st_ctim))
-        return it->second.names;
-    timespec read{};
-    ::clock_gettime(CLOCK_REALTIME, &read);
+    const timespec read = now();
+    if (it != entries.end() && current(it->second, st, read)) {
+        CacheEntry& e = it->second;
+        if (!e.pending.empty()) {
+            // Names handed out earlier stay as they were handed out.
+            if (e.names.use_count() > 1) e.names = std::make_shared<DirNames>(*e.names);
+            for (const CacheEntry::Change& c : e.pending) {
+                if (c.added)
+                    addName(*e.names, c.name, c.type);
+                else
+                    removeName(*e.names, c.name);
+            }
+            e.pending.clear();
+        }
+        return e.names;
+    }
     long long margin = 0;
     auto names = readNames(hostDir, st, margin, keepFd);
     if (!names) return nullptr;
+    // Names read again while our own changes go on, nothing else seen to change
+    // the directory since the last of them, are trusted as those changes are.
+    const bool ownGoingOn = it != entries.end() && it->second.ownChanges && sameState(it->second, st);
     if (entries.size() >= cacheLimit) entries.clear();
-    entries[hostDir] = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, names};
+    entries[hostDir] =
+        CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, ownGoingOn, read, names, {}};
     return names;
+}
+
+namespace {
+
+// hostPath's directory and its name there.
+std::pair<std::string, std::string> splitHostPath(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return {".", hostPath};
+    return {slash == 0 ? std::string("/") : hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+// One directory an own change touches, and its cached names when they were
+// current just before the change.
+struct Touched {
+    std::string dir;
+    CacheEntry* entry = nullptr;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec exactSince{};
+};
+
+unsigned char listedType(mode_t mode)
+{
+    if (S_ISREG(mode)) return DT_REG;
+    if (S_ISDIR(mode)) return DT_DIR;
+    if (S_ISLNK(mode)) return DT_LNK;
+    return DT_UNKNOWN;
+}
+
+// The change noted in t's names, the directory looked at after it; false when
+// the names cannot be trusted to tell the directory as it is now.
+bool note(Touched& t, const std::vector<EntryChange>& changes)
+{
+    if (!t.entry) return false;
+    struct stat st {};
+    if (::stat(t.dir.c_str(), &st) != 0 || st.st_dev != t.dev || st.st_ino != t.ino) return false;
+    std::vector<CacheEntry::Change> made;
+    for (const EntryChange& c : changes) {
+        if (c.dir != t.dir) continue;
+        unsigned char type = DT_UNKNOWN;
+        if (c.added) {
+            // The kind a listing would give: what is there now, by its own look.
+            struct stat entry {};
+            if (::lstat(joinHost(t.dir, c.name).c_str(), &entry) != 0) return false;
+            type = listedType(entry.st_mode);
+        }
+        made.push_back(CacheEntry::Change{c.name, c.added, type});
+    }
+    t.entry->pending.insert(t.entry->pending.end(), made.begin(), made.end());
+    t.entry->mtime = st.st_mtim;
+    t.entry->ctime = st.st_ctim;
+    t.entry->ownChanges = true;
+    t.entry->exactSince = t.exactSince;
+    return true;
+}
+
+}  // namespace
+
+EntryChange EntryChange::adding(const std::string& hostPath)
+{
+    auto [dir, name] = splitHostPath(hostPath);
+    return EntryChange{std::move(dir), std::move(name), true};
+}
+
+EntryChange EntryChange::removing(const std::string& hostPath)
+{
+    auto [dir, name] = splitHostPath(hostPath);
+    return EntryChange{std::move(dir), std::move(name), false};
+}
+
+int changeEntries(const std::vector<EntryChange>& changes, const std::function<int()>& hostCall)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto& entries = cache();
+    std::vector<Touched> touched;
+    const timespec at = now();
+    for (const EntryChange& c : changes) {
+        if (std::any_of(touched.begin(), touched.end(), [&](const Touched& t) { return t.dir == c.dir; }))
+            continue;
+        Touched t{c.dir};
+        struct stat st {};
+        auto it = entries.find(c.dir);
+        if (it != entries.end() && ::stat(c.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            takesOwnChange(it->second, st, at, t.exactSince)) {
+            t.entry = &it->second;
+            t.dev = st.st_dev;
+            t.ino = st.st_ino;
+        }
+        touched.push_back(std::move(t));
+    }
+    const int result = hostCall();
+    const int err = errno;
+    for (Touched& t : touched) {
+        if (result != 0 || !note(t, changes)) {
+            entries.erase(t.dir);
+            continue;
+        }
+        // The same directory reached by another path has not seen the change.
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->first != t.dir && it->second.dev == t.dev && it->second.ino == t.ino)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+    }
+    errno = err;
+    return result;
+}
+
+int unlinkOwn(const std::string& hostPath)
+{
+    return changeEntries({EntryChange::removing(hostPath)}, [&] { return ::unlink(hostPath.c_str()); });
 }
 
 std::size_t DirNames::indexOfDos(std::string_view dosName) const
@@ -169,8 +379,9 @@ std::size_t DirNames::indexOfDos(std::string_view dosName) const
 
 std::size_t DirNames::indexOfHost(std::string_view hostName) const
 {
-    auto it = std::lower_bound(host.begin(), host.end(), hostName);  // host names are in byte order
-    return it != host.end() && *it == hostName ? static_cast<std::size_t>(it - host.begin()) : none;
+    auto it = std::lower_bound(hostOrder.begin(), hostOrder.end(), hostName,
+                               [&](std::uint32_t i, std::string_view n) { return host[i] < n; });
+    return it != hostOrder.end() && host[*it] == hostName ? *it : none;
 }
 
 std::string hostNameOf(const std::string& hostDir, const std::string& component)

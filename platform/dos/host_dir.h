@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,14 +14,16 @@
 namespace dos::detail {
 
 struct DirNames {
-    std::vector<std::string> host;  // host names (no "." or ".."), in byte order
+    // The entries in no particular order (an entry the program made comes last).
+    std::vector<std::string> host;  // host names (no "." or "..")
     std::vector<std::string> dos;   // the DOS name of each
     // The kind of each entry as the directory listing gave it (DT_REG, DT_DIR,
     // DT_LNK, ... or DT_UNKNOWN when the file system does not say). An entry's
     // kind cannot change while the directory is unchanged: it names the same
     // inode. A link's target can, so only DT_REG and DT_DIR may be trusted.
     std::vector<unsigned char> type;
-    std::vector<std::uint32_t> dosOrder;  // the indexes in order of DOS name
+    std::vector<std::uint32_t> dosOrder;   // the indexes in order of DOS name
+    std::vector<std::uint32_t> hostOrder;  // and in byte order of host name
 
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     // The index of the entry with this DOS name (upper case) or host name; none.
@@ -37,6 +40,27 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
 // with it held open in *keepFd (left alone when the names were known).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino,
                                          int* keepFd = nullptr);
+
+// An entry this program adds to a host directory or removes from it.
+struct EntryChange {
+    std::string dir;   // the host directory
+    std::string name;  // the entry's host name in it
+    bool added = false;
+    static EntryChange adding(const std::string& hostPath);
+    static EntryChange removing(const std::string& hostPath);
+};
+
+// Makes the program's own change to directories: hostCall, a host call that
+// makes exactly the changes given and returns 0 (or -1 with errno, kept). The
+// names of each directory, when they were current just before, are brought up
+// to date for those entries instead of being read again; they are read again
+// when anything else may have changed the directory meanwhile (its identity
+// changed, a file system with coarse times, an entry added is not there), and
+// at the latest a short while after they were last read.
+int changeEntries(const std::vector<EntryChange>& changes, const std::function<int()>& hostCall);
+
+// Removes the host file hostPath as such a change: 0, or -1 with errno.
+int unlinkOwn(const std::string& hostPath);
 
 // The host name in hostDir whose DOS name is component (any case), or "".
 std::string hostNameOf(const std::string& hostDir, const std::string& component);

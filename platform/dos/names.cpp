@@ -2,6 +2,8 @@
 // and how wildcard patterns match them.
 #include "dos/names.h"
 
+#include "alias_rules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -52,16 +54,33 @@ std::string validChars(std::string_view part, std::size_t limit)
     return out;
 }
 
-// Base and extension an alias is made from: leading dots do not count, the last
-// dot starts the extension.
-void aliasParts(const std::string& hostName, std::string& base, std::string& ext)
+}  // namespace
+
+namespace detail {
+
+// Leading dots do not count, the last dot starts the extension.
+AliasStem aliasStemOf(std::string_view hostName)
 {
     std::string_view name = hostName;
     while (!name.empty() && name.front() == '.') name.remove_prefix(1);
-    std::size_t dot = name.rfind('.');
-    base = validChars(name.substr(0, dot), 8);
-    ext = dot == std::string_view::npos ? std::string{} : validChars(name.substr(dot + 1), 3);
+    const std::size_t dot = name.rfind('.');
+    AliasStem stem;
+    stem.base = validChars(name.substr(0, dot), 8);
+    if (dot != std::string_view::npos) stem.ext = validChars(name.substr(dot + 1), 3);
+    return stem;
 }
+
+std::string aliasCandidate(const AliasStem& stem, unsigned n)
+{
+    const std::string tail = "~" + std::to_string(n);
+    std::string candidate = stem.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
+    if (!stem.ext.empty()) candidate += "." + stem.ext;
+    return candidate;
+}
+
+}  // namespace detail
+
+namespace {
 
 // The alias of hostName: the lowest number its stem has free. nextNumber keeps, per
 // stem, the number to try first: every lower one was found taken, and names once
@@ -70,20 +89,13 @@ void aliasParts(const std::string& hostName, std::string& base, std::string& ext
 std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken,
                       std::map<std::string, unsigned>& nextNumber)
 {
-    std::string base, ext;
-    aliasParts(hostName, base, ext);
-    unsigned& n = nextNumber[base + "." + ext];  // '.' is no name character: the key is unique
+    const detail::AliasStem stem = detail::aliasStemOf(hostName);
+    unsigned& n = nextNumber[stem.base + "." + stem.ext];  // '.' is no name character: the key is unique
     for (n = std::max(n, 1u);; ++n) {
-        std::string tail = "~" + std::to_string(n);
-        std::string candidate = base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-        if (!ext.empty()) candidate += "." + ext;
+        std::string candidate = detail::aliasCandidate(stem, n);
         if (!taken.count(candidate)) return candidate;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The DOS names when every host name is a valid DOS name of its own and no two
 // differ only in case, as in most directories: then there is nothing to work

@@ -368,7 +368,18 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     }
     // An exclusive create makes a private file: it holds a copy of some other file's text.
     const mode_t newMode = (flags & O_EXCL) ? 0600 : 0666;
-    int fd = ::openat(atFd, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
+    const int hostFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    if (!exists && (flags & O_CREAT)) {
+        // A new entry (only fopen makes one, by its full host path) is the
+        // program's own change to its directory.
+        changeEntries({EntryChange::adding(host)}, [&] {
+            fd = ::openat(atFd, host.c_str(), hostFlags, newMode);
+            return fd < 0 ? -1 : 0;
+        });
+    } else {
+        fd = ::openat(atFd, host.c_str(), hostFlags, newMode);
+    }
     if (fd < 0) {
         const int err = errno;
         // The failure is told as the look before the open would have told it.

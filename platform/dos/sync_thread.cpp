@@ -1,5 +1,7 @@
 #include "sync_thread.h"
 
+#include "host_dir.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +17,8 @@ int syncToDisk(int fd, bool fails)
 int syncThenRemove(int fd, bool fails, const std::string& thenRemove)
 {
     const int err = syncToDisk(fd, fails);
-    if (err == 0 && !thenRemove.empty()) ::unlink(thenRemove.c_str());
+    // The program removes its own work file: the folder's name table follows.
+    if (err == 0 && !thenRemove.empty()) unlinkOwn(thenRemove);
     return err;
 }
 

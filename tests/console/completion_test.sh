@@ -28,6 +28,8 @@ expect() {  # expect "what" "expected replies" words...
 
 expect "a long option" "--ignore-case" korvex --ign
 expect "the --no- forms" "--no-delete" korvex --no-del
+expect "the pattern option and its --no- form" "--regex" korvex --reg
+expect "--no-regex" "--no-regex" korvex --no-reg
 expect "colour choices" "auto always" korvex --color=a
 expect "a short option" "-0" korvex -0
 expect "the replacement is free text" "" korvex --replace=

@@ -100,12 +100,32 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
          "korvex: cannot read the settings file " + tree.host("none.ini") + "\n"},
         {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -n (--names-only)\n"},
         {{"--no-such", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '--no-such'\n"},
+        // Refused before any file is read: no listing, no closing lines.
+        {{"-E", tree.host("*.*"), "a(b"},
+         2,
+         "korvex: Invalid search pattern at 3: missing closing parenthesis\n"},
     };
     for (const auto& c : cases) {
         const KorvexRun r = tree.run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back();
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
     }
+}
+
+TEST_F(KorvexTest, RegexSearchesAndReplacesByPattern)
+{
+    // -E and --regex: the pattern's matches, the replacement's groups.
+    KorvexRun r = tree.run({"-E", tree.host("a.txt"), "^a.c$"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "**** File " + tree.host("a.txt") + " ****\nabc\n-- a.txt contains 1 matching record.\n");
+    r = tree.run({"--regex", "-y", "--replace=<$1>", tree.host("a.txt"), "x(a.c)x"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tree.read("a.txt"), "abc\n<abc>\nnone\n");
+    // --no-regex after -E: the text as it stands, which no line holds.
+    r = tree.run({"-E", "--no-regex", tree.host("a.txt"), "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(KorvexTest, HelpAndVersionGoToStandardOutput)

@@ -191,6 +191,59 @@ TEST(PatternSearch, APatternThatDoesNotCompileSaysWhereAndWhy)
     }
 }
 
+TEST(PatternSearch, APatternThatStaysInItsLineFindsInABlockWhatItFindsInItsRecords)
+{
+    struct Case {
+        const char* pattern;
+        bool staysInLine;
+    } cases[] = {
+        {"[A-Z][a-z]+_[0-9]+", true},
+        {"^ab|cd$", true},
+        {"(?<w>\\w+)\\.(?:x|y)", true},
+        {"\\bend\\b", true},
+        {"[]a-]", true},
+        {"a\\$", true},
+        {"a\\s", false},
+        {"[^a]", false},
+        {"a(?=b)", false},
+        {"(?<=a)b", false},
+        {"\\Aa", false},
+        {"(a)\\1", false},
+        {"(*CR)a$", false},
+        {"(?s)a.", false},
+        {"[[:space:]]", false},
+        {"a\\x0a", false},
+        {"a\\n", false},
+        {"a\tb", false},
+        {"[a", false},
+    };
+    // Records whose ends a pattern that strays would see differently in a block.
+    const std::string records[] = {"ab\n", "xcd\r\n", "end of it\r\n", "Foo_12\n", "a$ b\n", "-\n", "zz\n"};
+    for (const Case& c : cases) {
+        EXPECT_EQ(patternStaysInLine(c.pattern), c.staysInLine) << c.pattern;
+        if (!c.staysInLine) continue;
+        SearchPattern inRecord = compiled(c.pattern);
+        SearchPattern inLines;
+        ASSERT_EQ(inLines.compile(c.pattern, false, nullptr, PatternText::lines), 0) << c.pattern;
+        // Each record alone, and each inside a block of the others.
+        for (const std::string& record : records) {
+            std::string read = record;  // as reading gives it: no CR before the line feed
+            if (read.size() > 1 && read[read.size() - 2] == '\r') read.erase(read.size() - 2, 1);
+            const bool found =
+                inRecord.find(read.data(), static_cast<int>(read.size()), 0) == PatternFind::found;
+            const std::string block = "zz\r\n" + record + "zz\n";
+            const bool foundInBlock =
+                inLines.find(block.data(), static_cast<int>(block.size()), 0) == PatternFind::found;
+            const bool foundAlone =
+                inLines.find(record.data(), static_cast<int>(record.size()), 0) == PatternFind::found;
+            EXPECT_EQ(foundAlone, found) << c.pattern << " in " << record;
+            if (found) {
+                EXPECT_TRUE(foundInBlock) << c.pattern << " in a block with " << record;
+            }
+        }
+    }
+}
+
 TEST(PatternSearch, APathologicalPatternGivesUpAndTheNextRecordIsJudged)
 {
     SearchPattern p = compiled("(a+)+$");

@@ -93,7 +93,7 @@ private slots:
         std::strcpy(kvwpath, "C:\\*.TXT");
         std::strcpy(kvwsearch, "cat");
         std::strcpy(kvwrep, "dog");
-        ignorecase = deleting = y = testmode = recurse = names = 0;
+        ignorecase = deleting = y = testmode = recurse = names = regex = 0;
     }
 
     void cleanup()
@@ -283,6 +283,59 @@ private slots:
                  "**** File " + tree->filePath("Long folder name/notes.txt").toUtf8() + " ****");
         QCOMPARE(QByteArray(kvwpath), typed);    // the field shows what was typed next time
         QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
+    }
+
+    void aPatternRunAsksAboutEachMatchAndShowsItsReplacement()
+    {
+        regex = 1;
+        std::strcpy(kvwsearch, "([a-z])at\\b");
+        std::strcpy(kvwrep, "<$1og>");
+        QList<QByteArray> shown;
+        QList<zColor> colours;
+        whenDialogRuns([&](zFormDialog* d) {
+            auto* r = static_cast<DReplace*>(d);
+            r->pRepPane->grab();
+            for (int i = 0; i < 3; ++i) shown << r->pRepPane->rowText(i);
+            colours << r->pRepPane->cellColor(0, 3) << r->pRepPane->cellColor(0, 4)
+                    << r->pRepPane->cellColor(0, 6);
+            button(d, 119)->click();  // Cancel: nothing is written
+        });
+        button(mWin, 100)->click();
+        QCOMPARE(shown, (QList<QByteArray>{"one cat", " Replace the above record with the following?",
+                                           "one <cog>"}));
+        // The match alone is highlighted, the blank before it is not.
+        QCOMPARE(colours[0], colors[dataLineColor]);
+        QCOMPARE(colours[1], colors[matchPhraseColor]);
+        QCOMPARE(colours[2], colors[matchPhraseColor]);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+        const QList<QByteArray> rows = paneRows();
+        QCOMPARE(rows.value(1), QByteArray("one cat"));
+        QCOMPARE(rows.value(3), QByteArray("one <cog>"));
+    }
+
+    void aPatternThatDoesNotCompileIsAnErrorAndOpensTheParameters()
+    {
+        regex = 1;
+        std::strcpy(kvwsearch, "ca(t");
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        int dialogs = 0;
+        whenDialogRuns([&](zFormDialog* d) {
+            ++dialogs;
+            button(d, 2)->click();  // cancelled: no run
+        });
+        button(mWin, 100)->click();
+        QCOMPARE(caption, QStringLiteral("ERROR"));
+        QCOMPARE(text, QStringLiteral("Invalid search pattern at 4: missing closing parenthesis"));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+        QCOMPARE(readFile(tree->filePath("B.TXT")), kB);
     }
 
     void anEmptySearchStringOpensTheParameters()

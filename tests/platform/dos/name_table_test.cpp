@@ -1,0 +1,245 @@
+// The DOS names of a directory kept up to date one entry at a time must be the
+// names a fresh reading of the directory gives, and the program's own changes
+// must not hide anybody else's.
+#include "dos/files.h"
+#include "dos/find.h"
+#include "dos/names.h"
+#include "dos/stream.h"
+#include "host_dir.h"
+#include "name_table.h"
+
+#include "temp_drive.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using dos::detail::DirNames;
+using dos_testing::TempDrive;
+
+// Host name -> DOS name, as the table tells them; and every index the two orders
+// hold, checked against the names.
+std::map<std::string, std::string> namesOf(const DirNames& t)
+{
+    std::map<std::string, std::string> out;
+    EXPECT_EQ(t.dos.size(), t.host.size());
+    EXPECT_EQ(t.type.size(), t.host.size());
+    EXPECT_EQ(t.dosOrder.size(), t.host.size());
+    EXPECT_EQ(t.hostOrder.size(), t.host.size());
+    for (std::size_t k = 1; k < t.dosOrder.size(); ++k)
+        EXPECT_LT(t.dos[t.dosOrder[k - 1]], t.dos[t.dosOrder[k]]);
+    for (std::size_t k = 1; k < t.hostOrder.size(); ++k)
+        EXPECT_LT(t.host[t.hostOrder[k - 1]], t.host[t.hostOrder[k]]);
+    for (std::size_t i = 0; i < t.host.size(); ++i) {
+        EXPECT_EQ(t.indexOfHost(t.host[i]), i);
+        EXPECT_EQ(t.indexOfDos(t.dos[i]), i);
+        out[t.host[i]] = t.dos[i];
+    }
+    return out;
+}
+
+// What a fresh reading of a directory holding these host names gives.
+std::map<std::string, std::string> freshNames(const std::set<std::string>& hosts)
+{
+    const std::vector<std::string> list(hosts.begin(), hosts.end());
+    const std::vector<std::string> dos = dos::dosNamesFor(list);
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out[list[i]] = dos[i];
+    return out;
+}
+
+DirNames tableOf(const std::set<std::string>& hosts)
+{
+    DirNames t;
+    t.host.assign(hosts.begin(), hosts.end());
+    t.type.assign(hosts.size(), 0);
+    t.hostOrder.resize(hosts.size());
+    std::iota(t.hostOrder.begin(), t.hostOrder.end(), 0u);
+    dos::detail::nameAll(t);
+    return t;
+}
+
+// Names made to collide: case variants, own names shaped like aliases, stems
+// cut alike past nine and ten, a '~' in the name, leading dots, no extension.
+std::vector<std::string> collidingNames()
+{
+    std::vector<std::string> pool{
+        "readme.txt",  "README.TXT",  "ReadMe.txt",     "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGN~10.TXT",
+        "KORVEXW.000", "korvexw.000", ".profile",       "PROFIL~1",     "a~1 b.txt",    "A~1~1.TXT",
+        "x",           "X",           "archive.tar.gz", "ARCHIV~1.GZ",  "my file.c",    "MYFILE~1.C",
+        "+++",         "~1"};
+    for (int i = 0; i < 14; ++i)
+        pool.push_back("longname" + std::string(1, static_cast<char>('a' + i)) + ".txt");
+    for (int i = 0; i < 12; ++i) pool.push_back("longn" + std::to_string(i) + "thing.txt");
+    return pool;
+}
+
+TEST(NameTable, OneEntryAtATimeGivesWhatAFreshReadingGives)
+{
+    const std::vector<std::string> pool = collidingNames();
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        std::set<std::string> hosts;
+        for (const std::string& n : pool)
+            if (rng() % 3 == 0) hosts.insert(n);
+        DirNames t = tableOf(hosts);
+        for (int step = 0; step < 200; ++step) {
+            const std::string& name = pool[rng() % pool.size()];
+            if (hosts.count(name)) {
+                dos::detail::removeName(t, name);
+                hosts.erase(name);
+            } else {
+                dos::detail::addName(t, name, 0);
+                hosts.insert(name);
+            }
+            ASSERT_EQ(namesOf(t), freshNames(hosts)) << "after " << name;
+        }
+    }
+}
+
+TEST(NameTable, ThousandsOfLookAlikeNamesKeepTheirNumbers)
+{
+    std::set<std::string> hosts;
+    for (int i = 0; i < 3000; ++i) hosts.insert("img_" + std::to_string(20230000 + i) + ".jpeg");
+    DirNames t = tableOf(hosts);
+    // The middle alias goes, and a later one would not take its number (its
+    // stem's lower numbers are taken); then a new name gets the lowest free one.
+    const std::string middle = "img_20231500.jpeg";
+    dos::detail::removeName(t, middle);
+    hosts.erase(middle);
+    EXPECT_EQ(namesOf(t), freshNames(hosts));
+    dos::detail::addName(t, "img_20239999.jpeg", 0);
+    hosts.insert("img_20239999.jpeg");
+    EXPECT_EQ(namesOf(t), freshNames(hosts));
+    dos::detail::addName(t, "img_1.jpeg", 0);  // sorts first: every alias moves up
+    hosts.insert("img_1.jpeg");
+    EXPECT_EQ(namesOf(t), freshNames(hosts));
+}
+
+bool fineTimes(const std::string& dir)
+{
+    struct statfs fs {};
+    if (::statfs(dir.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:
+    case 0x58465342:
+    case 0x9123683E:
+    case 0x01021994:
+    case 0x2FC12FC1:
+    case 0xF2F52010: return true;
+    default: return false;
+    }
+}
+
+// A folder of long names at rest, read once.
+class OwnChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* n : {"verylongname.text", "verylongnote.text", "readme.txt", "other long name.c"})
+            t.write(n, "x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
+    }
+
+    std::shared_ptr<const DirNames> names() { return dos::detail::dirNames(t.root()); }
+
+    // What the DOS layer lists, and what a fresh reading of the folder gives.
+    std::map<std::string, std::string> listed()
+    {
+        auto n = names();
+        return n ? namesOf(*n) : std::map<std::string, std::string>{};
+    }
+    std::map<std::string, std::string> onDisk()
+    {
+        std::set<std::string> hosts;
+        for (const auto& e : std::filesystem::directory_iterator(t.root()))
+            hosts.insert(e.path().filename().string());
+        return freshNames(hosts);
+    }
+
+    TempDrive t;
+};
+
+TEST_F(OwnChangeTest, OwnChangesUpdateTheNamesInPlaceAsAFreshReadingWould)
+{
+    if (!fineTimes(t.root())) GTEST_SKIP() << "names are read again on a file system with coarse times";
+    const DirNames* before = names().get();
+    dos::File* f = dos::fopen("KORVEXW.000", "wxt");
+    ASSERT_NE(f, nullptr);
+    dos::fclose(f);
+    ASSERT_EQ(dos::rename("README.TXT", "VERYLO~3.TEX"), 0);  // an own name shaped like an alias
+    ASSERT_EQ(dos::mkdir("SUB"), 0);
+    f = dos::fopen("verylongname.textfile", "wt");  // not a DOS name: refused, nothing made
+    EXPECT_EQ(f, nullptr);
+    ASSERT_EQ(dos::remove("VERYLO~1.TEX"), 0);  // its number is free again
+    ASSERT_EQ(dos::rmdir("SUB"), 0);
+    ASSERT_EQ(dos::remove("KORVEXW.000"), 0);
+    EXPECT_EQ(names().get(), before) << "the names were read again";
+    EXPECT_EQ(listed(), onDisk());
+    // The rename took an alias number, which the alias gave up to it.
+    EXPECT_EQ(listed().at("verylongnote.text"), "VERYLO~1.TEX");
+}
+
+TEST_F(OwnChangeTest, AWorkFileRemovedOnTheSyncThreadLeavesTheNamesRight)
+{
+    dos::File* work = dos::fopen("WORK.000", "wxb");
+    ASSERT_NE(work, nullptr);
+    dos::fclose(work);
+    dos::File* f = dos::fopen("README.TXT", "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(dos::fsyncbegin(f, "WORK.000"), 0);
+    // Looks go on while the other thread removes the work file.
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(dos::access("README.TXT", 0), 0);
+    EXPECT_EQ(dos::fsyncend(f), 0);
+    dos::fclose(f);
+    EXPECT_FALSE(t.exists("WORK.000"));
+    EXPECT_EQ(listed(), onDisk());
+    EXPECT_NE(dos::access("WORK.000", 0), 0);
+}
+
+TEST_F(OwnChangeTest, ChangesBySomeoneElseAreStillSeen)
+{
+    // Someone else's change after ours, a tick later: seen at the next look.
+    ASSERT_EQ(dos::rename("README.TXT", "NOTES.TXT"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    t.write("another long name.txt", "");
+    EXPECT_EQ(listed(), onDisk());
+    // Someone else's change in the same moment as ours: seen soon after at the latest.
+    ASSERT_EQ(dos::remove("NOTES.TXT"), 0);
+    t.write("a third long name.txt", "");
+    ::unlink(t.host("verylongname.text").c_str());
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        seen = listed() == onDisk();
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen);
+    dos::ffblk blk;
+    EXPECT_EQ(dos::findfirst("A*.TXT", &blk, 0), 0);
+}
+
+TEST_F(OwnChangeTest, AFailedChangeLeavesTheNamesRight)
+{
+    t.write("KORVEXW.000", "someone else's");         // made a moment ago by someone else
+    dos::File* f = dos::fopen("KORVEXW.000", "wxt");  // the names say free: the host refuses
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(listed(), onDisk());
+    EXPECT_EQ(t.read("KORVEXW.000"), "someone else's");
+}
+
+}  // namespace
