@@ -23,6 +23,7 @@ constexpr std::string_view problemStarts[] = {
     " Line ",                                 // a line too long: the rest of its file was not searched
     " The interrupted update of ",            // what the start found of a run that was killed
     " Pattern too complex for a record of ",  // a record the search pattern gave up on
+    " Not restored ",                         // an undo that left a file the user changed since
 };
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST_F(KorvexUndo, RunsAreTakenBackInTurnOrByNumber)
     // The older one first: the file is not what it wrote any more.
     const KorvexRun older = tree.run({"--undo=2"});
     EXPECT_EQ(older.status, 2);
-    EXPECT_NE(older.out.find(" Not restored " + tree.host("a.txt") + ": changed since\n"), std::string::npos)
-        << older.out;
+    EXPECT_NE(older.err.find(" Not restored " + tree.host("a.txt") + ": changed since\n"), std::string::npos)
+        << older.err;
     EXPECT_EQ(tree.read("a.txt"), "abc\none\ntwo\n");
 
     // Nothing of it was restored, so it is not taken back: it comes after the newer one.
@@ -87,7 +87,7 @@ TEST_F(KorvexUndo, AFileChangedSinceIsLeftAloneAndTheStatusSaysSo)
     tree.write("sub/b.txt", "the user's own text\n");
     const KorvexRun undo = tree.run({"--undo"});
     EXPECT_EQ(undo.status, 2);
-    EXPECT_NE(undo.out.find(" Not restored " + tree.host("sub/b.txt") + ": changed since\n"),
+    EXPECT_NE(undo.err.find(" Not restored " + tree.host("sub/b.txt") + ": changed since\n"),
               std::string::npos);
     EXPECT_EQ(tree.read("sub/b.txt"), "the user's own text\n");
     EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
