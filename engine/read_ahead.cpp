@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -16,17 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "dos/paths.h"
 #include "engine/file_scan.h"
 #include "engine/occurrence.h"
-#include "dos/paths.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
 
 AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit)
     : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), lineLimit_(lineLimit)
-{
-}
+{}
 
 char* AheadScan::room(std::size_t size)
 {
@@ -95,7 +94,7 @@ struct Folder {
     std::string hostDir;  // its host path, for the names shown; empty with DOS names
     std::vector<dos::EntryAhead> entries;
     std::unique_ptr<std::atomic<int>[]> states;
-    std::size_t next = 0;  // the next entry a thread takes (under the pool's lock)
+    std::size_t next = 0;                // the next entry a thread takes (under the pool's lock)
     std::atomic<std::size_t> walkAt{0};  // the entry the walk is at
 };
 

@@ -45,7 +45,10 @@ TEST(AheadScan, JudgesTextAsTheRecordByRecordReadingGivesIt)
         {"a match", "alpha needle beta\n", "needle", false, false},
         {"case differs, case kept", "NeEdLe\n", "needle", false, true},
         {"case differs, case ignored", "NeEdLe\n", "NEEDLE", true, false},
-        {"letters only fold", "n\xc5" "edle\n", "NEEDLE", true, true},
+        {"letters only fold",
+         "n\xc5"
+         "edle\n",
+         "NEEDLE", true, true},
         {"a CR inside the word is dropped by reading", "nee\rdle\n", "needle", false, false},
         {"CR LF line ends", "a\r\nneedle\r\n", "needle", false, false},
         {"after a Ctrl-Z nothing is text", "alpha\x1aneedle\n", "needle", false, true},
@@ -115,21 +118,23 @@ TEST_F(ReadAhead, AListingShowsWhatReadingEveryFileInTurnShows)
         std::vector<std::string> heads;
         for (const std::string& line : lines)
             if (line.rfind("-- ", 0) == 0 || line.rfind(" Line ", 0) == 0) heads.push_back(line);
-        EXPECT_EQ(heads, onDrive(std::vector<std::string>{
-                             "-- A02.TXT contains 1 matching record.",
-                             "-- A03.TXT contains 1 matching record.",
-                             " Line 2 of {C}/T/A05.TXT is longer than 584 characters: the rest of the file was "
-                             "not searched",
-                             "-- A07.TXT contains 1 matching record.",
-                             "-- A10.TXT contains 1 matching record.",
-                         }))
+        EXPECT_EQ(heads,
+                  onDrive(std::vector<std::string>{
+                      "-- A02.TXT contains 1 matching record.",
+                      "-- A03.TXT contains 1 matching record.",
+                      " Line 2 of {C}/T/A05.TXT is longer than 584 characters: the rest of the file was "
+                      "not searched",
+                      "-- A07.TXT contains 1 matching record.",
+                      "-- A10.TXT contains 1 matching record.",
+                  }))
             << "round " << round;
         ASSERT_EQ(ui.statusTexts.size(), 40u);
         for (int i = 1; i <= 40; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "A%02d.TXT", i);
-            EXPECT_EQ(ui.statusTexts[static_cast<std::size_t>(i - 1)].rfind(onDrive("Searching {C}/T/") + name, 0),
-                      0u)
+            EXPECT_EQ(
+                ui.statusTexts[static_cast<std::size_t>(i - 1)].rfind(onDrive("Searching {C}/T/") + name, 0),
+                0u)
                 << ui.statusTexts[static_cast<std::size_t>(i - 1)];
         }
         EXPECT_EQ(lines.back(), "40 file(s) examined.");
