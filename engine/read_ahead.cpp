@@ -229,13 +229,15 @@ public:
     }
 
 private:
-    // Watches for news without the lock for a short while; true when there
-    // was some (the lock is held again either way).
-    bool watched(std::unique_lock<std::mutex>& hold)
+    // Watches for news without the lock for a while, as long as watching paid
+    // off lately (a walk that waits for the disk brings no news for long);
+    // true when there was some (the lock is held again either way).
+    bool watched(std::unique_lock<std::mutex>& hold, std::chrono::microseconds& watchFor)
     {
+        if (watchFor.count() == 0) return false;
         const unsigned seen = news_.load();
         hold.unlock();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        const auto until = std::chrono::steady_clock::now() + watchFor;
         bool news = false;
         while (!news && std::chrono::steady_clock::now() < until) {
             for (int i = 0; i < 64 && !news; ++i) {
@@ -244,12 +246,18 @@ private:
             }
         }
         hold.lock();
-        return news || news_.load() != seen;
+        news = news || news_.load() != seen;
+        watchFor = news ? firstWatch : watchFor / 4;
+        return news;
     }
+
+    // After a sleep, watching is tried again.
+    static constexpr std::chrono::microseconds firstWatch{300};
 
     void work()
     {
         AheadScan scan(wanted_, ignoreCase_, maxRecordText);
+        std::chrono::microseconds watchFor = firstWatch;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
             // A thread the window holds back says so before it looks at the
@@ -266,10 +274,11 @@ private:
                         continue;
                     }
                 }
-                if (!watched(hold)) {
+                if (!watched(hold, watchFor)) {
                     ++sleeping_;
                     moved_.wait(hold);
                     --sleeping_;
+                    if (watchFor.count() == 0) watchFor = std::chrono::microseconds(4);
                 }
             }
             if (counted) held_.fetch_sub(1);
@@ -310,10 +319,12 @@ AheadScan& walkScan()
 }
 std::shared_ptr<Folder> current;  // the walk's folder read ahead (the walk's thread only)
 
-// Whether this run's search can be judged from the text alone, as AheadScan does.
+// Whether this run's search can be judged from the text alone, as AheadScan
+// does. A rewriting run waits for the disk far longer than it reads: it reads
+// each file in its turn, as it always did.
 bool searchJudgedAhead()
 {
-    return !searchingByPattern() && searchstr[0] && !std::strpbrk(searchstr, "\r\n");
+    return !changefile && !searchingByPattern() && searchstr[0] && !std::strpbrk(searchstr, "\r\n");
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ private:
 // Starts reading ahead the files of the current folder, whose search is
 // cursor, from the entry it handed out last; the reading ends with the guard.
 // Nothing is read ahead when the run's search cannot be judged this way (a
-// pattern, a search string with a CR or line feed) or the machine has one core.
+// pattern, a search string with a CR or line feed), in a rewriting run, or when
+// the machine has one core.
 class ReadAheadFolder {
 public:
     explicit ReadAheadFolder(const dos::ffblk& cursor);
