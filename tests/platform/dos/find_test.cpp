@@ -147,9 +147,15 @@ TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
     for (const dos::EntryAhead& e : ahead) {
         struct stat st {};
         ASSERT_EQ(::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << e.hostName;
-        if (e.hostName == "verylongname.text") EXPECT_EQ(e.dosName, "VERYLO~1.TEX");
-        if (e.type == DT_REG) EXPECT_TRUE(S_ISREG(st.st_mode)) << e.hostName;
-        if (e.type == DT_LNK) EXPECT_TRUE(S_ISLNK(st.st_mode)) << e.hostName;
+        if (e.hostName == "verylongname.text") {
+            EXPECT_EQ(e.dosName, "VERYLO~1.TEX");
+        }
+        if (e.type == DT_REG) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << e.hostName;
+        }
+        if (e.type == DT_LNK) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << e.hostName;
+        }
     }
     ::close(dirFd);
     dos::ffblk none;
