@@ -14,6 +14,7 @@
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/raw_record.h"
+#include "engine/read_ahead.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
@@ -341,14 +342,21 @@ OpenResult openmfile()
     // told then, for a file that matches.
     if (changefile && metBefore(mfile.spec))
         return fileSkipped;  // dealt with once already, under the other name
-    datfile = dos::fopenfound(foundFile(), "rt");
-    if (!datfile) datfile = dos::fopen(mfile.spec, "rt");
+    // A file read ahead and found to hold nothing is done but for its name.
+    std::string shown;
+    const bool nothingInIt = readAheadFoundNothing(foundFileName(), shown);
+    if (!nothingInIt) {
+        datfile = dos::fopenfound(foundFile(), "rt");
+        if (!datfile) datfile = dos::fopen(mfile.spec, "rt");
+    }
     constexpr char searchingPrefix[] = "Searching ";
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
     char message[lineRoom];
     std::memcpy(message, searchingPrefix, prefixLength);
-    copyCut(message + prefixLength, sizeof message - prefixLength, shownName(mfile.spec).c_str());
+    if (!nothingInIt) shown = shownName(mfile.spec);
+    copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
+    if (nothingInIt) return fileHoldsNothing;
     if (!datfile) return notOpened(accessErr("open"));
     return fileOpened;
 }

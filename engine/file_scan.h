@@ -54,9 +54,10 @@ ScanResult searchfile();
 // What opening the file to scan tells searchfile().
 enum OpenResult : int {
     fileOpened = -2,
-    fileSkipped = 0,      // not scanned: a failure was listed, or a rewriting run met it
-                          // already under another name
-    openOutOfMemory = 2,  // stop: the list refused the failure's line
+    fileSkipped = 0,       // not scanned: a failure was listed, or a rewriting run met it
+                           // already under another name
+    openOutOfMemory = 2,   // stop: the list refused the failure's line
+    fileHoldsNothing = 3,  // read ahead to its end: no match, nothing to tell
 };
 
 // Fills mfile, opens datfile, shows "Searching ...".

@@ -10,6 +10,7 @@
 #include "dos/files.h"
 #include "dos/find.h"
 #include "engine/file_scan.h"
+#include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
@@ -212,6 +213,7 @@ WalkResult Directory()
         showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
         return walkStopped;
     }
+    const ReadAheadFolder readAhead(fileCursor);
     do {
         const ScanResult result = searchfile();
         if (result == scanStopRun) return walkFailed;
@@ -255,8 +257,22 @@ WalkResult process_subdirs()
     return walkDone;
 }
 
+namespace {
+
+// The threads that read ahead serve one walk: they end with it.
+class ReadAheadRun {
+public:
+    ReadAheadRun() = default;
+    ~ReadAheadRun() { stopReadAhead(); }
+    ReadAheadRun(const ReadAheadRun&) = delete;
+    ReadAheadRun& operator=(const ReadAheadRun&) = delete;
+};
+
+}  // namespace
+
 WalkResult process()
 {
+    const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
     level = 0;
     walkPath.clear();

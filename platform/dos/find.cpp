@@ -225,4 +225,20 @@ int findnext(ffblk* blk)
     return handOut(blk);
 }
 
+bool entriesAhead(const ffblk* blk, int& dirFd, std::vector<EntryAhead>& entries)
+{
+    entries.clear();
+    FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c || c->next == 0 || c->next > c->entries.size()) return false;
+    const int held = c->held();
+    if (held < 0) return false;
+    dirFd = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+    if (dirFd < 0) return false;
+    for (std::size_t i = c->next - 1; i < c->entries.size(); ++i) {
+        const FoundEntry& e = c->entries[i];
+        entries.push_back(EntryAhead{e.dosName, e.hostName, e.type});
+    }
+    return true;
+}
+
 }  // namespace dos

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace dos {
 
@@ -55,5 +57,20 @@ int findsubdirs(const char* pattern, ffblk* blk, int attrib);
 
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.
 int findnext(ffblk* blk);
+
+// An entry a search has still to hand out, as its directory's listing gave it:
+// for reading files ahead at the host level, on threads that must not touch the
+// layer's caches.
+struct EntryAhead {
+    std::string dosName;
+    std::string hostName;    // relative to the directory
+    unsigned char type = 0;  // DT_REG, DT_DIR, ... as listed; DT_UNKNOWN when not told
+};
+
+// The entry blk's search handed out last and every one it will hand out after
+// it, in order, with its directory held open in dirFd (a descriptor of its own,
+// which the caller closes). False when blk holds no search, or when the
+// directory searched is gone from its place.
+bool entriesAhead(const ffblk* blk, int& dirFd, std::vector<EntryAhead>& entries);
 
 }  // namespace dos

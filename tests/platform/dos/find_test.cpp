@@ -6,6 +6,8 @@
 
 #include "temp_drive.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,42 @@ TEST_F(FindTest, SubdirectoriesListTheirLinksFirst)
     EXPECT_EQ(names("SUB\\*.*", dos::FA_DIREC), (Names{".", "..", "DEEPER", "INNER.C"}));
     EXPECT_EQ(names("SUB\\*.C", dos::FA_DIREC), (Names{"INNER.C"}));
     EXPECT_EQ(names("SUB\\*.*", 0), (Names{"INNER.C"}));
+}
+
+TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
+{
+    dos::ffblk blk;
+    ASSERT_EQ(dos::findnames("*.*", &blk, dos::FA_NORMAL), 0);
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    const std::string second = blk.ff_name;
+    std::vector<std::string> rest;
+    for (int more = 0; more == 0; more = dos::findnext(&blk)) rest.push_back(blk.ff_name);
+    ASSERT_EQ(dos::findnames("*.*", &blk, dos::FA_NORMAL), 0);
+    ASSERT_EQ(dos::findnext(&blk), 0);
+    int dirFd = -1;
+    std::vector<dos::EntryAhead> ahead;
+    ASSERT_TRUE(dos::entriesAhead(&blk, dirFd, ahead));
+    std::vector<std::string> dosNames;
+    for (const dos::EntryAhead& e : ahead) dosNames.push_back(e.dosName);
+    EXPECT_EQ(dosNames, rest);  // from the entry handed out last, in order
+    EXPECT_EQ(ahead.front().dosName, second);
+    // Each with its host name and kind as listed, relative to the directory held.
+    for (const dos::EntryAhead& e : ahead) {
+        struct stat st {};
+        ASSERT_EQ(::fstatat(dirFd, e.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << e.hostName;
+        if (e.hostName == "verylongname.text") {
+            EXPECT_EQ(e.dosName, "VERYLO~1.TEX");
+        }
+        if (e.type == DT_REG) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << e.hostName;
+        }
+        if (e.type == DT_LNK) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << e.hostName;
+        }
+    }
+    ::close(dirFd);
+    dos::ffblk none;
+    EXPECT_FALSE(dos::entriesAhead(&none, dirFd, ahead));
 }
 
 TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
