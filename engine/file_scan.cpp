@@ -137,10 +137,10 @@ FingerprintBuilder measure(dos::File* file, long long cut)
     return print;
 }
 
-// Says once in the list why the run cannot be undone, when it cannot.
-ReportResult tellUndoProblem()
+// Lists a protection the run lacks (why it cannot be undone, where its journal
+// is not kept), said once by its owner; nothing when problem is empty.
+ReportResult tellProblem(const std::string& problem)
 {
-    const std::string problem = undoProblemOnce();
     if (problem.empty()) return reported;
     char line[lineRoom];
     std::snprintf(line, sizeof line, " %s", problem.c_str());
@@ -183,7 +183,8 @@ ReportResult copyBack(const FileFingerprint& seen)
     // Before the file is touched, the record of its changes is on the disk,
     // so that whatever happens from here on can be taken back. The run goes
     // on when it cannot be (the list says so): the file itself is as safe.
-    if (!undoFileReady(entry.original, entry.rewrite) && tellUndoProblem() == reportOutOfMemory) {
+    if (!undoFileReady(entry.original, entry.rewrite) &&
+        tellProblem(undoProblemOnce()) == reportOutOfMemory) {
         delwork();
         return reportOutOfMemory;
     }
@@ -597,11 +598,7 @@ std::optional<ScanResult> prepareEditingPass()
 {
     if (settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     if (openwork() == workFailed) return scanStopRun;
-    if (const std::string problem = journalProblemOnce(); !problem.empty()) {
-        char line[lineRoom];
-        std::snprintf(line, sizeof line, " %s", problem.c_str());
-        if (infoline(line) == lineRefused) return scanOutOfMemory;
-    }
+    if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }
 
@@ -671,10 +668,8 @@ ScanResult searchfile()
             ReportResult stop = reported;
             const Ready ready = openForRewrite(stop);
             if (ready == Ready::skipped) {
-                if (stop == reportOutOfMemory) return scanOutOfMemory;
-                dos::fclose(datfile);
-                datfile = nullptr;
-                return scanNextFile;
+                // The guard above closes datfile on the way out.
+                return stop == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
             }
             if (ready == Ready::listOnly) {
                 // Never changed, but its matches before that line are listed,
@@ -682,8 +677,9 @@ ScanResult searchfile()
                 listonly = 1;
                 end = scanRecords(Pass::listing, hits, last);
                 if (end == PassEnd::stopWalk) return scanStopWalk;
-                if (notUpdated(mfile.spec, "it has a line longer than 584 characters") == reportOutOfMemory)
-                    return scanOutOfMemory;
+                char why[lineRoom];
+                std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
+                if (notUpdated(mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
                 filesummary(hits);
                 return scanNextFile;
             }

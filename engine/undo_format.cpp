@@ -1,5 +1,7 @@
 #include "engine/undo_format.h"
 
+#include "engine/file_fingerprint.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,11 +22,10 @@ std::uint64_t getLittle(std::string_view in, int bytes)
     return value;
 }
 
+// An entry's check is the same 32-bit FNV-1a the fingerprints hash their pages with.
 std::uint32_t checksum(std::string_view bytes)
 {
-    std::uint32_t hash = 2166136261u;  // 32-bit FNV-1a
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
+    return pageHash(bytes.data(), bytes.size());
 }
 
 constexpr std::size_t headSize = 1 + 4;  // the tag and the payload's length
