@@ -10,6 +10,7 @@
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
+#include "host_facts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,11 +32,6 @@ Error hostErrorOf(int err)
     case ENOTDIR: return Error::pathNotFound;
     default: return Error::accessDenied;
     }
-}
-
-FileId idOf(dev_t device, ino_t inode)
-{
-    return FileId{static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
 }
 
 // Resolves an existing entry and reads its DOS view.

@@ -1,6 +1,7 @@
 #include "dos/host_file.h"
 
 #include "drive_state.h"
+#include "host_facts.h"
 #include "page_copy.h"
 
 #include <dirent.h>
@@ -16,15 +17,6 @@
 namespace dos {
 
 using namespace detail;
-
-namespace {
-
-FileId idOf(const struct stat& st)
-{
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-}  // namespace
 
 HostFile::HostFile(const std::string& path, Mode mode)
 {
@@ -86,7 +78,7 @@ int HostFile::append(const std::string& bytes, bool sync)
         const ssize_t n =
             ::pwrite(fd_, bytes.data() + done, bytes.size() - done, end + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 && errno != ENOSPC ? Error::writeFault : Error::diskFull);
+        if (n <= 0) return fail(n < 0 ? writeErrorOf(errno) : Error::diskFull);
         done += static_cast<std::size_t>(n);
     }
     if (sync && ::fdatasync(fd_) != 0) return fail(Error::writeFault);
@@ -139,7 +131,7 @@ int HostFile::overwriteFrom(const HostFile& source)
 {
     if (fd_ < 0 || source.fd_ < 0) return fail(Error::invalidHandle);
     if (copyPages(source.fd_, fd_) != 0) return -1;
-    return ::fsync(fd_) == 0 ? 0 : fail(Error::writeFault);
+    return sync();
 }
 
 int HostFile::truncate(long long size)

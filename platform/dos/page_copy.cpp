@@ -4,6 +4,7 @@
 #include "dos/stream.h"
 #include "drive_state.h"
 #include "fault_state.h"
+#include "host_facts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +14,6 @@
 namespace dos::detail {
 
 namespace {
-
-Error writeFailure(int err)
-{
-    return err == ENOSPC || err == EDQUOT ? Error::diskFull : Error::writeFault;
-}
 
 // Reads exactly the page at offset (fewer bytes only at the end); -1 on failure.
 ssize_t readPage(int fd, char* page, off_t offset)
@@ -46,7 +42,7 @@ bool writePage(int fd, const char* page, std::size_t size, off_t offset)
         const ssize_t n = ::pwrite(fd, page + done, granted - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(n < 0 ? writeFailure(errno) : Error::diskFull);
+            fail(n < 0 ? writeErrorOf(errno) : Error::diskFull);
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -76,7 +72,7 @@ int copyPages(int from, int to)
         if (got < overwritePage) break;
     }
     passFaultPoint("overwrite.written");
-    if (::ftruncate(to, at) != 0) return fail(writeFailure(errno));
+    if (::ftruncate(to, at) != 0) return fail(writeErrorOf(errno));
     passFaultPoint("overwrite.cut");
     return 0;
 }

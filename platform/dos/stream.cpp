@@ -9,6 +9,7 @@
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
+#include "host_facts.h"
 #include "page_copy.h"
 #include "sync_thread.h"
 
@@ -92,11 +93,6 @@ namespace {
 
 constexpr std::size_t bufferSize = 64 * 1024;
 constexpr int ctrlZ = 0x1A;
-
-Error writeErrorOf(int err)
-{
-    return err == ENOSPC || err == EDQUOT ? Error::diskFull : Error::writeFault;
-}
 
 Error openErrorOf(int err)
 {
@@ -667,7 +663,7 @@ int fileIdOf(File* f, FileId* id)
 {
     struct stat st {};
     if (!f || !id || ::fstat(f->fd, &st) != 0) return fail(Error::invalidHandle);
-    *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    *id = idOf(st);
     return 0;
 }
 
