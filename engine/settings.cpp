@@ -214,8 +214,10 @@ void getConfig(const char* path)
 
 void readSettingsFile(const std::string& hostPath)
 {
-    if (hostPath.empty() || !readableHostFile(hostPath)) return;
+    std::error_code error;
+    if (hostPath.empty() || !std::filesystem::is_regular_file(hostPath, error)) return;
     std::ifstream in(hostPath, std::ios::binary);
+    if (!in.is_open()) return;
     // As a DOS text stream reads it (every CR dropped, Ctrl-Z ends the text),
     // in pieces of at most 130 characters, each line end closing one.
     char line[iniLineRoom];
