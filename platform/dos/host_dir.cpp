@@ -4,6 +4,7 @@
 // directory's entries, which update its names instead of discarding them.
 #include "host_dir.h"
 
+#include "dir_watch.h"
 #include "dos/find.h"
 #include "dos/names.h"
 #include "name_table.h"
@@ -45,6 +46,9 @@ struct CacheEntry {
         unsigned char type;
     };
     std::vector<Change> pending;
+    // The mark of the folder watch's reading these names are (see dir_watch.h);
+    // 0 when they were read without one.
+    std::uint64_t watchedReading = 0;
 };
 
 std::unordered_map<std::string, CacheEntry>& cache()
@@ -115,29 +119,45 @@ bool readAfterLastChange(const CacheEntry& e, const struct stat& st)
     return readLater(e.read, st.st_mtim, e.margin) && readLater(e.read, st.st_ctim, e.margin);
 }
 
+// Whether the folder's watch says that every change since the names were
+// read was our own, which they hold: then they are exact at time at.
+bool confirmedByWatch(CacheEntry& e, const std::string& hostDir, const timespec& at)
+{
+    if (e.margin != fineTick || !onlyOwnSince(hostDir, e.watchedReading)) return false;
+    e.ownChanges = true;
+    e.exactSince = at;
+    return true;
+}
+
 // Whether the cached names still tell the directory the look st found at time
 // at: names read a tick after its last change, or names our own changes kept
-// up to date, the times still those our last change left, for a short while.
-bool current(const CacheEntry& e, const struct stat& st, const timespec& at)
+// up to date, the times still those our last change left, for a short while,
+// or for as long as the folder's watch has seen no other change.
+bool current(CacheEntry& e, const std::string& hostDir, const struct stat& st, const timespec& at)
 {
     if (!sameState(e, st)) return false;
-    return e.ownChanges ? recent(e.exactSince, at) : readAfterLastChange(e, st);
+    if (e.ownChanges ? recent(e.exactSince, at) : readAfterLastChange(e, st)) return true;
+    return confirmedByWatch(e, hostDir, at);
 }
 
 // Whether an own change may be made in the cached names instead of having
 // them read again, the look st found at time at; exactSince gets the time
 // from when a change by someone else may be missing from them.
-bool takesOwnChange(const CacheEntry& e, const struct stat& st, const timespec& at, timespec& exactSince)
+bool takesOwnChange(CacheEntry& e, const std::string& hostDir, const struct stat& st, const timespec& at,
+                    timespec& exactSince)
 {
     if (!sameState(e, st) || e.margin != fineTick) return false;
     if (e.ownChanges) {
         exactSince = e.exactSince;
-        return recent(exactSince, at);
+    } else {
+        // Names current in full are exact up to this look. Names read in the
+        // tick of a change may lack another change of that tick.
+        exactSince = readAfterLastChange(e, st) ? at : e.read;
     }
-    // Names current in full are exact up to this look. Names read in the
-    // tick of a change may lack another change of that tick.
-    exactSince = readAfterLastChange(e, st) ? at : e.read;
-    return recent(exactSince, at);
+    if (recent(exactSince, at)) return true;
+    if (!confirmedByWatch(e, hostDir, at)) return false;
+    exactSince = at;
+    return true;
 }
 
 // How far before the clock a change's time may lie. A local file system that
@@ -230,7 +250,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
     auto& entries = cache();
     auto it = entries.find(hostDir);
     const timespec read = now();
-    if (it != entries.end() && current(it->second, st, read)) {
+    if (it != entries.end() && current(it->second, hostDir, st, read)) {
         CacheEntry& e = it->second;
         if (!e.pending.empty()) {
             // Names handed out earlier stay as they were handed out.
@@ -246,14 +266,15 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
         return e.names;
     }
     long long margin = 0;
+    const std::uint64_t watchedReading = startReading(hostDir, st.st_dev, st.st_ino);
     auto names = readNames(hostDir, st, margin, keepFd);
     if (!names) return nullptr;
     // Names read again while our own changes go on, nothing else seen to change
     // the directory since the last of them, are trusted as those changes are.
     const bool ownGoingOn = it != entries.end() && it->second.ownChanges && sameState(it->second, st);
     if (entries.size() >= cacheLimit) entries.clear();
-    entries[hostDir] =
-        CacheEntry{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, read, margin, ownGoingOn, read, names, {}};
+    entries[hostDir] = CacheEntry{st.st_dev,  st.st_ino, st.st_mtim, st.st_ctim, read,          margin,
+                                  ownGoingOn, read,      names,      {},         watchedReading};
     return names;
 }
 
@@ -283,6 +304,21 @@ unsigned char listedType(mode_t mode)
     if (S_ISDIR(mode)) return DT_DIR;
     if (S_ISLNK(mode)) return DT_LNK;
     return DT_UNKNOWN;
+}
+
+// What the host tells of changes in dir: an entry replaced (removed, then
+// added by the same call) is told as the new one only.
+std::vector<OwnEvent> eventsOf(const std::vector<EntryChange>& changes, const std::string& dir)
+{
+    std::vector<OwnEvent> events;
+    for (auto c = changes.begin(); c != changes.end(); ++c) {
+        if (c->dir != dir) continue;
+        const bool replaced = !c->added && std::any_of(c + 1, changes.end(), [&](const EntryChange& later) {
+            return later.added && later.dir == dir && later.name == c->name;
+        });
+        if (!replaced) events.push_back(OwnEvent{c->name, c->added});
+    }
+    return events;
 }
 
 // The change noted in t's names, the directory looked at after it; false when
@@ -338,16 +374,23 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
         Touched t{c.dir};
         struct stat st {};
         auto it = entries.find(c.dir);
-        if (it != entries.end() && ::stat(c.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            takesOwnChange(it->second, st, at, t.exactSince)) {
-            t.entry = &it->second;
-            t.dev = st.st_dev;
-            t.ino = st.st_ino;
+        if (it != entries.end() && ::stat(c.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            // A folder of a local file system that the program changes is watched
+            // from now on, so its names need not be read again for fear of
+            // missing someone else's change in the same moment as one of ours.
+            if (it->second.margin == fineTick) watchDir(c.dir, st.st_dev, st.st_ino);
+            if (takesOwnChange(it->second, c.dir, st, at, t.exactSince)) {
+                t.entry = &it->second;
+                t.dev = st.st_dev;
+                t.ino = st.st_ino;
+            }
         }
         touched.push_back(std::move(t));
     }
     const int result = hostCall();
     const int err = errno;
+    if (result == 0)
+        for (const Touched& t : touched) expectOwn(t.dir, eventsOf(changes, t.dir));
     for (Touched& t : touched) {
         if (result != 0 || !note(t, changes)) {
             entries.erase(t.dir);

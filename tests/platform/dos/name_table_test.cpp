@@ -1,6 +1,7 @@
 // The DOS names of a directory kept up to date one entry at a time must be the
 // names a fresh reading of the directory gives, and the program's own changes
 // must not hide anybody else's.
+#include "dir_watch.h"
 #include "dos/files.h"
 #include "dos/find.h"
 #include "dos/names.h"
@@ -13,10 +14,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -24,6 +27,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -146,6 +150,53 @@ bool fineTimes(const std::string& dir)
     }
 }
 
+// What the DOS layer lists in dir, and what a fresh reading of it gives.
+std::map<std::string, std::string> listedIn(const std::string& dir)
+{
+    auto n = dos::detail::dirNames(dir);
+    return n ? namesOf(*n) : std::map<std::string, std::string>{};
+}
+std::map<std::string, std::string> onDiskIn(const std::string& dir)
+{
+    std::set<std::string> hosts;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) hosts.insert(e.path().filename().string());
+    return freshNames(hosts);
+}
+
+// Whether the DOS layer lists what dir holds, looking again every 10 ms until
+// the time is up. Someone else's change in the same moment as one of ours is
+// seen a short while later at the latest; this leaves room for a slow machine.
+bool seenWithin(const std::string& dir, std::chrono::milliseconds limit = std::chrono::milliseconds(2000))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (listedIn(dir) == onDiskIn(dir)) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// One own change as a rewrite makes it: a work file made and removed.
+void ownChange(const char* name = "KORVEXW.000")
+{
+    dos::File* f = dos::fopen(name, "wxb");
+    ASSERT_NE(f, nullptr);
+    dos::fclose(f);
+    ASSERT_EQ(dos::remove(name), 0);
+}
+
+// Own changes, each followed by a look, for as long as given: longer than the
+// program trusts its own changes on the times alone.
+void ownChangesFor(std::chrono::milliseconds span, const char* name = "KORVEXW.000")
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        ownChange(name);
+        EXPECT_NE(dos::access(name, 0), 0) << "a work file removed is still listed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // A folder of long names at rest, read once.
 class OwnChangeTest : public ::testing::Test {
 protected:
@@ -158,19 +209,8 @@ protected:
 
     std::shared_ptr<const DirNames> names() { return dos::detail::dirNames(t.root()); }
 
-    // What the DOS layer lists, and what a fresh reading of the folder gives.
-    std::map<std::string, std::string> listed()
-    {
-        auto n = names();
-        return n ? namesOf(*n) : std::map<std::string, std::string>{};
-    }
-    std::map<std::string, std::string> onDisk()
-    {
-        std::set<std::string> hosts;
-        for (const auto& e : std::filesystem::directory_iterator(t.root()))
-            hosts.insert(e.path().filename().string());
-        return freshNames(hosts);
-    }
+    std::map<std::string, std::string> listed() { return listedIn(t.root()); }
+    std::map<std::string, std::string> onDisk() { return onDiskIn(t.root()); }
 
     TempDrive t;
 };
@@ -240,6 +280,123 @@ TEST_F(OwnChangeTest, AFailedChangeLeavesTheNamesRight)
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(listed(), onDisk());
     EXPECT_EQ(t.read("KORVEXW.000"), "someone else's");
+}
+
+TEST_F(OwnChangeTest, OwnChangesGoingOnDoNotHaveTheFolderReadAgain)
+{
+    if (!fineTimes(t.root())) GTEST_SKIP() << "names are read again on a file system with coarse times";
+    // The first own change has the folder watched; its names are read once
+    // more a short while later, under the watch, and then no more.
+    ownChangesFor(std::chrono::milliseconds(150));
+    const std::weak_ptr<const DirNames> kept = names();
+    ownChangesFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(dos::replaceFile("README.TXT", "VERYLO~2.TEX"), 0);  // onto another entry
+    ownChangesFor(std::chrono::milliseconds(150));
+    EXPECT_FALSE(kept.expired()) << "the names were read again";
+    EXPECT_EQ(listed(), onDisk());
+}
+
+// Someone else's change of each kind, in a folder the program changes too, at
+// each moment that matters: in the same moment as an own change (the folder's
+// times may not tell it then), a tick after one (they do), and amid own
+// changes gone on for longer than the times alone are trusted. Every one is
+// seen: at once when the times tell it, else a short while later at the latest.
+struct ForeignChange {
+    const char* what;
+    void (*make)(const TempDrive&);
+};
+
+void renameOnHost(const TempDrive& t, const char* from, const char* to)
+{
+    ASSERT_EQ(::rename(t.host(from).c_str(), t.host(to).c_str()), 0) << from;
+}
+
+const ForeignChange foreignChanges[] = {
+    {"a file made", [](const TempDrive& t) { t.write("a new long name.txt", ""); }},
+    {"a file removed",
+     [](const TempDrive& t) { ASSERT_EQ(::unlink(t.host("verylongname.text").c_str()), 0); }},
+    {"a file renamed",
+     [](const TempDrive& t) { renameOnHost(t, "verylongnote.text", "renamed long name.txt"); }},
+    {"a file renamed onto another",
+     [](const TempDrive& t) { renameOnHost(t, "readme.txt", "other long name.c"); }},
+    {"a file moved in",
+     [](const TempDrive& t) { renameOnHost(t, "elsewhere/moved in.txt", "moved in.txt"); }},
+    {"a file moved out", [](const TempDrive& t) { renameOnHost(t, "readme.txt", "elsewhere/readme.txt"); }},
+    {"a folder made", [](const TempDrive& t) { t.mkdir("a new folder"); }},
+    {"a folder removed", [](const TempDrive& t) { ASSERT_EQ(::rmdir(t.host("empty folder").c_str()), 0); }},
+    {"a file replaced by a folder",
+     [](const TempDrive& t) {
+         ASSERT_EQ(::unlink(t.host("readme.txt").c_str()), 0);
+         t.mkdir("readme.txt");
+     }},
+    {"a link made", [](const TempDrive& t) { t.symlink("readme.txt", "a link to readme"); }},
+    {"the work file's name taken again",
+     [](const TempDrive& t) { t.write("KORVEXW.000", "someone else's"); }},
+};
+
+class ForeignChangeTest : public ::testing::TestWithParam<std::tuple<bool, std::size_t>> {
+protected:
+    void TearDown() override { dos::detail::setDirWatching(true); }
+};
+
+TEST_P(ForeignChangeTest, IsSeenWhateverTheProgramChangesItself)
+{
+    const auto [watching, kind] = GetParam();
+    const ForeignChange& change = foreignChanges[kind];
+    dos::detail::setDirWatching(watching);
+    enum class Moment { withOwn, tickAfterOwn, amidOwn };
+    for (Moment moment : {Moment::withOwn, Moment::tickAfterOwn, Moment::amidOwn}) {
+        SCOPED_TRACE(std::string(change.what) + (watching ? ", watched" : ", not watched") + ", moment " +
+                     std::to_string(static_cast<int>(moment)));
+        TempDrive t;
+        for (const char* n : {"verylongname.text", "verylongnote.text", "readme.txt", "other long name.c"})
+            t.write(n, "x");
+        t.mkdir("elsewhere");
+        t.write("elsewhere/moved in.txt", "x");
+        t.mkdir("empty folder");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
+        ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        if (moment == Moment::amidOwn) ownChangesFor(std::chrono::milliseconds(150));
+        ownChange();
+        if (moment == Moment::tickAfterOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        change.make(t);
+        if (moment == Moment::tickAfterOwn) {
+            EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root())) << "not at once";
+        }
+        EXPECT_TRUE(seenWithin(t.root()));
+        // The program's own changes go on right: no name it lists is one it gave up.
+        ownChangesFor(std::chrono::milliseconds(20), "KORVEXW.001");
+        EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, ForeignChangeTest,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Range<std::size_t>(0, std::size(foreignChanges))));
+
+TEST_F(OwnChangeTest, AForkedChildSeesWhatOthersChangeAndTheParentSeesTheChilds)
+{
+    ownChangesFor(std::chrono::milliseconds(150));  // the folder watched, its names under the watch
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's own change, and someone else's in the same moment: the
+        // child must not lean on the parent's watch, nor the parent lose the
+        // events to the child.
+        ownChange("CHILD.000");
+        t.write("another long name.txt", "");
+        bool seen = false;
+        for (int i = 0; i < 200 && !seen; ++i) {
+            seen = listed() == onDisk();
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::_Exit(seen ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not see the change";
+    // To the parent the child is someone else.
+    EXPECT_TRUE(seenWithin(t.root()));
 }
 
 }  // namespace
