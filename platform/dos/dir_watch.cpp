@@ -1,7 +1,7 @@
 // The folders the program changes itself, watched through the host's inotify.
 // Every change to a watched folder's entries is queued by the host before the
-// call that made it returns; the program's own calls are made with the cache
-// held, so by the time it reads the queue every own change it was told of is
+// call that made it returns, and the program tells the watch of each of its
+// own as soon as it is made: when the queue is read, every own change told is
 // in there, and any event beyond them is somebody else's.
 #include "dir_watch.h"
 

@@ -3,7 +3,8 @@
 // those the program made itself are told apart by name and kind, so its own
 // changes never make it read a folder again, while anybody else's is known.
 //
-// Not locked on its own: host_dir calls it with its cache held.
+// Not locked on its own: only host_dir calls it, one call at a time, as it
+// keeps its cache.
 #pragma once
 
 #include <sys/types.h>
