@@ -278,7 +278,8 @@ int hostEntryNames(const char* dir, std::vector<HostEntryName>& entries)
     if (!dir || resolve(dir, r, false) != 0) return -1;
     const std::shared_ptr<const DirNames> names = dirNames(r.host());
     if (!names) return fail(Error::accessDenied);
-    for (std::size_t i = 0; i < names->host.size(); ++i) entries.push_back({names->host[i], names->dos[i]});
+    // The table's own order is not byte order once the program changed the directory.
+    for (std::uint32_t i : names->hostOrder) entries.push_back({names->host[i], names->dos[i]});
     return 0;
 }
 

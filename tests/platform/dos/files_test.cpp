@@ -163,6 +163,13 @@ TEST_F(FilesTest, HostEntryNamesGiveEachHostNameWithItsDosName)
     EXPECT_EQ(entries[0].dos, "SHORT.TXT");
     EXPECT_EQ(entries[1].host, "notes.txt_");
     EXPECT_EQ(entries[1].dos, "NOTES~1.TXT");
+    // An entry the program makes itself takes its place in that order.
+    ASSERT_EQ(dos::mkdir("DIR\\A.TXT"), 0);
+    ASSERT_EQ(dos::hostEntryNames("DIR\\", entries), 0);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].host, "A.TXT");
+    EXPECT_EQ(entries[1].host, "Short.TXT");
+    EXPECT_EQ(entries[2].host, "notes.txt_");
     EXPECT_EQ(dos::hostEntryNames("NODIR", entries), -1);
     EXPECT_EQ(dos::doserrno(), dos::Error::fileNotFound);
     EXPECT_TRUE(entries.empty());
