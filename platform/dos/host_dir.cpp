@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <numeric>
@@ -184,12 +185,20 @@ long long tickOf(int dirFd, const struct stat& st)
     }
 }
 
+// Counted for the tests that check when a directory is read again.
+std::atomic<std::uint64_t> readingsSoFar{0};
+
+// A reading that finds only this many entries added or removed since the one
+// before keeps the names given then instead of working them all out again.
+constexpr std::size_t fewChanges = 16;
+
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
 // They are read from the directory st shows, or not at all. With keepFd the
-// directory, open, is handed over instead of closed.
+// directory, open, is handed over instead of closed. before: the names the
+// last reading gave (brought up to date when few entries differ), or nullptr.
 std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
-                                    int* keepFd)
+                                    int* keepFd, const std::shared_ptr<DirNames>& before)
 {
     const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -199,7 +208,7 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
         return nullptr;
     }
     margin = tickOf(fd, st);
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    ListedEntries entries;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
     while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
@@ -215,8 +224,14 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
     else
         *keepFd = fd;
     if (got < 0) return nullptr;
-    auto names = std::make_shared<DirNames>();
+    ++readingsSoFar;
     std::sort(entries.begin(), entries.end());
+    if (before) {
+        // Names handed out earlier stay as they were handed out.
+        auto names = before.use_count() > 1 ? std::make_shared<DirNames>(*before) : before;
+        if (updateTo(*names, entries, fewChanges)) return names;
+    }
+    auto names = std::make_shared<DirNames>();
     names->host.reserve(entries.size());
     names->type.reserve(entries.size());
     for (auto& [name, type] : entries) {
@@ -267,7 +282,7 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
     }
     long long margin = 0;
     const std::uint64_t watchedReading = startReading(hostDir, st.st_dev, st.st_ino);
-    auto names = readNames(hostDir, st, margin, keepFd);
+    auto names = readNames(hostDir, st, margin, keepFd, it != entries.end() ? it->second.names : nullptr);
     if (!names) return nullptr;
     // Names read again while our own changes go on, nothing else seen to change
     // the directory since the last of them, are trusted as those changes are.
@@ -425,6 +440,11 @@ std::size_t DirNames::indexOfHost(std::string_view hostName) const
     auto it = std::lower_bound(hostOrder.begin(), hostOrder.end(), hostName,
                                [&](std::uint32_t i, std::string_view n) { return host[i] < n; });
     return it != hostOrder.end() && host[*it] == hostName ? *it : none;
+}
+
+std::uint64_t dirReadings()
+{
+    return readingsSoFar;
 }
 
 std::string hostNameOf(const std::string& hostDir, const std::string& component)

@@ -62,6 +62,9 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
 // Removes the host file hostPath as such a change: 0, or -1 with errno.
 int unlinkOwn(const std::string& hostPath);
 
+// How many times a host directory was read in full so far.
+std::uint64_t dirReadings();
+
 // The host name in hostDir whose DOS name is component (any case), or "".
 std::string hostNameOf(const std::string& hostDir, const std::string& component);
 

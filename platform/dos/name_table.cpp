@@ -154,4 +154,30 @@ void removeName(DirNames& names, std::string_view hostName)
     if (!alone) nameAll(names);
 }
 
+bool updateTo(DirNames& names, const ListedEntries& entries, std::size_t limit)
+{
+    std::vector<std::string> gone;
+    std::vector<std::size_t> come;  // in entries
+    std::vector<std::pair<std::uint32_t, unsigned char>> retyped;
+    auto old = names.hostOrder.begin();
+    std::size_t k = 0;
+    while (old != names.hostOrder.end() || k < entries.size()) {
+        if (k == entries.size() || (old != names.hostOrder.end() && names.host[*old] < entries[k].first)) {
+            gone.push_back(names.host[*old++]);
+        } else if (old == names.hostOrder.end() || entries[k].first < names.host[*old]) {
+            come.push_back(k++);
+        } else {
+            // The same name listed with another kind: another entry took its place.
+            if (names.type[*old] != entries[k].second) retyped.emplace_back(*old, entries[k].second);
+            ++old;
+            ++k;
+        }
+        if (gone.size() + come.size() > limit) return false;
+    }
+    for (const auto& [i, type] : retyped) names.type[i] = type;
+    for (const std::string& name : gone) removeName(names, name);
+    for (std::size_t i : come) addName(names, entries[i].first, entries[i].second);
+    return true;
+}
+
 }  // namespace dos::detail

@@ -11,6 +11,7 @@
 
 #include "temp_drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/vfs.h>
@@ -113,6 +114,36 @@ TEST(NameTable, OneEntryAtATimeGivesWhatAFreshReadingGives)
             }
             ASSERT_EQ(namesOf(t), freshNames(hosts)) << "after " << name;
         }
+    }
+}
+
+TEST(NameTable, AReadingThatFindsAFewChangesGivesWhatAFreshReadingGives)
+{
+    const std::vector<std::string> pool = collidingNames();
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        // About one name in five comes or goes: some readings find more than eight.
+        std::set<std::string> before, after;
+        for (const std::string& n : pool) {
+            const bool was = rng() % 2;
+            if (was) before.insert(n);
+            if (rng() % 5 == 0 ? !was : was) after.insert(n);
+        }
+        DirNames t = tableOf(before);
+        dos::detail::ListedEntries listed;
+        for (const std::string& n : after) listed.emplace_back(n, n.size() % 3 ? DT_REG : DT_DIR);
+        std::size_t differ = 0;
+        for (const std::string& n : pool) differ += before.count(n) != after.count(n);
+        const DirNames untouched = t;
+        if (!dos::detail::updateTo(t, listed, 8)) {
+            EXPECT_GT(differ, 8u);
+            EXPECT_EQ(namesOf(t), namesOf(untouched)) << "changed, though refused";
+            continue;
+        }
+        EXPECT_LE(differ, 8u);
+        ASSERT_EQ(namesOf(t), freshNames(after));
+        for (const auto& [name, type] : listed) EXPECT_EQ(t.type[t.indexOfHost(name)], type) << name;
     }
 }
 
@@ -288,11 +319,11 @@ TEST_F(OwnChangeTest, OwnChangesGoingOnDoNotHaveTheFolderReadAgain)
     // The first own change has the folder watched; its names are read once
     // more a short while later, under the watch, and then no more.
     ownChangesFor(std::chrono::milliseconds(150));
-    const std::weak_ptr<const DirNames> kept = names();
+    const std::uint64_t readings = dos::detail::dirReadings();
     ownChangesFor(std::chrono::milliseconds(300));
     ASSERT_EQ(dos::replaceFile("README.TXT", "VERYLO~2.TEX"), 0);  // onto another entry
     ownChangesFor(std::chrono::milliseconds(150));
-    EXPECT_FALSE(kept.expired()) << "the names were read again";
+    EXPECT_EQ(dos::detail::dirReadings(), readings) << "the names were read again";
     EXPECT_EQ(listed(), onDisk());
 }
 
