@@ -208,7 +208,7 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
         return nullptr;
     }
     margin = tickOf(fd, st);
-    ListedEntries entries;
+    std::vector<std::pair<std::string, unsigned char>> entries;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
     while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
@@ -226,11 +226,6 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
     if (got < 0) return nullptr;
     ++readingsSoFar;
     std::sort(entries.begin(), entries.end());
-    if (before) {
-        // Names handed out earlier stay as they were handed out.
-        auto names = before.use_count() > 1 ? std::make_shared<DirNames>(*before) : before;
-        if (updateTo(*names, entries, fewChanges)) return names;
-    }
     auto names = std::make_shared<DirNames>();
     names->host.reserve(entries.size());
     names->type.reserve(entries.size());
@@ -240,6 +235,11 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
     }
     names->hostOrder.resize(names->host.size());
     std::iota(names->hostOrder.begin(), names->hostOrder.end(), 0u);
+    if (before) {
+        // Names handed out earlier stay as they were handed out.
+        auto kept = before.use_count() > 1 ? std::make_shared<DirNames>(*before) : before;
+        if (updateTo(*kept, *names, fewChanges)) return kept;
+    }
     nameAll(*names);
     return names;
 }

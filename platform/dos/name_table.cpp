@@ -154,21 +154,21 @@ void removeName(DirNames& names, std::string_view hostName)
     if (!alone) nameAll(names);
 }
 
-bool updateTo(DirNames& names, const ListedEntries& entries, std::size_t limit)
+bool updateTo(DirNames& names, const DirNames& listed, std::size_t limit)
 {
     std::vector<std::string> gone;
-    std::vector<std::size_t> come;  // in entries
+    std::vector<std::size_t> come;  // in listed
     std::vector<std::pair<std::uint32_t, unsigned char>> retyped;
     auto old = names.hostOrder.begin();
     std::size_t k = 0;
-    while (old != names.hostOrder.end() || k < entries.size()) {
-        if (k == entries.size() || (old != names.hostOrder.end() && names.host[*old] < entries[k].first)) {
+    while (old != names.hostOrder.end() || k < listed.host.size()) {
+        if (k == listed.host.size() || (old != names.hostOrder.end() && names.host[*old] < listed.host[k])) {
             gone.push_back(names.host[*old++]);
-        } else if (old == names.hostOrder.end() || entries[k].first < names.host[*old]) {
+        } else if (old == names.hostOrder.end() || listed.host[k] < names.host[*old]) {
             come.push_back(k++);
         } else {
             // The same name listed with another kind: another entry took its place.
-            if (names.type[*old] != entries[k].second) retyped.emplace_back(*old, entries[k].second);
+            if (names.type[*old] != listed.type[k]) retyped.emplace_back(*old, listed.type[k]);
             ++old;
             ++k;
         }
@@ -176,7 +176,7 @@ bool updateTo(DirNames& names, const ListedEntries& entries, std::size_t limit)
     }
     for (const auto& [i, type] : retyped) names.type[i] = type;
     for (const std::string& name : gone) removeName(names, name);
-    for (std::size_t i : come) addName(names, entries[i].first, entries[i].second);
+    for (std::size_t i : come) addName(names, listed.host[i], listed.type[i]);
     return true;
 }
 

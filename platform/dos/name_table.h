@@ -6,8 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace dos::detail {
 
@@ -22,13 +20,10 @@ void removeName(DirNames& names, std::string_view hostName);
 // Every entry's DOS name worked out from the host names (and their order kept).
 void nameAll(DirNames& names);
 
-// A directory's entries as a reading gives them, in byte order of host name,
-// each with its kind as listed.
-using ListedEntries = std::vector<std::pair<std::string, unsigned char>>;
-
-// Brings names read before to what a fresh reading of entries gives, when at
-// most limit entries were added or removed meanwhile: the names already given
-// are not worked out again. False, names left as they were, when more differ.
-bool updateTo(DirNames& names, const ListedEntries& entries, std::size_t limit);
+// Brings names read before to what a fresh reading gives, listed being its
+// host names in byte order with their kinds (no DOS names yet), when at most
+// limit entries were added or removed meanwhile: the names already given are
+// not worked out again. False, names left as they were, when more differ.
+bool updateTo(DirNames& names, const DirNames& listed, std::size_t limit);
 
 }  // namespace dos::detail

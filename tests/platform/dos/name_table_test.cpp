@@ -131,8 +131,11 @@ TEST(NameTable, AReadingThatFindsAFewChangesGivesWhatAFreshReadingGives)
             if (rng() % 5 == 0 ? !was : was) after.insert(n);
         }
         DirNames t = tableOf(before);
-        dos::detail::ListedEntries listed;
-        for (const std::string& n : after) listed.emplace_back(n, n.size() % 3 ? DT_REG : DT_DIR);
+        DirNames listed;  // as a reading lists them, before they are named
+        for (const std::string& n : after) {
+            listed.host.push_back(n);
+            listed.type.push_back(n.size() % 3 ? DT_REG : DT_DIR);
+        }
         std::size_t differ = 0;
         for (const std::string& n : pool) differ += before.count(n) != after.count(n);
         const DirNames untouched = t;
@@ -143,7 +146,8 @@ TEST(NameTable, AReadingThatFindsAFewChangesGivesWhatAFreshReadingGives)
         }
         EXPECT_LE(differ, 8u);
         ASSERT_EQ(namesOf(t), freshNames(after));
-        for (const auto& [name, type] : listed) EXPECT_EQ(t.type[t.indexOfHost(name)], type) << name;
+        for (std::size_t i = 0; i < listed.host.size(); ++i)
+            EXPECT_EQ(t.type[t.indexOfHost(listed.host[i])], listed.type[i]) << listed.host[i];
     }
 }
 
