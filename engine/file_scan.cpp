@@ -11,6 +11,7 @@
 #include "dos/files.h"
 #include "dos/host_file.h"
 #include "dos/paths.h"
+#include "dos/sync_barrier.h"
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/raw_record.h"
@@ -102,16 +103,26 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
-// A file copied back whose data is on its way to the disk while the run goes
-// on. Its work file stays until the data is there: a crash a moment later must
-// not leave a cut file and no copy. The journal names it until then.
-struct Settling {
-    dos::File* file = nullptr;  // the file, open for the sync
+// A file copied back whose data is not yet known to be on the disk: the next
+// barrier puts it there (the next rewritten file's, or settleCopyBack's).
+// Until then its work file stays and the journal names it: a crash a moment
+// later must not leave a cut file and no copy.
+struct PendingCopy {
+    dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
     std::string workSpec;
-    std::string workHost;
+    std::string workFolder;  // the DOS folder of both
+    std::string workHost;    // as the journal names it
+    dos::FileId workId;
 };
-Settling settling;
+PendingCopy pending;
+
+PendingCopy takePending()
+{
+    PendingCopy taken = std::move(pending);
+    pending = PendingCopy();
+    return taken;
+}
 
 // Why a disk failure happened, for the reason in a line.
 std::string diskReason(const char* what)
@@ -147,6 +158,20 @@ ReportResult tellProblem(const std::string& problem)
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
+// The barrier that was to put the pending copy back done on the disk ended:
+// once it is there its work file goes; when the disk failed the work file
+// stays and the list says so (why: the failure).
+ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
+{
+    dos::fclose(done.file);
+    if (!onDisk) return keptIn(done.spec.c_str(), done.workSpec.c_str(), why.c_str());
+    // Only the work file itself: whatever took its name meanwhile is not ours.
+    dos::FileId id;
+    if (dos::fileId(done.workSpec.c_str(), &id) == 0 && id == done.workId) dos::remove(done.workSpec.c_str());
+    journalDone(done.workHost);
+    return reported;
+}
+
 // The work file has been finished; puts it over the file when that is safe.
 // seen: the bytes the work file was made from.
 ReportResult copyBack(const FileFingerprint& seen)
@@ -180,24 +205,43 @@ ReportResult copyBack(const FileFingerprint& seen)
     dos::hostPathOf(editfile, entry.target);
     dos::hostPathOf(work, entry.work);
     dos::fileIdOf(work, &entry.workId);
-    // Before the file is touched, the record of its changes is on the disk,
-    // so that whatever happens from here on can be taken back. The run goes
-    // on when it cannot be (the list says so): the file itself is as safe.
+    // The record of its changes, so that whatever happens from here on can
+    // be taken back. The run goes on when it cannot be kept (the list says
+    // so): the file itself is as safe.
     if (!undoFileReady(entry.original, entry.rewrite) &&
         tellProblem(undoProblemOnce()) == reportOutOfMemory) {
         delwork();
         return reportOutOfMemory;
     }
     // From the moment the file is written over, the work file may be its only
-    // complete copy: the journal says so on the disk first.
+    // complete copy: the journal says so.
     journalCopyBack(entry);
     keepwork(true);
+    // One barrier before the file is touched puts all of that on the disk:
+    // the work file, the record of changes, the journal entry, and the copy
+    // back of the file before, if it is still waiting.
+    PendingCopy before = takePending();
+    dos::SyncBarrier barrier;
+    barrier.add(before.file);
+    barrier.add(work);
+    addUndoRecordTo(barrier);
+    addJournalTo(barrier);
+    const bool onDisk = barrier.sync() == 0;
+    const std::string copyFailed = diskReason("the copy back failed");
+    const std::string workFailed = diskReason("the work file could not be written");
+    ReportResult report = reported;
+    if (before.file) report = finishPending(before, onDisk, copyFailed);
+    undoFileSynced(onDisk);
+    if (!onDisk) {
+        // The file was not touched: its work file goes, and the journal says so.
+        keepwork(false);
+        delwork();
+        return report == reportOutOfMemory ? report : notUpdated(mfile.spec, workFailed.c_str());
+    }
     if (dos::overwrite(editfile, work) != 0)
         return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
     // The work file stays (kept) until the copy is on the disk; it goes then.
-    if (dos::fsyncbegin(editfile, wfile.spec) != 0)
-        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
-    settling = Settling{editfile, mfile.spec, wfile.spec, entry.work};
+    pending = PendingCopy{editfile, mfile.spec, wfile.spec, wfile.path, entry.work, entry.workId};
     editfile = nullptr;
     return reported;
 }
@@ -212,16 +256,12 @@ OpenResult notOpened(ReportResult report)
 
 ReportResult settleCopyBack()
 {
-    if (!settling.file) return reported;
-    const Settling done = std::move(settling);
-    settling = Settling();
-    const bool synced = dos::fsyncend(done.file) == 0;
-    dos::fclose(done.file);
-    // Once the copy was on the disk its work file went, on the same thread.
-    if (!synced)
-        return keptIn(done.spec.c_str(), done.workSpec.c_str(), diskReason("the copy back failed").c_str());
-    journalDone(done.workHost);
-    return reported;
+    if (!pending.file) return reported;
+    PendingCopy done = takePending();
+    dos::SyncBarrier barrier;
+    barrier.add(done.file);
+    const bool onDisk = barrier.sync() == 0;
+    return finishPending(done, onDisk, diskReason("the copy back failed"));
 }
 
 void resetScanState()
@@ -239,8 +279,8 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    if (settling.file) dos::fclose(settling.file);
-    settling = Settling();
+    if (pending.file) dos::fclose(pending.file);
+    pending = PendingCopy();
     startFolder.clear();
     resetRawRecord();
 }
@@ -251,6 +291,7 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
     startFolder = dos::toHostPath(curdir, host) == 0 ? dos::realHostPath(host) : std::string();
@@ -590,13 +631,16 @@ void beginUndoRecord()
         beginUndoFile(real, shownName(mfile.spec), id);
 }
 
-// Gets the file ready for the editing pass, datfile at its start. The last
-// copy back is settled before another work file is made, so work files are
-// numbered as if each had gone at once. Nothing when ready; otherwise what
-// searchfile() returns.
+// Gets the file ready for the editing pass, datfile at its start. A copy
+// back still waiting for the disk is settled first when the user is to be
+// asked (nothing waits unsynced while the user thinks), and when its work
+// file is in this file's folder, so that work files there are numbered as if
+// each had gone at once. Nothing when ready; otherwise what searchfile()
+// returns.
 std::optional<ScanResult> prepareEditingPass()
 {
-    if (settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    const bool settleFirst = pending.file && (prompt || pending.workFolder == mfile.path);
+    if (settleFirst && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     if (openwork() == workFailed) return scanStopRun;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;

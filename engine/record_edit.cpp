@@ -115,6 +115,7 @@ HitResult replace()
             char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
                           maxRecordText);
+            settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
             uiPort().errorMessage(message);
             return hitStopWalk;
         }
@@ -180,6 +181,7 @@ WorkResult openwork()
             char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s",
                           shownName(wfile.spec).c_str());
+            settleCopyBack();  // the message waits for the user; the run stops after it anyway
             uiPort().errorMessage(message);
             return workFailed;
         }
@@ -205,7 +207,7 @@ WorkResult writework(const char* text, int len)
 WorkResult finishwork()
 {
     if (!newfile) return wferror ? workFailed : workDone;
-    if (dos::fsync(newfile) != 0) wferror = 1;
+    if (dos::fflush(newfile) != 0) wferror = 1;
     wfopen = 0;
     return wferror ? workFailed : workDone;
 }

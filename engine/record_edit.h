@@ -65,8 +65,9 @@ WorkResult openwork();
 // the only complete copy of a file whose copy back failed.
 void delwork();
 
-// Puts the work file on the disk and leaves it open, to be read for the copy
-// back. workFailed (wferror set) when it could not be written completely.
+// Writes out the work file and leaves it open, to be read for the copy back
+// (which puts it on the disk before the file is touched). workFailed (wferror
+// set) when it could not be written completely.
 WorkResult finishwork();
 
 // keep: the work file stays under its numbered name, delwork() leaves it alone,

@@ -26,7 +26,8 @@ struct Recording {
     long long runEnd = 0;  // the end of its run entry
     std::string pending;   // entries not yet written
     bool folderSynced = false;
-    std::uint32_t files = 0;  // files begun
+    bool awaitingSync = false;  // the last file's changes wait for the barrier that puts them on the disk
+    std::uint32_t files = 0;    // files begun
     bool inFile = false;
     long fileChanges = 0;
     long filesReady = 0;
@@ -138,6 +139,7 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
 
 bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
 {
+    recording.awaitingSync = false;
     if (!recording.active) return true;  // nothing is to be recorded
     if (!recording.inFile) return false;
     recording.inFile = false;
@@ -145,15 +147,35 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
     ready.u32(recording.files);
     print(print(ready, before), after).u64(static_cast<std::uint64_t>(recording.fileChanges));
     if (!add(Tag::ready, ready)) return false;
-    // The record's name in its folder must last a crash as well as its bytes.
-    if (flush() != 0 || recording.file.sync() != 0 ||
-        (!recording.folderSynced && dos::syncFolder(undoFolder()) != 0)) {
+    if (flush() != 0) {
         broken();
         return false;
     }
-    recording.folderSynced = true;
+    recording.awaitingSync = true;
     ++recording.filesReady;
     return true;
+}
+
+void addUndoRecordTo(dos::SyncBarrier& barrier)
+{
+    if (!recording.awaitingSync) return;
+    barrier.add(recording.file);
+    // The record's name in its folder must last a crash as well as its bytes.
+    if (!recording.folderSynced) barrier.addFolder(undoFolder());
+}
+
+void undoFileSynced(bool onDisk)
+{
+    if (!recording.awaitingSync) return;
+    recording.awaitingSync = false;
+    if (onDisk) {
+        recording.folderSynced = true;
+        return;
+    }
+    // Left as it was after all: nothing of it is to be restored.
+    --recording.filesReady;
+    Fields dropped;
+    add(Tag::dropped, dropped.u32(recording.files));
 }
 
 void undoFileDropped()

@@ -10,11 +10,13 @@
 //     for each file it rewrites:
 //         beginUndoFile(host, shown, id);
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
-//         undoFileReady(before, after);          // on the disk now: the copy back may begin
-//         (undoFileDropped() instead when the file is left as it was)
+//         undoFileReady(before, after);          // complete: written to the record
+//         addUndoRecordTo(barrier);              // the barrier before the copy back puts it on the disk
+//         undoFileSynced(onDisk);                // how that barrier ended
+//         (undoFileDropped() instead of the last three when the file is left as it was)
 //     endUndoRun();
 //
-// A crash after undoFileReady leaves a change that can be taken back; one
+// A crash after the barrier leaves a change that can be taken back; one
 // before it leaves the file as it was. Each run keeps its record in a file of
 // its own in the undo folder (undo/ in the state folder, state_folder.h),
 // locked while the run lasts; the last undoruns
@@ -26,6 +28,7 @@
 #include <string_view>
 
 #include "dos/files.h"
+#include "dos/sync_barrier.h"
 #include "engine/file_fingerprint.h"
 
 // A run, as the list of kept runs shows it.
@@ -44,11 +47,19 @@ void beginUndoFile(const std::string& host, const std::string& shown, const dos:
 // One record of the file: place is where its bytes start in the file as it
 // was, line its line number; newBytes is empty for a deleted record.
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);
-// The file's changes are complete and on the disk, with the fingerprints the
-// file has (before) and will have (after). Returns false when they could not be put there: the run is
-// then one that cannot be undone (undoProblemOnce() tells why), and the
-// rewrite may still go on. True when the run records nothing (undoruns 0).
+// The file's changes are complete, with the fingerprints the file has
+// (before) and will have (after): written to the record, on the disk with the
+// barrier the rewrite runs before its copy back. Returns false when they could
+// not be written: the run is then one that cannot be undone
+// (undoProblemOnce() tells why), and the rewrite may still go on. True when
+// the run records nothing (undoruns 0).
 bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
+// The record (and, the first time, its name in its folder) is to reach the
+// disk with barrier.
+void addUndoRecordTo(dos::SyncBarrier& barrier);
+// The barrier that was to put the file's changes on the disk ended: onDisk
+// false when it failed, and the file was left as it was (the record says so).
+void undoFileSynced(bool onDisk);
 // The rewrite left the file as it was: nothing of it is to be restored.
 void undoFileDropped();
 // The end of the run: the record is closed (removed when no file was changed)

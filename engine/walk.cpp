@@ -34,6 +34,7 @@ void showError(const char* format, const char* dosPath)
 {
     char message[lineRoom];
     std::snprintf(message, sizeof message, format, shownName(dosPath).c_str());
+    settleCopyBack();  // the message waits for the user; the walk stops after it anyway
     uiPort().errorMessage(message);
 }
 

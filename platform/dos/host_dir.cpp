@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -38,7 +37,7 @@ struct CacheEntry {
     timespec exactSince{};
     std::shared_ptr<DirNames> names;
     // Own changes not yet made in names: made by the next look that uses them,
-    // on the thread that looks, so names being used are never changed under it.
+    // so names handed out before are never changed under their holder.
     struct Change {
         std::string name;
         bool added;
@@ -51,15 +50,6 @@ std::unordered_map<std::string, CacheEntry>& cache()
 {
     static std::unordered_map<std::string, CacheEntry> entries;
     return entries;
-}
-
-// The cache is shared with the thread that removes work files once their copy
-// is on the disk. An own change holds it from the look before the change to
-// the look after, so two of them never take each other for someone else's.
-std::mutex& cacheMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 constexpr std::size_t cacheLimit = 256;
@@ -220,9 +210,6 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
 {
-    // The look is taken with the cache held: an own change made meanwhile on
-    // another thread would otherwise look like someone else's.
-    std::lock_guard<std::mutex> lock(cacheMutex());
     struct stat st {};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     dev = st.st_dev;
@@ -328,7 +315,6 @@ EntryChange EntryChange::removing(const std::string& hostPath)
 
 int changeEntries(const std::vector<EntryChange>& changes, const std::function<int()>& hostCall)
 {
-    std::lock_guard<std::mutex> lock(cacheMutex());
     auto& entries = cache();
     std::vector<Touched> touched;
     const timespec at = now();
