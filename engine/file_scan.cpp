@@ -57,6 +57,23 @@ bool metBefore(const char* path)
     return known && !filesSeen.insert(id).second;
 }
 
+// The run's work files still there: the one whose copy back waits for the
+// next barrier, and any kept as the only complete copy of its file. The walk
+// lists a folder as it is when it gets there, before it makes a work file in
+// it, but a link can lead into such a folder again: the run's own work file
+// is never searched (nor counted), let alone rewritten.
+std::set<dos::FileId> workFilesLeft;
+
+// Whether the walk's file cursor stands on one of them.
+bool ownWorkFile()
+{
+    if (workFilesLeft.empty()) return false;
+    const char* name = foundFileName();
+    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
+    dos::FileId id;
+    return dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0;
+}
+
 // Copies text into out (room bytes), cut to fit.
 void copyCut(char* out, std::size_t room, const char* text)
 {
@@ -167,7 +184,9 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
     if (!onDisk) return keptIn(done.spec.c_str(), done.workSpec.c_str(), why.c_str());
     // Only the work file itself: whatever took its name meanwhile is not ours.
     dos::FileId id;
-    if (dos::fileId(done.workSpec.c_str(), &id) == 0 && id == done.workId) dos::remove(done.workSpec.c_str());
+    if (dos::fileId(done.workSpec.c_str(), &id) == 0 && id == done.workId &&
+        dos::remove(done.workSpec.c_str()) == 0)
+        workFilesLeft.erase(done.workId);
     journalDone(done.workHost);
     return reported;
 }
@@ -217,6 +236,7 @@ ReportResult copyBack(const FileFingerprint& seen)
     // complete copy: the journal says so.
     journalCopyBack(entry);
     keepwork(true);
+    workFilesLeft.insert(entry.workId);
     // One barrier before the file is touched puts all of that on the disk:
     // the work file, the record of changes, the journal entry, and the copy
     // back of the file before, if it is still waiting.
@@ -236,6 +256,7 @@ ReportResult copyBack(const FileFingerprint& seen)
         // The file was not touched: its work file goes, and the journal says so.
         keepwork(false);
         delwork();
+        workFilesLeft.erase(entry.workId);
         return report == reportOutOfMemory ? report : notUpdated(mfile.spec, workFailed.c_str());
     }
     if (dos::overwrite(editfile, work) != 0)
@@ -279,6 +300,7 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    workFilesLeft.clear();
     if (pending.file) dos::fclose(pending.file);
     pending = PendingCopy();
     startFolder.clear();
@@ -291,6 +313,7 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    workFilesLeft.clear();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
@@ -633,15 +656,22 @@ void beginUndoRecord()
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
 // back still waiting for the disk is settled first when the user is to be
-// asked (nothing waits unsynced while the user thinks), and when its work
-// file is in this file's folder, so that work files there are numbered as if
-// each had gone at once. Nothing when ready; otherwise what searchfile()
+// asked, so that nothing waits unsynced while the user thinks. Otherwise its
+// work file keeps its name until the barrier of this file's copy back, and
+// this file's work file takes the next free number; only when no other is
+// free is it settled at once. Nothing when ready; otherwise what searchfile()
 // returns.
 std::optional<ScanResult> prepareEditingPass()
 {
-    const bool settleFirst = pending.file && (prompt || pending.workFolder == mfile.path);
-    if (settleFirst && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
-    if (openwork() == workFailed) return scanStopRun;
+    if (prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    bool refused = false;
+    const auto settleHere = [&refused] {
+        if (!pending.file || pending.workFolder != mfile.path) return false;
+        refused = settleCopyBack() == reportOutOfMemory;
+        return true;
+    };
+    if (openwork(settleHere) == workFailed) return scanStopRun;
+    if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }
@@ -694,6 +724,7 @@ ScanResult searchfile()
     // A failed write to an earlier file's work file says nothing about this one.
     wferror = 0;
     listonly = 0;
+    if (ownWorkFile()) return scanNextFile;
     ++files;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;

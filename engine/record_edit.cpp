@@ -158,7 +158,7 @@ HitResult replace()
     }
 }
 
-WorkResult openwork()
+WorkResult openwork(const std::function<bool()>& makeRoom)
 {
     wfnum = 0;
     wfopen = 0;
@@ -169,6 +169,7 @@ WorkResult openwork()
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
+    bool triedRoom = false;
     while (!newfile) {
         std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
@@ -177,6 +178,10 @@ WorkResult openwork()
         // is never opened or touched, it only moves the work file to the next number.
         newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;
+        if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
+            triedRoom = true;
+            if (makeRoom()) wfnum = 0;
+        }
         if (!newfile && wfnum >= workFileNames) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dos/stream.h"
@@ -57,9 +58,11 @@ HitResult processhit();
 // Deals with every occurrence of the record (a listing run lists it only).
 HitResult replace();
 
-// Creates the work file for mfile. workDone also when nothing is written;
+// Creates the work file for mfile, under the first free name. When every
+// name is taken, makeRoom (when given) may free one: the names are tried once
+// more when it says it did. workDone also when nothing is written;
 // workFailed when no work file can be created.
-WorkResult openwork();
+WorkResult openwork(const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.

@@ -41,9 +41,10 @@ std::vector<SyncGroup> planSyncs(const std::vector<SyncTarget>& targets, bool sy
         const auto at = std::find(devices.begin(), devices.end(), t.device);
         if (at == devices.end()) {
             SyncGroup group;
-            group.way = syncfsReportsErrors && syncsWholeFileSystem(t.fsType) && slowDevices.count(t.device) == 0
-                            ? SyncWay::wholeFileSystem
-                            : SyncWay::eachFile;
+            group.way =
+                syncfsReportsErrors && syncsWholeFileSystem(t.fsType) && slowDevices.count(t.device) == 0
+                    ? SyncWay::wholeFileSystem
+                    : SyncWay::eachFile;
             group.through = i;
             group.targets.push_back(i);
             groups.push_back(std::move(group));

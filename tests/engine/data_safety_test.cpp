@@ -226,55 +226,128 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
 
-TEST_F(DataSafety, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
+// Before a file is touched one barrier puts its work file, the record of its
+// changes, its journal entry and the copy back of the file before on the
+// disk; each way of syncing (one syncfs, or a sync for each file) must end
+// the same. An armed sync fault counts each stream as one sync: the work
+// file, then the copy back, as when each had a sync of its own.
+class SyncFaults : public DataSafety, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DataSafety::SetUp();
+        dos::syncEachFile(GetParam());
+    }
+    // Where the first line starting with start is in the list (its size: none).
+    long at(const std::string& start) const
+    {
+        const std::vector<std::string> lines = outputLines();
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
+               lines.begin();
+    }
+};
+
+TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
 {
     writeFile("A.TXT", "cat\n");
     dos::failSyncsAfter(0);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_TRUE(
+        listed(onDrive(" Unable to update {C}/A.TXT: the work file could not be written (Write fault)")));
+    EXPECT_TRUE(listed("--    0 strings replaced. --"));
+    EXPECT_EQ(notupdated, 1);
     EXPECT_TRUE(workFiles().empty());
+    // The journal says the work file is done with: the next start has nothing to finish.
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
 }
 
-TEST_F(DataSafety, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
+TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    dos::failSyncsAfter(1);  // A's work file reaches the disk, A's copy does not
+    // A's barrier holds A's work file; B's holds A's copy and B's work file,
+    // and fails: A keeps its work file, B is left alone.
+    dos::failSyncsAfter(1);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    // B's rewrite fails the same way; its work file is the next one, and A's is left alone.
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // B's (.001) went
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    const std::vector<std::string> lines = outputLines();
-    const auto at = [&](const std::string& start) {
-        return std::find_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
-               lines.begin();
-    };
-    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT")),
+    EXPECT_EQ(notupdated, 2);
+    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT: the copy back failed (Write fault)")),
               at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
     EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
-              at(onDrive(" Unable to update {C}/B.TXT")));
-    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("No more files."));
+              at(onDrive(" Unable to update {C}/B.TXT: the work file could not be written (Write fault)")));
+    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("-- B.TXT contains 1 matching record."));
+    EXPECT_LT(at("No more files."), static_cast<long>(outputLines().size()));
 }
 
-TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
+TEST_P(SyncFaults, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
 {
-    // Three rewrites in one directory: each copy settles before the next work
-    // file is made, so every work file takes the first number again.
+    // Three rewrites in one directory: each copy reaches the disk with the
+    // next file's barrier, the last with the one at the end of the walk; a
+    // work file made meanwhile takes the next number.
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // A's .000, B's .001, C's .000 again
+    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
     EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/B.TXT")));
+    // Told after C's summary, which could not know yet, and before the end.
+    EXPECT_LT(at("-- C.TXT contains 1 matching record."),
+              at(onDrive(" Unable to update {C}/C.TXT: the copy back failed (Write fault)")));
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")), at("No more files."));
+    EXPECT_EQ(notupdated, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
+});
+
+// A prompting run waits for the user: no copy back waits for the disk meanwhile.
+TEST_F(DataSafety, NoCopyWaitsForTheDiskWhileTheUserIsAsked)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    ui.answers = {'Y', 'Y'};
+    std::vector<std::vector<std::string>> seen;
+    ui.onAsk = [&] { seen.push_back(workFiles()); };
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
+    // At B's question A's work file is gone: its copy was put on the disk
+    // before B's work file was made, which so takes the first number again.
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"KORVEXW.000"}, {"KORVEXW.000"}}));
+    EXPECT_TRUE(workFiles().empty());
+}
+
+// The work file whose copy waits for the next barrier holds its name; a work
+// file that finds no other free takes it once that copy is settled.
+TEST_F(DataSafety, AWaitingCopyGivesUpTheLastFreeWorkFileName)
+{
+    for (int i = 0; i < 63; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
+        writeFile(name, "taken");
+    }
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
+    EXPECT_EQ(workFiles().size(), 63u);
+    EXPECT_FALSE(exists("KORVEXW.063"));
+    EXPECT_EQ(readFile("KORVEXW.000"), "taken");
 }
 
 TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
@@ -511,6 +584,24 @@ TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
     EXPECT_EQ(readFile("T/A.TXT"), "aa\n");
     EXPECT_EQ(readFile("T/S/C.TXT"), "aa\n");
     EXPECT_TRUE(ui.errors.empty());
+}
+
+// The walk lists a folder once, as it is when it gets there: no work file of
+// the run is listed or searched, not even one still waiting for its copy's
+// barrier in a folder a link leads into again. Each work file here would
+// match (cat -> cats) and be rewritten in turn.
+TEST_F(DataSafety, NoWorkFileOfTheRunIsListedOrSearched)
+{
+    for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"}) writeFile(name, "cat\n");
+    drive.symlink("S", "T/OTHER");  // a second way into S, walked first
+    recurse = 1;
+    replaceAll("C:\\T\\*.*", "cat", "cats");
+    for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"})
+        EXPECT_EQ(readFile(name), "cats\n") << name;
+    for (const std::string& line : outputLines()) EXPECT_EQ(line.find("KORVEXW"), std::string::npos) << line;
+    EXPECT_EQ(outputLines().back(), "7 file(s) examined.");  // D, then A, B, C by each way
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host("T")))
+        EXPECT_NE(entry.path().filename().string().rfind("KORVEXW.", 0), 0u) << entry.path();
 }
 
 TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)

@@ -134,6 +134,27 @@ TEST_F(Undo, ARunCancelledMidwayIsTakenBackForTheFilesItChanged)
     EXPECT_FALSE(listed(" Restored " + shown("B.TXT")));
 }
 
+// A barrier that fails before a file is touched: the record says the file
+// was left alone, and the undo has nothing to do for it.
+TEST_F(Undo, AFileAFailedBarrierLeftAloneIsNotTakenBack)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    dos::failSyncsAfter(1);  // B's barrier fails: B is left alone
+    rewrite("cat", "dog");
+    dos::clearFaults();
+    ASSERT_EQ(readFile("A.TXT"), "dog\n");
+    ASSERT_EQ(readFile("B.TXT"), "cat\n");
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs()[0].filesChanged(), 1);
+    EXPECT_EQ(runs()[0].filesToRestore(), 1);
+
+    writeFile("B.TXT", "cat, then the user's own\n");
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat, then the user's own\n");
+}
+
 TEST_F(Undo, RunsThatChangeNothingKeepNoRecord)
 {
     writeFile("A.TXT", "cat\n");
