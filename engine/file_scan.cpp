@@ -247,8 +247,9 @@ ReportResult copyBack(const FileFingerprint& seen)
     addUndoRecordTo(barrier);
     addJournalTo(barrier);
     const bool onDisk = barrier.sync() == 0;
-    const std::string copyFailed = diskReason("the copy back failed");
-    const std::string workFailed = diskReason("the work file could not be written");
+    // Said of each file the barrier was for: the failure cannot be told apart.
+    const std::string copyFailed = onDisk ? "" : diskReason("the copy back failed");
+    const std::string workFailed = onDisk ? "" : diskReason("the work file could not be written");
     ReportResult report = reported;
     if (before.file) report = finishPending(before, onDisk, copyFailed);
     undoFileSynced(onDisk);
@@ -282,7 +283,7 @@ ReportResult settleCopyBack()
     dos::SyncBarrier barrier;
     barrier.add(done.file);
     const bool onDisk = barrier.sync() == 0;
-    return finishPending(done, onDisk, diskReason("the copy back failed"));
+    return finishPending(done, onDisk, onDisk ? "" : diskReason("the copy back failed"));
 }
 
 void resetScanState()

@@ -74,8 +74,9 @@ void delwork();
 WorkResult finishwork();
 
 // keep: the work file stays under its numbered name, delwork() leaves it alone,
-// for as long as it may be the only complete copy of its file (while the copy
-// back runs, and for good when that failed). keep false: it is ours to remove again.
+// for as long as it may be the only complete copy of its file (from the copy
+// back until the copy is on the disk, and for good when that failed). keep
+// false: it is ours to remove again.
 void keepwork(bool keep);
 
 // Writes len bytes to the work file as they are (the raw bytes of records).

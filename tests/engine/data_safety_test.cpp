@@ -28,6 +28,15 @@ protected:
             if (line.rfind(prefix, 0) == 0) return true;
         return false;
     }
+    // Files of the first count work file names, each holding "taken".
+    void takeWorkFileNames(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
+            writeFile(name, "taken");
+        }
+    }
     std::vector<std::string> workFiles()
     {
         std::vector<std::string> found;
@@ -334,11 +343,7 @@ TEST_F(DataSafety, NoCopyWaitsForTheDiskWhileTheUserIsAsked)
 // file that finds no other free takes it once that copy is settled.
 TEST_F(DataSafety, AWaitingCopyGivesUpTheLastFreeWorkFileName)
 {
-    for (int i = 0; i < 63; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
-        writeFile(name, "taken");
-    }
+    takeWorkFileNames(63);
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
@@ -504,11 +509,7 @@ TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
 {
-    for (int i = 0; i < 64; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
-        writeFile(name, "taken");
-    }
+    takeWorkFileNames(64);
     writeFile("A.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.errors, std::vector<std::string>{onDrive("Unable to open work file: {C}/KORVEXW.063")});

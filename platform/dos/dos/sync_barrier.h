@@ -14,6 +14,7 @@
 // by one from then on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ private:
         int fd = -1;
         File* stream = nullptr;  // the stream the descriptor belongs to, if any
         bool folder = false;     // opened by the barrier, closed with it
-        unsigned long long openOrder = 0;
+        std::uint64_t openOrder = 0;
     };
     std::vector<Member> members_;
     int error_ = 0;               // a failure met while adding: the host's error
