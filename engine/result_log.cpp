@@ -8,6 +8,7 @@
 #include "cells/text_cells.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
+#include "engine/memory_at_exit.h"
 #include "engine/record_edit.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
@@ -106,6 +107,12 @@ void OutList::clear()
     room_ = firstRoom;
 }
 
+void OutList::abandon()
+{
+    leaveToTheSystem(lines_);
+    clear();
+}
+
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
 {
     stripcr(text);
@@ -200,5 +207,12 @@ void delArray()
 {
     if (totlines == 0) return;
     outlist.clear();
+    totlines = 0;
+}
+
+void delArrayAtExit()
+{
+    if (totlines == 0) return;
+    outlist.abandon();
     totlines = 0;
 }

@@ -58,6 +58,11 @@ public:
     // Takes ownership. False (line not taken, but destroyed) when the list cannot grow.
     bool append(std::unique_ptr<MyString> line);
     void clear();
+    // Empties the list as clear() does, but leaves the lines where they are in
+    // memory, never freed: for the end of the process, which gives all of it
+    // back at once. Freed one by one, millions of lines hold the exit up for
+    // a second and more.
+    void abandon();
 
     // A front end that shows each line as it is added (UiPort::lineAdded) and
     // never reads the list back turns keeping off: every line then goes to the
@@ -137,3 +142,6 @@ void oom();
 
 // Empties outlist (when it holds lines); totlines = 0, longest is kept.
 void delArray();
+// delArray() for the end of the process: the list is just as empty, but its
+// lines are left to the system (OutList::abandon).
+void delArrayAtExit();
