@@ -279,43 +279,52 @@ TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    // A's barrier holds A's work file; B's holds A's copy and B's work file,
-    // and fails: A keeps its work file, B is left alone.
+    writeFile("C.TXT", "cat\n");
+    // The batch's barrier holds the three work files; the copies wait for the
+    // one at the end of the walk, which fails: each keeps its work file.
+    dos::failSyncsAfter(3);
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    const std::vector<std::string> kept{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"};
+    EXPECT_EQ(workFiles(), kept);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
+    for (const std::string& work : kept) EXPECT_EQ(readFile(work), "dog\n") << work;
+    EXPECT_EQ(notupdated, 3);
+    // Each named after the summaries, which could not know yet, in order, before the end.
+    long last = at("-- C.TXT contains 1 matching record.");
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the copy back failed (Write fault)");
+        EXPECT_LT(last, at(failed)) << name;
+        last = at(failed);
+    }
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.002")), at("No more files."));
+}
+
+// A barrier fails for the whole batch: every file of it is named, counted and
+// left as it was, in the list's order; its work files go, nothing to finish.
+TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(1);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // B's (.001) went
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(notupdated, 2);
-    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT: the copy back failed (Write fault)")),
-              at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
-    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
-              at(onDrive(" Unable to update {C}/B.TXT: the work file could not be written (Write fault)")));
-    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("-- B.TXT contains 1 matching record."));
-    EXPECT_LT(at("No more files."), static_cast<long>(outputLines().size()));
-}
-
-TEST_P(SyncFaults, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
-{
-    // Three rewrites in one directory: each copy reaches the disk with the
-    // next file's barrier, the last with the one at the end of the walk; a
-    // work file made meanwhile takes the next number.
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
-    dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
-    replaceAll("*.TXT", "cat", "dog");
-    dos::clearFaults();
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // A's .000, B's .001, C's .000 again
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/B.TXT")));
-    // Told after C's summary, which could not know yet, and before the end.
-    EXPECT_LT(at("-- C.TXT contains 1 matching record."),
-              at(onDrive(" Unable to update {C}/C.TXT: the copy back failed (Write fault)")));
-    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")), at("No more files."));
-    EXPECT_EQ(notupdated, 1);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 3);
+    long last = -1;
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the work file could not be written (Write fault)");
+        const std::string summary = std::string("-- ") + name + ".TXT contains 1 matching record.";
+        EXPECT_LT(last, at(failed)) << name;
+        EXPECT_LT(at(failed), at(summary)) << name;
+        EXPECT_TRUE(listed("--    0 strings replaced. --"));
+        last = at(summary);
+    }
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
