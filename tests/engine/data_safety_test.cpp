@@ -653,3 +653,89 @@ TEST_F(DataSafety, AFileWithoutAMatchIsNeverRewritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Where each line of the list stands, -1 when it is not there.
+long lineAt(const std::vector<std::string>& lines, const std::string& line)
+{
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? -1 : static_cast<long>(at - lines.begin());
+}
+
+}  // namespace
+
+// The files of a batch are checked just before their copies back: one another
+// program changed while the batch waited is the only one left alone, and
+// named there, in the list's old order.
+TEST_F(DataSafety, AFileChangedWhileItsBatchWaitsIsTheOnlyOneLeftAlone)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
+    ui.onStatus = [this] {
+        if (ui.statusTexts.back().find("C.TXT") != std::string::npos) writeFile("B.TXT", "cat and more\n");
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 1);
+    const std::vector<std::string> lines = outputLines();
+    const std::string changed = onDrive(" Unable to update {C}/B.TXT: it was changed by another program");
+    const std::vector<long> order = {lineAt(lines, "-- A.TXT contains 1 matching record."),
+                                     lineAt(lines, onDrive("**** File {C}/B.TXT ****")),
+                                     lineAt(lines, changed),
+                                     lineAt(lines, "-- B.TXT contains 1 matching record."),
+                                     lineAt(lines, "--    0 strings replaced. --"),
+                                     lineAt(lines, onDrive("**** File {C}/C.TXT ****")),
+                                     lineAt(lines, "-- C.TXT contains 1 matching record."),
+                                     lineAt(lines, "No more files.")};
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+}
+
+// A file with many matching lines in the middle of a batch: the files before
+// it are finished as its lines pass the limit of what is held, so they are
+// listed long before it ends, and still in order.
+TEST_F(DataSafety, AFileWithManyMatchesEndsTheBatchBeforeIt)
+{
+    std::string many;
+    for (int i = 0; i < 6000; ++i) many += "cat " + std::to_string(i) + "\n";
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", many);
+    writeFile("C.TXT", "cat\n");
+    long addedAtC = -1;
+    std::size_t heldAtC = 1;
+    ui.onStatus = [&] {
+        if (ui.statusTexts.back().find("C.TXT") == std::string::npos) return;
+        addedAtC = ui.linesAdded;
+        heldAtC = heldLineBytes();
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    std::string rewritten;
+    for (int i = 0; i < 6000; ++i) rewritten += "dog " + std::to_string(i) + "\n";
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), rewritten);
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    const std::vector<std::string> lines = outputLines();
+    const long bHeading = lineAt(lines, onDrive("**** File {C}/B.TXT ****"));
+    const long bSummary = lineAt(lines, "-- B.TXT contains 6000 matching records.");
+    // Every line before B's ending was listed when C was reached: none of B's
+    // was held to its end. Its ending waits for the batch it began.
+    EXPECT_EQ(addedAtC, bSummary);
+    EXPECT_EQ(heldAtC, 0u);
+    EXPECT_LT(lineAt(lines, "-- A.TXT contains 1 matching record."), bHeading);
+    EXPECT_EQ(lineAt(lines, "cat 0"), bHeading + 1);
+    EXPECT_LT(lineAt(lines, "cat 5999"), bSummary);
+    EXPECT_LT(bSummary, lineAt(lines, onDrive("**** File {C}/C.TXT ****")));
+    // Each record line of B in its own order.
+    long last = bHeading;
+    for (int i = 0; i < 6000; i += 997) {
+        const long at = lineAt(lines, "cat " + std::to_string(i));
+        EXPECT_GT(at, last) << i;
+        last = at;
+    }
+}
