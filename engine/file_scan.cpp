@@ -883,8 +883,9 @@ ScanResult finishFile(long hits, std::string incomplete)
         report = deferCopyBack(hits, passPrint.result(), kept);
         if (kept) {
             // Its ending is listed when its batch is finished.
-            if (batch.size() >= batchLimit() || heldLineBytes() > heldLinesLimit)
-                return finishBatch() == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+            // A refused line has run oom(), which stops the run: the walk's
+            // next call returns at once, as after any file's summary.
+            if (batch.size() >= batchLimit() || heldLineBytes() > heldLinesLimit) finishBatch();
             return scanNextFile;
         }
     } else if (readFailed) {

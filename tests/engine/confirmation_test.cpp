@@ -173,35 +173,32 @@ TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
 // ending the list could not keep, is left as it was with B.
 TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
 {
-    writeFile("A.TXT", "cat\n");
-    writeFile("B.TXT", "cat\n");
-    answer("YY");
-    outlist.setLimit(5);
-    run("*.TXT", "cat", "dog");
-    EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(files, 1);
-}
-
-TEST_F(Confirmation, OutOfMemoryWhileAFileWaitsForItsBarrierLeavesItAsItWas)
-{
-    writeFile("A.TXT", "cat\n");
-    writeFile("B.TXT", "cat\n");
-    y = 1;
-    outlist.setLimit(5);
-    run("*.TXT", "cat", "dog");
-    EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(files, 2);
-    EXPECT_FALSE(exists("KORVEXW.000"));
-    EXPECT_FALSE(exists("KORVEXW.001"));
-    EXPECT_EQ(outlist.count(), 0);  // emptied by the stop, nothing listed after it
-    // Nothing was changed: the run leaves nothing to take back or to finish.
-    abandonJournal();
-    EXPECT_EQ(recoverInterruptedUpdates(), 0);
-    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    struct Case {
+        bool asking;
+        const char* a;  // A afterwards
+        long examined;
+    };
+    for (const Case& c : {Case{true, "dog\n", 1}, Case{false, "cat\n", 2}}) {
+        SCOPED_TRACE(c.asking ? "asking" : "not asking");
+        writeFile("A.TXT", "cat\n");
+        writeFile("B.TXT", "cat\n");
+        y = c.asking ? 0 : 1;
+        answer("YY");
+        outlist.setLimit(5);
+        ui.quitCalls = 0;
+        run("*.TXT", "cat", "dog");
+        EXPECT_EQ(ui.quitCalls, 1);
+        EXPECT_EQ(readFile("A.TXT"), c.a);
+        EXPECT_EQ(readFile("B.TXT"), "cat\n");
+        EXPECT_EQ(files, c.examined);
+        EXPECT_FALSE(exists("KORVEXW.000"));
+        EXPECT_FALSE(exists("KORVEXW.001"));
+        EXPECT_EQ(outlist.count(), 0);  // emptied by the stop, nothing listed after it
+        // Nothing is left half done: nothing to finish at the next start.
+        abandonJournal();
+        EXPECT_EQ(recoverInterruptedUpdates(), 0);
+        EXPECT_EQ(readFile("A.TXT"), c.a);
+    }
 }
 
 TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)
