@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "dos/error.h"
 #include "dos/files.h"
@@ -63,15 +65,33 @@ bool metBefore(const char* path)
 // it, but a link can lead into such a folder again: the run's own work file
 // is never searched (nor counted), let alone rewritten.
 std::set<dos::FileId> workFilesLeft;
+// The host paths of those the run has removed: a folder listed again may have
+// been listed while one was still there.
+std::set<std::string> workFilesRemoved;
 
 // Whether the walk's file cursor stands on one of them.
 bool ownWorkFile()
 {
-    if (workFilesLeft.empty()) return false;
     const char* name = foundFileName();
     if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
     dos::FileId id;
-    return dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0;
+    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
+    if (workFilesRemoved.empty()) return false;
+    std::string folder;
+    if (dos::toHostPath(curdir, folder) != 0) return false;
+    const std::string listed = dos::realHostPath(folder) + "/" + name;
+    return workFilesRemoved.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
+}
+
+// Removes a work file of the run, only the one it made: whatever took its
+// name meanwhile is not ours. True when it is gone.
+bool removeWorkFile(const char* spec, const dos::FileId& made, const std::string& host)
+{
+    dos::FileId id;
+    if (dos::fileId(spec, &id) != 0 || id != made || dos::remove(spec) != 0) return false;
+    workFilesLeft.erase(made);
+    workFilesRemoved.insert(host);
+    return true;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -121,9 +141,9 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
 }
 
 // A file copied back whose data is not yet known to be on the disk: the next
-// barrier puts it there (the next rewritten file's, or settleCopyBack's).
-// Until then its work file stays and the journal names it: a crash a moment
-// later must not leave a cut file and no copy.
+// barrier puts it there (the next batch's, or settleCopyBack's). Until then
+// its work file stays and the journal names it: a crash a moment later must
+// not leave a cut file and no copy.
 struct PendingCopy {
     dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
@@ -132,13 +152,44 @@ struct PendingCopy {
     std::string workHost;    // as the journal names it
     dos::FileId workId;
 };
-PendingCopy pending;
+std::vector<PendingCopy> pendingCopies;
 
-PendingCopy takePending()
+// A file of a run that does not ask: its work file is finished and its
+// changes are in the record, but the checks before its copy back, the copy
+// and its messages wait for the barrier it shares with the files after it.
+struct DeferredFile {
+    FileName name;              // mfile
+    dos::File* file = nullptr;  // the file, open for reading and writing
+    dos::File* work = nullptr;  // its work file, open
+    std::string workFolder;     // its DOS folder
+    std::string workHost;       // as the journal names it
+    dos::FileId workId;
+    FileName workName;             // wfile
+    FileFingerprint seen;          // the bytes the work file was made from
+    FileFingerprint rewrite;       // the work file's
+    std::uint32_t undoNumber = 0;  // in the record of changes
+    long hits = 0;
+    long replaced = 0;     // repct
+    bool checked = false;  // its journal entry is written: it is for the barrier
+    HeldLines lines;       // listed after the file before it, its ending's lines last
+};
+std::vector<DeferredFile> batch;
+// Lines listed after the last file of the batch.
+HeldLines laterLines;
+
+// Files a batch holds at most. A barrier costs as much as rewriting a few
+// small files; eight share one, while a folder keeps most of its work-file
+// names free (the batch's and the copies waiting from the batch before
+// take sixteen at most) and the descriptors held stay few.
+constexpr std::size_t batchFiles = 8;
+// Lines a batch holds at most, about: a file with very many matching lines
+// ends the batch before it, and its own lines are then listed at once.
+constexpr std::size_t heldLinesLimit = 1 << 20;
+
+// A run that asks finishes each file before the next question.
+std::size_t batchLimit()
 {
-    PendingCopy taken = std::move(pending);
-    pending = PendingCopy();
-    return taken;
+    return prompt ? 1 : batchFiles;
 }
 
 // Why a disk failure happened, for the reason in a line.
@@ -182,90 +233,201 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 {
     dos::fclose(done.file);
     if (!onDisk) return keptIn(done.spec.c_str(), done.workSpec.c_str(), why.c_str());
-    // Only the work file itself: whatever took its name meanwhile is not ours.
-    dos::FileId id;
-    if (dos::fileId(done.workSpec.c_str(), &id) == 0 && id == done.workId &&
-        dos::remove(done.workSpec.c_str()) == 0)
-        workFilesLeft.erase(done.workId);
+    removeWorkFile(done.workSpec.c_str(), done.workId, done.workHost);
     journalDone(done.workHost);
     return reported;
 }
 
-// The work file has been finished; puts it over the file when that is safe.
-// seen: the bytes the work file was made from.
-ReportResult copyBack(const FileFingerprint& seen)
+// The file of the batch is left as it was: its work file goes, the journal
+// says so, and the record of changes too unless a failed barrier has.
+void leaveAlone(DeferredFile& f, bool inRecord = true)
 {
+    dos::fclose(f.work);
+    f.work = nullptr;
+    dos::fclose(f.file);
+    f.file = nullptr;
+    if (removeWorkFile(f.workName.spec, f.workId, f.workHost)) journalDone(f.workHost);
+    workFilesLeft.erase(f.workId);
+    if (inRecord) undoFileWithdrawn(f.undoNumber);
+}
+
+// The work file has been finished: keeps the file for the barrier of its
+// batch, its ending listed then. Anything but reported: the file is not
+// kept, and the work file goes with the scan (the report says why).
+// seen: the bytes the work file was made from; kept: whether it was.
+ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
+{
+    kept = false;
     dos::File* work = newfile;
     const long long newLength = dos::ftell(work);
-    FingerprintBuilder now = measure(editfile, newLength);
-    if (now.result().size < 0 || now.result() != seen) {
+    const FileFingerprint rewrite = measure(work, -1).result();
+    if (rewrite.size != newLength) {
+        delwork();
+        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
+    }
+    // The record of its changes, so that whatever happens from here on can
+    // be taken back. The run goes on when it cannot be kept (the list says
+    // so): the file itself is as safe.
+    const bool recorded = undoFileReady(seen, rewrite);
+    if (!recorded && tellProblem(undoProblemOnce()) == reportOutOfMemory) {
+        delwork();
+        return reportOutOfMemory;
+    }
+    DeferredFile f;
+    f.name = mfile;
+    f.file = editfile;
+    editfile = nullptr;
+    f.workName = wfile;
+    f.workFolder = wfile.path;
+    dos::hostPathOf(work, f.workHost);
+    dos::fileIdOf(work, &f.workId);
+    f.work = takework();
+    f.seen = seen;
+    f.rewrite = rewrite;
+    f.undoNumber = recorded ? undoFileNumber() : 0;
+    f.hits = hits;
+    f.replaced = repct;
+    // Whatever was listed since the file before it waited comes before its ending.
+    f.lines = std::move(laterLines);
+    laterLines.clear();
+    workFilesLeft.insert(f.workId);
+    batch.push_back(std::move(f));
+    kept = true;
+    holdLinesIn(&laterLines);
+    return reported;
+}
+
+// The checks before the copy back of a file of the batch: it must still be
+// what was read, under its name. Then the journal names its work file as
+// the one that holds its text. False: it was left alone (and told why).
+bool checkedForCopy(DeferredFile& f)
+{
+    const long long newLength = f.rewrite.size;
+    FingerprintBuilder now = measure(f.file, newLength);
+    if (now.result().size < 0 || now.result() != f.seen) {
         // Another program changed the file since it was read: the work file
         // would put back the old text and lose that change.
-        delwork();
-        return notUpdated(mfile.spec, "it was changed by another program");
+        leaveAlone(f);
+        notUpdated(f.name.spec, "it was changed by another program");
+        return false;
     }
     // The name must still lead to the file that was read: one put in its
     // place (or a link to somewhere else) is not what was checked.
     dos::FileId id, named;
-    if (dos::fileIdOf(editfile, &id) != 0 || dos::fileId(mfile.spec, &named) != 0 || id != named) {
-        delwork();
-        return notUpdated(mfile.spec, "it was replaced by another file");
+    if (dos::fileIdOf(f.file, &id) != 0 || dos::fileId(f.name.spec, &named) != 0 || id != named) {
+        leaveAlone(f);
+        notUpdated(f.name.spec, "it was replaced by another file");
+        return false;
     }
     CopyBackEntry entry;
     entry.targetId = id;
     entry.original = now.result();
     entry.originalPages = now.pageHashes();
     entry.originalCut = now.cutHash();
-    entry.rewrite = measure(work, -1).result();
-    if (entry.rewrite.size != newLength) {
-        delwork();
-        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
-    }
-    dos::hostPathOf(editfile, entry.target);
-    dos::hostPathOf(work, entry.work);
-    dos::fileIdOf(work, &entry.workId);
-    // The record of its changes, so that whatever happens from here on can
-    // be taken back. The run goes on when it cannot be kept (the list says
-    // so): the file itself is as safe.
-    if (!undoFileReady(entry.original, entry.rewrite) &&
-        tellProblem(undoProblemOnce()) == reportOutOfMemory) {
-        delwork();
-        return reportOutOfMemory;
-    }
+    entry.rewrite = f.rewrite;
+    dos::hostPathOf(f.file, entry.target);
+    entry.work = f.workHost;
+    entry.workId = f.workId;
     // From the moment the file is written over, the work file may be its only
     // complete copy: the journal says so.
     journalCopyBack(entry);
-    keepwork(true);
-    workFilesLeft.insert(entry.workId);
-    // One barrier before the file is touched puts all of that on the disk:
-    // the work file, the record of changes, the journal entry, and the copy
-    // back of the file before, if it is still waiting.
-    PendingCopy before = takePending();
+    return true;
+}
+
+// After the batch's barrier: the copy back of one of its files, and its
+// ending as the list tells it.
+void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
+{
+    if (!onDisk) {
+        // The file was not touched: its work file goes, and the journal says so.
+        leaveAlone(f, false);
+        notUpdated(f.name.spec, workFailed.c_str());
+        return;
+    }
+    const int copied = dos::overwrite(f.file, f.work);
+    dos::fclose(f.work);
+    f.work = nullptr;
+    if (copied != 0) {
+        dos::fclose(f.file);
+        f.file = nullptr;
+        keptIn(f.name.spec, f.workName.spec, diskReason("the copy back failed").c_str());
+        return;
+    }
+    // The work file stays until the copy is on the disk; it goes then.
+    pendingCopies.push_back(
+        PendingCopy{f.file, f.name.spec, f.workName.spec, f.workFolder, f.workHost, f.workId});
+    f.file = nullptr;
+}
+
+// Finishes the files of the batch: the checks and journal entries of each,
+// one barrier for all of them (their work files, the record of changes, the
+// journal, the copies of the batch before), each copy back in order; then
+// the lines held since the batch began are listed, each file's ending after
+// its own lines. After oom() no file of the batch is copied back: its lines
+// are gone with the list, and the disk keeps the files as they were.
+ReportResult finishBatch()
+{
+    const FileName scanned = mfile;  // the file being scanned, if any
+    const long scannedReplaced = repct;
+    HeldLines& beforeAll = batch.empty() ? laterLines : batch.front().lines;
+    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    const auto forEach = [](auto deal) {
+        for (DeferredFile& f : batch) {
+            if (!f.file) continue;  // left alone, or copied back
+            holdLinesIn(&f.lines);
+            mfile = f.name;
+            repct = f.replaced;
+            if (linesLost())
+                leaveAlone(f);
+            else
+                deal(f);
+            f.replaced = repct;  // none, when it was not updated
+        }
+    };
+    forEach([](DeferredFile& f) { f.checked = checkedForCopy(f); });
+    std::vector<PendingCopy> before = std::move(pendingCopies);
+    pendingCopies.clear();
     dos::SyncBarrier barrier;
-    barrier.add(before.file);
-    barrier.add(work);
+    for (const PendingCopy& p : before) barrier.add(p.file);
+    for (const DeferredFile& f : batch)
+        if (f.file) barrier.add(f.work);
     addUndoRecordTo(barrier);
     addJournalTo(barrier);
     const bool onDisk = barrier.sync() == 0;
     // Said of each file the barrier was for: the failure cannot be told apart.
     const std::string copyFailed = onDisk ? "" : diskReason("the copy back failed");
     const std::string workFailed = onDisk ? "" : diskReason("the work file could not be written");
-    ReportResult report = reported;
-    if (before.file) report = finishPending(before, onDisk, copyFailed);
+    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    for (const PendingCopy& p : before) finishPending(p, onDisk, copyFailed);
     undoFileSynced(onDisk);
-    if (!onDisk) {
-        // The file was not touched: its work file goes, and the journal says so.
-        keepwork(false);
-        delwork();
-        workFilesLeft.erase(entry.workId);
-        return report == reportOutOfMemory ? report : notUpdated(mfile.spec, workFailed.c_str());
+    forEach([&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
+    // Each file's summary closes its ending, as when it was scanned.
+    for (DeferredFile& f : batch) {
+        if (linesLost()) break;
+        holdLinesIn(&f.lines);
+        mfile = f.name;
+        repct = f.replaced;
+        filesummary(f.hits);
     }
-    if (dos::overwrite(editfile, work) != 0)
-        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
-    // The work file stays (kept) until the copy is on the disk; it goes then.
-    pending = PendingCopy{editfile, mfile.spec, wfile.spec, wfile.path, entry.work, entry.workId};
-    editfile = nullptr;
-    return reported;
+    holdLinesIn(nullptr);
+    for (DeferredFile& f : batch) releaseLines(f.lines);
+    releaseLines(laterLines);
+    batch.clear();
+    mfile = scanned;
+    repct = scannedReplaced;
+    const bool lost = linesLost();
+    resetHeldLines();
+    return lost ? reportOutOfMemory : reported;
+}
+
+// Whether a work file of the run waits in the DOS folder.
+bool workFileWaitsIn(const char* folder)
+{
+    for (const PendingCopy& p : pendingCopies)
+        if (p.workFolder == folder) return true;
+    for (const DeferredFile& f : batch)
+        if (f.workFolder == folder) return true;
+    return false;
 }
 
 // The file was not opened, for the failure reported.
@@ -278,12 +440,10 @@ OpenResult notOpened(ReportResult report)
 
 ReportResult settleCopyBack()
 {
-    if (!pending.file) return reported;
-    PendingCopy done = takePending();
-    dos::SyncBarrier barrier;
-    barrier.add(done.file);
-    const bool onDisk = barrier.sync() == 0;
-    return finishPending(done, onDisk, onDisk ? "" : diskReason("the copy back failed"));
+    // The batch's copies wait for a barrier of their own.
+    if (!batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    if (pendingCopies.empty()) return reported;
+    return finishBatch();
 }
 
 void resetScanState()
@@ -302,8 +462,17 @@ void resetScanState()
     cutshort = 0;
     filesSeen.clear();
     workFilesLeft.clear();
-    if (pending.file) dos::fclose(pending.file);
-    pending = PendingCopy();
+    workFilesRemoved.clear();
+    for (const PendingCopy& p : pendingCopies) dos::fclose(p.file);
+    pendingCopies.clear();
+    for (DeferredFile& f : batch) {
+        dos::fclose(f.file);
+        dos::fclose(f.work);
+    }
+    batch.clear();
+    laterLines.clear();
+    holdLinesIn(nullptr);
+    resetHeldLines();
     startFolder.clear();
     resetRawRecord();
 }
@@ -315,6 +484,8 @@ void beginScanRun()
     cutshort = 0;
     filesSeen.clear();
     workFilesLeft.clear();
+    workFilesRemoved.clear();
+    resetHeldLines();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
@@ -406,8 +577,12 @@ OpenResult openmfile()
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
     // told then, for a file that matches.
-    if (changefile && metBefore(mfile.spec))
-        return fileSkipped;  // dealt with once already, under the other name
+    if (changefile && metBefore(mfile.spec)) {
+        // Dealt with once already, under the other name. Its copy back may
+        // still wait: the batch ends, so that the disk and the list are
+        // settled for it before anything else happens to it.
+        return settleCopyBack() == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+    }
     // A file read ahead and found to hold nothing is done but for its name.
     std::string shown;
     const bool nothingInIt = readAheadFoundNothing(foundFileName(), shown);
@@ -561,6 +736,9 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             ++runhits;
             const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            // The files waiting before this one end now rather than hold its lines without bound.
+            if (!batch.empty() && heldLineBytes() > heldLinesLimit && finishBatch() == reportOutOfMemory)
+                return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
             if (occurrenceGaveUp())
                 return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
@@ -667,7 +845,7 @@ std::optional<ScanResult> prepareEditingPass()
     if (prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     bool refused = false;
     const auto settleHere = [&refused] {
-        if (!pending.file || pending.workFolder != mfile.path) return false;
+        if (!workFileWaitsIn(mfile.path)) return false;
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
@@ -701,7 +879,15 @@ ScanResult finishFile(long hits, std::string incomplete)
         delwork();
         report = notUpdated(mfile.spec, incomplete.c_str());
     } else if (changefile && newfile && repct != 0) {
-        report = copyBack(passPrint.result());
+        bool kept = false;
+        report = deferCopyBack(hits, passPrint.result(), kept);
+        if (kept) {
+            // Its ending is listed when its batch is finished.
+            // A refused line has run oom(), which stops the run: the walk's
+            // next call returns at once, as after any file's summary.
+            if (batch.size() >= batchLimit() || heldLineBytes() > heldLinesLimit) finishBatch();
+            return scanNextFile;
+        }
     } else if (readFailed) {
         report = accessErr("read");
     }

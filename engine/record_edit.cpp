@@ -222,6 +222,16 @@ void keepwork(bool keep)
     wfkept = keep;
 }
 
+dos::File* takework()
+{
+    dos::File* work = newfile;
+    newfile = nullptr;
+    wfopen = 0;
+    wfcreated = false;
+    wfkept = false;
+    return work;
+}
+
 void delwork()
 {
     if (!changefile || !wfcreated || wfkept) return;

@@ -79,6 +79,11 @@ WorkResult finishwork();
 // false: it is ours to remove again.
 void keepwork(bool keep);
 
+// The finished work file, open, handed over to the copy back that waits for
+// its barrier: from now on it is the caller's to close and remove, and
+// delwork() leaves it alone.
+dos::File* takework();
+
 // Writes len bytes to the work file as they are (the raw bytes of records).
 // workFailed when the write failed (a full disk): the file being rewritten
 // must then be left alone.

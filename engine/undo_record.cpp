@@ -1,5 +1,8 @@
 #include "engine/undo_record.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dos/error.h"
 #include "engine/settings.h"
 #include "engine/undo_runs.h"
@@ -26,8 +29,9 @@ struct Recording {
     long long runEnd = 0;  // the end of its run entry
     std::string pending;   // entries not yet written
     bool folderSynced = false;
-    bool awaitingSync = false;  // the last file's changes wait for the barrier that puts them on the disk
-    std::uint32_t files = 0;    // files begun
+    std::vector<std::uint32_t>
+        awaitingSync;         // files whose changes wait for the barrier that puts them on the disk
+    std::uint32_t files = 0;  // files begun
     bool inFile = false;
     long fileChanges = 0;
     long filesReady = 0;
@@ -139,7 +143,6 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
 
 bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
 {
-    recording.awaitingSync = false;
     if (!recording.active) return true;  // nothing is to be recorded
     if (!recording.inFile) return false;
     recording.inFile = false;
@@ -151,14 +154,19 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
         broken();
         return false;
     }
-    recording.awaitingSync = true;
+    recording.awaitingSync.push_back(recording.files);
     ++recording.filesReady;
     return true;
 }
 
+std::uint32_t undoFileNumber()
+{
+    return recording.active && !recording.off ? recording.files : 0;
+}
+
 void addUndoRecordTo(dos::SyncBarrier& barrier)
 {
-    if (!recording.awaitingSync) return;
+    if (recording.awaitingSync.empty()) return;
     barrier.add(recording.file);
     // The record's name in its folder must last a crash as well as its bytes.
     if (!recording.folderSynced) barrier.addFolder(undoFolder());
@@ -166,16 +174,30 @@ void addUndoRecordTo(dos::SyncBarrier& barrier)
 
 void undoFileSynced(bool onDisk)
 {
-    if (!recording.awaitingSync) return;
-    recording.awaitingSync = false;
+    if (recording.awaitingSync.empty()) return;
+    const std::vector<std::uint32_t> synced = std::move(recording.awaitingSync);
+    recording.awaitingSync.clear();
     if (onDisk) {
         recording.folderSynced = true;
         return;
     }
-    // Left as it was after all: nothing of it is to be restored.
+    // Left as they were after all: nothing of them is to be restored.
+    for (const std::uint32_t number : synced) {
+        --recording.filesReady;
+        Fields dropped;
+        add(Tag::dropped, dropped.u32(number));
+    }
+}
+
+void undoFileWithdrawn(std::uint32_t number)
+{
+    if (number == 0 || !recording.active || recording.off) return;
+    std::vector<std::uint32_t>& awaiting = recording.awaitingSync;
+    awaiting.erase(std::remove(awaiting.begin(), awaiting.end(), number), awaiting.end());
     --recording.filesReady;
     Fields dropped;
-    add(Tag::dropped, dropped.u32(recording.files));
+    // On the disk with the next barrier, like the entry it takes back.
+    if (add(Tag::dropped, dropped.u32(number)) && flush() != 0) broken();
 }
 
 void undoFileDropped()

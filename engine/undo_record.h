@@ -11,9 +11,11 @@
 //         beginUndoFile(host, shown, id);
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
 //         undoFileReady(before, after);          // complete: written to the record
-//         addUndoRecordTo(barrier);              // the barrier before the copy back puts it on the disk
-//         undoFileSynced(onDisk);                // how that barrier ended
-//         (undoFileDropped() instead of the last three when the file is left as it was)
+//     then, for the files made ready since the last barrier:
+//         addUndoRecordTo(barrier);              // the barrier before their copies back puts them on the disk
+//         undoFileSynced(onDisk);                // how that barrier ended, for all of them
+//     (undoFileDropped() instead of undoFileReady() when a file is left as it
+//     was before it is ready, undoFileWithdrawn(number) after)
 //     endUndoRun();
 //
 // A crash after the barrier leaves a change that can be taken back; one
@@ -24,6 +26,7 @@
 // records nothing more and cannot be undone; undoProblemOnce() says so.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -54,6 +57,9 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
 // (undoProblemOnce() tells why), and the rewrite may still go on. True when
 // the run records nothing (undoruns 0).
 bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
+// The number of the file begun last, for undoFileWithdrawn(); 0 when the run
+// records nothing.
+std::uint32_t undoFileNumber();
 // The record (and, the first time, its name in its folder) is to reach the
 // disk with barrier.
 void addUndoRecordTo(dos::SyncBarrier& barrier);
@@ -62,6 +68,9 @@ void addUndoRecordTo(dos::SyncBarrier& barrier);
 void undoFileSynced(bool onDisk);
 // The rewrite left the file as it was: nothing of it is to be restored.
 void undoFileDropped();
+// A file made ready (number: undoFileNumber() then) was left as it was after
+// all, before or after the barrier but before its copy back.
+void undoFileWithdrawn(std::uint32_t number);
 // The end of the run: the record is closed (removed when no file was changed)
 // and the oldest records beyond undoruns go.
 void endUndoRun();

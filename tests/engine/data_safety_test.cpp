@@ -279,43 +279,52 @@ TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    // A's barrier holds A's work file; B's holds A's copy and B's work file,
-    // and fails: A keeps its work file, B is left alone.
+    writeFile("C.TXT", "cat\n");
+    // The batch's barrier holds the three work files; the copies wait for the
+    // one at the end of the walk, which fails: each keeps its work file.
+    dos::failSyncsAfter(3);
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    const std::vector<std::string> kept{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"};
+    EXPECT_EQ(workFiles(), kept);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
+    for (const std::string& work : kept) EXPECT_EQ(readFile(work), "dog\n") << work;
+    EXPECT_EQ(notupdated, 3);
+    // Each named after the summaries, which could not know yet, in order, before the end.
+    long last = at("-- C.TXT contains 1 matching record.");
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the copy back failed (Write fault)");
+        EXPECT_LT(last, at(failed)) << name;
+        last = at(failed);
+    }
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.002")), at("No more files."));
+}
+
+// A barrier fails for the whole batch: every file of it is named, counted and
+// left as it was, in the list's order; its work files go, nothing to finish.
+TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(1);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // B's (.001) went
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(notupdated, 2);
-    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT: the copy back failed (Write fault)")),
-              at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
-    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
-              at(onDrive(" Unable to update {C}/B.TXT: the work file could not be written (Write fault)")));
-    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("-- B.TXT contains 1 matching record."));
-    EXPECT_LT(at("No more files."), static_cast<long>(outputLines().size()));
-}
-
-TEST_P(SyncFaults, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
-{
-    // Three rewrites in one directory: each copy reaches the disk with the
-    // next file's barrier, the last with the one at the end of the walk; a
-    // work file made meanwhile takes the next number.
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
-    dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
-    replaceAll("*.TXT", "cat", "dog");
-    dos::clearFaults();
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});  // A's .000, B's .001, C's .000 again
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/B.TXT")));
-    // Told after C's summary, which could not know yet, and before the end.
-    EXPECT_LT(at("-- C.TXT contains 1 matching record."),
-              at(onDrive(" Unable to update {C}/C.TXT: the copy back failed (Write fault)")));
-    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")), at("No more files."));
-    EXPECT_EQ(notupdated, 1);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 3);
+    long last = -1;
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the work file could not be written (Write fault)");
+        const std::string summary = std::string("-- ") + name + ".TXT contains 1 matching record.";
+        EXPECT_LT(last, at(failed)) << name;
+        EXPECT_LT(at(failed), at(summary)) << name;
+        EXPECT_TRUE(listed("--    0 strings replaced. --"));
+        last = at(summary);
+    }
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
@@ -644,3 +653,89 @@ TEST_F(DataSafety, AFileWithoutAMatchIsNeverRewritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Where each line of the list stands, -1 when it is not there.
+long lineAt(const std::vector<std::string>& lines, const std::string& line)
+{
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? -1 : static_cast<long>(at - lines.begin());
+}
+
+}  // namespace
+
+// The files of a batch are checked just before their copies back: one another
+// program changed while the batch waited is the only one left alone, and
+// named there, in the list's old order.
+TEST_F(DataSafety, AFileChangedWhileItsBatchWaitsIsTheOnlyOneLeftAlone)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
+    ui.onStatus = [this] {
+        if (ui.statusTexts.back().find("C.TXT") != std::string::npos) writeFile("B.TXT", "cat and more\n");
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 1);
+    const std::vector<std::string> lines = outputLines();
+    const std::string changed = onDrive(" Unable to update {C}/B.TXT: it was changed by another program");
+    const std::vector<long> order = {lineAt(lines, "-- A.TXT contains 1 matching record."),
+                                     lineAt(lines, onDrive("**** File {C}/B.TXT ****")),
+                                     lineAt(lines, changed),
+                                     lineAt(lines, "-- B.TXT contains 1 matching record."),
+                                     lineAt(lines, "--    0 strings replaced. --"),
+                                     lineAt(lines, onDrive("**** File {C}/C.TXT ****")),
+                                     lineAt(lines, "-- C.TXT contains 1 matching record."),
+                                     lineAt(lines, "No more files.")};
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+}
+
+// A file with many matching lines in the middle of a batch: the files before
+// it are finished as its lines pass the limit of what is held, so they are
+// listed long before it ends, and still in order.
+TEST_F(DataSafety, AFileWithManyMatchesEndsTheBatchBeforeIt)
+{
+    std::string many;
+    for (int i = 0; i < 6000; ++i) many += "cat " + std::to_string(i) + "\n";
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", many);
+    writeFile("C.TXT", "cat\n");
+    long addedAtC = -1;
+    std::size_t heldAtC = 1;
+    ui.onStatus = [&] {
+        if (ui.statusTexts.back().find("C.TXT") == std::string::npos) return;
+        addedAtC = ui.linesAdded;
+        heldAtC = heldLineBytes();
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    std::string rewritten;
+    for (int i = 0; i < 6000; ++i) rewritten += "dog " + std::to_string(i) + "\n";
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), rewritten);
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    const std::vector<std::string> lines = outputLines();
+    const long bHeading = lineAt(lines, onDrive("**** File {C}/B.TXT ****"));
+    const long bSummary = lineAt(lines, "-- B.TXT contains 6000 matching records.");
+    // Every line before B's ending was listed when C was reached: none of B's
+    // was held to its end. Its ending waits for the batch it began.
+    EXPECT_EQ(addedAtC, bSummary);
+    EXPECT_EQ(heldAtC, 0u);
+    EXPECT_LT(lineAt(lines, "-- A.TXT contains 1 matching record."), bHeading);
+    EXPECT_EQ(lineAt(lines, "cat 0"), bHeading + 1);
+    EXPECT_LT(lineAt(lines, "cat 5999"), bSummary);
+    EXPECT_LT(bSummary, lineAt(lines, onDrive("**** File {C}/C.TXT ****")));
+    // Each record line of B in its own order.
+    long last = bHeading;
+    for (int i = 0; i < 6000; i += 997) {
+        const long at = lineAt(lines, "cat " + std::to_string(i));
+        EXPECT_GT(at, last) << i;
+        last = at;
+    }
+}

@@ -109,18 +109,23 @@ TEST_P(KilledAroundABarrier, TheNextStartFinishesEveryFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KilledAroundABarrier,
-    ::testing::Values(DeferredKill{"after the last copy, before the barrier at the walk's end",
-                                   {"A.TXT"},
-                                   "barrier.begin",
-                                   2},
-                      DeferredKill{"after a copy, at the barrier of the next file, which is not touched yet",
-                                   {"A.TXT", "B.TXT"},
-                                   "barrier.begin",
-                                   2},
-                      DeferredKill{"after that barrier, before the work file of the copy it held goes",
-                                   {"A.TXT", "B.TXT"},
-                                   "barrier.done",
-                                   2}),
+    ::testing::Values(
+        DeferredKill{
+            "after the last copy, before the barrier at the walk's end", {"A.TXT"}, "barrier.begin", 2},
+        DeferredKill{"after a batch's copies, at the barrier at the walk's end",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.begin",
+                     2},
+        DeferredKill{"at a batch's barrier, before any of its files is touched",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.begin",
+                     1},
+        DeferredKill{"between the copies of a batch", {"A.TXT", "B.TXT"}, "overwrite.begin", 2},
+        DeferredKill{"in the middle of a batch's second copy", {"A.TXT", "B.TXT"}, "overwrite.half", 2},
+        DeferredKill{"after that barrier, before the work file of the copy it held goes",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.done",
+                     2}),
     testnames::ByWhat());
 
 TEST_F(InterruptedRewrite, AKilledRunsWorkFileGoesAtTheNextStartAndTheFileStays)

@@ -140,8 +140,10 @@ TEST_F(Undo, AFileAFailedBarrierLeftAloneIsNotTakenBack)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    dos::failSyncsAfter(1);  // B's barrier fails: B is left alone
-    rewrite("cat", "dog");
+    // Asked, each file has a barrier of its own: A's work file, A's copy
+    // before B's question, then B's, which fails: B is left alone.
+    dos::failSyncsAfter(2);
+    rewrite("cat", "dog", "YY");
     dos::clearFaults();
     ASSERT_EQ(readFile("A.TXT"), "dog\n");
     ASSERT_EQ(readFile("B.TXT"), "cat\n");
