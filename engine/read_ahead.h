@@ -1,16 +1,18 @@
-// Reading ahead: while the walk deals with one file of a folder, a few threads
-// open and read the files of that folder it will reach next, and tell which of
-// them can hold neither a matching record nor a line too long to be a record.
-// Such a file is finished at once when the walk reaches it; any other (one that
-// may match, could not be read ahead, or is no plain file as listed) goes the
-// walk's own way, read again by the walk in its turn.
+// Reading ahead: while the walk deals with one file, a few threads open and
+// read the files it will reach next, in this folder and in the folders after
+// it, and tell which of them can hold neither a matching record nor a line too
+// long to be a record. Such a file is finished at once when the walk reaches
+// it; any other (one that may match, could not be read ahead, or is no plain
+// file as listed) goes the walk's own way, read again by the walk in its turn.
 //
-// The threads only open (without blocking, plain files as the listing names
-// them) and read host files relative to the folder's directory held open; they
-// never call the DOS layer, whose caches are the walk's.
+// The threads only list folders and open (without blocking, plain files as the
+// listing names them) and read host files relative to folders held open; of
+// the DOS layer they use only its listing past the caches (dos::listAhead),
+// whose caches stay the walk's.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "dos/find.h"
@@ -46,17 +48,34 @@ private:
     bool ended_ = false;
 };
 
-// Starts reading ahead the files of the current folder, whose search is
-// cursor, from the entry it handed out last; the reading ends with the guard.
+// Reading ahead within a folder of the walk and beyond it. Constructed as the
+// walk starts on the current folder, before it lists it: names listed ahead for
+// that folder are offered to the DOS layer, which takes them when its own look
+// finds the folder as it was listed. Once the walk has the folder's files
+// (listed), the threads read them, unless they did already: when the walk's
+// listing found the folder as it was listed ahead (the same look, the same
+// entries in the same order, listed a clock tick after its last change), what
+// was read ahead of it counts; otherwise the folder is read ahead anew from
+// the walk's own listing. Once the folder's files are known the threads list
+// and read the folders the walk will reach after it, in its order, within a
+// window of files ahead of the walk. The folder is left with the guard.
+//
 // Nothing is read ahead when the run's search cannot be judged this way (a
 // pattern, a search string with a CR or line feed), in a rewriting run, or when
 // the machine has one core.
 class ReadAheadFolder {
 public:
-    explicit ReadAheadFolder(const dos::ffblk& cursor);
+    ReadAheadFolder();
     ~ReadAheadFolder();
     ReadAheadFolder(const ReadAheadFolder&) = delete;
     ReadAheadFolder& operator=(const ReadAheadFolder&) = delete;
+
+    // The walk's search of the folder's files is cursor, at its first entry.
+    void listed(const dos::ffblk& cursor);
+
+private:
+    std::shared_ptr<struct FolderAhead> planned_;  // the folder as the plan has it, if it does
+    bool started_ = false;
 };
 
 // Whether the file named dosName, the walk's next file of the folder read

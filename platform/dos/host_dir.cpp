@@ -164,6 +164,21 @@ long long tickOf(int dirFd, const struct stat& st)
     }
 }
 
+// Names offered by another thread for the next look that finds none cached.
+struct OfferedNames {
+    std::string hostDir;
+    std::shared_ptr<DirNames> names;
+    struct stat look {};
+    timespec read{};
+    long long margin = 0;
+};
+
+OfferedNames& offered()
+{
+    static OfferedNames o;
+    return o;
+}
+
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
 // They are read from the directory st shows, or not at all. With keepFd the
@@ -178,11 +193,24 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
         ::close(fd);
         return nullptr;
     }
-    margin = tickOf(fd, st);
+    auto names = hostNamesOfOpenDir(fd, st, margin);
+    if (names) nameAll(*names);
+    if (!names || !keepFd)
+        ::close(fd);
+    else
+        *keepFd = fd;
+    return names;
+}
+
+}  // namespace
+
+std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin)
+{
+    margin = tickOf(dirFd, st);
     std::vector<std::pair<std::string, unsigned char>> entries;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
-    while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+    while ((got = ::getdents64(dirFd, buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;
@@ -190,10 +218,6 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
             if (n != "." && n != "..") entries.emplace_back(std::string(n), e->d_type);
         }
     }
-    if (got < 0 || !keepFd)
-        ::close(fd);
-    else
-        *keepFd = fd;
     if (got < 0) return nullptr;
     auto names = std::make_shared<DirNames>();
     std::sort(entries.begin(), entries.end());
@@ -209,27 +233,57 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
     return names;
 }
 
+bool settledRead(const struct stat& st, const timespec& read, long long margin)
+{
+    return readLater(read, st.st_mtim, margin) && readLater(read, st.st_ctim, margin);
+}
+
+void offerNames(const std::string& hostDir, std::shared_ptr<DirNames> names, const struct stat& look,
+                const timespec& read, long long margin)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    offered() = OfferedNames{hostDir, std::move(names), look, read, margin};
+}
+
+namespace {
+
+// The names offered for hostDir when they tell it as the look st finds it.
+std::shared_ptr<DirNames> takeOffered(const std::string& hostDir, const struct stat& st, timespec& read,
+                                      long long& margin)
+{
+    OfferedNames& o = offered();
+    if (!o.names || o.hostDir != hostDir) return nullptr;
+    std::shared_ptr<DirNames> names;
+    const bool same = o.look.st_dev == st.st_dev && o.look.st_ino == st.st_ino &&
+                      sameTime(o.look.st_mtim, st.st_mtim) && sameTime(o.look.st_ctim, st.st_ctim);
+    if (same && settledRead(st, o.read, o.margin)) {
+        names = std::move(o.names);
+        read = o.read;
+        margin = o.margin;
+    }
+    o = OfferedNames();
+    return names;
+}
+
 }  // namespace
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 {
-    dev_t dev;
-    ino_t ino;
-    return dirNames(hostDir, dev, ino);
+    struct stat look {};
+    return dirNames(hostDir, look);
 }
 
-std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat& look, int* keepFd)
 {
     // The look is taken with the cache held: an own change made meanwhile on
     // another thread would otherwise look like someone else's.
     std::lock_guard<std::mutex> lock(cacheMutex());
     struct stat st {};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    dev = st.st_dev;
-    ino = st.st_ino;
+    look = st;
     auto& entries = cache();
     auto it = entries.find(hostDir);
-    const timespec read = now();
+    timespec read = now();
     if (it != entries.end() && current(it->second, st, read)) {
         CacheEntry& e = it->second;
         if (!e.pending.empty()) {
@@ -246,7 +300,8 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
         return e.names;
     }
     long long margin = 0;
-    auto names = readNames(hostDir, st, margin, keepFd);
+    auto names = takeOffered(hostDir, st, read, margin);
+    if (!names) names = readNames(hostDir, st, margin, keepFd);
     if (!names) return nullptr;
     // Names read again while our own changes go on, nothing else seen to change
     // the directory since the last of them, are trusted as those changes are.

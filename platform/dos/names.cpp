@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <numeric>
-#include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace dos {
 
@@ -86,8 +86,8 @@ namespace {
 // stem, the number to try first: every lower one was found taken, and names once
 // taken stay taken, so a folder of thousands of look-alike names costs no more than
 // one probe each instead of one per name before it.
-std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken,
-                      std::map<std::string, unsigned>& nextNumber)
+std::string makeAlias(const std::string& hostName, const std::unordered_set<std::string>& taken,
+                      std::unordered_map<std::string, unsigned>& nextNumber)
 {
     const detail::AliasStem stem = detail::aliasStemOf(hostName);
     unsigned& n = nextNumber[stem.base + "." + stem.ext];  // '.' is no name character: the key is unique
@@ -126,11 +126,13 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
     if (std::vector<std::string> own; ownNamesOnly(hostNames, own)) return own;
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+    // A directory's names come sorted already.
+    if (!std::is_sorted(hostNames.begin(), hostNames.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
     std::vector<std::string> dos(hostNames.size());
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken(hostNames.size() * 2);
     // Own names first, so an alias never takes a name an entry could keep.
     for (std::size_t i : order) {
         const std::string& host = hostNames[i];
@@ -141,7 +143,7 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
         std::string upper = upperDos(host);
         if (isValidDosName(upper) && taken.insert(upper).second) dos[i] = upper;
     }
-    std::map<std::string, unsigned> nextNumber;
+    std::unordered_map<std::string, unsigned> nextNumber;
     for (std::size_t i : order) {
         if (!dos[i].empty()) continue;
         dos[i] = makeAlias(hostNames[i], taken, nextNumber);

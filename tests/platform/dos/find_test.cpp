@@ -136,9 +136,16 @@ TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
     for (int more = 0; more == 0; more = dos::findnext(&blk)) rest.push_back(blk.ff_name);
     ASSERT_EQ(dos::findnames("*.*", &blk, dos::FA_NORMAL), 0);
     ASSERT_EQ(dos::findnext(&blk), 0);
-    int dirFd = -1;
+    dos::FolderLook look;
     std::vector<dos::EntryAhead> ahead;
-    ASSERT_TRUE(dos::entriesAhead(&blk, dirFd, ahead));
+    ASSERT_TRUE(dos::entriesAhead(&blk, look, ahead));
+    const std::shared_ptr<const int> held = dos::heldDir(&blk);
+    ASSERT_TRUE(held);
+    const int dirFd = *held;
+    struct stat dir {};
+    ASSERT_EQ(::fstat(dirFd, &dir), 0);
+    EXPECT_EQ(look.dev, dir.st_dev);
+    EXPECT_EQ(look.ino, dir.st_ino);
     std::vector<std::string> dosNames;
     for (const dos::EntryAhead& e : ahead) dosNames.push_back(e.dosName);
     EXPECT_EQ(dosNames, rest);  // from the entry handed out last, in order
@@ -157,9 +164,12 @@ TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << e.hostName;
         }
     }
-    ::close(dirFd);
+    // The directory stays held for as long as it is kept, the search gone.
+    blk = dos::ffblk();
+    EXPECT_EQ(::fstat(dirFd, &dir), 0);
     dos::ffblk none;
-    EXPECT_FALSE(dos::entriesAhead(&none, dirFd, ahead));
+    EXPECT_FALSE(dos::entriesAhead(&none, look, ahead));
+    EXPECT_FALSE(dos::heldDir(&none));
 }
 
 TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)
