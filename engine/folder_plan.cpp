@@ -10,10 +10,7 @@
 
 FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
                          std::vector<dos::EntryAhead> entries)
-    : hostDir(std::move(hostDir)),
-      dir(std::move(dir)),
-      look(look),
-      entries(std::move(entries)),
+    : hostDir(std::move(hostDir)), dir(std::move(dir)), look(look), entries(std::move(entries)),
       states(std::make_unique<std::atomic<int>[]>(this->entries.size()))
 {
     for (std::size_t i = 0; i < this->entries.size(); ++i) states[i].store(aheadWaiting);
@@ -43,7 +40,8 @@ std::string childPath(const std::string& hostDir, const std::string& name)
 std::vector<std::string> walkOrder(const std::vector<dos::EntryAhead>& dirs)
 {
     std::vector<std::string> order;
-    const auto first = std::find_if(dirs.begin(), dirs.end(), [](const dos::EntryAhead& d) { return !d.hidden; });
+    const auto first =
+        std::find_if(dirs.begin(), dirs.end(), [](const dos::EntryAhead& d) { return !d.hidden; });
     for (auto it = first; it != dirs.end(); ++it) order.push_back(it->hostName);
     return order;
 }
@@ -111,9 +109,10 @@ std::shared_ptr<FolderAhead> FolderPlan::step()
         if (fd < 0) continue;  // the walk cannot list it either, and says so
         struct stat st {};
         // A link back up to a folder the walk is inside is not entered.
-        const bool backUp = ::fstat(fd, &st) != 0 || std::any_of(frames_.begin(), frames_.end(), [&](const Frame& f) {
-                                return f.look.dev == st.st_dev && f.look.ino == st.st_ino;
-                            });
+        const bool backUp =
+            ::fstat(fd, &st) != 0 || std::any_of(frames_.begin(), frames_.end(), [&](const Frame& f) {
+                return f.look.dev == st.st_dev && f.look.ino == st.st_ino;
+            });
         if (backUp) {
             ::close(fd);
             continue;
@@ -121,7 +120,8 @@ std::shared_ptr<FolderAhead> FolderPlan::step()
         const std::shared_ptr<const int> held = heldFd(fd);
         dos::ListingAhead listing;
         if (!push(held, hostDir, level, true, listing)) continue;
-        auto folder = std::make_shared<FolderAhead>(std::move(hostDir), held, listing.look, std::move(listing.files));
+        auto folder =
+            std::make_shared<FolderAhead>(std::move(hostDir), held, listing.look, std::move(listing.files));
         folder->listing = std::move(listing);
         return folder;
     }

@@ -158,6 +158,8 @@ public:
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
         stopping_ = false;
+        listed_ = 0;
+        taken_ = 0;
         planner_.configure(namePattern, recursive);
         // More threads than this wait on each other in the kernel (one table of
         // open files).
@@ -222,6 +224,7 @@ public:
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (planned) {
+                taken_ += folder == planned;
                 folder->base = planned->base;
                 plan_.front() = folder;
             } else {
@@ -256,6 +259,20 @@ public:
         moved_.notify_all();
     }
 
+    ReadAheadCounts counts()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return ReadAheadCounts{listed_, taken_};
+    }
+
+    // Whether the plan holds hostDir but as the folder walked.
+    bool holds(const std::string& hostDir, const FolderPtr& walked)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::any_of(plan_.begin(), plan_.end(),
+                           [&](const FolderPtr& f) { return f != walked && f->hostDir == hostDir; });
+    }
+
 private:
     // The folder planned for hostDir, now the first of the plan; nullptr
     // (nothing dropped) when the plan does not hold it. Under lock_.
@@ -272,6 +289,7 @@ private:
     // Under lock_.
     void append(FolderPtr folder)
     {
+        ++listed_;
         folder->base = plannedEnd();
         plan_.push_back(std::move(folder));
     }
@@ -438,6 +456,8 @@ private:
     bool stopping_ = false;
     std::string wanted_;
     bool ignoreCase_ = false;
+    std::size_t listed_ = 0;  // counts, under lock_
+    std::size_t taken_ = 0;
 };
 
 Pool pool;
@@ -542,4 +562,14 @@ void stopReadAhead()
 {
     pool.stop();
     current.reset();
+}
+
+ReadAheadCounts readAheadCounts()
+{
+    return pool.counts();
+}
+
+bool listedAhead(const std::string& hostPath)
+{
+    return pool.holds(hostPath, current);
 }

@@ -86,3 +86,14 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown);
 
 // Ends the run's reading threads (at the end of a walk).
 void stopReadAhead();
+
+// What reading ahead did in the last walk (or the one going on).
+struct ReadAheadCounts {
+    std::size_t foldersListed = 0;  // folders the threads listed ahead of the walk
+    std::size_t foldersTaken = 0;   // those of them the walk found as listed: what was read counted
+};
+ReadAheadCounts readAheadCounts();
+
+// Whether the folder at hostPath is listed ahead of the walk just now (the
+// walk has not reached it yet).
+bool listedAhead(const std::string& hostPath);
