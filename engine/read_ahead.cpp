@@ -347,7 +347,8 @@ private:
         {
             const std::lock_guard<std::mutex> hold(lock_);
         }
-        moved_.notify_all();
+        // A step of the walk frees one place in the window.
+        moved_.notify_one();
     }
 
     // Watches for news without the lock for a while, as long as watching paid

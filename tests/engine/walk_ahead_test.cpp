@@ -96,7 +96,9 @@ std::vector<Shape> shapes()
          {},
          nullptr},
         {"many small folders", {}, {}, nullptr},
-        {"deeper than the walk goes", {{deepPath(18) + "/DEEP.TXT", hit}, {deepPath(16) + "/AT.TXT", hit}}, {},
+        {"deeper than the walk goes",
+         {{deepPath(18) + "/DEEP.TXT", hit}, {deepPath(16) + "/AT.TXT", hit}},
+         {},
          nullptr},
         {"a link back up to a folder the walk is in, and a link to a folder beside",
          {{"P/Q/Q.TXT", hit}, {"R/R.TXT", hit}},
@@ -310,7 +312,8 @@ TEST_F(ChangedAhead, ASubfolderMadeUnreadableAfterItWasListedAheadIsLeftOutAndSa
 {
     layOutForChanges();
     // The unprivileged user owns the tree, so that it may take its own rights away.
-    for (const auto& e : fs::recursive_directory_iterator(host("T"))) ::lchown(e.path().c_str(), 65534, 65534);
+    for (const auto& e : fs::recursive_directory_iterator(host("T")))
+        ::lchown(e.path().c_str(), 65534, 65534);
     ::lchown(host("T").c_str(), 65534, 65534);
     drive.chmod(".", 0755);
     setFolderTimes(host("T"), true);
@@ -318,8 +321,8 @@ TEST_F(ChangedAhead, ASubfolderMadeUnreadableAfterItWasListedAheadIsLeftOutAndSa
     const int result = dos_testing::runUnprivileged([&] {
         if (::access(host("T").c_str(), X_OK) != 0) return dos_testing::unreachable;
         Seen seen;
-        const bool ahead = listingChanged(
-            [](const fs::path& z) { fs::permissions(z / "SUB", fs::perms::none); }, seen);
+        const bool ahead =
+            listingChanged([](const fs::path& z) { fs::permissions(z / "SUB", fs::perms::none); }, seen);
         if (!ahead) return 1;
         if (!listed(line)) return 2;
         if (listed("**** File " + shown("T/Z/SUB/S.TXT") + " ****")) return 3;
