@@ -25,13 +25,22 @@
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
 
-AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit)
+AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern)
     : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), lineLimit_(lineLimit)
-{}
+{
+    if (!byPattern) return;
+    pattern_ = std::make_unique<RecordsPattern>();
+    // The run's own compile of the same text succeeded.
+    if (pattern_->compile(wanted_.c_str(), ignoreCase_, nullptr) != 0) pattern_.reset();
+}
+
+AheadScan::~AheadScan() = default;
+AheadScan::AheadScan(AheadScan&&) noexcept = default;
+AheadScan& AheadScan::operator=(AheadScan&&) noexcept = default;
 
 char* AheadScan::room(std::size_t size)
 {
-    if (text_.size() < kept_ + size) text_.resize(kept_ + size);
+    if (text_.size() < kept_ + size + 1) text_.resize(kept_ + size + 1);
     return text_.data() + kept_;
 }
 
@@ -63,11 +72,29 @@ bool AheadScan::take(std::size_t size)
     line_ += end - at;
     if (line_ > lineLimit_) return false;
     const std::size_t total = kept_ + length;
-    if (findText(text_.data(), static_cast<long>(total), 0, wanted_.data(), wanted_.size(), ignoreCase_) >= 0)
-        return false;
-    kept_ = std::min(total, wanted_.size() - 1);
+    if (pattern_) {
+        // The whole records so far are judged; the one still open is kept
+        // (it is within the limit) for the next piece, or for finish().
+        const std::size_t open = static_cast<std::size_t>(line_);
+        const std::size_t whole = total - open;
+        if (whole > 0 && pattern_->firstPossible(text_.data(), static_cast<long>(whole)) >= 0) return false;
+        kept_ = open;
+    } else {
+        if (findText(text_.data(), static_cast<long>(total), 0, wanted_.data(), wanted_.size(),
+                     ignoreCase_) >= 0)
+            return false;
+        kept_ = std::min(total, wanted_.size() - 1);
+    }
     std::memmove(text_.data(), text_.data() + total - kept_, kept_);
     return true;
+}
+
+bool AheadScan::finish()
+{
+    if (!pattern_ || kept_ == 0) return true;
+    // The last record gets its line feed, as reading gives it one.
+    text_[kept_] = '\n';
+    return pattern_->firstPossible(text_.data(), static_cast<long>(kept_ + 1)) < 0;
 }
 
 void AheadScan::restart()
@@ -118,6 +145,7 @@ AheadState judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
             total += got;
             if (scan.ended() || (static_cast<std::size_t>(got) < pieceSize && total == st.st_size)) break;
         }
+        if (verdict == aheadNothing && !scan.finish()) verdict = aheadHandOver;
     }
     ::close(fd);
     return verdict;
@@ -150,13 +178,16 @@ public:
 
     // Starts the threads for a run searching for wanted in the files named by
     // namePattern, once.
-    bool ready(const std::string& wanted, bool ignoreCase, const std::string& namePattern, bool recursive)
+    bool ready(const std::string& wanted, bool ignoreCase, bool byPattern, const std::string& namePattern,
+               bool recursive)
     {
-        if (!threads_.empty()) return wanted == wanted_ && ignoreCase == ignoreCase_;
+        if (!threads_.empty())
+            return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
         const unsigned cores = std::thread::hardware_concurrency();
         if (cores < 2) return false;
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
+        byPattern_ = byPattern;
         stopping_ = false;
         listed_ = 0;
         taken_ = 0;
@@ -170,6 +201,7 @@ public:
 
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
+    bool byPattern() const { return byPattern_; }
 
     void stop()
     {
@@ -403,7 +435,8 @@ private:
 
     void work()
     {
-        AheadScan scan(wanted_, ignoreCase_, maxRecordText);
+        // Each thread its own scanner: a pattern's match data serves one match at a time.
+        AheadScan scan(wanted_, ignoreCase_, maxRecordText, byPattern_);
         std::chrono::microseconds watchFor = firstWatch;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
@@ -457,6 +490,7 @@ private:
     bool stopping_ = false;
     std::string wanted_;
     bool ignoreCase_ = false;
+    bool byPattern_ = false;
     std::size_t listed_ = 0;  // counts, under lock_
     std::size_t taken_ = 0;
 };
@@ -467,8 +501,9 @@ Pool pool;
 AheadScan& walkScan()
 {
     static AheadScan scan("", false, maxRecordText);
-    if (scan.wanted() != pool.wanted() || scan.ignoreCase() != pool.ignoreCase())
-        scan = AheadScan(pool.wanted(), pool.ignoreCase(), maxRecordText);
+    if (scan.wanted() != pool.wanted() || scan.ignoreCase() != pool.ignoreCase() ||
+        scan.byPattern() != pool.byPattern())
+        scan = AheadScan(pool.wanted(), pool.ignoreCase(), maxRecordText, pool.byPattern());
     return scan;
 }
 FolderPtr current;  // the walk's folder read ahead (the walk's thread only)
@@ -478,7 +513,8 @@ FolderPtr current;  // the walk's folder read ahead (the walk's thread only)
 // each file in its turn, as it always did.
 bool searchJudgedAhead()
 {
-    return !changefile && !searchingByPattern() && searchstr[0] && !std::strpbrk(searchstr, "\r\n");
+    if (changefile) return false;
+    return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
 }
 
 // The host path of the current directory, as the plan names folders.
@@ -494,7 +530,10 @@ bool currentHostDir(std::string& hostDir)
 ReadAheadFolder::ReadAheadFolder()
 {
     if (!searchJudgedAhead()) return;
-    if (!pool.ready(searchstr, ignorecase != 0, fname.name, recurse != 0)) return;
+    const bool byPattern = searchingByPattern();
+    if (!pool.ready(byPattern ? runPattern() : std::string(searchstr), ignorecase != 0, byPattern, fname.name,
+                    recurse != 0))
+        return;
     started_ = true;
     std::string hostDir;
     if (!currentHostDir(hostDir)) return;

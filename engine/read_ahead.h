@@ -17,32 +17,46 @@
 
 #include "dos/find.h"
 
+class RecordsPattern;
+
 // Text as a record-by-record reading of it in text mode gives it (every CR
 // dropped, nothing from a Ctrl-Z on), fed in raw pieces: whether it may hold
-// the search string or a line of more than the record limit.
+// an occurrence (of the search string, or of a pattern in a record) or a line
+// of more than the record limit.
 class AheadScan {
 public:
-    // wanted as the search compares it (upper-cased already with ignoreCase).
-    AheadScan(std::string wanted, bool ignoreCase, int lineLimit);
+    // wanted as the search compares it (upper-cased already with ignoreCase);
+    // with byPattern, the pattern as typed, compiled here for this scanner.
+    AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern = false);
+    ~AheadScan();
+    AheadScan(AheadScan&&) noexcept;
+    AheadScan& operator=(AheadScan&&) noexcept;
 
     // Room for the next raw bytes, at least size of them; then take(size).
     char* room(std::size_t size);
     // Judges the size raw bytes just put in room(). False once the text may
-    // hold a match or a line too long: reading can stop.
+    // hold an occurrence or a line too long: reading can stop.
     bool take(std::size_t size);
     // Whether a Ctrl-Z ended the text: nothing after it is read.
     bool ended() const { return ended_; }
+    // The text is all taken: false when its last record, one without a line
+    // feed, may hold an occurrence.
+    bool finish();
     // Ready for another file.
     void restart();
 
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
+    bool byPattern() const { return pattern_ != nullptr; }
 
 private:
     std::string wanted_;
     bool ignoreCase_;
     int lineLimit_;
-    std::string text_;      // the last bytes of the text before (a match may span pieces), then the piece
+    std::unique_ptr<RecordsPattern> pattern_;
+    // The last bytes of the text before (an occurrence may span pieces: the
+    // string's length less one, or a pattern's record so far), then the piece.
+    std::string text_;
     std::size_t kept_ = 0;  // how many of them
     long line_ = 0;         // length of the line the text ends in, so far
     bool ended_ = false;
@@ -61,8 +75,8 @@ private:
 // window of files ahead of the walk. The folder is left with the guard.
 //
 // Nothing is read ahead when the run's search cannot be judged this way (a
-// pattern, a search string with a CR or line feed), in a rewriting run, or when
-// the machine has one core.
+// search string with a CR or line feed), in a rewriting run, or when the
+// machine has one core.
 class ReadAheadFolder {
 public:
     ReadAheadFolder();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/read_ahead.h"
@@ -173,9 +174,12 @@ TEST_F(WalkAhead, ATreeAtRestShowsWhatWalkingEachFolderInTurnShows)
         const Shape& s = all[i];
         const std::string folder = "TREE" + std::to_string(i);
         layOut(s, folder);
-        for (const bool caseIgnored : {false, true}) {
+        // The string, the string in any case, and a pattern.
+        const std::vector<std::tuple<bool, bool, std::string>> searches = {
+            {false, false, "needle"}, {true, false, "NEEDLE"}, {false, true, "n[e]+d(le|xx)"}};
+        for (const auto& [caseIgnored, byPattern, needle] : searches) {
             ignorecase = caseIgnored;
-            const std::string needle = caseIgnored ? "NEEDLE" : "needle";
+            regex = byPattern;
             setFolderTimes(host(folder), true);
             const Seen ahead = listing(folder, needle);
             setFolderTimes(host(folder), false);
@@ -188,6 +192,7 @@ TEST_F(WalkAhead, ATreeAtRestShowsWhatWalkingEachFolderInTurnShows)
         }
     }
     ignorecase = 0;
+    regex = 0;
 }
 
 TEST_F(WalkAhead, ListsWhatTheTreeHoldsAndNothingElse)
