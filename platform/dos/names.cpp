@@ -86,7 +86,7 @@ namespace {
 // stem, the number to try first: every lower one was found taken, and names once
 // taken stay taken, so a folder of thousands of look-alike names costs no more than
 // one probe each instead of one per name before it.
-std::string makeAlias(const std::string& hostName, const std::unordered_set<std::string>& taken,
+std::string makeAlias(const std::string& hostName, const std::unordered_set<std::string_view>& taken,
                       std::unordered_map<std::string, unsigned>& nextNumber)
 {
     const detail::AliasStem stem = detail::aliasStemOf(hostName);
@@ -131,8 +131,10 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
+    // The names taken, as views of dos: its strings stay where they are, the
+    // vector being made to its size at once.
     std::vector<std::string> dos(hostNames.size());
-    std::unordered_set<std::string> taken(hostNames.size() * 2);
+    std::unordered_set<std::string_view> taken(hostNames.size() * 2);
     // Own names first, so an alias never takes a name an entry could keep.
     for (std::size_t i : order) {
         const std::string& host = hostNames[i];
@@ -140,8 +142,10 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
             dos[i] = host;
             continue;
         }
-        std::string upper = upperDos(host);
-        if (isValidDosName(upper) && taken.insert(upper).second) dos[i] = upper;
+        // A name longer than 8.3 is never one of its own: no upper-cased copy for it.
+        if (host.size() > 12) continue;
+        dos[i] = upperDos(host);
+        if (!isValidDosName(dos[i]) || !taken.insert(dos[i]).second) dos[i].clear();
     }
     std::unordered_map<std::string, unsigned> nextNumber;
     for (std::size_t i : order) {
