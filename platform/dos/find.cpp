@@ -278,7 +278,8 @@ bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool files
 {
     out = ListingAhead();
     struct stat st {};
-    if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // From its first entry, whatever was read through the descriptor before.
+    if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode) || ::lseek(dirFd, 0, SEEK_SET) != 0) return false;
     ::clock_gettime(CLOCK_REALTIME, &out.read);
     auto names = hostNamesOfOpenDir(dirFd, st, out.margin);
     if (!names) return false;
