@@ -216,6 +216,7 @@ public:
         threads_.clear();
         planner_.clear();
         planEnded_ = true;
+        start_ = Start();
     }
 
     // The walk is about to list the folder hostDir: the folder the plan has
@@ -243,10 +244,32 @@ public:
             if (!folder) break;
             append(std::move(folder));
         }
-        // The plan goes on from here.
+        // The plan goes on from here, once the walk knows the folder may hold
+        // folders at all (listing a big folder of files only to find none would
+        // keep a thread from its files).
         plan_.clear();
-        planner_.startFrom(hostDir, level);
+        planner_.clear();
+        planEnded_ = true;
+        start_ = Start{true, hostDir, level};
         return nullptr;
+    }
+
+    // The walk knows whether the folder it starts the plan from may hold
+    // folders: the plan starts from it now, unless it holds none.
+    void startPlan(bool mayHoldFolders)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!start_.pending) return;
+            start_.pending = false;
+            if (!mayHoldFolders) return;
+        }
+        const std::lock_guard<std::mutex> planning(planLock_);
+        const std::lock_guard<std::mutex> hold(lock_);
+        planner_.startFrom(start_.hostDir, start_.level);
+        planEnded_ = false;
+        news_.fetch_add(1);
+        if (sleeping_.load() > 0) moved_.notify_all();
     }
 
     // The walk listed the folder the plan had as planned (nullptr when it had
@@ -479,9 +502,14 @@ private:
     std::mutex planLock_;  // held while the plan lists a folder; before lock_ when both are
     std::condition_variable moved_;
     std::vector<std::thread> threads_;
-    std::deque<FolderPtr> plan_;          // the walk's folder first, then those it reaches next
-    FolderPlan planner_;                  // under planLock_
-    bool planning_ = false;               // a thread lists a folder for the plan
+    std::deque<FolderPtr> plan_;  // the walk's folder first, then those it reaches next
+    FolderPlan planner_;          // under planLock_
+    bool planning_ = false;       // a thread lists a folder for the plan
+    struct Start {
+        bool pending = false;
+        std::string hostDir;
+        int level = 0;
+    } start_;                             // where the plan starts from once the walk says it may
     bool planEnded_ = true;               // the plan has no folder left to list
     std::atomic<std::size_t> walkAt_{0};  // the walk-order number of the walk's entry
     std::atomic<int> held_{0};            // threads waiting for the walk to move on
@@ -561,12 +589,16 @@ void ReadAheadFolder::listed(const dos::ffblk& cursor)
     // Shown names are host paths, the folder's once for all its files.
     if (!dosnames) folder->shownDir = hostDir.back() == '/' ? hostDir : hostDir + '/';
     pool.begin(planned_, folder);
+    pool.startPlan(dos::mayHoldFolders(&cursor));
     planned_ = folder;
     current = folder;
 }
 
 ReadAheadFolder::~ReadAheadFolder()
 {
+    if (!started_) return;
+    // A folder without files to list still leads to its folders.
+    pool.startPlan(true);
     if (planned_) pool.leave(planned_);
     current.reset();
 }

@@ -49,6 +49,7 @@ struct FindCursor {
     bool gone = false;
     std::vector<FoundEntry> entries;
     std::size_t next = 0;
+    bool plainFilesOnly = false;  // every entry of the directory is listed as a plain file
 
     // The directory, held open; -1 when it is gone or another one has its name.
     int held()
@@ -204,6 +205,8 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
                                                                             : Error::pathNotFound);
     cursor->look = lookOf(look);
     if (keptFd >= 0) cursor->dir = ownFd(keptFd);
+    cursor->plainFilesOnly =
+        std::all_of(names->type.begin(), names->type.end(), [](unsigned char t) { return t == DT_REG; });
 
     // Entries are looked at relative to the directory, held open for them all
     // from when the first one needs a look.
@@ -265,6 +268,12 @@ bool entriesAhead(const ffblk* blk, FolderLook& look, std::vector<EntryAhead>& e
     entries.reserve(c->entries.size() - (c->next - 1));
     for (std::size_t i = c->next - 1; i < c->entries.size(); ++i) entries.push_back(aheadOf(c->entries[i]));
     return true;
+}
+
+bool mayHoldFolders(const ffblk* blk)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    return !c || !c->plainFilesOnly;
 }
 
 std::shared_ptr<const int> heldDir(const ffblk* blk)

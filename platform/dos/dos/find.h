@@ -92,6 +92,11 @@ struct FolderLook {
 // checked by. False when blk holds no search.
 bool entriesAhead(const ffblk* blk, FolderLook& look, std::vector<EntryAhead>& entries);
 
+// Whether the directory blk's search read holds any entry its listing does
+// not name a plain file (a folder, a link, an unknown kind); true when blk
+// holds no search.
+bool mayHoldFolders(const ffblk* blk);
+
 // The directory blk's search lists, held open for looks and opens relative to
 // it for as long as the result is kept (on any thread); nullptr when blk holds
 // no search, or when the directory searched is gone from its place.
