@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
@@ -179,6 +180,33 @@ OfferedNames& offered()
     return o;
 }
 
+}  // namespace
+
+// The order is sorted by the first eight bytes of each name, which tell most
+// names apart, and by the whole names only where those are the same.
+std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names)
+{
+    struct Key {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(names.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        std::uint64_t prefix = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            prefix = prefix << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0u);
+        keys[i] = Key{prefix, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : names[a.index] < names[b.index];
+    });
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    return order;
+}
+
+namespace {
+
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
 // They are read from the directory st shows, or not at all. With keepFd the
@@ -207,7 +235,8 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
 std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin)
 {
     margin = tickOf(dirFd, st);
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    std::vector<std::string> hosts;
+    std::vector<unsigned char> types;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
     while ((got = ::getdents64(dirFd, buffer, sizeof buffer)) > 0) {
@@ -215,17 +244,18 @@ std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, l
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;
             const std::string_view n = e->d_name;
-            if (n != "." && n != "..") entries.emplace_back(std::string(n), e->d_type);
+            if (n == "." || n == "..") continue;
+            hosts.emplace_back(n);
+            types.push_back(e->d_type);
         }
     }
     if (got < 0) return nullptr;
     auto names = std::make_shared<DirNames>();
-    std::sort(entries.begin(), entries.end());
-    names->host.reserve(entries.size());
-    names->type.reserve(entries.size());
-    for (auto& [name, type] : entries) {
-        names->host.push_back(std::move(name));
-        names->type.push_back(type);
+    names->host.reserve(hosts.size());
+    names->type.reserve(hosts.size());
+    for (const std::uint32_t i : byteOrder(hosts)) {
+        names->host.push_back(std::move(hosts[i]));
+        names->type.push_back(types[i]);
     }
     names->hostOrder.resize(names->host.size());
     std::iota(names->hostOrder.begin(), names->hostOrder.end(), 0u);

@@ -33,6 +33,9 @@ struct DirNames {
     std::size_t indexOfHost(std::string_view hostName) const;
 };
 
+// The indexes of names, each one there once, in byte order of the names.
+std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names);
+
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
 // reused until the directory changes (each call checks with one look at it).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);

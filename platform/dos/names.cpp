@@ -5,6 +5,7 @@
 #include "alias_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 #include <string_view>
@@ -47,8 +48,9 @@ namespace {
 std::string validChars(std::string_view part, std::size_t limit)
 {
     std::string out;
-    for (char c : upperDos(part)) {
+    for (char c : part) {
         if (out.size() == limit) break;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (isDosNameChar(static_cast<unsigned char>(c))) out += c;
     }
     return out;
@@ -72,9 +74,17 @@ AliasStem aliasStemOf(std::string_view hostName)
 
 std::string aliasCandidate(const AliasStem& stem, unsigned n)
 {
-    const std::string tail = "~" + std::to_string(n);
-    std::string candidate = stem.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-    if (!stem.ext.empty()) candidate += "." + stem.ext;
+    char tail[16] = "~";
+    const std::size_t tailSize =
+        static_cast<std::size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - tail);
+    std::string candidate;
+    candidate.reserve(8 + 1 + stem.ext.size());
+    candidate.append(stem.base, 0, 8 - std::min<std::size_t>(tailSize, 8));
+    candidate.append(tail, tailSize);
+    if (!stem.ext.empty()) {
+        candidate += '.';
+        candidate += stem.ext;
+    }
     return candidate;
 }
 
