@@ -26,11 +26,12 @@
 #include "engine/text_search.h"
 
 AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern)
-    : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), lineLimit_(lineLimit)
+    : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), byPattern_(byPattern), lineLimit_(lineLimit)
 {
     if (!byPattern) return;
     pattern_ = std::make_unique<RecordsPattern>();
-    // The run's own compile of the same text succeeded.
+    // The run's own compile of the same text succeeded; should this one fail,
+    // nothing is judged here (take() hands every file over).
     if (pattern_->compile(wanted_.c_str(), ignoreCase_, nullptr) != 0) pattern_.reset();
 }
 
@@ -46,6 +47,7 @@ char* AheadScan::room(std::size_t size)
 
 bool AheadScan::take(std::size_t size)
 {
+    if (byPattern_ && !pattern_) return false;
     if (ended_) return true;
     char* const piece = text_.data() + kept_;
     if (const void* z = std::memchr(piece, 26, size)) {
@@ -91,6 +93,7 @@ bool AheadScan::take(std::size_t size)
 
 bool AheadScan::finish()
 {
+    if (byPattern_ && !pattern_) return false;
     if (!pattern_ || kept_ == 0) return true;
     // The last record gets its line feed, as reading gives it one.
     text_[kept_] = '\n';

@@ -47,11 +47,12 @@ public:
 
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
-    bool byPattern() const { return pattern_ != nullptr; }
+    bool byPattern() const { return byPattern_; }
 
 private:
     std::string wanted_;
     bool ignoreCase_;
+    bool byPattern_;
     int lineLimit_;
     std::unique_ptr<RecordsPattern> pattern_;
     // The last bytes of the text before (an occurrence may span pieces: the
