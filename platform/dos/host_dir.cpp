@@ -165,7 +165,9 @@ long long tickOf(int dirFd, const struct stat& st)
     }
 }
 
-// Names offered by another thread for the next look that finds none cached.
+// Names read on another thread, offered for the next look that finds none
+// cached. Offered and taken on the thread that uses the layer, whose looks
+// they serve.
 struct OfferedNames {
     std::string hostDir;
     std::shared_ptr<DirNames> names;
@@ -271,7 +273,6 @@ bool settledRead(const struct stat& st, const timespec& read, long long margin)
 void offerNames(const std::string& hostDir, std::shared_ptr<DirNames> names, const struct stat& look,
                 const timespec& read, long long margin)
 {
-    std::lock_guard<std::mutex> lock(cacheMutex());
     offered() = OfferedNames{hostDir, std::move(names), look, read, margin};
 }
 

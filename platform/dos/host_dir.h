@@ -62,6 +62,7 @@ bool settledRead(const struct stat& st, const timespec& read, long long margin);
 // no names cached takes them instead of reading the directory, as long as the
 // look finds it as it was and they were read a tick after its last change
 // (the rule for names kept in the cache). One offer is kept, the last one.
+// On the thread that uses the layer, as the looks it serves.
 void offerNames(const std::string& hostDir, std::shared_ptr<DirNames> names, const struct stat& look,
                 const timespec& read, long long margin);
 
