@@ -205,6 +205,7 @@ WalkResult Directory()
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
     std::strcpy(fileCursorDir, curdir);
+    ReadAheadFolder readAhead;
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
@@ -214,7 +215,7 @@ WalkResult Directory()
         showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
         return walkStopped;
     }
-    const ReadAheadFolder readAhead(fileCursor);
+    readAhead.listed(fileCursor);
     do {
         const ScanResult result = searchfile();
         if (result == scanStopRun) return walkFailed;
