@@ -6,11 +6,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/host_file.h"
 #include "dos/paths.h"
+#include "dos/sync_barrier.h"
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/raw_record.h"
@@ -54,6 +57,41 @@ bool metBefore(const char* path)
     dos::FileId id;
     const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
     return known && !filesSeen.insert(id).second;
+}
+
+// The run's work files still there: the one whose copy back waits for the
+// next barrier, and any kept as the only complete copy of its file. The walk
+// lists a folder as it is when it gets there, before it makes a work file in
+// it, but a link can lead into such a folder again: the run's own work file
+// is never searched (nor counted), let alone rewritten.
+std::set<dos::FileId> workFilesLeft;
+// The host paths of those the run has removed: a folder listed again may have
+// been listed while one was still there.
+std::set<std::string> workFilesRemoved;
+
+// Whether the walk's file cursor stands on one of them.
+bool ownWorkFile()
+{
+    const char* name = foundFileName();
+    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
+    dos::FileId id;
+    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
+    if (workFilesRemoved.empty()) return false;
+    std::string folder;
+    if (dos::toHostPath(curdir, folder) != 0) return false;
+    const std::string listed = dos::realHostPath(folder) + "/" + name;
+    return workFilesRemoved.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
+}
+
+// Removes a work file of the run, only the one it made: whatever took its
+// name meanwhile is not ours. True when it is gone.
+bool removeWorkFile(const char* spec, const dos::FileId& made, const std::string& host)
+{
+    dos::FileId id;
+    if (dos::fileId(spec, &id) != 0 || id != made || dos::remove(spec) != 0) return false;
+    workFilesLeft.erase(made);
+    workFilesRemoved.insert(host);
+    return true;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -102,16 +140,57 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
-// A file copied back whose data is on its way to the disk while the run goes
-// on. Its work file stays until the data is there: a crash a moment later must
-// not leave a cut file and no copy. The journal names it until then.
-struct Settling {
-    dos::File* file = nullptr;  // the file, open for the sync
+// A file copied back whose data is not yet known to be on the disk: the next
+// barrier puts it there (the next batch's, or settleCopyBack's). Until then
+// its work file stays and the journal names it: a crash a moment later must
+// not leave a cut file and no copy.
+struct PendingCopy {
+    dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
     std::string workSpec;
-    std::string workHost;
+    std::string workFolder;  // the DOS folder of both
+    std::string workHost;    // as the journal names it
+    dos::FileId workId;
 };
-Settling settling;
+std::vector<PendingCopy> pendingCopies;
+
+// A file of a run that does not ask: its work file is finished and its
+// changes are in the record, but the checks before its copy back, the copy
+// and its messages wait for the barrier it shares with the files after it.
+struct DeferredFile {
+    FileName name;              // mfile
+    dos::File* file = nullptr;  // the file, open for reading and writing
+    dos::File* work = nullptr;  // its work file, open
+    std::string workFolder;     // its DOS folder
+    std::string workHost;       // as the journal names it
+    dos::FileId workId;
+    FileName workName;             // wfile
+    FileFingerprint seen;          // the bytes the work file was made from
+    FileFingerprint rewrite;       // the work file's
+    std::uint32_t undoNumber = 0;  // in the record of changes
+    long hits = 0;
+    long replaced = 0;     // repct
+    bool checked = false;  // its journal entry is written: it is for the barrier
+    HeldLines lines;       // listed after the file before it, its ending's lines last
+};
+std::vector<DeferredFile> batch;
+// Lines listed after the last file of the batch.
+HeldLines laterLines;
+
+// Files a batch holds at most. A barrier costs as much as rewriting a few
+// small files; eight share one, while a folder keeps most of its work-file
+// names free (the batch's and the copies waiting from the batch before
+// take sixteen at most) and the descriptors held stay few.
+constexpr std::size_t batchFiles = 8;
+// Lines a batch holds at most, about: a file with very many matching lines
+// ends the batch before it, and its own lines are then listed at once.
+constexpr std::size_t heldLinesLimit = 1 << 20;
+
+// A run that asks finishes each file before the next question.
+std::size_t batchLimit()
+{
+    return prompt ? 1 : batchFiles;
+}
 
 // Why a disk failure happened, for the reason in a line.
 std::string diskReason(const char* what)
@@ -147,59 +226,208 @@ ReportResult tellProblem(const std::string& problem)
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 
-// The work file has been finished; puts it over the file when that is safe.
-// seen: the bytes the work file was made from.
-ReportResult copyBack(const FileFingerprint& seen)
+// The barrier that was to put the pending copy back done on the disk ended:
+// once it is there its work file goes; when the disk failed the work file
+// stays and the list says so (why: the failure).
+ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
+    dos::fclose(done.file);
+    if (!onDisk) return keptIn(done.spec.c_str(), done.workSpec.c_str(), why.c_str());
+    removeWorkFile(done.workSpec.c_str(), done.workId, done.workHost);
+    journalDone(done.workHost);
+    return reported;
+}
+
+// The file of the batch is left as it was: its work file goes, the journal
+// says so, and the record of changes too unless a failed barrier has.
+void leaveAlone(DeferredFile& f, bool inRecord = true)
+{
+    dos::fclose(f.work);
+    f.work = nullptr;
+    dos::fclose(f.file);
+    f.file = nullptr;
+    if (removeWorkFile(f.workName.spec, f.workId, f.workHost)) journalDone(f.workHost);
+    workFilesLeft.erase(f.workId);
+    if (inRecord) undoFileWithdrawn(f.undoNumber);
+}
+
+// The work file has been finished: keeps the file for the barrier of its
+// batch, its ending listed then. Anything but reported: the file is not
+// kept, and the work file goes with the scan (the report says why).
+// seen: the bytes the work file was made from; kept: whether it was.
+ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
+{
+    kept = false;
     dos::File* work = newfile;
     const long long newLength = dos::ftell(work);
-    FingerprintBuilder now = measure(editfile, newLength);
-    if (now.result().size < 0 || now.result() != seen) {
+    const FileFingerprint rewrite = measure(work, -1).result();
+    if (rewrite.size != newLength) {
+        delwork();
+        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
+    }
+    // The record of its changes, so that whatever happens from here on can
+    // be taken back. The run goes on when it cannot be kept (the list says
+    // so): the file itself is as safe.
+    const bool recorded = undoFileReady(seen, rewrite);
+    if (!recorded && tellProblem(undoProblemOnce()) == reportOutOfMemory) {
+        delwork();
+        return reportOutOfMemory;
+    }
+    DeferredFile f;
+    f.name = mfile;
+    f.file = editfile;
+    editfile = nullptr;
+    f.workName = wfile;
+    f.workFolder = wfile.path;
+    dos::hostPathOf(work, f.workHost);
+    dos::fileIdOf(work, &f.workId);
+    f.work = takework();
+    f.seen = seen;
+    f.rewrite = rewrite;
+    f.undoNumber = recorded ? undoFileNumber() : 0;
+    f.hits = hits;
+    f.replaced = repct;
+    // Whatever was listed since the file before it waited comes before its ending.
+    f.lines = std::move(laterLines);
+    laterLines.clear();
+    workFilesLeft.insert(f.workId);
+    batch.push_back(std::move(f));
+    kept = true;
+    holdLinesIn(&laterLines);
+    return reported;
+}
+
+// The checks before the copy back of a file of the batch: it must still be
+// what was read, under its name. Then the journal names its work file as
+// the one that holds its text. False: it was left alone (and told why).
+bool checkedForCopy(DeferredFile& f)
+{
+    const long long newLength = f.rewrite.size;
+    FingerprintBuilder now = measure(f.file, newLength);
+    if (now.result().size < 0 || now.result() != f.seen) {
         // Another program changed the file since it was read: the work file
         // would put back the old text and lose that change.
-        delwork();
-        return notUpdated(mfile.spec, "it was changed by another program");
+        leaveAlone(f);
+        notUpdated(f.name.spec, "it was changed by another program");
+        return false;
     }
     // The name must still lead to the file that was read: one put in its
     // place (or a link to somewhere else) is not what was checked.
     dos::FileId id, named;
-    if (dos::fileIdOf(editfile, &id) != 0 || dos::fileId(mfile.spec, &named) != 0 || id != named) {
-        delwork();
-        return notUpdated(mfile.spec, "it was replaced by another file");
+    if (dos::fileIdOf(f.file, &id) != 0 || dos::fileId(f.name.spec, &named) != 0 || id != named) {
+        leaveAlone(f);
+        notUpdated(f.name.spec, "it was replaced by another file");
+        return false;
     }
     CopyBackEntry entry;
     entry.targetId = id;
     entry.original = now.result();
     entry.originalPages = now.pageHashes();
     entry.originalCut = now.cutHash();
-    entry.rewrite = measure(work, -1).result();
-    if (entry.rewrite.size != newLength) {
-        delwork();
-        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
-    }
-    dos::hostPathOf(editfile, entry.target);
-    dos::hostPathOf(work, entry.work);
-    dos::fileIdOf(work, &entry.workId);
-    // Before the file is touched, the record of its changes is on the disk,
-    // so that whatever happens from here on can be taken back. The run goes
-    // on when it cannot be (the list says so): the file itself is as safe.
-    if (!undoFileReady(entry.original, entry.rewrite) &&
-        tellProblem(undoProblemOnce()) == reportOutOfMemory) {
-        delwork();
-        return reportOutOfMemory;
-    }
+    entry.rewrite = f.rewrite;
+    dos::hostPathOf(f.file, entry.target);
+    entry.work = f.workHost;
+    entry.workId = f.workId;
     // From the moment the file is written over, the work file may be its only
-    // complete copy: the journal says so on the disk first.
+    // complete copy: the journal says so.
     journalCopyBack(entry);
-    keepwork(true);
-    if (dos::overwrite(editfile, work) != 0)
-        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
-    // The work file stays (kept) until the copy is on the disk; it goes then.
-    if (dos::fsyncbegin(editfile, wfile.spec) != 0)
-        return keptIn(mfile.spec, wfile.spec, diskReason("the copy back failed").c_str());
-    settling = Settling{editfile, mfile.spec, wfile.spec, entry.work};
-    editfile = nullptr;
-    return reported;
+    return true;
+}
+
+// After the batch's barrier: the copy back of one of its files, and its
+// ending as the list tells it.
+void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
+{
+    if (!onDisk) {
+        // The file was not touched: its work file goes, and the journal says so.
+        leaveAlone(f, false);
+        notUpdated(f.name.spec, workFailed.c_str());
+        return;
+    }
+    const int copied = dos::overwrite(f.file, f.work);
+    dos::fclose(f.work);
+    f.work = nullptr;
+    if (copied != 0) {
+        dos::fclose(f.file);
+        f.file = nullptr;
+        keptIn(f.name.spec, f.workName.spec, diskReason("the copy back failed").c_str());
+        return;
+    }
+    // The work file stays until the copy is on the disk; it goes then.
+    pendingCopies.push_back(
+        PendingCopy{f.file, f.name.spec, f.workName.spec, f.workFolder, f.workHost, f.workId});
+    f.file = nullptr;
+}
+
+// Finishes the files of the batch: the checks and journal entries of each,
+// one barrier for all of them (their work files, the record of changes, the
+// journal, the copies of the batch before), each copy back in order; then
+// the lines held since the batch began are listed, each file's ending after
+// its own lines. After oom() no file of the batch is copied back: its lines
+// are gone with the list, and the disk keeps the files as they were.
+ReportResult finishBatch()
+{
+    const FileName scanned = mfile;  // the file being scanned, if any
+    const long scannedReplaced = repct;
+    HeldLines& beforeAll = batch.empty() ? laterLines : batch.front().lines;
+    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    const auto forEach = [](auto deal) {
+        for (DeferredFile& f : batch) {
+            if (!f.file) continue;  // left alone, or copied back
+            holdLinesIn(&f.lines);
+            mfile = f.name;
+            repct = f.replaced;
+            if (linesLost())
+                leaveAlone(f);
+            else
+                deal(f);
+            f.replaced = repct;  // none, when it was not updated
+        }
+    };
+    forEach([](DeferredFile& f) { f.checked = checkedForCopy(f); });
+    std::vector<PendingCopy> before = std::move(pendingCopies);
+    pendingCopies.clear();
+    dos::SyncBarrier barrier;
+    for (const PendingCopy& p : before) barrier.add(p.file);
+    for (const DeferredFile& f : batch)
+        if (f.file) barrier.add(f.work);
+    addUndoRecordTo(barrier);
+    addJournalTo(barrier);
+    const bool onDisk = barrier.sync() == 0;
+    // Said of each file the barrier was for: the failure cannot be told apart.
+    const std::string copyFailed = onDisk ? "" : diskReason("the copy back failed");
+    const std::string workFailed = onDisk ? "" : diskReason("the work file could not be written");
+    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    for (const PendingCopy& p : before) finishPending(p, onDisk, copyFailed);
+    undoFileSynced(onDisk);
+    forEach([&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
+    // Each file's summary closes its ending, as when it was scanned.
+    for (DeferredFile& f : batch) {
+        if (linesLost()) break;
+        holdLinesIn(&f.lines);
+        mfile = f.name;
+        repct = f.replaced;
+        filesummary(f.hits);
+    }
+    holdLinesIn(nullptr);
+    for (DeferredFile& f : batch) releaseLines(f.lines);
+    releaseLines(laterLines);
+    batch.clear();
+    mfile = scanned;
+    repct = scannedReplaced;
+    const bool lost = linesLost();
+    resetHeldLines();
+    return lost ? reportOutOfMemory : reported;
+}
+
+// Whether a work file of the run waits in the DOS folder.
+bool workFileWaitsIn(const char* folder)
+{
+    for (const PendingCopy& p : pendingCopies)
+        if (p.workFolder == folder) return true;
+    for (const DeferredFile& f : batch)
+        if (f.workFolder == folder) return true;
+    return false;
 }
 
 // The file was not opened, for the failure reported.
@@ -212,16 +440,10 @@ OpenResult notOpened(ReportResult report)
 
 ReportResult settleCopyBack()
 {
-    if (!settling.file) return reported;
-    const Settling done = std::move(settling);
-    settling = Settling();
-    const bool synced = dos::fsyncend(done.file) == 0;
-    dos::fclose(done.file);
-    // Once the copy was on the disk its work file went, on the same thread.
-    if (!synced)
-        return keptIn(done.spec.c_str(), done.workSpec.c_str(), diskReason("the copy back failed").c_str());
-    journalDone(done.workHost);
-    return reported;
+    // The batch's copies wait for a barrier of their own.
+    if (!batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    if (pendingCopies.empty()) return reported;
+    return finishBatch();
 }
 
 void resetScanState()
@@ -239,8 +461,18 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    if (settling.file) dos::fclose(settling.file);
-    settling = Settling();
+    workFilesLeft.clear();
+    workFilesRemoved.clear();
+    for (const PendingCopy& p : pendingCopies) dos::fclose(p.file);
+    pendingCopies.clear();
+    for (DeferredFile& f : batch) {
+        dos::fclose(f.file);
+        dos::fclose(f.work);
+    }
+    batch.clear();
+    laterLines.clear();
+    holdLinesIn(nullptr);
+    resetHeldLines();
     startFolder.clear();
     resetRawRecord();
 }
@@ -251,6 +483,10 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    workFilesLeft.clear();
+    workFilesRemoved.clear();
+    resetHeldLines();
+    dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
     startFolder = dos::toHostPath(curdir, host) == 0 ? dos::realHostPath(host) : std::string();
@@ -341,8 +577,12 @@ OpenResult openmfile()
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
     // told then, for a file that matches.
-    if (changefile && metBefore(mfile.spec))
-        return fileSkipped;  // dealt with once already, under the other name
+    if (changefile && metBefore(mfile.spec)) {
+        // Dealt with once already, under the other name. Its copy back may
+        // still wait: the batch ends, so that the disk and the list are
+        // settled for it before anything else happens to it.
+        return settleCopyBack() == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+    }
     // A file read ahead and found to hold nothing is done but for its name.
     std::string shown;
     const bool nothingInIt = readAheadFoundNothing(foundFileName(), shown);
@@ -496,6 +736,9 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             ++runhits;
             const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            // The files waiting before this one end now rather than hold its lines without bound.
+            if (!batch.empty() && heldLineBytes() > heldLinesLimit && finishBatch() == reportOutOfMemory)
+                return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
             if (occurrenceGaveUp())
                 return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
@@ -590,14 +833,24 @@ void beginUndoRecord()
         beginUndoFile(real, shownName(mfile.spec), id);
 }
 
-// Gets the file ready for the editing pass, datfile at its start. The last
-// copy back is settled before another work file is made, so work files are
-// numbered as if each had gone at once. Nothing when ready; otherwise what
-// searchfile() returns.
+// Gets the file ready for the editing pass, datfile at its start. A copy
+// back still waiting for the disk is settled first when the user is to be
+// asked, so that nothing waits unsynced while the user thinks. Otherwise its
+// work file keeps its name until the barrier of this file's copy back, and
+// this file's work file takes the next free number; only when no other is
+// free is it settled at once. Nothing when ready; otherwise what searchfile()
+// returns.
 std::optional<ScanResult> prepareEditingPass()
 {
-    if (settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
-    if (openwork() == workFailed) return scanStopRun;
+    if (prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    bool refused = false;
+    const auto settleHere = [&refused] {
+        if (!workFileWaitsIn(mfile.path)) return false;
+        refused = settleCopyBack() == reportOutOfMemory;
+        return true;
+    };
+    if (openwork(settleHere) == workFailed) return scanStopRun;
+    if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }
@@ -626,7 +879,15 @@ ScanResult finishFile(long hits, std::string incomplete)
         delwork();
         report = notUpdated(mfile.spec, incomplete.c_str());
     } else if (changefile && newfile && repct != 0) {
-        report = copyBack(passPrint.result());
+        bool kept = false;
+        report = deferCopyBack(hits, passPrint.result(), kept);
+        if (kept) {
+            // Its ending is listed when its batch is finished.
+            // A refused line has run oom(), which stops the run: the walk's
+            // next call returns at once, as after any file's summary.
+            if (batch.size() >= batchLimit() || heldLineBytes() > heldLinesLimit) finishBatch();
+            return scanNextFile;
+        }
     } else if (readFailed) {
         report = accessErr("read");
     }
@@ -650,6 +911,7 @@ ScanResult searchfile()
     // A failed write to an earlier file's work file says nothing about this one.
     wferror = 0;
     listonly = 0;
+    if (ownWorkFile()) return scanNextFile;
     ++files;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;

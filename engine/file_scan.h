@@ -76,9 +76,10 @@ int findMatch(int from);
 // The walk's file cursor: the name it found is the file searchfile() opens.
 const char* foundFileName();
 
-// Finishes the last copy back: once its data is on the disk its work file
-// goes; when the disk failed it stays and the list says so. Before another
-// work file is made and when the run ends.
+// Puts the last copy back on the disk, when it still waits for the barrier of
+// the next rewritten file: once it is there its work file goes; when the disk
+// failed it stays and the list says so. At the end of the walk and of the
+// run, and before the run waits for the user.
 ReportResult settleCopyBack();
 
 // The walk's cursor as it stands on the file searchfile() opens, for the

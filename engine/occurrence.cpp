@@ -7,8 +7,8 @@
 
 namespace {
 
-SearchPattern pattern;   // compiled when this run searches by pattern
-SearchPattern inLines;   // the same, for blocks of records, when it can be (patternStaysInLine)
+RecordsPattern pattern;  // compiled when this run searches by pattern
+std::string patternSource;
 bool byPattern = false;  // this run's occurrences are pattern's matches
 int lastStart = -1;      // the occurrence last found, or -1
 int lastLength = 0;
@@ -30,14 +30,50 @@ int readyOccurrenceSearch(PatternError* error)
     if (!regex || (patternIsLiteral(searchstr) && !std::strchr(searchstr, '\n'))) return 0;
     if (pattern.compile(searchstr, ignorecase != 0, error) != 0) return 1;
     byPattern = true;
-    if (patternStaysInLine(searchstr))
-        inLines.compile(searchstr, ignorecase != 0, nullptr, PatternText::lines);
+    patternSource = searchstr;
     return 0;
 }
 
 bool searchingByPattern()
 {
     return byPattern;
+}
+
+const std::string& runPattern()
+{
+    return patternSource;
+}
+
+int RecordsPattern::compile(const char* source, bool ignoreCase, PatternError* error)
+{
+    lines_ = SearchPattern();
+    if (record_.compile(source, ignoreCase, error) != 0) return 1;
+    if (patternStaysInLine(source)) lines_.compile(source, ignoreCase, nullptr, PatternText::lines);
+    return 0;
+}
+
+long RecordsPattern::firstPossible(const char* block, long length)
+{
+    if (lines_.compiled()) {
+        switch (lines_.find(block, static_cast<int>(length), 0)) {
+        case PatternFind::found: return lines_.start();
+        case PatternFind::none: return -1;
+        case PatternFind::tooComplex: return 0;  // the records are judged one by one
+        }
+    }
+    // Record by record, as the reading would give them.
+    const char* const end = block + length;
+    for (const char* line = block; line < end;) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (!lf) return line - block;  // not a whole record: read as one to judge it
+        int text = static_cast<int>(lf - line);
+        if (text > 0 && line[text - 1] == '\r') --text;
+        // A record the pattern gives up on is left to the reading, which says so.
+        if (record_.find(line, text, 0) != PatternFind::none) return line - block;
+        line = lf + 1;
+    }
+    return -1;
 }
 
 int findOccurrence(const char* record, int length, int from)
@@ -48,10 +84,11 @@ int findOccurrence(const char* record, int length, int from)
         lastLength = static_cast<int>(std::strlen(searchstr));
         return lastStart;
     }
-    const PatternFind found = pattern.find(record, length, from);
+    SearchPattern& matcher = pattern.record();
+    const PatternFind found = matcher.find(record, length, from);
     gaveUp = found == PatternFind::tooComplex;
-    lastStart = found == PatternFind::found ? pattern.start() : -1;
-    lastLength = found == PatternFind::found ? pattern.length() : 0;
+    lastStart = found == PatternFind::found ? matcher.start() : -1;
+    lastLength = found == PatternFind::found ? matcher.length() : 0;
     return lastStart;
 }
 
@@ -68,26 +105,7 @@ bool occurrenceGaveUp()
 long firstPossibleOccurrence(const char* block, long length)
 {
     if (!byPattern) return findLiteral(block, length, 0);
-    if (inLines.compiled()) {
-        switch (inLines.find(block, static_cast<int>(length), 0)) {
-        case PatternFind::found: return inLines.start();
-        case PatternFind::none: return -1;
-        case PatternFind::tooComplex: return 0;  // the records are judged one by one
-        }
-    }
-    // Record by record, as the reading would give them.
-    const char* const end = block + length;
-    for (const char* line = block; line < end;) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (!lf) return line - block;  // not a whole record: read as one to judge it
-        int text = static_cast<int>(lf - line);
-        if (text > 0 && line[text - 1] == '\r') --text;
-        // A record the pattern gives up on is left to the reading, which says so.
-        if (pattern.find(line, text, 0) != PatternFind::none) return line - block;
-        line = lf + 1;
-    }
-    return -1;
+    return pattern.firstPossible(block, length);
 }
 
 const std::string& takeReplacement(const char* record)
@@ -95,7 +113,7 @@ const std::string& takeReplacement(const char* record)
     if (!regex)
         replacement = repstr;
     else if (byPattern)
-        replacement = pattern.replacement(repstr, record);
+        replacement = pattern.record().replacement(repstr, record);
     else
         replacement = literalReplacement(repstr, record + lastStart, lastLength);
     return replacement;
@@ -108,8 +126,8 @@ const std::string& replacementText()
 
 void resetOccurrenceState()
 {
-    pattern = SearchPattern();
-    inLines = SearchPattern();
+    pattern = RecordsPattern();
+    patternSource.clear();
     byPattern = false;
     lastStart = -1;
     lastLength = 0;

@@ -19,6 +19,29 @@ int readyOccurrenceSearch(PatternError* error);
 // Whether this run's occurrences are a compiled pattern's matches.
 bool searchingByPattern();
 
+// The pattern this run searches by, as it was compiled (before the run
+// upper-cases searchstr); empty when it searches for a string.
+const std::string& runPattern();
+
+// A pattern as a judge of whole records: compiled for one record and, when it
+// can be (patternStaysInLine), for many records at once. Each thread that
+// judges keeps its own: a compiled pattern's match data serves one match at a
+// time.
+class RecordsPattern {
+public:
+    // As SearchPattern::compile.
+    int compile(const char* pattern, bool ignoreCase, PatternError* error);
+    SearchPattern& record() { return record_; }
+    // Where in block[0, length), whole records each ending in a line feed (a
+    // CR before it is not part of the record), the first record starts that
+    // may hold a match; -1 when none does.
+    long firstPossible(const char* block, long length);
+
+private:
+    SearchPattern record_;
+    SearchPattern lines_;
+};
+
 // Where the first occurrence in record[from, length) starts, or -1. record is
 // one record, line feed included.
 int findOccurrence(const char* record, int length, int from);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,23 +19,35 @@
 
 #include "dos/paths.h"
 #include "engine/file_scan.h"
+#include "engine/folder_plan.h"
 #include "engine/occurrence.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
 
-AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit)
-    : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), lineLimit_(lineLimit)
-{}
+AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern)
+    : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), byPattern_(byPattern), lineLimit_(lineLimit)
+{
+    if (!byPattern) return;
+    pattern_ = std::make_unique<RecordsPattern>();
+    // The run's own compile of the same text succeeded; should this one fail,
+    // nothing is judged here (take() hands every file over).
+    if (pattern_->compile(wanted_.c_str(), ignoreCase_, nullptr) != 0) pattern_.reset();
+}
+
+AheadScan::~AheadScan() = default;
+AheadScan::AheadScan(AheadScan&&) noexcept = default;
+AheadScan& AheadScan::operator=(AheadScan&&) noexcept = default;
 
 char* AheadScan::room(std::size_t size)
 {
-    if (text_.size() < kept_ + size) text_.resize(kept_ + size);
+    if (text_.size() < kept_ + size + 1) text_.resize(kept_ + size + 1);
     return text_.data() + kept_;
 }
 
 bool AheadScan::take(std::size_t size)
 {
+    if (byPattern_ && !pattern_) return false;
     if (ended_) return true;
     char* const piece = text_.data() + kept_;
     if (const void* z = std::memchr(piece, 26, size)) {
@@ -61,11 +74,30 @@ bool AheadScan::take(std::size_t size)
     line_ += end - at;
     if (line_ > lineLimit_) return false;
     const std::size_t total = kept_ + length;
-    if (findText(text_.data(), static_cast<long>(total), 0, wanted_.data(), wanted_.size(), ignoreCase_) >= 0)
-        return false;
-    kept_ = std::min(total, wanted_.size() - 1);
+    if (pattern_) {
+        // The whole records so far are judged; the one still open is kept
+        // (it is within the limit) for the next piece, or for finish().
+        const std::size_t open = static_cast<std::size_t>(line_);
+        const std::size_t whole = total - open;
+        if (whole > 0 && pattern_->firstPossible(text_.data(), static_cast<long>(whole)) >= 0) return false;
+        kept_ = open;
+    } else {
+        if (findText(text_.data(), static_cast<long>(total), 0, wanted_.data(), wanted_.size(),
+                     ignoreCase_) >= 0)
+            return false;
+        kept_ = std::min(total, wanted_.size() - 1);
+    }
     std::memmove(text_.data(), text_.data() + total - kept_, kept_);
     return true;
+}
+
+bool AheadScan::finish()
+{
+    if (byPattern_ && !pattern_) return false;
+    if (!pattern_ || kept_ == 0) return true;
+    // The last record gets its line feed, as reading gives it one.
+    text_[kept_] = '\n';
+    return pattern_->firstPossible(text_.data(), static_cast<long>(kept_ + 1)) < 0;
 }
 
 void AheadScan::restart()
@@ -77,52 +109,38 @@ void AheadScan::restart()
 
 namespace {
 
-// How far ahead of the walk the threads may read, in files.
-constexpr std::size_t filesAhead = 64;
+// How far ahead of the walk the threads may read, in files of the walk's
+// order, and how many folders may be listed ahead of it (each held open, with
+// its listing).
+constexpr std::size_t filesAhead = 256;
+constexpr std::size_t foldersAhead = 32;
 constexpr std::size_t pieceSize = 64 * 1024;
-
-enum State : int {
-    waiting,   // no one has taken it yet
-    reading,   // a thread reads it
-    walkOwn,   // the walk took it as it stands: it reads it itself
-    nothing,   // read to its end: no match, no long line
-    handOver,  // may hold something, or could not be judged
-};
-
-struct Folder {
-    int dirFd = -1;
-    std::string hostDir;  // its host path, for the names shown; empty with DOS names
-    std::vector<dos::EntryAhead> entries;
-    std::unique_ptr<std::atomic<int>[]> states;
-    std::size_t next = 0;                // the next entry a thread takes (under the pool's lock)
-    std::atomic<std::size_t> walkAt{0};  // the entry the walk is at
-};
 
 // Opens and reads entry of the folder held open in dirFd: nothing when the
 // whole text was read and holds nothing to report.
-State judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
+AheadState judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
 {
     // Only what the listing names a plain file is opened; a FIFO or a device
     // put in its place since is never read (the open does not wait for it).
-    if (entry.type != DT_REG) return handOver;
+    if (entry.type != DT_REG) return aheadHandOver;
     const int fd = ::openat(dirFd, entry.hostName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return handOver;
+    if (fd < 0) return aheadHandOver;
     struct stat st {};
-    State verdict = handOver;
+    AheadState verdict = aheadHandOver;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         scan.restart();
-        verdict = nothing;
+        verdict = aheadNothing;
         long long total = 0;
         for (;;) {
             const ssize_t got = ::read(fd, scan.room(pieceSize), pieceSize);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                verdict = handOver;
+                verdict = aheadHandOver;
                 break;
             }
             if (got == 0) break;
             if (!scan.take(static_cast<std::size_t>(got))) {
-                verdict = handOver;
+                verdict = aheadHandOver;
                 break;
             }
             // A read that comes short at the length the file had when it was
@@ -130,9 +148,19 @@ State judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
             total += got;
             if (scan.ended() || (static_cast<std::size_t>(got) < pieceSize && total == st.st_size)) break;
         }
+        if (verdict == aheadNothing && !scan.finish()) verdict = aheadHandOver;
     }
     ::close(fd);
     return verdict;
+}
+
+// Judges entry at of folder for a thread that took it, unless the walk took it first.
+void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
+{
+    int state = aheadWaiting;
+    if (!folder.states[at].compare_exchange_strong(state, aheadReading)) return;
+    folder.states[at].store(judge(*folder.dir, folder.entries[at], scan));
+    folder.states[at].notify_all();
 }
 
 // A moment's pause in a loop that waits for another core.
@@ -145,21 +173,30 @@ inline void relax()
 #endif
 }
 
+using FolderPtr = std::shared_ptr<FolderAhead>;
+
 class Pool {
 public:
     ~Pool() { stop(); }
 
-    // Starts the threads for a run searching for wanted, once.
-    bool ready(const std::string& wanted, bool ignoreCase)
+    // Starts the threads for a run searching for wanted in the files named by
+    // namePattern, once.
+    bool ready(const std::string& wanted, bool ignoreCase, bool byPattern, const std::string& namePattern,
+               bool recursive)
     {
-        if (!threads_.empty()) return wanted == wanted_ && ignoreCase == ignoreCase_;
+        if (!threads_.empty())
+            return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
         const unsigned cores = std::thread::hardware_concurrency();
         if (cores < 2) return false;
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
+        byPattern_ = byPattern;
         stopping_ = false;
+        listed_ = 0;
+        taken_ = 0;
+        planner_.configure(namePattern, recursive);
         // More threads than this wait on each other in the kernel (one table of
-        // open files), and the walk's own pace sets the limit anyway.
+        // open files).
         const unsigned count = std::min(cores - 1, 8u);
         for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
         return true;
@@ -167,68 +204,211 @@ public:
 
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
+    bool byPattern() const { return byPattern_; }
 
     void stop()
     {
         {
             const std::lock_guard<std::mutex> hold(lock_);
             stopping_ = true;
-            folder_.reset();
+            plan_.clear();
             news_.fetch_add(1);
         }
         moved_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
+        planner_.clear();
+        planEnded_ = true;
+        start_ = Start();
     }
 
-    // Waking a sleeping thread costs the waker dearly, and the walk moves
-    // from folder to folder within microseconds: a thread with nothing to do
-    // watches for news a short while before it sleeps.
-    void begin(std::shared_ptr<Folder> folder)
+    // The walk is about to list the folder hostDir: the folder the plan has
+    // for it, those planned before it dropped (the walk left them out); when
+    // the plan did not lead there, it is dropped.
+    FolderPtr reach(const std::string& hostDir, int level)
     {
-        bool wake = false;
+        std::unique_lock<std::mutex> hold(lock_);
+        if (FolderPtr found = dropBefore(hostDir)) return found;
+        // Not listed yet, or not on the way the plan takes: that is the plan's
+        // to tell, once no thread is planning.
+        hold.unlock();
+        const std::lock_guard<std::mutex> planning(planLock_);
+        hold.lock();
+        for (;;) {
+            if (FolderPtr found = dropBefore(hostDir)) return found;
+            planEnded_ = false;
+            if (planner_.nextFolder() != hostDir) break;
+            // The walk got here before the threads: it lists the folder itself.
+            planning_ = true;
+            hold.unlock();
+            FolderPtr folder = planner_.step();
+            hold.lock();
+            planning_ = false;
+            if (!folder) break;
+            append(std::move(folder));
+        }
+        // The plan goes on from here, once the walk knows the folder may hold
+        // folders at all (listing a big folder of files only to find none would
+        // keep a thread from its files).
+        plan_.clear();
+        planner_.clear();
+        planEnded_ = true;
+        start_ = Start{true, hostDir, level};
+        return nullptr;
+    }
+
+    // The walk knows whether the folder it starts the plan from may hold
+    // folders: the plan starts from it now, unless it holds none.
+    void startPlan(bool mayHoldFolders)
+    {
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            folder_ = std::move(folder);
-            news_.fetch_add(1);
-            wake = sleeping_ > 0;
+            if (!start_.pending) return;
+            start_.pending = false;
+            if (!mayHoldFolders) return;
         }
-        if (wake) moved_.notify_all();
+        const std::lock_guard<std::mutex> planning(planLock_);
+        const std::lock_guard<std::mutex> hold(lock_);
+        planner_.startFrom(start_.hostDir, start_.level);
+        planEnded_ = false;
+        news_.fetch_add(1);
+        if (sleeping_.load() > 0) moved_.notify_all();
     }
 
-    // The walk moved on to entry at: threads held back by the window may go on.
-    void walkedTo(Folder& folder, std::size_t at)
+    // The walk listed the folder the plan had as planned (nullptr when it had
+    // none) and found it as its own listing folder: the folder it is in from now.
+    void begin(const FolderPtr& planned, const FolderPtr& folder)
     {
-        folder.walkAt.store(at);
-        if (held_.load() > 0) {
-            bool wake = false;
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                news_.fetch_add(1);
-                wake = sleeping_ > 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (planned) {
+                taken_ += folder == planned;
+                folder->base = planned->base;
+                plan_.front() = folder;
+            } else {
+                folder->base = walkAt_.load();
+                plan_.push_front(folder);
             }
-            if (wake) moved_.notify_all();
+            renumber();
+            walkAt_.store(folder->base);
+            news_.fetch_add(1);
         }
+        moved_.notify_all();
     }
 
-    // The folder is left: no thread starts on its entries any more; those
-    // being read are waited for, then its directory is let go.
-    void end(const std::shared_ptr<Folder>& folder)
+    // The walk moved on to entry at of folder: threads held back by the window may go on.
+    void walkedTo(FolderAhead& folder, std::size_t at)
+    {
+        folder.walkAt = at;
+        walkAt_.store(folder.base + at);
+        if (held_.load() > 0) tell();
+    }
+
+    // The walk is done with the folder (or could not list it).
+    void leave(const FolderPtr& folder)
     {
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            if (folder_ == folder) folder_.reset();
+            if (plan_.empty() || plan_.front() != folder) return;
+            plan_.pop_front();
+            walkAt_.store(folder->base + folder->entries.size());
+            news_.fetch_add(1);
         }
-        for (std::size_t i = 0; i < folder->entries.size(); ++i) {
-            int state = waiting;
-            if (folder->states[i].compare_exchange_strong(state, walkOwn)) continue;
-            while ((state = folder->states[i].load()) == reading) folder->states[i].wait(reading);
-        }
-        ::close(folder->dirFd);
-        folder->dirFd = -1;
+        moved_.notify_all();
+    }
+
+    ReadAheadCounts counts()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return ReadAheadCounts{listed_, taken_};
+    }
+
+    // Whether the plan holds hostDir but as the folder walked.
+    bool holds(const std::string& hostDir, const FolderPtr& walked)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::any_of(plan_.begin(), plan_.end(),
+                           [&](const FolderPtr& f) { return f != walked && f->hostDir == hostDir; });
     }
 
 private:
+    // The folder planned for hostDir, now the first of the plan; nullptr
+    // (nothing dropped) when the plan does not hold it. Under lock_.
+    FolderPtr dropBefore(const std::string& hostDir)
+    {
+        const auto it = std::find_if(plan_.begin(), plan_.end(),
+                                     [&](const FolderPtr& f) { return f->hostDir == hostDir; });
+        if (it == plan_.end()) return nullptr;
+        plan_.erase(plan_.begin(), it);
+        walkAt_.store(plan_.front()->base);
+        return plan_.front();
+    }
+
+    // Under lock_.
+    void append(FolderPtr folder)
+    {
+        ++listed_;
+        folder->base = plannedEnd();
+        plan_.push_back(std::move(folder));
+    }
+
+    std::size_t plannedEnd() const
+    {
+        return plan_.empty() ? walkAt_.load() : plan_.back()->base + plan_.back()->entries.size();
+    }
+
+    void renumber()
+    {
+        for (std::size_t i = 1; i < plan_.size(); ++i)
+            plan_[i]->base = plan_[i - 1]->base + plan_[i - 1]->entries.size();
+    }
+
+    // Whether the plan may take in another folder. Under lock_.
+    bool planRoom() const
+    {
+        return !planEnded_ && !planning_ && plan_.size() < foldersAhead &&
+               plannedEnd() < walkAt_.load() + filesAhead;
+    }
+
+    // The next file a thread may read, within the window; under lock_.
+    bool take(FolderPtr& folder, std::size_t& at)
+    {
+        const std::size_t limit = walkAt_.load() + filesAhead;
+        for (const FolderPtr& f : plan_) {
+            if (f->next == f->entries.size()) continue;
+            if (f->base + f->next >= limit) return false;
+            folder = f;
+            at = f->next++;
+            return true;
+        }
+        return false;
+    }
+
+    bool workable() const
+    {
+        const std::size_t limit = walkAt_.load() + filesAhead;
+        for (const FolderPtr& f : plan_) {
+            if (f->next == f->entries.size()) continue;
+            return f->base + f->next < limit;
+        }
+        return planRoom();
+    }
+
+    // News for the threads that wait: the walk moved. Those watching see it
+    // without the lock; one that sleeps counted itself under the lock before
+    // it looked at the walk's place a last time, so either it saw the move or
+    // it is woken here.
+    void tell()
+    {
+        news_.fetch_add(1);
+        if (sleeping_.load() == 0) return;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+        }
+        // A step of the walk frees one place in the window.
+        moved_.notify_one();
+    }
+
     // Watches for news without the lock for a while, as long as watching paid
     // off lately (a walk that waits for the disk brings no news for long);
     // true when there was some (the lock is held again either way).
@@ -254,9 +434,35 @@ private:
     // After a sleep, watching is tried again.
     static constexpr std::chrono::microseconds firstWatch{300};
 
+    // Lists the next folder of the plan, the lock_ held by hold on entry and
+    // exit; planning_ keeps other threads from trying meanwhile.
+    void plan(std::unique_lock<std::mutex>& hold)
+    {
+        std::unique_lock<std::mutex> planning(planLock_, std::try_to_lock);
+        if (!planning.owns_lock()) {
+            // The walk plans itself: it needs the lock to go on.
+            hold.unlock();
+            std::this_thread::yield();
+            hold.lock();
+            return;
+        }
+        planning_ = true;
+        hold.unlock();
+        FolderPtr folder = planner_.step();
+        hold.lock();
+        planning_ = false;
+        if (folder)
+            append(std::move(folder));
+        else
+            planEnded_ = true;
+        news_.fetch_add(1);
+        if (sleeping_ > 0) moved_.notify_all();
+    }
+
     void work()
     {
-        AheadScan scan(wanted_, ignoreCase_, maxRecordText);
+        // Each thread its own scanner: a pattern's match data serves one match at a time.
+        AheadScan scan(wanted_, ignoreCase_, maxRecordText, byPattern_);
         std::chrono::microseconds watchFor = firstWatch;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
@@ -265,46 +471,59 @@ private:
             // or the walk sees it waiting and wakes it.
             bool counted = false;
             for (;;) {
-                if (stopping_) break;
-                if (folder_ && folder_->next < folder_->entries.size()) {
-                    if (folder_->next < folder_->walkAt.load() + filesAhead) break;
-                    if (!counted) {
-                        held_.fetch_add(1);
-                        counted = true;
-                        continue;
-                    }
+                if (stopping_ || workable()) break;
+                if (!counted) {
+                    held_.fetch_add(1);
+                    counted = true;
+                    continue;
                 }
                 if (!watched(hold, watchFor)) {
-                    ++sleeping_;
-                    moved_.wait(hold);
-                    --sleeping_;
+                    sleeping_.fetch_add(1);
+                    if (!workable() && !stopping_) moved_.wait(hold);
+                    sleeping_.fetch_sub(1);
                     if (watchFor.count() == 0) watchFor = std::chrono::microseconds(4);
                 }
             }
             if (counted) held_.fetch_sub(1);
             if (stopping_) return;
-            const std::shared_ptr<Folder> folder = folder_;
-            const std::size_t at = folder->next++;
-            hold.unlock();
-            int state = waiting;
-            if (folder->states[at].compare_exchange_strong(state, reading)) {
-                folder->states[at].store(judge(folder->dirFd, folder->entries[at], scan));
-                folder->states[at].notify_all();
+            // Listing the next folders comes first: the walk must not find
+            // the end of the plan.
+            FolderPtr folder;
+            std::size_t at = 0;
+            if (planRoom()) {
+                plan(hold);
+            } else if (take(folder, at)) {
+                hold.unlock();
+                judgeTaken(*folder, at, scan);
+                folder.reset();
+                hold.lock();
             }
-            hold.lock();
         }
     }
 
     std::mutex lock_;
+    std::mutex planLock_;  // held while the plan lists a folder; before lock_ when both are
     std::condition_variable moved_;
     std::vector<std::thread> threads_;
-    std::shared_ptr<Folder> folder_;  // the folder read ahead, if any
-    std::atomic<int> held_{0};        // threads waiting for the walk to move on
-    int sleeping_ = 0;                // threads asleep until there is news
-    std::atomic<unsigned> news_{0};   // counts the moments something was there to read
+    std::deque<FolderPtr> plan_;  // the walk's folder first, then those it reaches next
+    FolderPlan planner_;          // under planLock_
+    bool planning_ = false;       // a thread lists a folder for the plan
+    struct Start {
+        bool pending = false;
+        std::string hostDir;
+        int level = 0;
+    } start_;                             // where the plan starts from once the walk says it may
+    bool planEnded_ = true;               // the plan has no folder left to list
+    std::atomic<std::size_t> walkAt_{0};  // the walk-order number of the walk's entry
+    std::atomic<int> held_{0};            // threads waiting for the walk to move on
+    std::atomic<int> sleeping_{0};        // threads asleep until there is news
+    std::atomic<unsigned> news_{0};       // counts the moments something was there to do
     bool stopping_ = false;
     std::string wanted_;
     bool ignoreCase_ = false;
+    bool byPattern_ = false;
+    std::size_t listed_ = 0;  // counts, under lock_
+    std::size_t taken_ = 0;
 };
 
 Pool pool;
@@ -313,81 +532,119 @@ Pool pool;
 AheadScan& walkScan()
 {
     static AheadScan scan("", false, maxRecordText);
-    if (scan.wanted() != pool.wanted() || scan.ignoreCase() != pool.ignoreCase())
-        scan = AheadScan(pool.wanted(), pool.ignoreCase(), maxRecordText);
+    if (scan.wanted() != pool.wanted() || scan.ignoreCase() != pool.ignoreCase() ||
+        scan.byPattern() != pool.byPattern())
+        scan = AheadScan(pool.wanted(), pool.ignoreCase(), maxRecordText, pool.byPattern());
     return scan;
 }
-std::shared_ptr<Folder> current;  // the walk's folder read ahead (the walk's thread only)
+FolderPtr current;  // the walk's folder read ahead (the walk's thread only)
 
 // Whether this run's search can be judged from the text alone, as AheadScan
 // does. A rewriting run waits for the disk far longer than it reads: it reads
 // each file in its turn, as it always did.
 bool searchJudgedAhead()
 {
-    return !changefile && !searchingByPattern() && searchstr[0] && !std::strpbrk(searchstr, "\r\n");
+    if (changefile) return false;
+    return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
+}
+
+// The host path of the current directory, as the plan names folders.
+bool currentHostDir(std::string& hostDir)
+{
+    if (dos::toHostPath(curdir, hostDir) != 0 || hostDir.empty()) return false;
+    while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
+    return true;
 }
 
 }  // namespace
 
-ReadAheadFolder::ReadAheadFolder(const dos::ffblk& cursor)
+ReadAheadFolder::ReadAheadFolder()
 {
     if (!searchJudgedAhead()) return;
-    auto folder = std::make_shared<Folder>();
-    if (!dos::entriesAhead(&cursor, folder->dirFd, folder->entries)) return;
-    if (folder->entries.size() < 2 || !pool.ready(searchstr, ignorecase != 0)) {
-        ::close(folder->dirFd);
+    const bool byPattern = searchingByPattern();
+    if (!pool.ready(byPattern ? runPattern() : std::string(searchstr), ignorecase != 0, byPattern, fname.name,
+                    recurse != 0))
         return;
+    started_ = true;
+    std::string hostDir;
+    if (!currentHostDir(hostDir)) return;
+    planned_ = pool.reach(hostDir, level);
+    // Its names as listed ahead, for the walk's own listing to take when it
+    // finds the folder unchanged.
+    if (planned_) dos::offerListing(planned_->hostDir, planned_->listing);
+}
+
+void ReadAheadFolder::listed(const dos::ffblk& cursor)
+{
+    if (!started_) return;
+    dos::FolderLook look;
+    std::vector<dos::EntryAhead> entries;
+    std::string hostDir;
+    if (!dos::entriesAhead(&cursor, look, entries) || !currentHostDir(hostDir)) return;
+    FolderPtr folder;
+    if (planned_ && planned_->listing.settled && planned_->look == look && planned_->entries == entries) {
+        folder = planned_;
+    } else {
+        std::shared_ptr<const int> dir = dos::heldDir(&cursor);
+        if (!dir) return;
+        folder = std::make_shared<FolderAhead>(hostDir, std::move(dir), look, std::move(entries));
     }
-    folder->states = std::make_unique<std::atomic<int>[]>(folder->entries.size());
-    for (std::size_t i = 0; i < folder->entries.size(); ++i) folder->states[i].store(waiting);
     // Shown names are host paths, the folder's once for all its files.
-    if (!dosnames && dos::toHostPath(curdir, folder->hostDir) == 0 && folder->hostDir.back() != '/')
-        folder->hostDir += '/';
+    if (!dosnames) folder->shownDir = hostDir.back() == '/' ? hostDir : hostDir + '/';
+    pool.begin(planned_, folder);
+    pool.startPlan(dos::mayHoldFolders(&cursor));
+    planned_ = folder;
     current = folder;
-    // The walk deals with the first entry now: the threads start after it.
-    folder->next = 1;
-    folder->states[0].store(walkOwn);
-    pool.begin(std::move(folder));
 }
 
 ReadAheadFolder::~ReadAheadFolder()
 {
-    if (!current) return;
-    pool.end(current);
+    if (!started_) return;
+    // A folder without files to list still leads to its folders.
+    pool.startPlan(true);
+    if (planned_) pool.leave(planned_);
     current.reset();
 }
 
 bool readAheadFoundNothing(const char* dosName, std::string& shown)
 {
     if (!current) return false;
-    Folder& folder = *current;
-    std::size_t at = folder.walkAt.load(std::memory_order_relaxed);
+    FolderAhead& folder = *current;
+    std::size_t at = folder.walkAt;
     while (at < folder.entries.size() && folder.entries[at].dosName != dosName) ++at;
     if (at == folder.entries.size()) return false;
     pool.walkedTo(folder, at + 1);
-    int state = waiting;
-    if (folder.states[at].compare_exchange_strong(state, walkOwn)) return false;
+    int state = aheadWaiting;
+    if (folder.states[at].compare_exchange_strong(state, aheadWalkOwn)) return false;
     // While a thread still reads it, the walk reads one of the files after it
     // itself rather than wait idle.
     std::size_t spare = at + 1;
-    while ((state = folder.states[at].load()) == reading) {
-        while (spare < folder.entries.size() && folder.states[spare].load() != waiting) ++spare;
-        int free = waiting;
-        if (spare < folder.entries.size() && spare < at + filesAhead &&
-            folder.states[spare].compare_exchange_strong(free, reading)) {
-            folder.states[spare].store(judge(folder.dirFd, folder.entries[spare], walkScan()));
-            folder.states[spare].notify_all();
+    while ((state = folder.states[at].load()) == aheadReading) {
+        while (spare < folder.entries.size() && folder.states[spare].load() != aheadWaiting) ++spare;
+        if (spare < folder.entries.size() && spare < at + filesAhead) {
+            judgeTaken(folder, spare, walkScan());
             continue;
         }
-        folder.states[at].wait(reading);
+        folder.states[at].wait(aheadReading);
     }
-    if (state != nothing) return false;
-    shown = folder.hostDir.empty() ? std::string(mfile.spec)
-                                   : shownHostPath(folder.hostDir + folder.entries[at].hostName);
+    if (state != aheadNothing) return false;
+    shown = folder.shownDir.empty() ? std::string(mfile.spec)
+                                    : shownHostPath(folder.shownDir + folder.entries[at].hostName);
     return true;
 }
 
 void stopReadAhead()
 {
     pool.stop();
+    current.reset();
+}
+
+ReadAheadCounts readAheadCounts()
+{
+    return pool.counts();
+}
+
+bool listedAhead(const std::string& hostPath)
+{
+    return pool.holds(hostPath, current);
 }

@@ -1,62 +1,96 @@
-// Reading ahead: while the walk deals with one file of a folder, a few threads
-// open and read the files of that folder it will reach next, and tell which of
-// them can hold neither a matching record nor a line too long to be a record.
-// Such a file is finished at once when the walk reaches it; any other (one that
-// may match, could not be read ahead, or is no plain file as listed) goes the
-// walk's own way, read again by the walk in its turn.
+// Reading ahead: while the walk deals with one file, a few threads open and
+// read the files it will reach next, in this folder and in the folders after
+// it, and tell which of them can hold neither a matching record nor a line too
+// long to be a record. Such a file is finished at once when the walk reaches
+// it; any other (one that may match, could not be read ahead, or is no plain
+// file as listed) goes the walk's own way, read again by the walk in its turn.
 //
-// The threads only open (without blocking, plain files as the listing names
-// them) and read host files relative to the folder's directory held open; they
-// never call the DOS layer, whose caches are the walk's.
+// The threads only list folders and open (without blocking, plain files as the
+// listing names them) and read host files relative to folders held open; of
+// the DOS layer they use only its listing past the caches (dos::listAhead),
+// whose caches stay the walk's.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "dos/find.h"
 
+class RecordsPattern;
+
 // Text as a record-by-record reading of it in text mode gives it (every CR
 // dropped, nothing from a Ctrl-Z on), fed in raw pieces: whether it may hold
-// the search string or a line of more than the record limit.
+// an occurrence (of the search string, or of a pattern in a record) or a line
+// of more than the record limit.
 class AheadScan {
 public:
-    // wanted as the search compares it (upper-cased already with ignoreCase).
-    AheadScan(std::string wanted, bool ignoreCase, int lineLimit);
+    // wanted as the search compares it (upper-cased already with ignoreCase);
+    // with byPattern, the pattern as typed, compiled here for this scanner.
+    AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern = false);
+    ~AheadScan();
+    AheadScan(AheadScan&&) noexcept;
+    AheadScan& operator=(AheadScan&&) noexcept;
 
     // Room for the next raw bytes, at least size of them; then take(size).
     char* room(std::size_t size);
     // Judges the size raw bytes just put in room(). False once the text may
-    // hold a match or a line too long: reading can stop.
+    // hold an occurrence or a line too long: reading can stop.
     bool take(std::size_t size);
     // Whether a Ctrl-Z ended the text: nothing after it is read.
     bool ended() const { return ended_; }
+    // The text is all taken: false when its last record, one without a line
+    // feed, may hold an occurrence.
+    bool finish();
     // Ready for another file.
     void restart();
 
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
+    bool byPattern() const { return byPattern_; }
 
 private:
     std::string wanted_;
     bool ignoreCase_;
+    bool byPattern_;
     int lineLimit_;
-    std::string text_;      // the last bytes of the text before (a match may span pieces), then the piece
+    std::unique_ptr<RecordsPattern> pattern_;
+    // The last bytes of the text before (an occurrence may span pieces: the
+    // string's length less one, or a pattern's record so far), then the piece.
+    std::string text_;
     std::size_t kept_ = 0;  // how many of them
     long line_ = 0;         // length of the line the text ends in, so far
     bool ended_ = false;
 };
 
-// Starts reading ahead the files of the current folder, whose search is
-// cursor, from the entry it handed out last; the reading ends with the guard.
+// Reading ahead within a folder of the walk and beyond it. Constructed as the
+// walk starts on the current folder, before it lists it: names listed ahead for
+// that folder are offered to the DOS layer, which takes them when its own look
+// finds the folder as it was listed. Once the walk has the folder's files
+// (listed), the threads read them, unless they did already: when the walk's
+// listing found the folder as it was listed ahead (the same look, the same
+// entries in the same order, listed a clock tick after its last change), what
+// was read ahead of it counts; otherwise the folder is read ahead anew from
+// the walk's own listing. Once the folder's files are known the threads list
+// and read the folders the walk will reach after it, in its order, within a
+// window of files ahead of the walk. The folder is left with the guard.
+//
 // Nothing is read ahead when the run's search cannot be judged this way (a
-// pattern, a search string with a CR or line feed), in a rewriting run, or when
-// the machine has one core.
+// search string with a CR or line feed), in a rewriting run, or when the
+// machine has one core.
 class ReadAheadFolder {
 public:
-    explicit ReadAheadFolder(const dos::ffblk& cursor);
+    ReadAheadFolder();
     ~ReadAheadFolder();
     ReadAheadFolder(const ReadAheadFolder&) = delete;
     ReadAheadFolder& operator=(const ReadAheadFolder&) = delete;
+
+    // The walk's search of the folder's files is cursor, at its first entry.
+    void listed(const dos::ffblk& cursor);
+
+private:
+    std::shared_ptr<struct FolderAhead> planned_;  // the folder as the plan has it, if it does
+    bool started_ = false;
 };
 
 // Whether the file named dosName, the walk's next file of the folder read
@@ -67,3 +101,14 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown);
 
 // Ends the run's reading threads (at the end of a walk).
 void stopReadAhead();
+
+// What reading ahead did in the last walk (or the one going on).
+struct ReadAheadCounts {
+    std::size_t foldersListed = 0;  // folders the threads listed ahead of the walk
+    std::size_t foldersTaken = 0;   // those of them the walk found as listed: what was read counted
+};
+ReadAheadCounts readAheadCounts();
+
+// Whether the folder at hostPath is listed ahead of the walk just now (the
+// walk has not reached it yet).
+bool listedAhead(const std::string& hostPath);

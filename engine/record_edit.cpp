@@ -115,6 +115,7 @@ HitResult replace()
             char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
                           maxRecordText);
+            settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
             uiPort().errorMessage(message);
             return hitStopWalk;
         }
@@ -157,7 +158,7 @@ HitResult replace()
     }
 }
 
-WorkResult openwork()
+WorkResult openwork(const std::function<bool()>& makeRoom)
 {
     wfnum = 0;
     wfopen = 0;
@@ -168,6 +169,7 @@ WorkResult openwork()
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
+    bool triedRoom = false;
     while (!newfile) {
         std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
@@ -176,10 +178,15 @@ WorkResult openwork()
         // is never opened or touched, it only moves the work file to the next number.
         newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;
+        if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
+            triedRoom = true;
+            if (makeRoom()) wfnum = 0;
+        }
         if (!newfile && wfnum >= workFileNames) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s",
                           shownName(wfile.spec).c_str());
+            settleCopyBack();  // the message waits for the user; the run stops after it anyway
             uiPort().errorMessage(message);
             return workFailed;
         }
@@ -205,7 +212,7 @@ WorkResult writework(const char* text, int len)
 WorkResult finishwork()
 {
     if (!newfile) return wferror ? workFailed : workDone;
-    if (dos::fsync(newfile) != 0) wferror = 1;
+    if (dos::fflush(newfile) != 0) wferror = 1;
     wfopen = 0;
     return wferror ? workFailed : workDone;
 }
@@ -213,6 +220,16 @@ WorkResult finishwork()
 void keepwork(bool keep)
 {
     wfkept = keep;
+}
+
+dos::File* takework()
+{
+    dos::File* work = newfile;
+    newfile = nullptr;
+    wfopen = 0;
+    wfcreated = false;
+    wfkept = false;
+    return work;
 }
 
 void delwork()

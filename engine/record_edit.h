@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dos/stream.h"
@@ -57,22 +58,31 @@ HitResult processhit();
 // Deals with every occurrence of the record (a listing run lists it only).
 HitResult replace();
 
-// Creates the work file for mfile. workDone also when nothing is written;
+// Creates the work file for mfile, under the first free name. When every
+// name is taken, makeRoom (when given) may free one: the names are tried once
+// more when it says it did. workDone also when nothing is written;
 // workFailed when no work file can be created.
-WorkResult openwork();
+WorkResult openwork(const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.
 void delwork();
 
-// Puts the work file on the disk and leaves it open, to be read for the copy
-// back. workFailed (wferror set) when it could not be written completely.
+// Writes out the work file and leaves it open, to be read for the copy back
+// (which puts it on the disk before the file is touched). workFailed (wferror
+// set) when it could not be written completely.
 WorkResult finishwork();
 
 // keep: the work file stays under its numbered name, delwork() leaves it alone,
-// for as long as it may be the only complete copy of its file (while the copy
-// back runs, and for good when that failed). keep false: it is ours to remove again.
+// for as long as it may be the only complete copy of its file (from the copy
+// back until the copy is on the disk, and for good when that failed). keep
+// false: it is ours to remove again.
 void keepwork(bool keep);
+
+// The finished work file, open, handed over to the copy back that waits for
+// its barrier: from now on it is the caller's to close and remove, and
+// delwork() leaves it alone.
+dos::File* takework();
 
 // Writes len bytes to the work file as they are (the raw bytes of records).
 // workFailed when the write failed (a full disk): the file being rewritten

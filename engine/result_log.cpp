@@ -1,5 +1,6 @@
 #include "engine/result_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include "cells/text_cells.h"
 #include "engine/display_piece.h"
 #include "engine/file_scan.h"
+#include "engine/memory_at_exit.h"
 #include "engine/record_edit.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
@@ -23,11 +25,28 @@ std::int16_t matchPhraseColor = 12;
 std::int16_t infoColor = 1;
 std::int16_t fileNameColor = 5;
 
+namespace {
+
+// Where lines go while they are held, and what all the holds take.
+HeldLines* holdingIn = nullptr;
+long heldCount = 0;
+std::size_t heldBytes = 0;
+bool lost = false;
+
+std::size_t bytesOf(const MyString& line)
+{
+    return sizeof(MyString) + sizeof(void*) + std::strlen(line.buf) + 1;
+}
+
+}  // namespace
+
 void resetResultLog()
 {
     outlist.setLimit(-1);
     outlist.setKeepLines(true);
     outlist.clear();
+    holdingIn = nullptr;
+    resetHeldLines();
     totlines = 0;
     longest = 0;
     dataLineColor = 0;
@@ -100,10 +119,30 @@ bool OutList::append(std::unique_ptr<MyString> line)
     return true;
 }
 
+bool OutList::reserveFor(long more)
+{
+    const long needed = count() + more;
+    if (limit_ >= 0 && needed > limit_) return false;
+    const std::size_t room = static_cast<std::size_t>(needed);
+    if (room <= lines_.capacity()) return true;
+    try {
+        lines_.reserve(std::max(room, lines_.capacity() * 2));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void OutList::clear()
 {
     lines_.clear();
     room_ = firstRoom;
+}
+
+void OutList::abandon()
+{
+    leaveToTheSystem(lines_);
+    clear();
 }
 
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
@@ -121,6 +160,22 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
     if (width >= longest) longest = width;
+    if (holdingIn) {
+        if (outlist.keepsLines() && !outlist.reserveFor(heldCount + 1)) {
+            oom();
+            return lineRefused;
+        }
+        const std::size_t bytes = bytesOf(*line);
+        try {
+            holdingIn->push_back(std::move(line));
+        } catch (const std::bad_alloc&) {
+            oom();
+            return lineRefused;
+        }
+        ++heldCount;
+        heldBytes += bytes;
+        return lineListed;
+    }
     if (!outlist.keepsLines()) {
         uiPort().lineAdded(*line);
         return lineListed;
@@ -133,6 +188,50 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     ++totlines;
     uiPort().lineAdded(*added);
     return lineListed;
+}
+
+void holdLinesIn(HeldLines* into)
+{
+    holdingIn = into;
+}
+
+void releaseLines(HeldLines& lines)
+{
+    for (std::unique_ptr<MyString>& line : lines) {
+        --heldCount;
+        heldBytes -= bytesOf(*line);
+        if (lost) continue;
+        MyString* added = line.get();
+        if (!outlist.keepsLines()) {
+            uiPort().lineAdded(*added);
+            continue;
+        }
+        // Room was kept for it when it was held.
+        if (!outlist.append(std::move(line))) {
+            oom();
+            continue;
+        }
+        ++totlines;
+        uiPort().lineAdded(*added);
+    }
+    lines.clear();
+}
+
+std::size_t heldLineBytes()
+{
+    return heldBytes;
+}
+
+bool linesLost()
+{
+    return lost;
+}
+
+void resetHeldLines()
+{
+    heldCount = 0;
+    heldBytes = 0;
+    lost = false;
 }
 
 std::string displayPiece(const std::string& piece)
@@ -188,6 +287,7 @@ ReportResult accessErr(const char* verb)
 
 void oom()
 {
+    lost = true;
     delArray();
     uiPort().errorMessage("Out of memory! Unable to continue");
     uiPort().quit();
@@ -200,5 +300,12 @@ void delArray()
 {
     if (totlines == 0) return;
     outlist.clear();
+    totlines = 0;
+}
+
+void delArrayAtExit()
+{
+    if (totlines == 0) return;
+    outlist.abandon();
     totlines = 0;
 }

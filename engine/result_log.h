@@ -58,6 +58,11 @@ public:
     // Takes ownership. False (line not taken, but destroyed) when the list cannot grow.
     bool append(std::unique_ptr<MyString> line);
     void clear();
+    // Empties the list as clear() does, but leaves the lines where they are in
+    // memory, never freed: for the end of the process, which gives all of it
+    // back at once. Freed one by one, millions of lines hold the exit up for
+    // a second and more.
+    void abandon();
 
     // A front end that shows each line as it is added (UiPort::lineAdded) and
     // never reads the list back turns keeping off: every line then goes to the
@@ -69,6 +74,10 @@ public:
     // For tests: the list refuses every line beyond maxLines as if memory had
     // run out. A negative value (the default) means no limit.
     void setLimit(long maxLines) { limit_ = maxLines; }
+
+    // Makes sure more lines can be appended later without failing: false when
+    // the list could not take them (its limit, or memory).
+    bool reserveFor(long more);
 
 private:
     std::vector<std::unique_ptr<MyString>> lines_;
@@ -122,6 +131,28 @@ LineResult addrec(const char* highlight);
 // An information line in infoColor.
 LineResult infoline(const char* text);
 
+// Lines held back: a rewriting run lists a file's copy back only after its
+// barrier, which it shares with the files after it, so from the first file
+// waiting for it on, the lines of the run are held (in holds of the caller's,
+// a file's lines in its own) and listed in order once the barrier is over.
+// A held line is refused (and oom() runs) exactly when the list would have
+// refused it, since the list keeps room for every line held; the status line
+// is never held.
+using HeldLines = std::vector<std::unique_ptr<MyString>>;
+
+// From now on the lines go into into; nullptr: straight to the list.
+void holdLinesIn(HeldLines* into);
+// Appends the held lines to the list (or hands them to the port), in order,
+// and empties into; after oom() they are dropped, as the list was emptied.
+void releaseLines(HeldLines& lines);
+// What the lines held now take in memory, about.
+std::size_t heldLineBytes();
+// Whether oom() has run since the last resetHeldLines(): the held lines
+// cannot be listed.
+bool linesLost();
+// Nothing held, nothing lost: a run begins, or its held lines are dealt with.
+void resetHeldLines();
+
 // Characters of the status line footmsg() writes.
 constexpr std::size_t statusWidth = 100;
 
@@ -137,3 +168,6 @@ void oom();
 
 // Empties outlist (when it holds lines); totlines = 0, longest is kept.
 void delArray();
+// delArray() for the end of the process: the list is just as empty, but its
+// lines are left to the system (OutList::abandon).
+void delArrayAtExit();

@@ -159,7 +159,12 @@ int journalCopyBack(const CopyBackEntry& e)
     return journal.file.append(journalLine({"C", idField(e.targetId), idField(e.workId),
                                             printField(e.original), printField(e.rewrite), cut,
                                             escaped(e.target), escaped(e.work), pagesField(e.originalPages)}),
-                               true);
+                               false);
+}
+
+void addJournalTo(dos::SyncBarrier& barrier)
+{
+    barrier.add(journal.file);
 }
 
 void journalDone(const std::string& work)

@@ -15,6 +15,7 @@
 
 #include "dos/files.h"
 #include "dos/host_file.h"
+#include "dos/sync_barrier.h"
 #include "engine/file_fingerprint.h"
 #include "engine/result_log.h"
 
@@ -34,9 +35,13 @@ struct CopyBackEntry {
 // machine loses at most the knowledge that an empty or unfinished work file is ours.
 void journalWorkFile(const std::string& work, const dos::FileId& id);
 
-// Written and on the disk before the file is touched. 0, or -1 when the
-// journal could not be written (the copy back then has no protection).
+// Written before the file is touched, and on the disk with the barrier the
+// caller runs before that (addJournalTo). 0, or -1 when the journal could
+// not be written (the copy back then has no protection).
 int journalCopyBack(const CopyBackEntry& entry);
+
+// The journal, when there is one, is to reach the disk with barrier.
+void addJournalTo(dos::SyncBarrier& barrier);
 
 // The work file is gone, or its copy back is on the disk: nothing to do for it any more.
 void journalDone(const std::string& work);

@@ -1,5 +1,8 @@
 #include "engine/undo_record.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dos/error.h"
 #include "engine/settings.h"
 #include "engine/undo_runs.h"
@@ -26,6 +29,8 @@ struct Recording {
     long long runEnd = 0;  // the end of its run entry
     std::string pending;   // entries not yet written
     bool folderSynced = false;
+    std::vector<std::uint32_t>
+        awaitingSync;         // files whose changes wait for the barrier that puts them on the disk
     std::uint32_t files = 0;  // files begun
     bool inFile = false;
     long fileChanges = 0;
@@ -145,15 +150,54 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
     ready.u32(recording.files);
     print(print(ready, before), after).u64(static_cast<std::uint64_t>(recording.fileChanges));
     if (!add(Tag::ready, ready)) return false;
-    // The record's name in its folder must last a crash as well as its bytes.
-    if (flush() != 0 || recording.file.sync() != 0 ||
-        (!recording.folderSynced && dos::syncFolder(undoFolder()) != 0)) {
+    if (flush() != 0) {
         broken();
         return false;
     }
-    recording.folderSynced = true;
+    recording.awaitingSync.push_back(recording.files);
     ++recording.filesReady;
     return true;
+}
+
+std::uint32_t undoFileNumber()
+{
+    return recording.active && !recording.off ? recording.files : 0;
+}
+
+void addUndoRecordTo(dos::SyncBarrier& barrier)
+{
+    if (recording.awaitingSync.empty()) return;
+    barrier.add(recording.file);
+    // The record's name in its folder must last a crash as well as its bytes.
+    if (!recording.folderSynced) barrier.addFolder(undoFolder());
+}
+
+void undoFileSynced(bool onDisk)
+{
+    if (recording.awaitingSync.empty()) return;
+    const std::vector<std::uint32_t> synced = std::move(recording.awaitingSync);
+    recording.awaitingSync.clear();
+    if (onDisk) {
+        recording.folderSynced = true;
+        return;
+    }
+    // Left as they were after all: nothing of them is to be restored.
+    for (const std::uint32_t number : synced) {
+        --recording.filesReady;
+        Fields dropped;
+        add(Tag::dropped, dropped.u32(number));
+    }
+}
+
+void undoFileWithdrawn(std::uint32_t number)
+{
+    if (number == 0 || !recording.active || recording.off) return;
+    std::vector<std::uint32_t>& awaiting = recording.awaitingSync;
+    awaiting.erase(std::remove(awaiting.begin(), awaiting.end(), number), awaiting.end());
+    --recording.filesReady;
+    Fields dropped;
+    // On the disk with the next barrier, like the entry it takes back.
+    if (add(Tag::dropped, dropped.u32(number)) && flush() != 0) broken();
 }
 
 void undoFileDropped()

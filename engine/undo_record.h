@@ -10,11 +10,15 @@
 //     for each file it rewrites:
 //         beginUndoFile(host, shown, id);
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
-//         undoFileReady(before, after);          // on the disk now: the copy back may begin
-//         (undoFileDropped() instead when the file is left as it was)
+//         undoFileReady(before, after);          // complete: written to the record
+//     then, for the files made ready since the last barrier:
+//         addUndoRecordTo(barrier);              // the barrier before their copies back puts them on the disk
+//         undoFileSynced(onDisk);                // how that barrier ended, for all of them
+//     (undoFileDropped() instead of undoFileReady() when a file is left as it
+//     was before it is ready, undoFileWithdrawn(number) after)
 //     endUndoRun();
 //
-// A crash after undoFileReady leaves a change that can be taken back; one
+// A crash after the barrier leaves a change that can be taken back; one
 // before it leaves the file as it was. Each run keeps its record in a file of
 // its own in the undo folder (undo/ in the state folder, state_folder.h),
 // locked while the run lasts; the last undoruns
@@ -22,10 +26,12 @@
 // records nothing more and cannot be undone; undoProblemOnce() says so.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dos/files.h"
+#include "dos/sync_barrier.h"
 #include "engine/file_fingerprint.h"
 
 // A run, as the list of kept runs shows it.
@@ -44,13 +50,27 @@ void beginUndoFile(const std::string& host, const std::string& shown, const dos:
 // One record of the file: place is where its bytes start in the file as it
 // was, line its line number; newBytes is empty for a deleted record.
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);
-// The file's changes are complete and on the disk, with the fingerprints the
-// file has (before) and will have (after). Returns false when they could not be put there: the run is
-// then one that cannot be undone (undoProblemOnce() tells why), and the
-// rewrite may still go on. True when the run records nothing (undoruns 0).
+// The file's changes are complete, with the fingerprints the file has
+// (before) and will have (after): written to the record, on the disk with the
+// barrier the rewrite runs before its copy back. Returns false when they could
+// not be written: the run is then one that cannot be undone
+// (undoProblemOnce() tells why), and the rewrite may still go on. True when
+// the run records nothing (undoruns 0).
 bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
+// The number of the file begun last, for undoFileWithdrawn(); 0 when the run
+// records nothing.
+std::uint32_t undoFileNumber();
+// The record (and, the first time, its name in its folder) is to reach the
+// disk with barrier.
+void addUndoRecordTo(dos::SyncBarrier& barrier);
+// The barrier that was to put the file's changes on the disk ended: onDisk
+// false when it failed, and the file was left as it was (the record says so).
+void undoFileSynced(bool onDisk);
 // The rewrite left the file as it was: nothing of it is to be restored.
 void undoFileDropped();
+// A file made ready (number: undoFileNumber() then) was left as it was after
+// all, before or after the barrier but before its copy back.
+void undoFileWithdrawn(std::uint32_t number);
 // The end of the run: the record is closed (removed when no file was changed)
 // and the oldest records beyond undoruns go.
 void endUndoRun();

@@ -199,9 +199,12 @@ bool makeCopy(dos::HostFile& copy, std::string& path, dos::FileId& id)
 int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const CopyBackEntry& entry)
 {
     // From the moment the file is written over, the copy may be its only
-    // complete old text: the journal says so on the disk first.
+    // complete old text: the journal says so on the disk first (the copy is
+    // there already).
     journalCopyBack(entry);
-    if (target.overwriteFrom(copy) != 0) return -1;
+    dos::SyncBarrier journalOnDisk;
+    addJournalTo(journalOnDisk);
+    if (journalOnDisk.sync() != 0 || target.overwriteFrom(copy) != 0) return -1;
     journalDone(entry.work);
     return 0;
 }

@@ -34,6 +34,7 @@ void showError(const char* format, const char* dosPath)
 {
     char message[lineRoom];
     std::snprintf(message, sizeof message, format, shownName(dosPath).c_str());
+    settleCopyBack();  // the message waits for the user; the walk stops after it anyway
     uiPort().errorMessage(message);
 }
 
@@ -204,6 +205,7 @@ WalkResult Directory()
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
     std::strcpy(fileCursorDir, curdir);
+    ReadAheadFolder readAhead;
     if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
@@ -213,7 +215,7 @@ WalkResult Directory()
         showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
         return walkStopped;
     }
-    const ReadAheadFolder readAhead(fileCursor);
+    readAhead.listed(fileCursor);
     do {
         const ScanResult result = searchfile();
         if (result == scanStopRun) return walkFailed;

@@ -5,6 +5,7 @@
 #include "desktop_start.h"
 #include "gui_port.h"
 #include "korvex.h"
+#include "print_pane.h"
 
 void zApp::main()
 {
@@ -20,6 +21,8 @@ void zApp::main()
     DMain* window = new DMain(nullptr, 502);
     mWin = window;
     go();
+    // A printout still held goes with the process, as the output list does (pgmQuit).
+    if (window->Panep) window->Panep->endWithTheProgram();
     delete window;
     mWin = nullptr;
     quit();

@@ -24,7 +24,7 @@ void pgmQuit()
 {
     if (quitalready) return;
     quitalready = 1;
-    delArray();
+    delArrayAtExit();
     helpQuit();
     delwork();
 }

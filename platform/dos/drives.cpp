@@ -483,11 +483,15 @@ int chdir(const char* path)
         return fail(doserrno() == Error::fileNotFound ? Error::pathNotFound : doserrno());
     std::string host = r.host();
     // A directory its parent's listing (read or checked just now) shows as one
-    // needs no look of its own; a link or an unknown kind does.
-    if (r.lastType != DT_DIR && !isDirectory(host)) return fail(Error::pathNotFound);
-    // The listing may be older than the directory's removal.
-    if (::access(host.c_str(), X_OK) != 0)
-        return fail(errno == ENOENT || errno == ENOTDIR ? Error::pathNotFound : Error::accessDenied);
+    // needs no look of its own; for anything else (a link, an unknown kind, a
+    // path through the current directory) the access test asks with a trailing
+    // slash, which only a directory passes. The listing may be older than the
+    // directory's removal.
+    if (::access(r.lastType == DT_DIR ? host.c_str() : (host + "/").c_str(), X_OK) != 0) {
+        const int err = errno;
+        if (r.lastType != DT_DIR && !isDirectory(host)) return fail(Error::pathNotFound);
+        return fail(err == ENOENT || err == ENOTDIR ? Error::pathNotFound : Error::accessDenied);
+    }
     if (dosPathFrom(r.drive, r.dosNames).size() > static_cast<std::size_t>(maxCurrentDir))
         return fail(Error::nameTooLong);
     currentParts(r.drive) = r.parts;

@@ -19,6 +19,8 @@ bool removeFails();
 bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();
+// Whether sync barriers must sync every file by itself.
+bool syncEachFileArmed();
 // Runs the hook armed for the named point, if any.
 void passFaultPoint(const char* name);
 

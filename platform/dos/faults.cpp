@@ -1,5 +1,5 @@
 // Fault injection: a disk that fills up, a read that fails, a removal or a rename
-// the host refuses.
+// the host refuses, a sync that fails.
 #include "dos/faults.h"
 
 #include "fault_state.h"
@@ -17,6 +17,7 @@ long long readBytesLeft = -1;   // bytes still delivered; negative: no fault arm
 bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
+bool eachFileSynced = false;
 std::function<void(const char*)> chdirHook;
 
 std::map<std::string, FaultHook>& hooks()
@@ -56,6 +57,11 @@ void failSyncsAfter(int count)
     syncsLeft = count < 0 ? -1 : count;
 }
 
+void syncEachFile(bool on)
+{
+    eachFileSynced = on;
+}
+
 void onChdir(std::function<void(const char* path)> hook)
 {
     chdirHook = std::move(hook);
@@ -69,6 +75,7 @@ void clearFaults()
     removeFault = false;
     renameFault = false;
     syncsLeft = -1;
+    eachFileSynced = false;
     hooks().clear();
 }
 
@@ -107,6 +114,11 @@ bool syncFails()
     if (syncsLeft == 0) return true;
     --syncsLeft;
     return false;
+}
+
+bool syncEachFileArmed()
+{
+    return eachFileSynced;
 }
 
 void beforeChdir(const char* path)

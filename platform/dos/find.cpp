@@ -7,6 +7,7 @@
 #include "drive_state.h"
 #include "find_state.h"
 #include "host_dir.h"
+#include "name_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,34 +31,41 @@ struct FoundEntry {
     unsigned char type = DT_UNKNOWN;  // as the directory's listing gave it
 };
 
+// A descriptor closed when the last holder lets it go.
+std::shared_ptr<const int> ownFd(int fd)
+{
+    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+}
+
 struct FindCursor {
     std::string hostDir;  // the directory searched
-    dev_t dev = 0;        // and its identity when its names were read
-    ino_t ino = 0;
+    FolderLook look;      // and the look that checked its names
     // That directory held open for what is done with the entries found, from
-    // the first time it is needed: -1 not yet, -2 no longer the same directory.
-    int dirFd = -1;
+    // the first time it is needed; gone once it is no longer the same directory.
+    std::shared_ptr<const int> dir;
+    bool gone = false;
     std::vector<FoundEntry> entries;
     std::size_t next = 0;
-    FindCursor() = default;
-    FindCursor(const FindCursor&) = delete;
-    FindCursor& operator=(const FindCursor&) = delete;
-    ~FindCursor()
-    {
-        if (dirFd >= 0) ::close(dirFd);
-    }
+    bool plainFilesOnly = false;  // every entry of the directory is listed as a plain file
 
     // The directory, held open; -1 when it is gone or another one has its name.
     int held()
     {
-        if (dirFd == -1) {
+        if (!dir && !gone) {
             const int fd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             struct stat st {};
-            const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+            const bool same =
+                fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == look.dev && st.st_ino == look.ino;
             if (fd >= 0 && !same) ::close(fd);
-            dirFd = same ? fd : -2;
+            if (same)
+                dir = ownFd(fd);
+            else
+                gone = true;
         }
-        return dirFd >= 0 ? dirFd : -1;
+        return dir ? *dir : -1;
     }
 };
 
@@ -65,8 +73,8 @@ bool searchedDir(const ffblk* blk, dev_t& dev, ino_t& ino)
 {
     const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
     if (!c) return false;
-    dev = c->dev;
-    ino = c->ino;
+    dev = c->look.dev;
+    ino = c->look.ino;
     return true;
 }
 
@@ -145,9 +153,34 @@ EntryInfo kindOnly(const std::string& hostName, unsigned char type)
     return info;
 }
 
-int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
+FolderLook lookOf(const struct stat& st)
+{
+    return FolderLook{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+// The entries of names (but "." and "..") a search for namePattern with attrib
+// hands out, in order of DOS name; infoOf looks at an entry by its host name.
+template <class InfoOf>
+std::vector<FoundEntry> entriesOf(const DirNames& names, const std::string& namePattern, int attrib,
+                                  Listing listing, const InfoOf& infoOf)
 {
     const bool dirsOnly = listing == Listing::dirsOnly;
+    const bool kindsOnly = listing != Listing::full;
+    std::vector<FoundEntry> found;
+    for (const std::uint32_t i : names.dosOrder) {
+        if (!matchDosPattern(namePattern, names.dos[i])) continue;
+        // Each entry looked at costs the host calls: those the filter drops anyway are not.
+        if (droppedUnseen(names.host[i], names.type[i], attrib, dirsOnly)) continue;
+        EntryInfo info = kindsOnly ? kindOnly(names.host[i], names.type[i]) : EntryInfo();
+        if (!info.exists) info = infoOf(names.host[i]);
+        if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
+            found.push_back(FoundEntry{names.dos[i], info, names.host[i], names.type[i]});
+    }
+    return found;
+}
+
+int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
+{
     if (!blk) return fail(Error::invalidHandle);
     blk->ff_cursor.reset();
     std::string text = pattern ? pattern : "";
@@ -163,11 +196,17 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
     std::string hostDir = dir.host();
     auto cursor = std::make_shared<FindCursor>();
     cursor->hostDir = hostDir;
-    auto names = dirNames(hostDir, cursor->dev, cursor->ino, &cursor->dirFd);
+    struct stat look {};
+    int keptFd = -1;
+    auto names = dirNames(hostDir, look, &keptFd);
     // A directory that is there but may not be read is refused, not missing.
     if (!names)
         return fail(::access(hostDir.c_str(), R_OK) != 0 && errno == EACCES ? Error::accessDenied
                                                                             : Error::pathNotFound);
+    cursor->look = lookOf(look);
+    if (keptFd >= 0) cursor->dir = ownFd(keptFd);
+    cursor->plainFilesOnly =
+        std::all_of(names->type.begin(), names->type.end(), [](unsigned char t) { return t == DT_REG; });
 
     // Entries are looked at relative to the directory, held open for them all
     // from when the first one needs a look.
@@ -184,22 +223,17 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
                 cursor->entries.push_back(FoundEntry{link, info, link, DT_DIR});
         }
     }
-    std::vector<FoundEntry> found;
-    for (std::size_t i = 0; i < names->host.size(); ++i) {
-        if (!matchDosPattern(namePattern, names->dos[i])) continue;
-        // Each entry looked at costs the host calls: those the filter drops anyway are not.
-        if (droppedUnseen(names->host[i], names->type[i], attrib, dirsOnly)) continue;
-        EntryInfo info = kindsOnly ? kindOnly(names->host[i], names->type[i]) : EntryInfo();
-        if (!info.exists) info = infoOf(names->host[i]);
-        if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
-            found.push_back(FoundEntry{names->dos[i], info, names->host[i], names->type[i]});
-    }
-    std::sort(found.begin(), found.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return a.dosName < b.dosName; });
-    cursor->entries.insert(cursor->entries.end(), found.begin(), found.end());
+    std::vector<FoundEntry> found = entriesOf(*names, namePattern, attrib, listing, infoOf);
+    cursor->entries.insert(cursor->entries.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
     if (cursor->entries.empty()) return fail(Error::fileNotFound);
     blk->ff_cursor = cursor;
     return handOut(blk);
+}
+
+EntryAhead aheadOf(const FoundEntry& e)
+{
+    return EntryAhead{e.dosName, e.hostName, e.type, (e.info.attrib & FA_HIDDEN) != 0};
 }
 
 }  // namespace
@@ -225,20 +259,66 @@ int findnext(ffblk* blk)
     return handOut(blk);
 }
 
-bool entriesAhead(const ffblk* blk, int& dirFd, std::vector<EntryAhead>& entries)
+bool entriesAhead(const ffblk* blk, FolderLook& look, std::vector<EntryAhead>& entries)
 {
     entries.clear();
-    FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
     if (!c || c->next == 0 || c->next > c->entries.size()) return false;
-    const int held = c->held();
-    if (held < 0) return false;
-    dirFd = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
-    if (dirFd < 0) return false;
-    for (std::size_t i = c->next - 1; i < c->entries.size(); ++i) {
-        const FoundEntry& e = c->entries[i];
-        entries.push_back(EntryAhead{e.dosName, e.hostName, e.type});
-    }
+    look = c->look;
+    entries.reserve(c->entries.size() - (c->next - 1));
+    for (std::size_t i = c->next - 1; i < c->entries.size(); ++i) entries.push_back(aheadOf(c->entries[i]));
     return true;
+}
+
+bool mayHoldFolders(const ffblk* blk)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    return !c || !c->plainFilesOnly;
+}
+
+std::shared_ptr<const int> heldDir(const ffblk* blk)
+{
+    FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c || c->held() < 0) return nullptr;
+    return c->dir;
+}
+
+bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool filesToo, ListingAhead& out)
+{
+    out = ListingAhead();
+    struct stat st {};
+    // From its first entry, whatever was read through the descriptor before.
+    if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode) || ::lseek(dirFd, 0, SEEK_SET) != 0) return false;
+    ::clock_gettime(CLOCK_REALTIME, &out.read);
+    auto names = hostNamesOfOpenDir(dirFd, st, out.margin);
+    if (!names) return false;
+    out.look = lookOf(st);
+    out.settled = settledRead(st, out.read, out.margin);
+    // Naming a big folder of files costs far more than reading it.
+    if (!filesToo &&
+        std::all_of(names->type.begin(), names->type.end(), [](unsigned char t) { return t == DT_REG; }))
+        return true;
+    nameAll(*names);
+    const auto infoOf = [&](const std::string& name) { return entryInfoAt(dirFd, name.c_str(), name); };
+    if (filesToo)
+        for (const FoundEntry& e : entriesOf(*names, namePattern, attrib, Listing::names, infoOf))
+            out.files.push_back(aheadOf(e));
+    for (const FoundEntry& e : entriesOf(*names, "*.*", FA_DIREC | FA_HIDDEN, Listing::dirsOnly, infoOf))
+        out.dirs.push_back(aheadOf(e));
+    out.names = std::move(names);
+    return true;
+}
+
+void offerListing(const std::string& hostDir, const ListingAhead& listing)
+{
+    if (!listing.names || !listing.settled) return;
+    struct stat look {};
+    look.st_dev = listing.look.dev;
+    look.st_ino = listing.look.ino;
+    look.st_mtim = listing.look.mtime;
+    look.st_ctim = listing.look.ctime;
+    offerNames(hostDir, std::static_pointer_cast<DirNames>(listing.names), look, listing.read,
+               listing.margin);
 }
 
 }  // namespace dos

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <mutex>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -40,7 +40,7 @@ struct CacheEntry {
     timespec exactSince{};
     std::shared_ptr<DirNames> names;
     // Own changes not yet made in names: made by the next look that uses them,
-    // on the thread that looks, so names being used are never changed under it.
+    // so names handed out before are never changed under their holder.
     struct Change {
         std::string name;
         bool added;
@@ -56,15 +56,6 @@ std::unordered_map<std::string, CacheEntry>& cache()
 {
     static std::unordered_map<std::string, CacheEntry> entries;
     return entries;
-}
-
-// The cache is shared with the thread that removes work files once their copy
-// is on the disk. An own change holds it from the look before the change to
-// the look after, so two of them never take each other for someone else's.
-std::mutex& cacheMutex()
-{
-    static std::mutex m;
-    return m;
 }
 
 constexpr std::size_t cacheLimit = 256;
@@ -185,12 +176,70 @@ long long tickOf(int dirFd, const struct stat& st)
     }
 }
 
+// Names read on another thread, offered for the next look that finds none
+// cached. Offered and taken on the thread that uses the layer, whose looks
+// they serve.
+struct OfferedNames {
+    std::string hostDir;
+    std::shared_ptr<DirNames> names;
+    struct stat look {};
+    timespec read{};
+    long long margin = 0;
+};
+
+OfferedNames& offered()
+{
+    static OfferedNames o;
+    return o;
+}
+
+}  // namespace
+
+// The order is sorted by the first eight bytes of each name, which tell most
+// names apart, and by the whole names only where those are the same.
+std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names)
+{
+    struct Key {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(names.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        std::uint64_t prefix = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            prefix = prefix << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0u);
+        keys[i] = Key{prefix, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : names[a.index] < names[b.index];
+    });
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    return order;
+}
+
+namespace {
+
 // Counted for the tests that check when a directory is read again.
 std::atomic<std::uint64_t> readingsSoFar{0};
 
 // A reading that finds only this many entries added or removed since the one
 // before keeps the names given then instead of working them all out again.
 constexpr std::size_t fewChanges = 16;
+
+// The names of a reading (host names and kinds, not yet named): those given
+// before brought up to date when few entries differ, else all worked out.
+std::shared_ptr<DirNames> namedAfter(std::shared_ptr<DirNames> listed,
+                                     const std::shared_ptr<DirNames>& before)
+{
+    if (before) {
+        // Names handed out earlier stay as they were handed out.
+        auto kept = before.use_count() > 1 ? std::make_shared<DirNames>(*before) : before;
+        if (updateTo(*kept, *listed, fewChanges)) return kept;
+    }
+    nameAll(*listed);
+    return listed;
+}
 
 // The names of hostDir's entries; margin gets how long after a change names
 // read then may miss a second one (see tickOf), st being the look just taken.
@@ -207,40 +256,78 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
         ::close(fd);
         return nullptr;
     }
-    margin = tickOf(fd, st);
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    auto names = hostNamesOfOpenDir(fd, st, margin);
+    if (names) {
+        ++readingsSoFar;
+        names = namedAfter(std::move(names), before);
+    }
+    if (!names || !keepFd)
+        ::close(fd);
+    else
+        *keepFd = fd;
+    return names;
+}
+
+}  // namespace
+
+std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin)
+{
+    margin = tickOf(dirFd, st);
+    std::vector<std::string> hosts;
+    std::vector<unsigned char> types;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
-    while ((got = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+    while ((got = ::getdents64(dirFd, buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;
             const std::string_view n = e->d_name;
-            if (n != "." && n != "..") entries.emplace_back(std::string(n), e->d_type);
+            if (n == "." || n == "..") continue;
+            hosts.emplace_back(n);
+            types.push_back(e->d_type);
         }
     }
-    if (got < 0 || !keepFd)
-        ::close(fd);
-    else
-        *keepFd = fd;
     if (got < 0) return nullptr;
-    ++readingsSoFar;
-    std::sort(entries.begin(), entries.end());
     auto names = std::make_shared<DirNames>();
-    names->host.reserve(entries.size());
-    names->type.reserve(entries.size());
-    for (auto& [name, type] : entries) {
-        names->host.push_back(std::move(name));
-        names->type.push_back(type);
+    names->host.reserve(hosts.size());
+    names->type.reserve(hosts.size());
+    for (const std::uint32_t i : byteOrder(hosts)) {
+        names->host.push_back(std::move(hosts[i]));
+        names->type.push_back(types[i]);
     }
     names->hostOrder.resize(names->host.size());
     std::iota(names->hostOrder.begin(), names->hostOrder.end(), 0u);
-    if (before) {
-        // Names handed out earlier stay as they were handed out.
-        auto kept = before.use_count() > 1 ? std::make_shared<DirNames>(*before) : before;
-        if (updateTo(*kept, *names, fewChanges)) return kept;
+    return names;
+}
+
+bool settledRead(const struct stat& st, const timespec& read, long long margin)
+{
+    return readLater(read, st.st_mtim, margin) && readLater(read, st.st_ctim, margin);
+}
+
+void offerNames(const std::string& hostDir, std::shared_ptr<DirNames> names, const struct stat& look,
+                const timespec& read, long long margin)
+{
+    offered() = OfferedNames{hostDir, std::move(names), look, read, margin};
+}
+
+namespace {
+
+// The names offered for hostDir when they tell it as the look st finds it.
+std::shared_ptr<DirNames> takeOffered(const std::string& hostDir, const struct stat& st, timespec& read,
+                                      long long& margin)
+{
+    OfferedNames& o = offered();
+    if (!o.names || o.hostDir != hostDir) return nullptr;
+    std::shared_ptr<DirNames> names;
+    const bool same = o.look.st_dev == st.st_dev && o.look.st_ino == st.st_ino &&
+                      sameTime(o.look.st_mtim, st.st_mtim) && sameTime(o.look.st_ctim, st.st_ctim);
+    if (same && settledRead(st, o.read, o.margin)) {
+        names = std::move(o.names);
+        read = o.read;
+        margin = o.margin;
     }
-    nameAll(*names);
+    o = OfferedNames();
     return names;
 }
 
@@ -248,23 +335,18 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
 
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir)
 {
-    dev_t dev;
-    ino_t ino;
-    return dirNames(hostDir, dev, ino);
+    struct stat look {};
+    return dirNames(hostDir, look);
 }
 
-std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino, int* keepFd)
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat& look, int* keepFd)
 {
-    // The look is taken with the cache held: an own change made meanwhile on
-    // another thread would otherwise look like someone else's.
-    std::lock_guard<std::mutex> lock(cacheMutex());
     struct stat st {};
     if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    dev = st.st_dev;
-    ino = st.st_ino;
+    look = st;
     auto& entries = cache();
     auto it = entries.find(hostDir);
-    const timespec read = now();
+    timespec read = now();
     if (it != entries.end() && current(it->second, hostDir, st, read)) {
         CacheEntry& e = it->second;
         if (!e.pending.empty()) {
@@ -281,8 +363,13 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev,
         return e.names;
     }
     long long margin = 0;
-    const std::uint64_t watchedReading = startReading(hostDir, st.st_dev, st.st_ino);
-    auto names = readNames(hostDir, st, margin, keepFd, it != entries.end() ? it->second.names : nullptr);
+    auto names = takeOffered(hostDir, st, read, margin);
+    // Names read on another thread are not covered by the folder's watch.
+    std::uint64_t watchedReading = 0;
+    if (!names) {
+        watchedReading = startReading(hostDir, st.st_dev, st.st_ino);
+        names = readNames(hostDir, st, margin, keepFd, it != entries.end() ? it->second.names : nullptr);
+    }
     if (!names) return nullptr;
     // Names read again while our own changes go on, nothing else seen to change
     // the directory since the last of them, are trusted as those changes are.
@@ -379,7 +466,6 @@ EntryChange EntryChange::removing(const std::string& hostPath)
 
 int changeEntries(const std::vector<EntryChange>& changes, const std::function<int()>& hostCall)
 {
-    std::lock_guard<std::mutex> lock(cacheMutex());
     auto& entries = cache();
     std::vector<Touched> touched;
     const timespec at = now();

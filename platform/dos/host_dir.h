@@ -2,7 +2,9 @@
 // directory, and the DOS view (attributes, size, time) of one host entry.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <functional>
@@ -31,15 +33,38 @@ struct DirNames {
     std::size_t indexOfHost(std::string_view hostName) const;
 };
 
+// The indexes of names, each one there once, in byte order of the names.
+std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names);
+
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
 // reused until the directory changes (each call checks with one look at it).
 std::shared_ptr<const DirNames> dirNames(const std::string& hostDir);
 
-// The same, also giving the identity of the directory the look found (when the
+// The same, also giving the look at the directory that checked them (when the
 // names are there). With keepFd, names read from the directory just now come
 // with it held open in *keepFd (left alone when the names were known).
-std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, dev_t& dev, ino_t& ino,
+std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat& look,
                                          int* keepFd = nullptr);
+
+// The host names and kinds of the directory open for reading as dirFd, whose
+// look st was taken before, in byte order, without their DOS names (nameAll
+// gives them): read on any thread, past the cache. margin gets how long after
+// a change names read then may miss a second one (the file system's clock tick).
+std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin);
+
+// Whether names read at time read (a look st taken before it, margin as
+// hostNamesOfOpenDir gives it) tell the directory in full for as long as a look
+// finds it as st: they were read a tick after its last change.
+bool settledRead(const struct stat& st, const timespec& read, long long margin);
+
+// Names of hostDir read on another thread (hostNamesOfOpenDir and nameAll), from time read
+// on, its look before that being look: the next look at hostDir that finds
+// no names cached takes them instead of reading the directory, as long as the
+// look finds it as it was and they were read a tick after its last change
+// (the rule for names kept in the cache). One offer is kept, the last one.
+// On the thread that uses the layer, as the looks it serves.
+void offerNames(const std::string& hostDir, std::shared_ptr<DirNames> names, const struct stat& look,
+                const timespec& read, long long margin);
 
 // An entry this program adds to a host directory or removes from it.
 struct EntryChange {

@@ -3,6 +3,7 @@
 #include "drive_state.h"
 #include "host_facts.h"
 #include "page_copy.h"
+#include "sync_plan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +28,7 @@ HostFile::HostFile(const std::string& path, Mode mode)
     case Mode::createPrivate: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     fd_ = ::open(path.c_str(), flags, 0600);
+    openOrder_ = nextOpenOrder();
     if (fd_ < 0) {
         fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
         return;
@@ -44,7 +46,7 @@ HostFile::~HostFile()
     if (fd_ >= 0) ::close(fd_);
 }
 
-HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_)
+HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_), openOrder_(other.openOrder_)
 {
     other.fd_ = -1;
 }
@@ -54,6 +56,7 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
+        openOrder_ = other.openOrder_;
         other.fd_ = -1;
     }
     return *this;

@@ -11,7 +11,6 @@
 #include "dos/names.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace dos::detail {
 
@@ -106,10 +105,7 @@ void moveIndex(std::vector<std::uint32_t>& order, const std::vector<std::string>
 void nameAll(DirNames& names)
 {
     names.dos = dosNamesFor(names.host);
-    names.dosOrder.resize(names.dos.size());
-    std::iota(names.dosOrder.begin(), names.dosOrder.end(), 0u);
-    std::sort(names.dosOrder.begin(), names.dosOrder.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return names.dos[a] < names.dos[b]; });
+    names.dosOrder = byteOrder(names.dos);
 }
 
 void addName(DirNames& names, const std::string& hostName, unsigned char type)

@@ -5,11 +5,12 @@
 #include "alias_rules.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <map>
 #include <numeric>
-#include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace dos {
 
@@ -47,8 +48,9 @@ namespace {
 std::string validChars(std::string_view part, std::size_t limit)
 {
     std::string out;
-    for (char c : upperDos(part)) {
+    for (char c : part) {
         if (out.size() == limit) break;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (isDosNameChar(static_cast<unsigned char>(c))) out += c;
     }
     return out;
@@ -72,9 +74,17 @@ AliasStem aliasStemOf(std::string_view hostName)
 
 std::string aliasCandidate(const AliasStem& stem, unsigned n)
 {
-    const std::string tail = "~" + std::to_string(n);
-    std::string candidate = stem.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-    if (!stem.ext.empty()) candidate += "." + stem.ext;
+    char tail[16] = "~";
+    const std::size_t tailSize =
+        static_cast<std::size_t>(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - tail);
+    std::string candidate;
+    candidate.reserve(8 + 1 + stem.ext.size());
+    candidate.append(stem.base, 0, 8 - std::min<std::size_t>(tailSize, 8));
+    candidate.append(tail, tailSize);
+    if (!stem.ext.empty()) {
+        candidate += '.';
+        candidate += stem.ext;
+    }
     return candidate;
 }
 
@@ -86,8 +96,8 @@ namespace {
 // stem, the number to try first: every lower one was found taken, and names once
 // taken stay taken, so a folder of thousands of look-alike names costs no more than
 // one probe each instead of one per name before it.
-std::string makeAlias(const std::string& hostName, const std::set<std::string>& taken,
-                      std::map<std::string, unsigned>& nextNumber)
+std::string makeAlias(const std::string& hostName, const std::unordered_set<std::string_view>& taken,
+                      std::unordered_map<std::string, unsigned>& nextNumber)
 {
     const detail::AliasStem stem = detail::aliasStemOf(hostName);
     unsigned& n = nextNumber[stem.base + "." + stem.ext];  // '.' is no name character: the key is unique
@@ -126,11 +136,15 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
     if (std::vector<std::string> own; ownNamesOnly(hostNames, own)) return own;
     std::vector<std::size_t> order(hostNames.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+    // A directory's names come sorted already.
+    if (!std::is_sorted(hostNames.begin(), hostNames.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
 
+    // The names taken, as views of dos: its strings stay where they are, the
+    // vector being made to its size at once.
     std::vector<std::string> dos(hostNames.size());
-    std::set<std::string> taken;
+    std::unordered_set<std::string_view> taken(hostNames.size() * 2);
     // Own names first, so an alias never takes a name an entry could keep.
     for (std::size_t i : order) {
         const std::string& host = hostNames[i];
@@ -138,10 +152,12 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames)
             dos[i] = host;
             continue;
         }
-        std::string upper = upperDos(host);
-        if (isValidDosName(upper) && taken.insert(upper).second) dos[i] = upper;
+        // A name longer than 8.3 is never one of its own: no upper-cased copy for it.
+        if (host.size() > 12) continue;
+        dos[i] = upperDos(host);
+        if (!isValidDosName(dos[i]) || !taken.insert(dos[i]).second) dos[i].clear();
     }
-    std::map<std::string, unsigned> nextNumber;
+    std::unordered_map<std::string, unsigned> nextNumber;
     for (std::size_t i : order) {
         if (!dos[i].empty()) continue;
         dos[i] = makeAlias(hostNames[i], taken, nextNumber);

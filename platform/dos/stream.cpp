@@ -11,7 +11,8 @@
 #include "host_dir.h"
 #include "host_facts.h"
 #include "page_copy.h"
-#include "sync_thread.h"
+#include "stream_state.h"
+#include "sync_plan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,10 +23,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace dos {
@@ -84,7 +83,7 @@ public:
     long long openLength = -1;
     long long hostAt = 0;
     bool hostEnd = false;
-    std::future<int> syncing;  // a sync on its way to the disk: 0 or the host's error
+    std::uint64_t openOrder = 0;  // when the descriptor was opened, for a sync barrier
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
 };
@@ -392,6 +391,7 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     // place; it has no effect on a regular file's reads and writes, so it stays.
     File* f = new File;
     f->fd = fd;
+    f->openOrder = nextOpenOrder();
     f->text = text;
     f->canRead = read;
     f->canWrite = write;
@@ -431,7 +431,6 @@ File* fopenfound(const ffblk* found, const char* mode)
 int fclose(File* f)
 {
     if (!f) return EOF;
-    if (f->syncing.valid()) f->syncing.wait();
     if (!f->out.empty()) flushOut(f);
     if (f->timePending) {
         timespec times[2];
@@ -589,32 +588,28 @@ int syncResult(File* f, int err)
 int fsync(File* f)
 {
     if (fflush(f) != 0) return EOF;
-    return syncResult(f, syncToDisk(f->fd, syncFails()));
+    if (syncFails()) return syncResult(f, EIO);
+    return syncResult(f, ::fdatasync(f->fd) == 0 ? 0 : errno);
 }
 
-int fsyncbegin(File* f, const char* thenRemove)
+namespace detail {
+
+int flushedDescriptor(File* f)
 {
-    if (fflush(f) != 0) return EOF;
-    const bool fails = syncFails();  // as armed now, not when the thread gets to it
-    std::string removeHost;
-    if (thenRemove && removable(thenRemove, removeHost) != 0) removeHost.clear();
-    try {
-        static SyncThread syncThread;
-        f->syncing = syncThread.submit(f->fd, fails, removeHost);
-    } catch (const std::system_error&) {
-        // No thread to be had: it is all done here and now.
-        std::promise<int> done;
-        done.set_value(syncThenRemove(f->fd, fails, removeHost));
-        f->syncing = done.get_future();
-    }
-    return 0;
+    return fflush(f) == 0 ? f->fd : -1;
 }
 
-int fsyncend(File* f)
+std::uint64_t openOrderOf(const File* f)
 {
-    if (!f || !f->syncing.valid()) return EOF;
-    return syncResult(f, f->syncing.get());
+    return f->openOrder;
 }
+
+void syncFailed(File* f, int err)
+{
+    syncResult(f, err);
+}
+
+}  // namespace detail
 
 int feof(File* f)
 {

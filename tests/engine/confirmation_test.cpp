@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/rewrite_journal.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -165,17 +166,39 @@ TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
     EXPECT_FALSE(exists("KORVEXW.000"));
 }
 
+// A's summary is refused (heading, record, question, replacement and
+// "Replaced." fit). A run that asks finishes A before it goes on: A is
+// rewritten, B never reached. One that does not ask holds what follows A
+// until its batch's barrier: memory runs out at B's heading, and A, whose
+// ending the list could not keep, is left as it was with B.
 TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
 {
-    writeFile("A.TXT", "cat\n");
-    writeFile("B.TXT", "cat\n");
-    y = 1;
-    outlist.setLimit(5);  // A's summary is refused
-    run("*.TXT", "cat", "dog");
-    EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(files, 1);
+    struct Case {
+        bool asking;
+        const char* a;  // A afterwards
+        long examined;
+    };
+    for (const Case& c : {Case{true, "dog\n", 1}, Case{false, "cat\n", 2}}) {
+        SCOPED_TRACE(c.asking ? "asking" : "not asking");
+        writeFile("A.TXT", "cat\n");
+        writeFile("B.TXT", "cat\n");
+        y = c.asking ? 0 : 1;
+        answer("YY");
+        outlist.setLimit(5);
+        ui.quitCalls = 0;
+        run("*.TXT", "cat", "dog");
+        EXPECT_EQ(ui.quitCalls, 1);
+        EXPECT_EQ(readFile("A.TXT"), c.a);
+        EXPECT_EQ(readFile("B.TXT"), "cat\n");
+        EXPECT_EQ(files, c.examined);
+        EXPECT_FALSE(exists("KORVEXW.000"));
+        EXPECT_FALSE(exists("KORVEXW.001"));
+        EXPECT_EQ(outlist.count(), 0);  // emptied by the stop, nothing listed after it
+        // Nothing is left half done: nothing to finish at the next start.
+        abandonJournal();
+        EXPECT_EQ(recoverInterruptedUpdates(), 0);
+        EXPECT_EQ(readFile("A.TXT"), c.a);
+    }
 }
 
 TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)

@@ -28,6 +28,15 @@ protected:
             if (line.rfind(prefix, 0) == 0) return true;
         return false;
     }
+    // Files of the first count work file names, each holding "taken".
+    void takeWorkFileNames(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
+            writeFile(name, "taken");
+        }
+    }
     std::vector<std::string> workFiles()
     {
         std::vector<std::string> found;
@@ -226,55 +235,133 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
     EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
 }
 
-TEST_F(DataSafety, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
+// Before a file is touched one barrier puts its work file, the record of its
+// changes, its journal entry and the copy back of the file before on the
+// disk; each way of syncing (one syncfs, or a sync for each file) must end
+// the same. An armed sync fault counts each stream as one sync: the work
+// file, then the copy back, as when each had a sync of its own.
+class SyncFaults : public DataSafety, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DataSafety::SetUp();
+        dos::syncEachFile(GetParam());
+    }
+    // Where the first line starting with start is in the list (its size: none).
+    long at(const std::string& start) const
+    {
+        const std::vector<std::string> lines = outputLines();
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
+               lines.begin();
+    }
+};
+
+TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
 {
     writeFile("A.TXT", "cat\n");
     dos::failSyncsAfter(0);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
-    EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
+    EXPECT_TRUE(
+        listed(onDrive(" Unable to update {C}/A.TXT: the work file could not be written (Write fault)")));
+    EXPECT_TRUE(listed("--    0 strings replaced. --"));
+    EXPECT_EQ(notupdated, 1);
     EXPECT_TRUE(workFiles().empty());
+    // The journal says the work file is done with: the next start has nothing to finish.
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
 }
 
-TEST_F(DataSafety, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
+TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
-    dos::failSyncsAfter(1);  // A's work file reaches the disk, A's copy does not
+    writeFile("C.TXT", "cat\n");
+    // The batch's barrier holds the three work files; the copies wait for the
+    // one at the end of the walk, which fails: each keeps its work file.
+    dos::failSyncsAfter(3);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(readFile("KORVEXW.000"), "dog\n");
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    // B's rewrite fails the same way; its work file is the next one, and A's is left alone.
-    EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    const std::vector<std::string> lines = outputLines();
-    const auto at = [&](const std::string& start) {
-        return std::find_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
-               lines.begin();
-    };
-    EXPECT_LT(at(onDrive(" Unable to update {C}/A.TXT")),
-              at(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
-    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.000")),
-              at(onDrive(" Unable to update {C}/B.TXT")));
-    EXPECT_LT(at(onDrive(" Unable to update {C}/B.TXT")), at("No more files."));
+    const std::vector<std::string> kept{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"};
+    EXPECT_EQ(workFiles(), kept);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
+    for (const std::string& work : kept) EXPECT_EQ(readFile(work), "dog\n") << work;
+    EXPECT_EQ(notupdated, 3);
+    // Each named after the summaries, which could not know yet, in order, before the end.
+    long last = at("-- C.TXT contains 1 matching record.");
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the copy back failed (Write fault)");
+        EXPECT_LT(last, at(failed)) << name;
+        last = at(failed);
+    }
+    EXPECT_LT(at(onDrive(" Its full text is kept in {C}/KORVEXW.002")), at("No more files."));
 }
 
-TEST_F(DataSafety, EachCopyIsOnTheDiskBeforeItsWorkFileGoes)
+// A barrier fails for the whole batch: every file of it is named, counted and
+// left as it was, in the list's order; its work files go, nothing to finish.
+TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
 {
-    // Three rewrites in one directory: each copy settles before the next work
-    // file is made, so every work file takes the first number again.
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
-    dos::failSyncsAfter(5);  // A and B whole; C's work file synced, its copy not
+    dos::failSyncsAfter(1);
     replaceAll("*.TXT", "cat", "dog");
     dos::clearFaults();
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
-    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
-    EXPECT_TRUE(listed(onDrive(" Its full text is kept in {C}/KORVEXW.000")));
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
-    EXPECT_FALSE(listedStart(onDrive(" Unable to update {C}/B.TXT")));
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 3);
+    long last = -1;
+    for (const char* name : {"A", "B", "C"}) {
+        const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
+                                           ".TXT: the work file could not be written (Write fault)");
+        const std::string summary = std::string("-- ") + name + ".TXT contains 1 matching record.";
+        EXPECT_LT(last, at(failed)) << name;
+        EXPECT_LT(at(failed), at(summary)) << name;
+        EXPECT_TRUE(listed("--    0 strings replaced. --"));
+        last = at(summary);
+    }
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
+});
+
+// A prompting run waits for the user: no copy back waits for the disk meanwhile.
+TEST_F(DataSafety, NoCopyWaitsForTheDiskWhileTheUserIsAsked)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    ui.answers = {'Y', 'Y'};
+    std::vector<std::vector<std::string>> seen;
+    ui.onAsk = [&] { seen.push_back(workFiles()); };
+    run("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
+    // At B's question A's work file is gone: its copy was put on the disk
+    // before B's work file was made, which so takes the first number again.
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"KORVEXW.000"}, {"KORVEXW.000"}}));
+    EXPECT_TRUE(workFiles().empty());
+}
+
+// The work file whose copy waits for the next barrier holds its name; a work
+// file that finds no other free takes it once that copy is settled.
+TEST_F(DataSafety, AWaitingCopyGivesUpTheLastFreeWorkFileName)
+{
+    takeWorkFileNames(63);
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "dog\n");
+    EXPECT_EQ(workFiles().size(), 63u);
+    EXPECT_FALSE(exists("KORVEXW.063"));
+    EXPECT_EQ(readFile("KORVEXW.000"), "taken");
 }
 
 TEST_F(DataSafety, AReadErrorIsReportedAndTheWalkGoesOn)
@@ -431,11 +518,7 @@ TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
 {
-    for (int i = 0; i < 64; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "KORVEXW.%03d", i);
-        writeFile(name, "taken");
-    }
+    takeWorkFileNames(64);
     writeFile("A.TXT", "cat\n");
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.errors, std::vector<std::string>{onDrive("Unable to open work file: {C}/KORVEXW.063")});
@@ -513,6 +596,24 @@ TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
     EXPECT_TRUE(ui.errors.empty());
 }
 
+// The walk lists a folder once, as it is when it gets there: no work file of
+// the run is listed or searched, not even one still waiting for its copy's
+// barrier in a folder a link leads into again. Each work file here would
+// match (cat -> cats) and be rewritten in turn.
+TEST_F(DataSafety, NoWorkFileOfTheRunIsListedOrSearched)
+{
+    for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"}) writeFile(name, "cat\n");
+    drive.symlink("S", "T/OTHER");  // a second way into S, walked first
+    recurse = 1;
+    replaceAll("C:\\T\\*.*", "cat", "cats");
+    for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"})
+        EXPECT_EQ(readFile(name), "cats\n") << name;
+    for (const std::string& line : outputLines()) EXPECT_EQ(line.find("KORVEXW"), std::string::npos) << line;
+    EXPECT_EQ(outputLines().back(), "7 file(s) examined.");  // D, then A, B, C by each way
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host("T")))
+        EXPECT_NE(entry.path().filename().string().rfind("KORVEXW.", 0), 0u) << entry.path();
+}
+
 TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)
 {
     writeFile("T/A.TXT", "a\n");
@@ -552,3 +653,89 @@ TEST_F(DataSafety, AFileWithoutAMatchIsNeverRewritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Where each line of the list stands, -1 when it is not there.
+long lineAt(const std::vector<std::string>& lines, const std::string& line)
+{
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? -1 : static_cast<long>(at - lines.begin());
+}
+
+}  // namespace
+
+// The files of a batch are checked just before their copies back: one another
+// program changed while the batch waited is the only one left alone, and
+// named there, in the list's old order.
+TEST_F(DataSafety, AFileChangedWhileItsBatchWaitsIsTheOnlyOneLeftAlone)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
+    ui.onStatus = [this] {
+        if (ui.statusTexts.back().find("C.TXT") != std::string::npos) writeFile("B.TXT", "cat and more\n");
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    EXPECT_TRUE(workFiles().empty());
+    EXPECT_EQ(notupdated, 1);
+    const std::vector<std::string> lines = outputLines();
+    const std::string changed = onDrive(" Unable to update {C}/B.TXT: it was changed by another program");
+    const std::vector<long> order = {lineAt(lines, "-- A.TXT contains 1 matching record."),
+                                     lineAt(lines, onDrive("**** File {C}/B.TXT ****")),
+                                     lineAt(lines, changed),
+                                     lineAt(lines, "-- B.TXT contains 1 matching record."),
+                                     lineAt(lines, "--    0 strings replaced. --"),
+                                     lineAt(lines, onDrive("**** File {C}/C.TXT ****")),
+                                     lineAt(lines, "-- C.TXT contains 1 matching record."),
+                                     lineAt(lines, "No more files.")};
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+}
+
+// A file with many matching lines in the middle of a batch: the files before
+// it are finished as its lines pass the limit of what is held, so they are
+// listed long before it ends, and still in order.
+TEST_F(DataSafety, AFileWithManyMatchesEndsTheBatchBeforeIt)
+{
+    std::string many;
+    for (int i = 0; i < 6000; ++i) many += "cat " + std::to_string(i) + "\n";
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", many);
+    writeFile("C.TXT", "cat\n");
+    long addedAtC = -1;
+    std::size_t heldAtC = 1;
+    ui.onStatus = [&] {
+        if (ui.statusTexts.back().find("C.TXT") == std::string::npos) return;
+        addedAtC = ui.linesAdded;
+        heldAtC = heldLineBytes();
+    };
+    replaceAll("*.TXT", "cat", "dog");
+    std::string rewritten;
+    for (int i = 0; i < 6000; ++i) rewritten += "dog " + std::to_string(i) + "\n";
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), rewritten);
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    const std::vector<std::string> lines = outputLines();
+    const long bHeading = lineAt(lines, onDrive("**** File {C}/B.TXT ****"));
+    const long bSummary = lineAt(lines, "-- B.TXT contains 6000 matching records.");
+    // Every line before B's ending was listed when C was reached: none of B's
+    // was held to its end. Its ending waits for the batch it began.
+    EXPECT_EQ(addedAtC, bSummary);
+    EXPECT_EQ(heldAtC, 0u);
+    EXPECT_LT(lineAt(lines, "-- A.TXT contains 1 matching record."), bHeading);
+    EXPECT_EQ(lineAt(lines, "cat 0"), bHeading + 1);
+    EXPECT_LT(lineAt(lines, "cat 5999"), bSummary);
+    EXPECT_LT(bSummary, lineAt(lines, onDrive("**** File {C}/C.TXT ****")));
+    // Each record line of B in its own order.
+    long last = bHeading;
+    for (int i = 0; i < 6000; i += 997) {
+        const long at = lineAt(lines, "cat " + std::to_string(i));
+        EXPECT_GT(at, last) << i;
+        last = at;
+    }
+}

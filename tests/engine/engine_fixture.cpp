@@ -43,12 +43,19 @@ std::string copyBackPointName(const ::testing::TestParamInfo<const char*>& info)
     return name.substr(name.find('.') + 1);
 }
 
-bool killedAt(const char* point, const std::function<void()>& body)
+namespace {
+int passesLeft = 0;
+}
+
+bool killedAt(const char* point, const std::function<void()>& body, int pass)
 {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        dos::atFaultPoint(point, [] { raise(SIGKILL); });
+        passesLeft = pass;
+        dos::atFaultPoint(point, [] {
+            if (--passesLeft == 0) raise(SIGKILL);
+        });
         body();
         _exit(0);  // the point was never reached
     }

@@ -48,14 +48,16 @@ public:
 };
 
 // The points of a copy back where a test can stop the process (dos/faults.h),
-// and the test name of each: "begin", "half", "written", "cut".
-inline const std::vector<const char*> copyBackPoints = {"overwrite.begin", "overwrite.half",
+// and the test name of each: "done" (the barrier before the copy is on the
+// disk, nothing written yet), "begin", "half", "written", "cut".
+inline const std::vector<const char*> copyBackPoints = {"barrier.done", "overwrite.begin", "overwrite.half",
                                                         "overwrite.written", "overwrite.cut"};
 std::string copyBackPointName(const ::testing::TestParamInfo<const char*>& info);
 
 // Runs body in a child process that is killed (SIGKILL) as it passes the fault
-// point; true when it was killed there, false when it ended without.
-bool killedAt(const char* point, const std::function<void()>& body);
+// point for the pass-th time; true when it was killed there, false when it
+// ended without.
+bool killedAt(const char* point, const std::function<void()>& body, int pass = 1);
 
 // The texts of outlist, in order.
 std::vector<std::string> outputLines();

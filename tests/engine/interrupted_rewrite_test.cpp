@@ -4,16 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
 #include "engine/rewrite_journal.h"
 #include "engine_fixture.h"
+#include "test_names.h"
 
 namespace {
 
-class InterruptedRewrite : public EngineTest, public ::testing::WithParamInterface<const char*> {
+class Interrupted : public EngineTest {
 protected:
     std::vector<std::string> workFiles() const
     {
@@ -24,6 +26,8 @@ protected:
         return found;
     }
 };
+
+class InterruptedRewrite : public Interrupted, public ::testing::WithParamInterface<const char*> {};
 
 std::string manyLines(const char* word, int count)
 {
@@ -55,6 +59,74 @@ TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, InterruptedRewrite, ::testing::ValuesIn(copyBackPoints), copyBackPointName);
+
+struct DeferredKill {
+    const char* what;
+    std::vector<std::string> files;  // rewritten in this order, in one folder
+    const char* point;
+    int pass;  // killed as the point is passed for this time
+};
+
+void PrintTo(const DeferredKill& k, std::ostream* os)
+{
+    *os << k.what;
+}
+
+class KilledAroundABarrier : public Interrupted, public ::testing::WithParamInterface<DeferredKill> {};
+
+// A copy back waits for the next barrier to reach the disk, and the journal
+// names every file a barrier is for before it begins: killed on either side
+// of one, the next start finishes or confirms each file from its work file.
+TEST_P(KilledAroundABarrier, TheNextStartFinishesEveryFile)
+{
+    const DeferredKill& k = GetParam();
+    const std::string original = manyLines("cat", 3000);
+    const std::string rewrite = manyLines("do", 3000);
+    for (const std::string& name : k.files) writeFile(name, original);
+    writeFile("KORVEXW.000", "the user's own");
+    ASSERT_TRUE(killedAt(
+        k.point,
+        [this] {
+            y = 1;
+            run("*.TXT", "cat", "do");
+        },
+        k.pass))
+        << "the child was not killed there";
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    run("A.TXT", "nothing");
+    for (const std::string& name : k.files) EXPECT_EQ(readFile(name), rewrite) << name;
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"KORVEXW.000"});
+    EXPECT_EQ(readFile("KORVEXW.000"), "the user's own");
+    const std::vector<std::string> lines = outputLines();
+    // Each work file took the next number: the one before still waited for the disk.
+    const std::vector<std::string> works = {"KORVEXW.001", "KORVEXW.002"};
+    for (std::size_t i = 0; i < k.files.size(); ++i) {
+        const std::string line = " The interrupted update of " + host(k.files[i]).string() +
+                                 " was completed from " + host(works[i]).string();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledAroundABarrier,
+    ::testing::Values(
+        DeferredKill{
+            "after the last copy, before the barrier at the walk's end", {"A.TXT"}, "barrier.begin", 2},
+        DeferredKill{"after a batch's copies, at the barrier at the walk's end",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.begin",
+                     2},
+        DeferredKill{"at a batch's barrier, before any of its files is touched",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.begin",
+                     1},
+        DeferredKill{"between the copies of a batch", {"A.TXT", "B.TXT"}, "overwrite.begin", 2},
+        DeferredKill{"in the middle of a batch's second copy", {"A.TXT", "B.TXT"}, "overwrite.half", 2},
+        DeferredKill{"after that barrier, before the work file of the copy it held goes",
+                     {"A.TXT", "B.TXT"},
+                     "barrier.done",
+                     2}),
+    testnames::ByWhat());
 
 TEST_F(InterruptedRewrite, AKilledRunsWorkFileGoesAtTheNextStartAndTheFileStays)
 {

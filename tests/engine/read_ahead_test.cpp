@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file_scan.h"
+#include "engine/pattern_search.h"
 #include "engine/read_ahead.h"
 #include "engine_fixture.h"
 
@@ -22,20 +23,34 @@ struct ScanCase {
 };
 
 // Feeds text in pieces of size bytes; whether it was found to hold nothing.
+bool judgedInPieces(const std::string& text, AheadScan& scan, std::size_t size)
+{
+    for (std::size_t at = 0; at < text.size() && !scan.ended(); at += size) {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::memcpy(scan.room(n), text.data() + at, n);
+        if (!scan.take(n)) return false;
+    }
+    return scan.finish();
+}
+
 bool judgedInPieces(const ScanCase& c, std::size_t size)
 {
     AheadScan scan(c.wanted, c.ignoreCase, maxRecordText);
-    for (std::size_t at = 0; at < c.text.size() && !scan.ended(); at += size) {
-        const std::size_t n = std::min(size, c.text.size() - at);
-        std::memcpy(scan.room(n), c.text.data() + at, n);
-        if (!scan.take(n)) return false;
-    }
-    return true;
+    return judgedInPieces(c.text, scan, size);
 }
 
 const std::string lineOf(std::size_t n)
 {
     return std::string(n, 'y');
+}
+
+// Lines of 49 y's and a line feed, then one shorter line, size bytes in all.
+std::string linesOfExactly(std::size_t size)
+{
+    std::string text;
+    while (text.size() + 100 <= size) text += lineOf(49) + "\n";
+    text += lineOf(size - text.size() - 1) + "\n";
+    return text;
 }
 
 TEST(AheadScan, JudgesTextAsTheRecordByRecordReadingGivesIt)
@@ -80,6 +95,78 @@ TEST(AheadScan, AScannerServesOneFileAfterAnother)
     const std::string second = "e\n";
     std::memcpy(scan.room(second.size()), second.data(), second.size());
     EXPECT_TRUE(scan.take(second.size()));
+}
+
+// Whether reading text record by record finds no record the pattern matches
+// (nor gives up on) and no line over the limit: each record on its own.
+bool noRecordMatches(const std::string& text, const char* pattern, bool ignoreCase)
+{
+    SearchPattern matcher;
+    EXPECT_EQ(matcher.compile(pattern, ignoreCase, nullptr), 0) << pattern;
+    std::string read;
+    for (const char c : text) {
+        if (c == '\x1a') break;
+        if (c != '\r') read += c;
+    }
+    std::size_t at = 0;
+    while (at < read.size()) {
+        std::size_t lf = read.find('\n', at);
+        std::string record = read.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+        if (static_cast<int>(record.size()) > maxRecordText) return false;
+        record += '\n';
+        if (matcher.find(record.data(), static_cast<int>(record.size()), 0) != PatternFind::none)
+            return false;
+        if (lf == std::string::npos) break;
+        at = lf + 1;
+    }
+    return true;
+}
+
+TEST(AheadScan, JudgesAPatternRecordByRecordAcrossPieces)
+{
+    struct PatternCase {
+        const char* what;
+        std::string text;
+        const char* pattern;
+        bool ignoreCase;
+        bool holdsNothing;
+    };
+    const std::string seam = linesOfExactly(65536 - 20);  // ends 20 bytes before the 64 KiB seam
+    const std::vector<PatternCase> cases = {
+        {"no match", "alpha beta\ngamma\n", "[a-z]+_w[a-z]+", false, true},
+        {"a match", "x frob_widget y\n", "[a-z]+_w[a-z]+", false, false},
+        {"case differs, case kept", "FROB_WIDGET\n", "[a-z]+_w[a-z]+", false, true},
+        {"case differs, case ignored", "FROB_WIDGET\n", "[a-z]+_w[a-z]+", true, false},
+        {"a record across the seam", seam + "aaaaaaaaaaaaaaaaa_wbbbbbb\n", "[a-z]+_w[a-z]+", false, false},
+        {"the seam between two halves of a word", seam + "aaaaaaaaaaaaaaaaaaaa_wx\n", "a{20}_wx", false,
+         false},
+        {"the start of a record after the seam", seam + "abcdefghijklmnopqrst\nxyz\n", "^xyz$", false, false},
+        {"no record spans two lines", "frob_\nwidget\n", "[a-z]+_w[a-z]+", false, true},
+        {"a CR inside the word is dropped by reading", "frob_w\ridget\n", "b_wi", false, false},
+        {"CR LF line ends, $ before them", "one\r\nend\r\n", "^end$", false, false},
+        {"after a Ctrl-Z nothing is text", "alpha\x1a frob_widget\n", "[a-z]+_w[a-z]+", false, true},
+        {"a last record without a line feed", "x\nfrob_widget", "[a-z]+_w[a-z]+", false, false},
+        {"a last record cut by a Ctrl-Z", "x\nfrob_widget\x1a more", "_widget$", false, false},
+        {"a pattern that needs each record on its own (\\s)", "a b\nab\n", "a\\sb", false, false},
+        {"\\s finds no line end between records", "a\nb\n", "a\\sb", false, true},
+        {"[^...] takes no line end", "a\nb\n", "a[^x]b", false, true},
+        {"lookahead stays in its record", "ab\nc\n", "b(?=\\nc)", false, true},
+        {"an empty match is no occurrence", "abc\n", "x*", false, true},
+        {"a line over the limit", "a\n" + lineOf(maxRecordText + 1) + "\n", "zzz", false, false},
+        {"a line at the limit", lineOf(maxRecordText) + "\n", "zzz", false, true},
+        {"a pattern that gives up", std::string(500, 'a') + "b\n", "(a+)+$", false, false},
+        {"a NUL is a byte like any other", std::string("a\0b\n", 4), "a.b", false, false},
+    };
+    for (const PatternCase& c : cases) {
+        EXPECT_EQ(noRecordMatches(c.text, c.pattern, c.ignoreCase), c.holdsNothing)
+            << c.what << " (reference)";
+        for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{65536}}) {
+            // The slow piece sizes on the short texts only.
+            if (size < 64 && c.text.size() > 4096) continue;
+            AheadScan scan(c.pattern, c.ignoreCase, maxRecordText, true);
+            EXPECT_EQ(judgedInPieces(c.text, scan, size), c.holdsNothing) << c.what << ", pieces of " << size;
+        }
+    }
 }
 
 // Short lines of about size bytes in all.

@@ -1,8 +1,10 @@
 // The output list: lines, their colours, the status message, out of memory.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "test_names.h"
 
 namespace {
 
@@ -158,15 +160,51 @@ TEST_F(ResultLog, WithoutKeepingEveryLineGoesToThePortAndNoneStays)
     EXPECT_EQ(totlines, 1);
 }
 
-TEST_F(ResultLog, DelArrayEmptiesAndKeepsLongest)
+// The list emptied between runs (delArray) and at the end of the process
+// (delArrayAtExit) is the same list afterwards.
+struct Emptying {
+    const char* what;
+    void (*empty)();
+};
+
+class EmptyingTheList : public ResultLog, public ::testing::WithParamInterface<Emptying> {};
+
+TEST_P(EmptyingTheList, EmptiesKeepsLongestAndTakesLinesAgain)
 {
-    delArray();  // an empty list: nothing happens
+    GetParam().empty();  // an empty list: nothing happens
     EXPECT_EQ(totlines, 0);
-    infoline("twelve chars");
-    delArray();
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(infoline("twelve chars"), 0);
+    GetParam().empty();
     EXPECT_EQ(totlines, 0);
     EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(outlist.room(), OutList::firstRoom);
     EXPECT_EQ(longest, 12);
+    ASSERT_EQ(infoline("next"), 0);
+    EXPECT_EQ(totlines, 1);
+    EXPECT_STREQ(outlist[0].buf, "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EmptyingTheList,
+                         ::testing::Values(Emptying{"between runs", delArray},
+                                           Emptying{"at the end of the process", delArrayAtExit}),
+                         testnames::ByWhat());
+
+TEST_F(ResultLog, AtTheEndOfTheProcessTheLinesAreNotFreed)
+{
+    // Freeing them one by one is what held the exit up; the process gives
+    // their memory back by itself. A freed line would not read back like this
+    // (the allocator writes its own links into a freed block).
+    std::vector<const MyString*> lines;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
+        lines.push_back(&outlist[i]);
+    }
+    delArrayAtExit();
+    ASSERT_EQ(outlist.count(), 0);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_STREQ(lines[static_cast<std::size_t>(i)]->buf, std::to_string(i).c_str());
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, infoColor);
+    }
 }
 
 class ResultLogOnDrive : public EngineTest {};

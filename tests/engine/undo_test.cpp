@@ -134,6 +134,29 @@ TEST_F(Undo, ARunCancelledMidwayIsTakenBackForTheFilesItChanged)
     EXPECT_FALSE(listed(" Restored " + shown("B.TXT")));
 }
 
+// A barrier that fails before a file is touched: the record says the file
+// was left alone, and the undo has nothing to do for it.
+TEST_F(Undo, AFileAFailedBarrierLeftAloneIsNotTakenBack)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "cat\n");
+    // Asked, each file has a barrier of its own: A's work file, A's copy
+    // before B's question, then B's, which fails: B is left alone.
+    dos::failSyncsAfter(2);
+    rewrite("cat", "dog", "YY");
+    dos::clearFaults();
+    ASSERT_EQ(readFile("A.TXT"), "dog\n");
+    ASSERT_EQ(readFile("B.TXT"), "cat\n");
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs()[0].filesChanged(), 1);
+    EXPECT_EQ(runs()[0].filesToRestore(), 1);
+
+    writeFile("B.TXT", "cat, then the user's own\n");
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat, then the user's own\n");
+}
+
 TEST_F(Undo, RunsThatChangeNothingKeepNoRecord)
 {
     writeFile("A.TXT", "cat\n");

@@ -76,6 +76,7 @@ private slots:
     void printsAnEmptyListAsOneEmptyPage();
     void cancellingThePrintDialogPrintsNothing();
     void oneJobAtATimeAndTheJobKeepsItsLines();
+    void closingThePaneMidJobLeavesNoFile_data();
     void closingThePaneMidJobLeavesNoFile();
 
 private:
@@ -278,9 +279,18 @@ void PrintPaneTest::oneJobAtATimeAndTheJobKeepsItsLines()
     QCOMPARE(printed.back(), QStringLiteral("old 399"));
 }
 
+void PrintPaneTest::closingThePaneMidJobLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("the pane deleted") << false;
+    // The program's end leaves the pane's copy of the lines to the system first.
+    QTest::newRow("the program ends") << true;
+}
+
 void PrintPaneTest::closingThePaneMidJobLeavesNoFile()
 {
     // As when the program ends while its output is being printed.
+    QFETCH(bool, programEnds);
     std::vector<std::string> lines;
     for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i));
     fillOutput(lines);
@@ -291,6 +301,11 @@ void PrintPaneTest::closingThePaneMidJobLeavesNoFile()
     QPointer<zPrintJob> job = held_->pj;
     QPointer<zDefPrJobDlg> progress = held_->pjd;
     QTest::qWait(0);
+    if (programEnds) {
+        held_->endWithTheProgram();
+        QVERIFY(!held_->printing());
+        QVERIFY(!held_->morePages());
+    }
     delete held_;
     QVERIFY(held_ == nullptr);
     QVERIFY(QTest::qWaitFor([&] { return job.isNull() && progress.isNull(); }, 60000));

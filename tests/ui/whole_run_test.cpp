@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "engine/state_folder.h"
 #include "korvexw.h"
+#include "services.h"
 #include "ui_fixture.h"
 
 #include <QAction>
@@ -334,6 +335,44 @@ private slots:
         QCOMPARE(caption, QStringLiteral("ERROR"));
         QCOMPARE(text, QStringLiteral("Invalid search pattern at 4: missing closing parenthesis"));
         QCOMPARE(dialogs, 1);
+        QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
+        QCOMPARE(readFile(tree->filePath("B.TXT")), kB);
+    }
+
+    // The exit step may come while a file is being rewritten (the program told
+    // to end, memory run out): the list is emptied, help closed and the work
+    // file removed, and the file keeps what it held.
+    void theExitStepMidRewriteLeavesNoWorkFileAndNoHelp()
+    {
+        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        const auto workFiles = [&] { return QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files); };
+        const auto helpOpen = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && QByteArray(w->metaObject()->className()) == "HelpWindow") return true;
+            return false;
+        };
+        QStringList workBefore, workAfter;
+        bool helpBefore = false, helpAfter = true;
+        long linesAfter = -1;
+        whenDialogRuns([&](zFormDialog* d) {
+            workBefore = workFiles();
+            helpContents();
+            helpBefore = helpOpen();
+            quitalready = 0;
+            pgmQuit();
+            workAfter = workFiles();
+            helpAfter = helpOpen();
+            linesAfter = totlines;
+            button(d, 119)->click();  // Cancel
+        });
+        button(mWin, 100)->click();
+        quitalready = 0;
+        helpFileName[0] = '\0';
+        QCOMPARE(workBefore, QStringList{"KORVEXW.000"});
+        QVERIFY(helpBefore);
+        QCOMPARE(workAfter, QStringList());
+        QVERIFY(!helpAfter);
+        QCOMPARE(linesAfter, 0L);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
         QCOMPARE(readFile(tree->filePath("B.TXT")), kB);
     }

@@ -1,5 +1,6 @@
 #include "print_pane.h"
 
+#include "engine/memory_at_exit.h"
 #include "engine/result_log.h"
 
 #include "zapp/zmessage.h"
@@ -60,6 +61,14 @@ printPane::~printPane()
     // A job still printing from this pane stops here, while its printer is alive.
     if (pj) pj->abort();
     if (holder && *holder == this) *holder = nullptr;
+}
+
+void printPane::endWithTheProgram()
+{
+    if (pj) pj->abort();
+    leaveToTheSystem(doc_);
+    doc_.reset();
+    leaveToTheSystem(lines_);
 }
 
 void printPane::put(const char* text)

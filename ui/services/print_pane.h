@@ -44,6 +44,10 @@ public:
     int startJob(const char* jobName);
     // A job of this pane is still printing.
     bool printing() const { return pj && pj->running(); }
+    // The program ends: a job still printing stops (its part-written file
+    // goes), and the copy of the lines is left to the system with the process
+    // instead of being freed line by line (memory_at_exit.h).
+    void endWithTheProgram();
 
     // Where the pane is kept (the main window's Panep): cleared when it goes.
     printPane** holder = nullptr;

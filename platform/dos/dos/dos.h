@@ -24,3 +24,4 @@
 #include "dos/names.h"
 #include "dos/paths.h"
 #include "dos/stream.h"
+#include "dos/sync_barrier.h"

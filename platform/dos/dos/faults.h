@@ -22,10 +22,16 @@ void failRemove(bool on);
 // While on, rename() and replaceFile() fail with accessDenied and change nothing.
 void failRename(bool on);
 
-// From now on, count more syncs (fsync, fsyncbegin) succeed; each one after
-// them fails with writeFault, as on a disk that cannot write (the data given to
-// the host may or may not be on it). A negative value turns it off.
+// From now on, count more syncs (fsync, and each stream of a sync barrier)
+// succeed; each one after them fails with writeFault, as on a disk that cannot
+// write (the data given to the host may or may not be on it), and so does the
+// barrier it is part of. A negative value turns it off.
 void failSyncsAfter(int count);
+
+// While on, sync barriers sync every file by itself, as on a file system they
+// do not know, also where one syncfs() would do: either way must give the
+// same result.
+void syncEachFile(bool on);
 
 // While set, chdir() calls hook with the path it was given before it looks at
 // the host: a test can change the tree at that moment, as another program may
@@ -40,6 +46,8 @@ void onChdir(std::function<void(const char* path)> hook);
 //   "overwrite.half"     about half of its pages are written
 //   "overwrite.written"  every page is written, the file not yet cut to its new length
 //   "overwrite.cut"      cut to length, not yet on the disk
+//   "barrier.begin"      a sync barrier is about to put its files on the disk
+//   "barrier.done"       a sync barrier's files are all on the disk
 using FaultHook = void (*)();
 void atFaultPoint(const char* name, FaultHook hook);
 

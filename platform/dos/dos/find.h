@@ -1,6 +1,9 @@
 // Find-first / find-next over one directory, with DOS attributes and wildcards.
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,12 +68,66 @@ struct EntryAhead {
     std::string dosName;
     std::string hostName;    // relative to the directory
     unsigned char type = 0;  // DT_REG, DT_DIR, ... as listed; DT_UNKNOWN when not told
+    bool hidden = false;     // FA_HIDDEN
+    bool operator==(const EntryAhead&) const = default;
+};
+
+// The state of a directory a look found: while it stays the same, the
+// directory holds the same entries.
+struct FolderLook {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FolderLook& o) const
+    {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
 };
 
 // The entry blk's search handed out last and every one it will hand out after
-// it, in order, with its directory held open in dirFd (a descriptor of its own,
-// which the caller closes). False when blk holds no search, or when the
-// directory searched is gone from its place.
-bool entriesAhead(const ffblk* blk, int& dirFd, std::vector<EntryAhead>& entries);
+// it, in order, with the look at the directory that the search's listing was
+// checked by. False when blk holds no search.
+bool entriesAhead(const ffblk* blk, FolderLook& look, std::vector<EntryAhead>& entries);
+
+// Whether the directory blk's search read holds any entry its listing does
+// not name a plain file (a folder, a link, an unknown kind); true when blk
+// holds no search.
+bool mayHoldFolders(const ffblk* blk);
+
+// The directory blk's search lists, held open for looks and opens relative to
+// it for as long as the result is kept (on any thread); nullptr when blk holds
+// no search, or when the directory searched is gone from its place.
+std::shared_ptr<const int> heldDir(const ffblk* blk);
+
+// A directory's listing read ahead, on any thread, past the layer's caches:
+// what a search of it would hand out, read from the directory open as dirFd.
+struct ListingAhead {
+    FolderLook look;  // taken before the reading
+    // Read a tick after the directory's last change: as long as a look finds
+    // it as look, the listing is what a listing then would give.
+    bool settled = false;
+    std::vector<EntryAhead> files;  // what findnames(pattern, attrib) hands out, in order
+    // Every directory a search with FA_DIREC | FA_HIDDEN hands out, but "." and
+    // "..", in order.
+    std::vector<EntryAhead> dirs;
+    std::shared_ptr<void> names;  // the names read, for offerListing
+    timespec read{};
+    long long margin = 0;
+};
+
+// Lists the directory open for reading as dirFd (whose files are searched for
+// with the name pattern, wildcards allowed, and attrib); without filesToo only
+// its directories are wanted (and no names are kept when it has none). False
+// when it cannot be read.
+bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool filesToo, ListingAhead& out);
+
+// Offers the names of listing, read ahead from hostDir (a host path), to the
+// next search or resolution through hostDir that finds its names not yet known:
+// it takes them instead of reading the directory when a look at it finds it
+// as listed and the listing settled. On the thread of the layer's user.
+void offerListing(const std::string& hostDir, const ListingAhead& listing);
 
 }  // namespace dos

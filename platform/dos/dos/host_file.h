@@ -2,12 +2,15 @@
 // folder and what it keeps there, and the files an interrupted rewrite left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dos/files.h"
 
 namespace dos {
+
+class SyncBarrier;
 
 // One open host file; closed with the object. A link as the last component of
 // a path is never followed.
@@ -50,7 +53,9 @@ public:
     long long changedAt() const;
 
 private:
+    friend class SyncBarrier;  // syncs the descriptor with others
     int fd_ = -1;
+    std::uint64_t openOrder_ = 0;  // when the descriptor was opened, for a sync barrier
 };
 
 // Makes the folder and the folders on its way; the last one readable by its

@@ -89,18 +89,9 @@ int fprintf(File* f, const char* format, ...) __attribute__((format(printf, 2, 3
 int fflush(File* f);
 
 // fflush, then asks the host to put the data on the disk (the file's bytes and
-// length; its times may follow later); 0 or EOF.
+// length; its times may follow later); 0 or EOF. Several files at once:
+// dos/sync_barrier.h.
 int fsync(File* f);
-
-// fsync on a thread of its own, so the caller can go on while the disk works:
-// fsyncbegin flushes and starts it (0, or EOF when the flush failed), fsyncend
-// waits for it and returns what fsync would have. Between the two the stream
-// must not be read or written; fclose waits for the disk as well. With
-// thenRemove, the file of that name (looked up now, as remove() would) is
-// removed on that thread too once the data is on the disk, and only then; when
-// remove() would refuse it, it is left alone.
-int fsyncbegin(File* f, const char* thenRemove = nullptr);
-int fsyncend(File* f);
 
 // End-of-data and error indicators, as in the C runtime.
 int feof(File* f);

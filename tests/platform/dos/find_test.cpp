@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,9 +138,16 @@ TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
     for (int more = 0; more == 0; more = dos::findnext(&blk)) rest.push_back(blk.ff_name);
     ASSERT_EQ(dos::findnames("*.*", &blk, dos::FA_NORMAL), 0);
     ASSERT_EQ(dos::findnext(&blk), 0);
-    int dirFd = -1;
+    dos::FolderLook look;
     std::vector<dos::EntryAhead> ahead;
-    ASSERT_TRUE(dos::entriesAhead(&blk, dirFd, ahead));
+    ASSERT_TRUE(dos::entriesAhead(&blk, look, ahead));
+    const std::shared_ptr<const int> held = dos::heldDir(&blk);
+    ASSERT_TRUE(held);
+    const int dirFd = *held;
+    struct stat dir {};
+    ASSERT_EQ(::fstat(dirFd, &dir), 0);
+    EXPECT_EQ(look.dev, dir.st_dev);
+    EXPECT_EQ(look.ino, dir.st_ino);
     std::vector<std::string> dosNames;
     for (const dos::EntryAhead& e : ahead) dosNames.push_back(e.dosName);
     EXPECT_EQ(dosNames, rest);  // from the entry handed out last, in order
@@ -157,9 +166,74 @@ TEST_F(FindTest, EntriesAheadAreTheRestOfTheSearchAsListed)
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << e.hostName;
         }
     }
-    ::close(dirFd);
+    // The directory stays held for as long as it is kept, the search gone.
+    blk = dos::ffblk();
+    EXPECT_EQ(::fstat(dirFd, &dir), 0);
     dos::ffblk none;
-    EXPECT_FALSE(dos::entriesAhead(&none, dirFd, ahead));
+    EXPECT_FALSE(dos::entriesAhead(&none, look, ahead));
+    EXPECT_FALSE(dos::heldDir(&none));
+}
+
+// The entries a search hands out, as entriesAhead gives them.
+std::vector<dos::EntryAhead> searched(const char* pattern, int attrib)
+{
+    dos::ffblk blk;
+    std::vector<dos::EntryAhead> all;
+    if (dos::findnames(pattern, &blk, attrib) != 0) return all;
+    dos::FolderLook look;
+    EXPECT_TRUE(dos::entriesAhead(&blk, look, all));
+    return all;
+}
+
+TEST_F(FindTest, AListingReadAheadHandsOutWhatTheSearchesHandOut)
+{
+    t.mkdir(".hidden");
+    t.mkdir("another folder");
+    t.symlink("sub", "dirlink");
+    const int dirFd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    dos::ListingAhead listing;
+    for (const char* pattern : {"*.*", "*.TXT", "R*.*"}) {
+        ASSERT_TRUE(dos::listAhead(dirFd, pattern, dos::FA_NORMAL, true, listing));
+        EXPECT_EQ(listing.files, searched((std::string("C:\\") + pattern).c_str(), dos::FA_NORMAL))
+            << pattern;
+    }
+    std::vector<dos::EntryAhead> dirs;
+    for (const dos::EntryAhead& e : searched("C:\\*.*", dos::FA_DIREC | dos::FA_HIDDEN))
+        if (e.type == DT_DIR || e.hostName == "dirlink") dirs.push_back(e);
+    EXPECT_EQ(listing.dirs, dirs);
+    struct stat st {};
+    ASSERT_EQ(::fstat(dirFd, &st), 0);
+    EXPECT_EQ(listing.look.dev, st.st_dev);
+    EXPECT_EQ(listing.look.ino, st.st_ino);
+    // Without its files only the folders are wanted.
+    ASSERT_TRUE(dos::listAhead(dirFd, "*.*", dos::FA_NORMAL, false, listing));
+    EXPECT_TRUE(listing.files.empty());
+    EXPECT_EQ(listing.dirs, dirs);
+    ::close(dirFd);
+}
+
+TEST_F(FindTest, AListingOfferedNeverHidesAChangeMadeSince)
+{
+    // Listed a tick after its last change, the folder at rest.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int dirFd = ::open(t.host("sub").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    dos::ListingAhead listing;
+    ASSERT_TRUE(dos::listAhead(dirFd, "*.*", dos::FA_NORMAL, true, listing));
+    ::close(dirFd);
+    EXPECT_TRUE(listing.settled);
+    // A file added after the listing was read: the search finds it all the same.
+    t.write("sub/added.c", "");
+    dos::offerListing(t.host("sub"), listing);
+    std::vector<std::string> seen;
+    for (const dos::EntryAhead& e : searched("C:\\SUB\\*.*", dos::FA_NORMAL)) seen.push_back(e.dosName);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ADDED.C", "INNER.C"}));
+    // A listing read within the tick of a change is never offered.
+    const int again = ::open(t.host("sub").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_TRUE(dos::listAhead(again, "*.*", dos::FA_NORMAL, true, listing));
+    ::close(again);
+    EXPECT_FALSE(listing.settled);
 }
 
 TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)

@@ -6,6 +6,7 @@
 #include "dos/find.h"
 #include "dos/names.h"
 #include "dos/stream.h"
+#include "dos/sync_barrier.h"
 #include "host_dir.h"
 #include "name_table.h"
 
@@ -270,18 +271,18 @@ TEST_F(OwnChangeTest, OwnChangesUpdateTheNamesInPlaceAsAFreshReadingWould)
     EXPECT_EQ(listed().at("verylongnote.text"), "VERYLO~1.TEX");
 }
 
-TEST_F(OwnChangeTest, AWorkFileRemovedOnTheSyncThreadLeavesTheNamesRight)
+TEST_F(OwnChangeTest, AWorkFileRemovedOnceItsCopyIsOnTheDiskLeavesTheNamesRight)
 {
     dos::File* work = dos::fopen("WORK.000", "wxb");
     ASSERT_NE(work, nullptr);
     dos::fclose(work);
     dos::File* f = dos::fopen("README.TXT", "r+b");
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(dos::fsyncbegin(f, "WORK.000"), 0);
-    // Looks go on while the other thread removes the work file.
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(dos::access("README.TXT", 0), 0);
-    EXPECT_EQ(dos::fsyncend(f), 0);
+    dos::SyncBarrier barrier;
+    barrier.add(f);
+    ASSERT_EQ(barrier.sync(), 0);
     dos::fclose(f);
+    ASSERT_EQ(dos::remove("WORK.000"), 0);
     EXPECT_FALSE(t.exists("WORK.000"));
     EXPECT_EQ(listed(), onDisk());
     EXPECT_NE(dos::access("WORK.000", 0), 0);

@@ -324,65 +324,22 @@ TEST(Streams, AReadingStreamReadsTheWholeFileAsItIsWhenRead)
     dos::fclose(f);
 }
 
-TEST(Streams, ASyncOnItsOwnThreadEndsAsASyncHereWould)
+TEST(Streams, AFailedSyncLosesTheStreamsData)
 {
     TempDrive t;
     dos::File* f = dos::fopen("A.TXT", "wb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(dos::fsyncend(f), EOF);  // none begun
     ASSERT_EQ(dos::fputs("data", f), 0);
-    ASSERT_EQ(dos::fsyncbegin(f), 0);  // flushed before it returns
-    EXPECT_EQ(t.read("A.TXT"), "data");
-    EXPECT_EQ(dos::fsyncend(f), 0);
     dos::failSyncsAfter(1);
-    EXPECT_EQ(dos::fsync(f), 0);
-    ASSERT_EQ(dos::fsyncbegin(f), 0);
-    EXPECT_EQ(dos::fsyncend(f), EOF);
+    EXPECT_EQ(dos::fsync(f), 0);  // flushed and on the disk
+    EXPECT_EQ(t.read("A.TXT"), "data");
+    EXPECT_FALSE(dos::ferror(f));
+    EXPECT_EQ(dos::fsync(f), EOF);
     EXPECT_EQ(dos::doserrno(), dos::Error::writeFault);
     EXPECT_TRUE(dos::ferror(f));
-    EXPECT_EQ(dos::fsync(f), EOF);
     dos::clearFaults();
+    EXPECT_EQ(dos::fsync(f), EOF);   // what was lost stays lost
     EXPECT_EQ(dos::fclose(f), EOF);  // the stream lost data on its way to the disk
-    // A stream closed while its sync is under way waits for it.
-    dos::File* g = dos::fopen("B.TXT", "wb");
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(dos::fputs("more", g), 0);
-    ASSERT_EQ(dos::fsyncbegin(g), 0);
-    EXPECT_EQ(dos::fclose(g), 0);
-    EXPECT_EQ(t.read("B.TXT"), "more");
-}
-
-TEST(Streams, AFileToGoAfterASyncGoesOnlyOnceTheDataIsOnTheDisk)
-{
-    struct Case {
-        const char* what;
-        int syncsAllowed;
-        unsigned mode;  // of the work file; 0: there is none
-        bool synced, removed;
-    } cases[] = {
-        {"synced", -1, 0644, true, true},
-        {"the disk failed", 0, 0644, false, false},
-        {"read-only", -1, 0444, true, false},
-        {"not there", -1, 0, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDrive t;
-        if (c.mode) {
-            t.write("work.000", "copy");
-            t.chmod("work.000", c.mode);
-        }
-        dos::File* f = dos::fopen("A.TXT", "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(dos::fputs("data", f), 0);
-        dos::failSyncsAfter(c.syncsAllowed);
-        ASSERT_EQ(dos::fsyncbegin(f, "WORK.000"), 0);
-        EXPECT_EQ(dos::fsyncend(f) == 0, c.synced);
-        dos::clearFaults();
-        dos::fclose(f);
-        EXPECT_EQ(c.mode && !t.exists("work.000"), c.removed);
-        EXPECT_EQ(t.read("A.TXT"), "data");
-    }
 }
 
 TEST(Streams, SeekAndTellUseHostBytes)

@@ -1,0 +1,148 @@
+#include "dos/sync_barrier.h"
+
+#include "dos/host_file.h"
+#include "fault_state.h"
+#include "host_facts.h"
+#include "stream_state.h"
+#include "sync_plan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+namespace dos {
+
+using namespace detail;
+
+namespace {
+
+// A syncfs() that takes longer than this has written much besides the
+// barrier's files: one costs about half a millisecond on a virtual disk, and
+// a barrier holds a handful of files, so syncing them one by one would have
+// taken a few milliseconds. A file system that busy is synced file by file
+// for the rest of the run.
+constexpr auto slowWholeSync = std::chrono::milliseconds(50);
+
+std::set<std::uint64_t>& slowDevices()
+{
+    static std::set<std::uint64_t> devices;
+    return devices;
+}
+
+// syncfs() returns the file system's write-back errors since Linux 5.8;
+// before that it returned 0 whatever happened, and only a sync of each file
+// can tell a failure.
+bool syncfsReportsErrors()
+{
+    static const bool reports = [] {
+        utsname host{};
+        int major = 0, minor = 0;
+        if (::uname(&host) != 0 || std::sscanf(host.release, "%d.%d", &major, &minor) != 2) return false;
+        return major > 5 || (major == 5 && minor >= 8);
+    }();
+    return reports;
+}
+
+// Set when syncfs() is refused as such (not there, or not allowed): from then
+// on every file is synced by itself.
+bool syncfsRefused = false;
+
+int syncOne(int fd, bool folder)
+{
+    return (folder ? ::fsync(fd) : ::fdatasync(fd)) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+SyncBarrier::~SyncBarrier()
+{
+    for (const Member& m : members_)
+        if (m.folder) ::close(m.fd);
+}
+
+void SyncBarrier::add(File* f)
+{
+    if (!f) return;
+    // Counted as the stream's own fsync was: the faults land where they did.
+    if (syncFails()) injectedFault_ = true;
+    const int fd = flushedDescriptor(f);
+    if (fd < 0) {
+        if (error_ == 0) error_ = doserrno() == Error::diskFull ? ENOSPC : EIO;
+        return;
+    }
+    members_.push_back(Member{fd, f, false, openOrderOf(f)});
+}
+
+void SyncBarrier::add(const HostFile& f)
+{
+    if (f.isOpen()) members_.push_back(Member{f.fd_, nullptr, false, f.openOrder_});
+}
+
+void SyncBarrier::addFolder(const std::string& hostPath)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error_ == 0) error_ = errno;
+        return;
+    }
+    members_.push_back(Member{fd, nullptr, true, nextOpenOrder()});
+}
+
+int SyncBarrier::sync()
+{
+    passFaultPoint("barrier.begin");
+    int err = error_;
+    std::vector<SyncTarget> targets;
+    for (const Member& m : members_) {
+        struct stat st {};
+        struct statfs fs {};
+        SyncTarget t;
+        if (::fstat(m.fd, &st) == 0) t.device = static_cast<std::uint64_t>(st.st_dev);
+        if (::fstatfs(m.fd, &fs) == 0) t.fsType = static_cast<long>(fs.f_type);
+        t.openOrder = m.openOrder;
+        targets.push_back(t);
+    }
+    const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
+    for (const SyncGroup& group : planSyncs(targets, whole, slowDevices())) {
+        bool eachFile = group.way == SyncWay::eachFile;
+        if (!eachFile) {
+            const auto began = std::chrono::steady_clock::now();
+            if (::syncfs(members_[group.through].fd) != 0) {
+                if (errno == ENOSYS || errno == EPERM) {
+                    syncfsRefused = true;
+                    eachFile = true;
+                } else if (err == 0) {
+                    err = errno;
+                }
+            }
+            if (std::chrono::steady_clock::now() - began > slowWholeSync)
+                slowDevices().insert(targets[group.through].device);
+        }
+        if (!eachFile) continue;
+        for (const std::size_t i : group.targets)
+            if (const int e = syncOne(members_[i].fd, members_[i].folder); e != 0 && err == 0) err = e;
+    }
+    if (err == 0 && injectedFault_) err = EIO;
+    if (err != 0) {
+        for (const Member& m : members_)
+            if (m.stream) syncFailed(m.stream, err);
+        setDoserrno(writeErrorOf(err));
+        return -1;
+    }
+    passFaultPoint("barrier.done");
+    return 0;
+}
+
+void forgetSlowFileSystems()
+{
+    slowDevices().clear();
+}
+
+}  // namespace dos
