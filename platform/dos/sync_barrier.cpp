@@ -26,14 +26,17 @@ namespace {
 // A syncfs() that takes longer than this has written much besides the
 // barrier's files: one costs about half a millisecond on a virtual disk, and
 // a barrier holds a handful of files, so syncing them one by one would have
-// taken a few milliseconds. A file system that busy is synced file by file
-// for the rest of the run.
+// taken a few milliseconds. The first such syncfs() of a run has usually
+// written what was waiting when the run began (a tree copied or checked out
+// just before: syncing its files one by one would not spare that, and every
+// syncfs() after it is quick again). A second one means somebody keeps
+// writing: that file system is synced file by file for the rest of the run.
 constexpr auto slowWholeSync = std::chrono::milliseconds(50);
 
-std::set<std::uint64_t>& slowDevices()
+SlowSyncs& slowSyncs()
 {
-    static std::set<std::uint64_t> devices;
-    return devices;
+    static SlowSyncs seen;
+    return seen;
 }
 
 // syncfs() returns the file system's write-back errors since Linux 5.8;
@@ -110,7 +113,7 @@ int SyncBarrier::sync()
         targets.push_back(t);
     }
     const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
-    for (const SyncGroup& group : planSyncs(targets, whole, slowDevices())) {
+    for (const SyncGroup& group : planSyncs(targets, whole, slowSyncs().devices())) {
         bool eachFile = group.way == SyncWay::eachFile;
         if (!eachFile) {
             const auto began = std::chrono::steady_clock::now();
@@ -123,7 +126,7 @@ int SyncBarrier::sync()
                 }
             }
             if (std::chrono::steady_clock::now() - began > slowWholeSync)
-                slowDevices().insert(targets[group.through].device);
+                slowSyncs().note(targets[group.through].device);
         }
         if (!eachFile) continue;
         for (const std::size_t i : group.targets)
@@ -142,7 +145,7 @@ int SyncBarrier::sync()
 
 void forgetSlowFileSystems()
 {
-    slowDevices().clear();
+    slowSyncs() = SlowSyncs();
 }
 
 }  // namespace dos

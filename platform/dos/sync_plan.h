@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -43,6 +44,23 @@ bool syncsWholeFileSystem(long fsType);
 // everything on syncfs(), and its device is not one of the slow ones.
 std::vector<SyncGroup> planSyncs(const std::vector<SyncTarget>& targets, bool syncfsReportsErrors,
                                  const std::set<std::uint64_t>& slowDevices);
+
+// The file systems a run found too busy to sync whole: one slow syncfs()
+// is forgiven (it wrote what was waiting when the run began), the second
+// of a device puts it among the slow ones.
+class SlowSyncs {
+public:
+    void note(std::uint64_t device)
+    {
+        if (++slowCount_[device] > forgiven) slow_.insert(device);
+    }
+    const std::set<std::uint64_t>& devices() const { return slow_; }
+
+private:
+    static constexpr int forgiven = 1;
+    std::map<std::uint64_t, int> slowCount_;
+    std::set<std::uint64_t> slow_;
+};
 
 // A number that grows with every descriptor the file services open and may
 // hand to a barrier: the order in which they were opened.

@@ -9,9 +9,10 @@
 // it) gets one syncfs(); any other (network and user-space file systems, or
 // one whose type is not known) gets an fdatasync() for each file and an
 // fsync() for each folder. A syncfs() also writes what other programs left
-// waiting on that file system: one that takes far longer than syncing the
-// files one by one would makes the barrier sync that file system's files one
-// by one from then on.
+// waiting on that file system: the second one in a run that takes far longer
+// than syncing the files one by one would makes the barrier sync that file
+// system's files one by one from then on (the first has most likely written
+// what was waiting when the run began).
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,21 @@ TEST(SyncPlan, GroupsByFileSystemAndSyncsWholeOnlyWhatItKnows)
             got.push_back(Group{g.way, g.targets, g.through});
         EXPECT_EQ(got, c.groups);
     }
+}
+
+// The first slow syncfs() of a run has written what was waiting before it
+// began; only a second one on the same device makes it synced file by file.
+TEST(SyncPlan, ADeviceIsSlowOnlyAtItsSecondSlowSync)
+{
+    dos::detail::SlowSyncs seen;
+    seen.note(7);
+    seen.note(9);
+    EXPECT_TRUE(seen.devices().empty());
+    seen.note(7);
+    EXPECT_EQ(seen.devices(), std::set<std::uint64_t>{7});
+    seen.note(7);
+    seen.note(9);
+    EXPECT_EQ(seen.devices(), (std::set<std::uint64_t>{7, 9}));
 }
 
 class Barrier : public ::testing::TestWithParam<bool> {
