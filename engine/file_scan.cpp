@@ -688,15 +688,15 @@ void recordChange(const std::string& before)
         addUndoChange(recordPlace, recno, before, rawrec.bytes);
 }
 
+// Why a file is not updated when the pattern gave up on one of its records.
+constexpr const char* patternGaveUp = "the search pattern is too complex for one of its records";
+
 // Tells, once per pass, that the pattern gave up on a record of the file.
 ReportResult tellTooComplex(bool& told)
 {
     if (told) return reported;
     told = true;
-    char line[lineRoom];
-    std::snprintf(line, sizeof line, " Pattern too complex for a record of %s",
-                  shownName(mfile.spec).c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return tellProblem("Pattern too complex for a record of " + shownName(mfile.spec));
 }
 
 // Reads the file record by record from where it stands and deals with the
@@ -953,7 +953,7 @@ ScanResult searchfile()
         if (pass == Pass::rewriting) beginUndoRecord();
         end = scanRecords(pass, hits, last);
         if (pass == Pass::rewriting && end == PassEnd::tooComplex) {
-            incomplete = "the search pattern is too complex for one of its records";
+            incomplete = patternGaveUp;
         } else if (pass == Pass::rewriting && end == PassEnd::textRead) {
             if (last == Read::tooLong)
                 incomplete = "it was changed by another program";
@@ -962,9 +962,7 @@ ScanResult searchfile()
         }
     } else if (end == PassEnd::tooComplex && changefile) {
         // The first look gave up on a record: the file is left as it is.
-        if (notUpdated(mfile.spec, "the search pattern is too complex for one of its records") ==
-            reportOutOfMemory)
-            return scanOutOfMemory;
+        if (notUpdated(mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
     }
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back
