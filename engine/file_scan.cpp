@@ -369,8 +369,8 @@ ReportResult finishBatch()
 {
     const FileName scanned = mfile;  // the file being scanned, if any
     const long scannedReplaced = repct;
-    HeldLines& beforeAll = batch.empty() ? laterLines : batch.front().lines;
-    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    HeldLines* const beforeAll = batch.empty() ? nullptr : &batch.front().lines;
+    holdLinesIn(beforeAll);
     const auto forEach = [](auto deal) {
         for (DeferredFile& f : batch) {
             if (!f.file) continue;  // left alone, or copied back
@@ -397,7 +397,7 @@ ReportResult finishBatch()
     // Said of each file the barrier was for: the failure cannot be told apart.
     const std::string copyFailed = onDisk ? "" : diskReason("the copy back failed");
     const std::string workFailed = onDisk ? "" : diskReason("the work file could not be written");
-    holdLinesIn(batch.empty() ? nullptr : &beforeAll);
+    holdLinesIn(beforeAll);
     for (const PendingCopy& p : before) finishPending(p, onDisk, copyFailed);
     undoFileSynced(onDisk);
     forEach([&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
