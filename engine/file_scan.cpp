@@ -83,14 +83,23 @@ bool ownWorkFile()
     return workFilesRemoved.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
 }
 
+// A work file the run made, as long as it waits for its file's copy back.
+struct RunWorkFile {
+    std::string spec;    // its DOS name
+    std::string folder;  // its DOS folder, the file's too
+    std::string host;    // as the journal names it
+    dos::FileId id;
+};
+
 // Removes a work file of the run, only the one it made: whatever took its
 // name meanwhile is not ours. True when it is gone.
-bool removeWorkFile(const char* spec, const dos::FileId& made, const std::string& host)
+bool removeWorkFile(const RunWorkFile& work)
 {
     dos::FileId id;
-    if (dos::fileId(spec, &id) != 0 || id != made || dos::remove(spec) != 0) return false;
-    workFilesLeft.erase(made);
-    workFilesRemoved.insert(host);
+    if (dos::fileId(work.spec.c_str(), &id) != 0 || id != work.id || dos::remove(work.spec.c_str()) != 0)
+        return false;
+    workFilesLeft.erase(work.id);
+    workFilesRemoved.insert(work.host);
     return true;
 }
 
@@ -147,10 +156,7 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
 struct PendingCopy {
     dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
-    std::string workSpec;
-    std::string workFolder;  // the DOS folder of both
-    std::string workHost;    // as the journal names it
-    dos::FileId workId;
+    RunWorkFile work;
 };
 std::vector<PendingCopy> pendingCopies;
 
@@ -161,10 +167,7 @@ struct DeferredFile {
     FileName name;              // mfile
     dos::File* file = nullptr;  // the file, open for reading and writing
     dos::File* work = nullptr;  // its work file, open
-    std::string workFolder;     // its DOS folder
-    std::string workHost;       // as the journal names it
-    dos::FileId workId;
-    FileName workName;             // wfile
+    RunWorkFile workFile;
     FileFingerprint seen;          // the bytes the work file was made from
     FileFingerprint rewrite;       // the work file's
     std::uint32_t undoNumber = 0;  // in the record of changes
@@ -232,9 +235,9 @@ ReportResult tellProblem(const std::string& problem)
 ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
     dos::fclose(done.file);
-    if (!onDisk) return keptIn(done.spec.c_str(), done.workSpec.c_str(), why.c_str());
-    removeWorkFile(done.workSpec.c_str(), done.workId, done.workHost);
-    journalDone(done.workHost);
+    if (!onDisk) return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
+    removeWorkFile(done.work);
+    journalDone(done.work.host);
     return reported;
 }
 
@@ -246,8 +249,8 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
     f.work = nullptr;
     dos::fclose(f.file);
     f.file = nullptr;
-    if (removeWorkFile(f.workName.spec, f.workId, f.workHost)) journalDone(f.workHost);
-    workFilesLeft.erase(f.workId);
+    if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
+    workFilesLeft.erase(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
 
@@ -277,10 +280,10 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     f.name = mfile;
     f.file = editfile;
     editfile = nullptr;
-    f.workName = wfile;
-    f.workFolder = wfile.path;
-    dos::hostPathOf(work, f.workHost);
-    dos::fileIdOf(work, &f.workId);
+    f.workFile.spec = wfile.spec;
+    f.workFile.folder = wfile.path;
+    dos::hostPathOf(work, f.workFile.host);
+    dos::fileIdOf(work, &f.workFile.id);
     f.work = takework();
     f.seen = seen;
     f.rewrite = rewrite;
@@ -290,7 +293,7 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     // Whatever was listed since the file before it waited comes before its ending.
     f.lines = std::move(laterLines);
     laterLines.clear();
-    workFilesLeft.insert(f.workId);
+    workFilesLeft.insert(f.workFile.id);
     batch.push_back(std::move(f));
     kept = true;
     holdLinesIn(&laterLines);
@@ -326,8 +329,8 @@ bool checkedForCopy(DeferredFile& f)
     entry.originalCut = now.cutHash();
     entry.rewrite = f.rewrite;
     dos::hostPathOf(f.file, entry.target);
-    entry.work = f.workHost;
-    entry.workId = f.workId;
+    entry.work = f.workFile.host;
+    entry.workId = f.workFile.id;
     // From the moment the file is written over, the work file may be its only
     // complete copy: the journal says so.
     journalCopyBack(entry);
@@ -350,12 +353,11 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
     if (copied != 0) {
         dos::fclose(f.file);
         f.file = nullptr;
-        keptIn(f.name.spec, f.workName.spec, diskReason("the copy back failed").c_str());
+        keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(
-        PendingCopy{f.file, f.name.spec, f.workName.spec, f.workFolder, f.workHost, f.workId});
+    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, f.workFile});
     f.file = nullptr;
 }
 
@@ -424,9 +426,9 @@ ReportResult finishBatch()
 bool workFileWaitsIn(const char* folder)
 {
     for (const PendingCopy& p : pendingCopies)
-        if (p.workFolder == folder) return true;
+        if (p.work.folder == folder) return true;
     for (const DeferredFile& f : batch)
-        if (f.workFolder == folder) return true;
+        if (f.workFile.folder == folder) return true;
     return false;
 }
 
