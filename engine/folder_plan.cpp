@@ -18,15 +18,6 @@ FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, do
 
 namespace {
 
-// A descriptor closed when the last holder lets it go.
-std::shared_ptr<const int> heldFd(int fd)
-{
-    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
-        ::close(*p);
-        delete p;
-    });
-}
-
 constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
 
 std::string childPath(const std::string& hostDir, const std::string& name)
@@ -84,7 +75,7 @@ void FolderPlan::settle()
         start_.pending = false;
         const int fd = ::open(start_.hostDir.c_str(), dirFlags);
         dos::ListingAhead listing;
-        if (fd >= 0) push(heldFd(fd), start_.hostDir, start_.level, false, listing);
+        if (fd >= 0) push(dos::ownFd(fd), start_.hostDir, start_.level, false, listing);
     }
     while (!frames_.empty() && frames_.back().next == frames_.back().subdirs.size()) frames_.pop_back();
 }
@@ -117,7 +108,7 @@ std::shared_ptr<FolderAhead> FolderPlan::step()
             ::close(fd);
             continue;
         }
-        const std::shared_ptr<const int> held = heldFd(fd);
+        const std::shared_ptr<const int> held = dos::ownFd(fd);
         dos::ListingAhead listing;
         if (!push(held, hostDir, level, true, listing)) continue;
         auto folder =

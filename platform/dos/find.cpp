@@ -22,6 +22,14 @@
 
 namespace dos {
 
+std::shared_ptr<const int> ownFd(int fd)
+{
+    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+}
+
 namespace detail {
 
 struct FoundEntry {
@@ -30,15 +38,6 @@ struct FoundEntry {
     std::string hostName;
     unsigned char type = DT_UNKNOWN;  // as the directory's listing gave it
 };
-
-// A descriptor closed when the last holder lets it go.
-std::shared_ptr<const int> ownFd(int fd)
-{
-    return std::shared_ptr<const int>(new int(fd), [](const int* p) {
-        ::close(*p);
-        delete p;
-    });
-}
 
 struct FindCursor {
     std::string hostDir;  // the directory searched

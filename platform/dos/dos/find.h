@@ -97,6 +97,9 @@ bool entriesAhead(const ffblk* blk, FolderLook& look, std::vector<EntryAhead>& e
 // holds no search.
 bool mayHoldFolders(const ffblk* blk);
 
+// fd, closed when the last holder lets it go.
+std::shared_ptr<const int> ownFd(int fd);
+
 // The directory blk's search lists, held open for looks and opens relative to
 // it for as long as the result is kept (on any thread); nullptr when blk holds
 // no search, or when the directory searched is gone from its place.
