@@ -95,6 +95,13 @@ using namespace detail;
 
 namespace {
 
+// Whether the listing names nothing but plain files: none of its entries can
+// be a folder to walk into.
+bool allPlainFiles(const detail::DirNames& names)
+{
+    return std::all_of(names.type.begin(), names.type.end(), [](unsigned char t) { return t == DT_REG; });
+}
+
 // Normal, read-only and archive entries always pass; hidden, system and directory
 // entries only when asked for.
 bool passesFilter(unsigned char entryAttrib, int wanted)
@@ -204,8 +211,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
                                                                             : Error::pathNotFound);
     cursor->look = lookOf(look);
     if (keptFd >= 0) cursor->dir = ownFd(keptFd);
-    cursor->plainFilesOnly =
-        std::all_of(names->type.begin(), names->type.end(), [](unsigned char t) { return t == DT_REG; });
+    cursor->plainFilesOnly = allPlainFiles(*names);
 
     // Entries are looked at relative to the directory, held open for them all
     // from when the first one needs a look.
@@ -294,9 +300,7 @@ bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool files
     out.look = lookOf(st);
     out.settled = settledRead(st, out.read, out.margin);
     // Naming a big folder of files costs far more than reading it.
-    if (!filesToo &&
-        std::all_of(names->type.begin(), names->type.end(), [](unsigned char t) { return t == DT_REG; }))
-        return true;
+    if (!filesToo && allPlainFiles(*names)) return true;
     nameAll(*names);
     const auto infoOf = [&](const std::string& name) { return entryInfoAt(dirFd, name.c_str(), name); };
     if (filesToo)
