@@ -566,9 +566,8 @@ ReadAheadFolder::ReadAheadFolder()
                     recurse != 0))
         return;
     started_ = true;
-    std::string hostDir;
-    if (!currentHostDir(hostDir)) return;
-    planned_ = pool.reach(hostDir, level);
+    if (!currentHostDir(hostDir_)) return;
+    planned_ = pool.reach(hostDir_, level);
     // Its names as listed ahead, for the walk's own listing to take when it
     // finds the folder unchanged.
     if (planned_) dos::offerListing(planned_->hostDir, planned_->listing);
@@ -576,21 +575,20 @@ ReadAheadFolder::ReadAheadFolder()
 
 void ReadAheadFolder::listed(const dos::ffblk& cursor)
 {
-    if (!started_) return;
+    if (!started_ || hostDir_.empty()) return;
     dos::FolderLook look;
     std::vector<dos::EntryAhead> entries;
-    std::string hostDir;
-    if (!dos::entriesAhead(&cursor, look, entries) || !currentHostDir(hostDir)) return;
+    if (!dos::entriesAhead(&cursor, look, entries)) return;
     FolderPtr folder;
     if (planned_ && planned_->listing.settled && planned_->look == look && planned_->entries == entries) {
         folder = planned_;
     } else {
         std::shared_ptr<const int> dir = dos::heldDir(&cursor);
         if (!dir) return;
-        folder = std::make_shared<FolderAhead>(hostDir, std::move(dir), look, std::move(entries));
+        folder = std::make_shared<FolderAhead>(hostDir_, std::move(dir), look, std::move(entries));
     }
     // Shown names are host paths, the folder's once for all its files.
-    if (!dosnames) folder->shownDir = hostDir.back() == '/' ? hostDir : hostDir + '/';
+    if (!dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
     pool.begin(planned_, folder);
     pool.startPlan(dos::mayHoldFolders(&cursor));
     planned_ = folder;

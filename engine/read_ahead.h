@@ -91,6 +91,7 @@ public:
 private:
     std::shared_ptr<struct FolderAhead> planned_;  // the folder as the plan has it, if it does
     bool started_ = false;
+    std::string hostDir_;  // the folder's host path, as the plan names folders
 };
 
 // Whether the file named dosName, the walk's next file of the folder read
