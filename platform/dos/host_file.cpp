@@ -156,15 +156,6 @@ long long HostFile::changedAt() const
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-int syncFolder(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail(Error::pathNotFound);
-    const int result = ::fsync(fd) == 0 ? 0 : fail(Error::writeFault);
-    ::close(fd);
-    return result;
-}
-
 int makePrivateFolder(const std::string& path)
 {
     if (path.empty() || path[0] != '/') return fail(Error::pathNotFound);

@@ -62,9 +62,6 @@ private:
 // owner only. It must be a folder of this user, no link, and writable. 0 or -1.
 int makePrivateFolder(const std::string& path);
 
-// Puts a folder's entries (a file just made in it) on the disk. 0 or -1.
-int syncFolder(const std::string& path);
-
 // The names of a folder's entries ("." and ".." left out); empty when it cannot be read.
 std::vector<std::string> folderNames(const std::string& folder);
 
