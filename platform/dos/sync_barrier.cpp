@@ -102,17 +102,21 @@ int SyncBarrier::sync()
 {
     passFaultPoint("barrier.begin");
     int err = error_;
+    const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
     std::vector<SyncTarget> targets;
     for (const Member& m : members_) {
-        struct stat st {};
-        struct statfs fs {};
         SyncTarget t;
-        if (::fstat(m.fd, &st) == 0) t.device = static_cast<std::uint64_t>(st.st_dev);
-        if (::fstatfs(m.fd, &fs) == 0) t.fsType = static_cast<long>(fs.f_type);
+        // Only a barrier that may sync whole file systems needs to know which
+        // file system each file is on.
+        if (whole) {
+            struct stat st {};
+            struct statfs fs {};
+            if (::fstat(m.fd, &st) == 0) t.device = static_cast<std::uint64_t>(st.st_dev);
+            if (::fstatfs(m.fd, &fs) == 0) t.fsType = static_cast<long>(fs.f_type);
+        }
         t.openOrder = m.openOrder;
         targets.push_back(t);
     }
-    const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
     for (const SyncGroup& group : planSyncs(targets, whole, slowSyncs().devices())) {
         bool eachFile = group.way == SyncWay::eachFile;
         if (!eachFile) {
