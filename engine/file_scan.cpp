@@ -21,6 +21,7 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_work_files.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
@@ -57,50 +58,6 @@ bool metBefore(const char* path)
     dos::FileId id;
     const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
     return known && !filesSeen.insert(id).second;
-}
-
-// The run's work files still there: the one whose copy back waits for the
-// next barrier, and any kept as the only complete copy of its file. The walk
-// lists a folder as it is when it gets there, before it makes a work file in
-// it, but a link can lead into such a folder again: the run's own work file
-// is never searched (nor counted), let alone rewritten.
-std::set<dos::FileId> workFilesLeft;
-// The host paths of those the run has removed: a folder listed again may have
-// been listed while one was still there.
-std::set<std::string> workFilesRemoved;
-
-// Whether the walk's file cursor stands on one of them.
-bool ownWorkFile()
-{
-    const char* name = foundFileName();
-    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
-    dos::FileId id;
-    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
-    if (workFilesRemoved.empty()) return false;
-    std::string folder;
-    if (dos::toHostPath(curdir, folder) != 0) return false;
-    const std::string listed = dos::realHostPath(folder) + "/" + name;
-    return workFilesRemoved.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
-}
-
-// A work file the run made, as long as it waits for its file's copy back.
-struct RunWorkFile {
-    std::string spec;    // its DOS name
-    std::string folder;  // its DOS folder, the file's too
-    std::string host;    // as the journal names it
-    dos::FileId id;
-};
-
-// Removes a work file of the run, only the one it made: whatever took its
-// name meanwhile is not ours. True when it is gone.
-bool removeWorkFile(const RunWorkFile& work)
-{
-    dos::FileId id;
-    if (dos::fileId(work.spec.c_str(), &id) != 0 || id != work.id || dos::remove(work.spec.c_str()) != 0)
-        return false;
-    workFilesLeft.erase(work.id);
-    workFilesRemoved.insert(work.host);
-    return true;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -156,7 +113,9 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
 struct PendingCopy {
     dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
+    dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
     RunWorkFile work;
+    long long workSize = 0;
 };
 std::vector<PendingCopy> pendingCopies;
 
@@ -235,9 +194,11 @@ ReportResult tellProblem(const std::string& problem)
 ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
     dos::fclose(done.file);
-    if (!onDisk) return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
-    removeWorkFile(done.work);
-    journalDone(done.work.host);
+    if (!onDisk) {
+        dos::fclose(done.workStream);
+        return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
+    }
+    spareWorkFile(done.workStream, done.work, done.workSize);
     return reported;
 }
 
@@ -250,7 +211,7 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
     dos::fclose(f.file);
     f.file = nullptr;
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
-    workFilesLeft.erase(f.workFile.id);
+    forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
 
@@ -293,7 +254,7 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     // Whatever was listed since the file before it waited comes before its ending.
     f.lines = std::move(laterLines);
     laterLines.clear();
-    workFilesLeft.insert(f.workFile.id);
+    workFileMade(f.workFile.id);
     batch.push_back(std::move(f));
     kept = true;
     holdLinesIn(&laterLines);
@@ -348,16 +309,17 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         return;
     }
     const int copied = dos::overwrite(f.file, f.work);
-    dos::fclose(f.work);
+    dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
+        dos::fclose(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, f.workFile});
+    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile, f.rewrite.size});
     f.file = nullptr;
 }
 
@@ -463,9 +425,11 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    workFilesLeft.clear();
-    workFilesRemoved.clear();
-    for (const PendingCopy& p : pendingCopies) dos::fclose(p.file);
+    resetRunWorkFiles();
+    for (const PendingCopy& p : pendingCopies) {
+        dos::fclose(p.file);
+        dos::fclose(p.workStream);
+    }
     pendingCopies.clear();
     for (DeferredFile& f : batch) {
         dos::fclose(f.file);
@@ -485,8 +449,7 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    workFilesLeft.clear();
-    workFilesRemoved.clear();
+    resetRunWorkFiles();
     resetHeldLines();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
@@ -496,6 +459,7 @@ void beginScanRun()
 
 void endScanRun()
 {
+    removeSpareWorkFiles();
     endJournal();
 }
 
@@ -851,7 +815,7 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    if (openwork(settleHere, foundFile()->ff_fsize) == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
