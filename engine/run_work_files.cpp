@@ -139,25 +139,18 @@ dos::File* reuseSpareWorkFile(const char* spec, const char* folder, long long si
     if (s->work.spec == spec) {
         host = s->work.host;  // its own name, the first free one again
     } else {
-        host = hostPathFor(folder, spec);
-        if (host.empty()) return nullptr;
-        // The journal knows the new name before the file has it, so a kill in
-        // between leaves nothing of the run's unknown to the next start.
-        journalWorkFile(host, s->work.id);
+        // Only a name the move itself found free is ours: the journal learns
+        // it after the move (a name taken is another file's, maybe another of
+        // the run's work files, whose entry must not be touched).
         if (dos::renameOpen(file, spec) != 0) {
-            journalDone(host);
             if (dos::access(spec, 0) == 0) return nullptr;  // taken: the next name
             dropSpare(s);
             return nullptr;
         }
+        if (dos::hostPathOf(file, host) != 0) host = hostPathFor(folder, spec);
+        journalWorkFile(host, s->work.id);
         journalDone(s->work.host);
         workFilesGone.insert(s->work.host);
-        std::string real;
-        if (dos::hostPathOf(file, real) == 0 && real != host) {
-            journalWorkFile(real, s->work.id);
-            journalDone(host);
-            host = real;
-        }
     }
     spares.erase(s);
     dos::rewind(file);

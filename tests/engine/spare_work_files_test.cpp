@@ -148,10 +148,13 @@ TEST_F(SpareWorkFiles, AKillLateInTheRunLeavesEveryFileWholeAndNoWorkFile)
         names.push_back(name);
     }
     recurse = 1;
-    ASSERT_TRUE(killedAt("overwrite.half", [this] {
-        y = 1;
-        run("C:\\T\\*.TXT", "cat", "dog");
-    }, 20));
+    ASSERT_TRUE(killedAt(
+        "overwrite.half",
+        [this] {
+            y = 1;
+            run("C:\\T\\*.TXT", "cat", "dog");
+        },
+        20));
     recoverInterruptedUpdates();
     EXPECT_TRUE(workFilesLeft().empty());
     int rewritten = 0;
