@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_work_files.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
@@ -57,50 +59,6 @@ bool metBefore(const char* path)
     dos::FileId id;
     const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
     return known && !filesSeen.insert(id).second;
-}
-
-// The run's work files still there: the one whose copy back waits for the
-// next barrier, and any kept as the only complete copy of its file. The walk
-// lists a folder as it is when it gets there, before it makes a work file in
-// it, but a link can lead into such a folder again: the run's own work file
-// is never searched (nor counted), let alone rewritten.
-std::set<dos::FileId> workFilesLeft;
-// The host paths of those the run has removed: a folder listed again may have
-// been listed while one was still there.
-std::set<std::string> workFilesRemoved;
-
-// Whether the walk's file cursor stands on one of them.
-bool ownWorkFile()
-{
-    const char* name = foundFileName();
-    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
-    dos::FileId id;
-    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
-    if (workFilesRemoved.empty()) return false;
-    std::string folder;
-    if (dos::toHostPath(curdir, folder) != 0) return false;
-    const std::string listed = dos::realHostPath(folder) + "/" + name;
-    return workFilesRemoved.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
-}
-
-// A work file the run made, as long as it waits for its file's copy back.
-struct RunWorkFile {
-    std::string spec;    // its DOS name
-    std::string folder;  // its DOS folder, the file's too
-    std::string host;    // as the journal names it
-    dos::FileId id;
-};
-
-// Removes a work file of the run, only the one it made: whatever took its
-// name meanwhile is not ours. True when it is gone.
-bool removeWorkFile(const RunWorkFile& work)
-{
-    dos::FileId id;
-    if (dos::fileId(work.spec.c_str(), &id) != 0 || id != work.id || dos::remove(work.spec.c_str()) != 0)
-        return false;
-    workFilesLeft.erase(work.id);
-    workFilesRemoved.insert(work.host);
-    return true;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -156,7 +114,9 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
 struct PendingCopy {
     dos::File* file = nullptr;  // the file, open for the barrier
     std::string spec;
+    dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
     RunWorkFile work;
+    long long workSize = 0;
 };
 std::vector<PendingCopy> pendingCopies;
 
@@ -182,18 +142,13 @@ HeldLines laterLines;
 
 // Files a batch holds at most. A barrier costs as much as rewriting a few
 // small files; eight share one, while a folder keeps most of its work-file
-// names free (the batch's and the copies waiting from the batch before
-// take sixteen at most) and the descriptors held stay few.
+// names free (the batch's, the syncing batch's and the copies waiting from
+// the batch before that take twenty-four at most) and the descriptors held
+// stay few.
 constexpr std::size_t batchFiles = 8;
-// Lines a batch holds at most, about: a file with very many matching lines
-// ends the batch before it, and its own lines are then listed at once.
+// Lines held at most, about: a file with very many matching lines ends the
+// batches before it, and its own lines are then listed at once.
 constexpr std::size_t heldLinesLimit = 1 << 20;
-
-// A run that asks finishes each file before the next question.
-std::size_t batchLimit()
-{
-    return prompt ? 1 : batchFiles;
-}
 
 // Why a disk failure happened, for the reason in a line.
 std::string diskReason(const char* what)
@@ -235,9 +190,11 @@ ReportResult tellProblem(const std::string& problem)
 ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
     dos::fclose(done.file);
-    if (!onDisk) return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
-    removeWorkFile(done.work);
-    journalDone(done.work.host);
+    if (!onDisk) {
+        dos::fclose(done.workStream);
+        return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
+    }
+    spareWorkFile(done.workStream, done.work, done.workSize);
     return reported;
 }
 
@@ -250,7 +207,7 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
     dos::fclose(f.file);
     f.file = nullptr;
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
-    workFilesLeft.erase(f.workFile.id);
+    forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
 
@@ -293,20 +250,20 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     // Whatever was listed since the file before it waited comes before its ending.
     f.lines = std::move(laterLines);
     laterLines.clear();
-    workFilesLeft.insert(f.workFile.id);
+    workFileMade(f.workFile.id);
     batch.push_back(std::move(f));
     kept = true;
     holdLinesIn(&laterLines);
     return reported;
 }
 
-// The checks before the copy back of a file of the batch: it must still be
-// what was read, under its name. Then the journal names its work file as
-// the one that holds its text. False: it was left alone (and told why).
-bool checkedForCopy(DeferredFile& f)
+// Whether the file of the batch is still what was read, under its name:
+// its bytes those the work file was made from (now gets them, measured as
+// recovery checks them), and its name leading to it. Otherwise it is left
+// alone and told why, and the answer is false.
+bool stillAsRead(DeferredFile& f, FingerprintBuilder& now)
 {
-    const long long newLength = f.rewrite.size;
-    FingerprintBuilder now = measure(f.file, newLength);
+    now = measure(f.file, f.rewrite.size);
     if (now.result().size < 0 || now.result() != f.seen) {
         // Another program changed the file since it was read: the work file
         // would put back the old text and lose that change.
@@ -322,8 +279,18 @@ bool checkedForCopy(DeferredFile& f)
         notUpdated(f.name.spec, "it was replaced by another file");
         return false;
     }
+    return true;
+}
+
+// The checks before the barrier of a file of the batch (stillAsRead). Then
+// the journal names its work file as the one that holds its text. False: it
+// was left alone (and told why).
+bool checkedForCopy(DeferredFile& f)
+{
+    FingerprintBuilder now;
+    if (!stillAsRead(f, now)) return false;
     CopyBackEntry entry;
-    entry.targetId = id;
+    dos::fileIdOf(f.file, &entry.targetId);
     entry.original = now.result();
     entry.originalPages = now.pageHashes();
     entry.originalCut = now.cutHash();
@@ -347,64 +314,103 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         notUpdated(f.name.spec, workFailed.c_str());
         return;
     }
+    // Checked again at the last moment: the walk went on while the barrier
+    // ran, and another program may have saved the file meanwhile.
+    FingerprintBuilder now;
+    if (!stillAsRead(f, now)) return;
     const int copied = dos::overwrite(f.file, f.work);
-    dos::fclose(f.work);
+    dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
+        dos::fclose(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, f.workFile});
+    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile, f.rewrite.size});
     f.file = nullptr;
 }
 
-// Finishes the files of the batch: the checks and journal entries of each,
-// one barrier for all of them (their work files, the record of changes, the
-// journal, the copies of the batch before), each copy back in order; then
-// the lines held since the batch began are listed, each file's ending after
-// its own lines. After oom() no file of the batch is copied back: its lines
-// are gone with the list, and the disk keeps the files as they were.
-ReportResult finishBatch()
+// A batch whose barrier is under way while the walk goes on: the disk puts
+// its work files (and the copies of the batch before it) down while the next
+// files are read and their work files written.
+struct SyncingBatch {
+    std::vector<DeferredFile> files;
+    std::vector<PendingCopy> before;  // the copies back of the batch before
+    HeldLines head;                   // its lines when it has no files of its own
+    std::unique_ptr<dos::SyncBarrier> barrier;
+};
+std::optional<SyncingBatch> syncing;
+
+// Deals with each file of files still to be dealt with, its lines held in
+// its own place; after oom() each is left as it was instead.
+template <typename Deal>
+void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
+{
+    for (DeferredFile& f : files) {
+        if (!f.file) continue;  // left alone, or copied back
+        holdLinesIn(&f.lines);
+        mfile = f.name;
+        repct = f.replaced;
+        if (linesLost())
+            leaveAlone(f);
+        else
+            deal(f);
+        f.replaced = repct;  // none, when it was not updated
+    }
+}
+
+// Begins the barrier of the batch (none may be under way): the checks and
+// journal entries of its files, then one barrier for all of them (their work
+// files, the record of changes, the journal, the copies of the batch before).
+// Whatever is listed from now on waits until the batch has been finished.
+void startBatch()
 {
     const FileName scanned = mfile;  // the file being scanned, if any
     const long scannedReplaced = repct;
-    HeldLines* const beforeAll = batch.empty() ? nullptr : &batch.front().lines;
-    holdLinesIn(beforeAll);
-    const auto forEach = [](auto deal) {
-        for (DeferredFile& f : batch) {
-            if (!f.file) continue;  // left alone, or copied back
-            holdLinesIn(&f.lines);
-            mfile = f.name;
-            repct = f.replaced;
-            if (linesLost())
-                leaveAlone(f);
-            else
-                deal(f);
-            f.replaced = repct;  // none, when it was not updated
-        }
-    };
-    forEach([](DeferredFile& f) { f.checked = checkedForCopy(f); });
-    std::vector<PendingCopy> before = std::move(pendingCopies);
+    forEachWaiting(batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
+    SyncingBatch s;
+    s.files = std::move(batch);
+    batch.clear();
+    s.before = std::move(pendingCopies);
     pendingCopies.clear();
-    dos::SyncBarrier barrier;
-    for (const PendingCopy& p : before) barrier.add(p.file);
-    for (const DeferredFile& f : batch)
-        if (f.file) barrier.add(f.work);
-    addUndoRecordTo(barrier);
-    addJournalTo(barrier);
-    const bool onDisk = barrier.sync() == 0;
+    s.barrier = std::make_unique<dos::SyncBarrier>();
+    for (const PendingCopy& p : s.before) s.barrier->add(p.file);
+    for (const DeferredFile& f : s.files)
+        if (f.file) s.barrier->add(f.work);
+    addUndoRecordTo(*s.barrier);
+    addJournalTo(*s.barrier);
+    s.barrier->start();
+    syncing = std::move(s);
+    mfile = scanned;
+    repct = scannedReplaced;
+    holdLinesIn(&laterLines);
+}
+
+// Finishes the batch whose barrier is under way, if any: each copy back in
+// order, then the lines held since the batch began, each file's ending after
+// its own lines. After oom() no file of the batch is copied back: its lines
+// are gone with the list, and the disk keeps the files as they were.
+ReportResult finishSyncing()
+{
+    if (!syncing) return reported;
+    SyncingBatch s = std::move(*syncing);
+    syncing.reset();
+    const FileName scanned = mfile;
+    const long scannedReplaced = repct;
+    HeldLines* const beforeAll = s.files.empty() ? &s.head : &s.files.front().lines;
+    const bool onDisk = s.barrier->wait() == 0;
     // Said of each file the barrier was for: the failure cannot be told apart.
     const std::string copyFailed = onDisk ? "" : diskReason("the copy back failed");
     const std::string workFailed = onDisk ? "" : diskReason("the work file could not be written");
     holdLinesIn(beforeAll);
-    for (const PendingCopy& p : before) finishPending(p, onDisk, copyFailed);
+    for (const PendingCopy& p : s.before) finishPending(p, onDisk, copyFailed);
     undoFileSynced(onDisk);
-    forEach([&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
+    forEachWaiting(s.files, [&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
     // Each file's summary closes its ending, as when it was scanned.
-    for (DeferredFile& f : batch) {
+    for (DeferredFile& f : s.files) {
         if (linesLost()) break;
         holdLinesIn(&f.lines);
         mfile = f.name;
@@ -412,24 +418,56 @@ ReportResult finishBatch()
         filesummary(f.hits);
     }
     holdLinesIn(nullptr);
-    for (DeferredFile& f : batch) releaseLines(f.lines);
-    releaseLines(laterLines);
-    batch.clear();
+    releaseLines(s.head);
+    for (DeferredFile& f : s.files) releaseLines(f.lines);
     mfile = scanned;
     repct = scannedReplaced;
     const bool lost = linesLost();
-    resetHeldLines();
+    if (batch.empty()) {
+        // Nothing waits any more: lines are listed as they come.
+        releaseLines(laterLines);
+        resetHeldLines();
+    } else {
+        holdLinesIn(&laterLines);
+    }
     return lost ? reportOutOfMemory : reported;
+}
+
+// Finishes every file waiting, up to the last one kept: the batch whose
+// barrier is under way, then the batch, each with a barrier of its own.
+ReportResult finishBatch()
+{
+    const ReportResult before = finishSyncing();
+    startBatch();
+    const ReportResult now = finishSyncing();
+    return before == reportOutOfMemory ? before : now;
+}
+
+// A file was added to the batch: when the batch is full, the batch before it
+// is finished and its barrier begins, to go on while the next files are read.
+// A run that asks finishes each file before the next question.
+void batchGrew()
+{
+    if (heldLineBytes() > heldLinesLimit || prompt) {
+        finishBatch();
+    } else if (batch.size() >= batchFiles) {
+        finishSyncing();
+        startBatch();
+    }
 }
 
 // Whether a work file of the run waits in the DOS folder.
 bool workFileWaitsIn(const char* folder)
 {
-    for (const PendingCopy& p : pendingCopies)
-        if (p.work.folder == folder) return true;
-    for (const DeferredFile& f : batch)
-        if (f.workFile.folder == folder) return true;
-    return false;
+    const auto waitsIn = [folder](const std::vector<PendingCopy>& copies,
+                                  const std::vector<DeferredFile>& files) {
+        for (const PendingCopy& p : copies)
+            if (p.work.folder == folder) return true;
+        for (const DeferredFile& f : files)
+            if (f.workFile.folder == folder) return true;
+        return false;
+    };
+    return waitsIn(pendingCopies, batch) || (syncing && waitsIn(syncing->before, syncing->files));
 }
 
 // The file was not opened, for the failure reported.
@@ -442,8 +480,9 @@ OpenResult notOpened(ReportResult report)
 
 ReportResult settleCopyBack()
 {
-    // The batch's copies wait for a barrier of their own.
+    if (finishSyncing() == reportOutOfMemory) return reportOutOfMemory;
     if (!batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    // The batch's copies wait for a barrier of their own.
     if (pendingCopies.empty()) return reported;
     return finishBatch();
 }
@@ -463,9 +502,17 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    workFilesLeft.clear();
-    workFilesRemoved.clear();
-    for (const PendingCopy& p : pendingCopies) dos::fclose(p.file);
+    resetRunWorkFiles();
+    if (syncing) {
+        syncing->barrier->wait();
+        for (const PendingCopy& p : syncing->before) pendingCopies.push_back(p);
+        for (DeferredFile& f : syncing->files) batch.push_back(std::move(f));
+        syncing.reset();
+    }
+    for (const PendingCopy& p : pendingCopies) {
+        dos::fclose(p.file);
+        dos::fclose(p.workStream);
+    }
     pendingCopies.clear();
     for (DeferredFile& f : batch) {
         dos::fclose(f.file);
@@ -485,8 +532,7 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
-    workFilesLeft.clear();
-    workFilesRemoved.clear();
+    resetRunWorkFiles();
     resetHeldLines();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
@@ -496,6 +542,7 @@ void beginScanRun()
 
 void endScanRun()
 {
+    removeSpareWorkFiles();
     endJournal();
 }
 
@@ -739,7 +786,8 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
             // The files waiting before this one end now rather than hold its lines without bound.
-            if (!batch.empty() && heldLineBytes() > heldLinesLimit && finishBatch() == reportOutOfMemory)
+            if ((!batch.empty() || syncing) && heldLineBytes() > heldLinesLimit &&
+                finishBatch() == reportOutOfMemory)
                 return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
             if (occurrenceGaveUp())
@@ -851,7 +899,7 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    if (openwork(settleHere, foundFile()->ff_fsize) == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
@@ -887,7 +935,7 @@ ScanResult finishFile(long hits, std::string incomplete)
             // Its ending is listed when its batch is finished.
             // A refused line has run oom(), which stops the run: the walk's
             // next call returns at once, as after any file's summary.
-            if (batch.size() >= batchLimit() || heldLineBytes() > heldLinesLimit) finishBatch();
+            batchGrew();
             return scanNextFile;
         }
     } else if (readFailed) {

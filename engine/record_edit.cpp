@@ -10,6 +10,7 @@
 #include "engine/raw_record.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_work_files.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 
@@ -39,6 +40,8 @@ bool wfcreated = false;
 bool wfkept = false;
 // Its host path, as the journal names it.
 std::string wfhost;
+// It is a spare of the run written over: it is cut at the end of its new text.
+bool wfreused = false;
 
 }  // namespace
 
@@ -63,6 +66,7 @@ void resetRecordEditState()
     wfcreated = false;
     wfkept = false;
     wfhost.clear();
+    wfreused = false;
 }
 
 namespace {
@@ -158,13 +162,14 @@ HitResult replace()
     }
 }
 
-WorkResult openwork(const std::function<bool()>& makeRoom)
+WorkResult openwork(const std::function<bool()>& makeRoom, long long size)
 {
     wfnum = 0;
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
     wfkept = false;
+    wfreused = false;
     if (!changefile) return workDone;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
@@ -176,7 +181,9 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
-        newfile = dos::fopen(wfile.spec, "w+xb");
+        newfile = reuseSpareWorkFile(wfile.spec, wfile.path, size, wfhost);
+        wfreused = newfile != nullptr;
+        if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;
         if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
@@ -194,7 +201,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     wfopen = 1;
     wfcreated = true;
     dos::FileId id;
-    if (dos::hostPathOf(newfile, wfhost) == 0 && dos::fileIdOf(newfile, &id) == 0)
+    if (!wfreused && dos::hostPathOf(newfile, wfhost) == 0 && dos::fileIdOf(newfile, &id) == 0)
         journalWorkFile(wfhost, id);
     return workDone;
 }
@@ -213,6 +220,8 @@ WorkResult finishwork()
 {
     if (!newfile) return wferror ? workFailed : workDone;
     if (dos::fflush(newfile) != 0) wferror = 1;
+    // A spare written over may have held a longer text.
+    if (!wferror && wfreused && dos::chsize(newfile, dos::ftell(newfile)) != 0) wferror = 1;
     wfopen = 0;
     return wferror ? workFailed : workDone;
 }
@@ -240,7 +249,12 @@ void delwork()
         newfile = nullptr;
     }
     wfopen = 0;
-    if (dos::remove(wfile.spec) == 0 && !wfhost.empty()) journalDone(wfhost);
+    dos::FileId id;
+    const bool known = dos::fileId(wfile.spec, &id) == 0;
+    if (dos::remove(wfile.spec) == 0) {
+        if (!wfhost.empty()) journalDone(wfhost);
+        if (known) forgetWorkFile(id);
+    }
     wfcreated = false;
 }
 

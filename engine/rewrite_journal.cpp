@@ -284,7 +284,10 @@ std::map<std::string, WorkFileFate> readJournal(const std::string& text)
         for (std::string field; fields >> field;) f.push_back(field);
         try {
             if (f.size() == 3 && f[0] == "W") {
+                // A work file made (or made over: a spare of the run, its
+                // copy back done) holds nothing needed until a copy back says so.
                 WorkFileFate& fate = fates[unescaped(f[2])];
+                fate = WorkFileFate();
                 fate.made = parseId(f[1], fate.id);
             } else if (f.size() == 9 && f[0] == "C") {
                 CopyBackEntry e;

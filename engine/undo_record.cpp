@@ -30,8 +30,9 @@ struct Recording {
     std::string pending;   // entries not yet written
     bool folderSynced = false;
     std::vector<std::uint32_t>
-        awaitingSync;         // files whose changes wait for the barrier that puts them on the disk
-    std::uint32_t files = 0;  // files begun
+        awaitingSync;  // files whose changes wait for the barrier that puts them on the disk
+    std::vector<std::uint32_t> inBarrier;  // those of the barrier under way (addUndoRecordTo)
+    std::uint32_t files = 0;               // files begun
     bool inFile = false;
     long fileChanges = 0;
     long filesReady = 0;
@@ -166,7 +167,10 @@ std::uint32_t undoFileNumber()
 
 void addUndoRecordTo(dos::SyncBarrier& barrier)
 {
-    if (recording.awaitingSync.empty()) return;
+    // Files made ready from now on wait for the next barrier.
+    recording.inBarrier = std::move(recording.awaitingSync);
+    recording.awaitingSync.clear();
+    if (recording.inBarrier.empty()) return;
     barrier.add(recording.file);
     // The record's name in its folder must last a crash as well as its bytes.
     if (!recording.folderSynced) barrier.addFolder(undoFolder());
@@ -174,9 +178,9 @@ void addUndoRecordTo(dos::SyncBarrier& barrier)
 
 void undoFileSynced(bool onDisk)
 {
-    if (recording.awaitingSync.empty()) return;
-    const std::vector<std::uint32_t> synced = std::move(recording.awaitingSync);
-    recording.awaitingSync.clear();
+    if (recording.inBarrier.empty()) return;
+    const std::vector<std::uint32_t> synced = std::move(recording.inBarrier);
+    recording.inBarrier.clear();
     if (onDisk) {
         recording.folderSynced = true;
         return;
@@ -192,8 +196,8 @@ void undoFileSynced(bool onDisk)
 void undoFileWithdrawn(std::uint32_t number)
 {
     if (number == 0 || !recording.active || recording.off) return;
-    std::vector<std::uint32_t>& awaiting = recording.awaitingSync;
-    awaiting.erase(std::remove(awaiting.begin(), awaiting.end(), number), awaiting.end());
+    for (std::vector<std::uint32_t>* awaiting : {&recording.awaitingSync, &recording.inBarrier})
+        awaiting->erase(std::remove(awaiting->begin(), awaiting->end(), number), awaiting->end());
     --recording.filesReady;
     Fields dropped;
     // On the disk with the next barrier, like the entry it takes back.

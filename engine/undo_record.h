@@ -61,10 +61,12 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
 // records nothing.
 std::uint32_t undoFileNumber();
 // The record (and, the first time, its name in its folder) is to reach the
-// disk with barrier.
+// disk with barrier, for the files made ready so far; those made ready while
+// it syncs wait for the next one.
 void addUndoRecordTo(dos::SyncBarrier& barrier);
-// The barrier that was to put the file's changes on the disk ended: onDisk
-// false when it failed, and the file was left as it was (the record says so).
+// The barrier that was to put the files' changes on the disk (the one
+// addUndoRecordTo was given last) ended: onDisk false when it failed, and
+// those files were left as they were (the record says so).
 void undoFileSynced(bool onDisk);
 // The rewrite left the file as it was: nothing of it is to be restored.
 void undoFileDropped();

@@ -6,6 +6,7 @@
 #include "dos/find.h"
 #include "dos/names.h"
 #include "dos/paths.h"
+#include "dos/stream.h"
 #include "drive_state.h"
 #include "fault_state.h"
 #include "find_state.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 
 namespace dos {
@@ -127,6 +129,21 @@ int rename(const char* from, const char* to)
     if (existing(from, source, info) != 0 || newEntry(to, target) != 0) return -1;
     if (source.drive != target.drive || renameFails()) return fail(Error::accessDenied);
     if (renameOwn(source.host(), target.host(), false) != 0) return fail(hostErrorOf(errno));
+    return 0;
+}
+
+int renameOpen(File* f, const char* to)
+{
+    std::string from;
+    Resolved target;
+    if (hostPathOf(f, from) != 0 || newEntry(to, target) != 0) return -1;
+    if (renameFails()) return fail(Error::accessDenied);
+    const std::string host = target.host();
+    const auto move = [&] {
+        return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
+    };
+    if (changeEntries({EntryChange::removing(from), EntryChange::adding(host)}, move) != 0)
+        return fail(hostErrorOf(errno));
     return 0;
 }
 

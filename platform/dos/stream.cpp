@@ -654,6 +654,17 @@ void rewind(File* f)
     if (fseek(f, 0, SEEK_SET) == 0) f->failed = false;
 }
 
+int chsize(File* f, long size)
+{
+    if (!f || !f->canWrite || size < 0) return fail(Error::invalidHandle);
+    if (fflush(f) != 0) return -1;
+    if (::ftruncate(f->fd, size) != 0) {
+        f->failed = f->writeLost = true;
+        return fail(writeErrorOf(errno));
+    }
+    return 0;
+}
+
 int fileIdOf(File* f, FileId* id)
 {
     struct stat st {};

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 namespace dos {
 
@@ -64,8 +65,11 @@ int syncOne(int fd, bool folder)
 
 }  // namespace
 
+SyncBarrier::SyncBarrier() = default;
+
 SyncBarrier::~SyncBarrier()
 {
+    syncing_.reset();  // waits for its syncs
     for (const Member& m : members_)
         if (m.folder) ::close(m.fd);
 }
@@ -98,10 +102,67 @@ void SyncBarrier::addFolder(const std::string& hostPath)
     members_.push_back(Member{fd, nullptr, true, nextOpenOrder()});
 }
 
-int SyncBarrier::sync()
+// The host calls of a barrier, planned before they begin: they run on a
+// thread of their own and touch nothing but their own copies of the
+// descriptors, so the program may go on meanwhile.
+struct SyncBarrier::Syncing {
+    struct Call {
+        int fd = -1;  // a copy of the member's descriptor, closed with the call
+        bool folder = false;
+    };
+    struct Group {
+        bool whole = false;
+        std::size_t through = 0;  // whole: the call the syncfs() goes through
+        std::vector<std::size_t> calls;
+        std::uint64_t device = 0;
+    };
+    std::vector<Call> calls;
+    std::vector<Group> groups;
+    // The outcome, read after the thread has ended.
+    int err = 0;
+    bool refused = false;               // syncfs() not there, or not allowed
+    std::vector<std::uint64_t> slowOn;  // devices whose syncfs() took long
+    std::thread thread;
+
+    void waitForRun()
+    {
+        if (thread.joinable()) thread.join();
+    }
+
+    void run()
+    {
+        for (const Group& g : groups) {
+            bool eachFile = !g.whole;
+            if (g.whole) {
+                const auto began = std::chrono::steady_clock::now();
+                if (::syncfs(calls[g.through].fd) != 0) {
+                    if (errno == ENOSYS || errno == EPERM) {
+                        refused = true;
+                        eachFile = true;
+                    } else if (err == 0) {
+                        err = errno;
+                    }
+                }
+                if (std::chrono::steady_clock::now() - began > slowWholeSync) slowOn.push_back(g.device);
+            }
+            if (!eachFile) continue;
+            for (const std::size_t i : g.calls)
+                if (const int e = syncOne(calls[i].fd, calls[i].folder); e != 0 && err == 0) err = e;
+        }
+    }
+    ~Syncing()
+    {
+        waitForRun();
+        for (const Call& c : calls)
+            if (c.fd >= 0) ::close(c.fd);
+    }
+};
+
+void SyncBarrier::start()
 {
     passFaultPoint("barrier.begin");
-    int err = error_;
+    syncing_ = std::make_unique<Syncing>();
+    Syncing& s = *syncing_;
     const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
     std::vector<SyncTarget> targets;
     for (const Member& m : members_) {
@@ -116,25 +177,33 @@ int SyncBarrier::sync()
         }
         t.openOrder = m.openOrder;
         targets.push_back(t);
+        // A copy of its own: the descriptor shares the open file with the
+        // member's (and so its write-back errors) but cannot be closed under the thread.
+        const int copy = ::fcntl(m.fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0 && error_ == 0) error_ = errno;
+        s.calls.push_back(Syncing::Call{copy, m.folder});
     }
+    if (error_ != 0) return;  // failed already: nothing to wait for
     for (const SyncGroup& group : planSyncs(targets, whole, slowSyncs().devices())) {
-        bool eachFile = group.way == SyncWay::eachFile;
-        if (!eachFile) {
-            const auto began = std::chrono::steady_clock::now();
-            if (::syncfs(members_[group.through].fd) != 0) {
-                if (errno == ENOSYS || errno == EPERM) {
-                    syncfsRefused = true;
-                    eachFile = true;
-                } else if (err == 0) {
-                    err = errno;
-                }
-            }
-            if (std::chrono::steady_clock::now() - began > slowWholeSync)
-                slowSyncs().note(targets[group.through].device);
-        }
-        if (!eachFile) continue;
-        for (const std::size_t i : group.targets)
-            if (const int e = syncOne(members_[i].fd, members_[i].folder); e != 0 && err == 0) err = e;
+        Syncing::Group g;
+        g.whole = group.way == SyncWay::wholeFileSystem;
+        g.through = group.through;
+        g.calls = group.targets;
+        g.device = targets[group.through].device;
+        s.groups.push_back(std::move(g));
+    }
+    s.thread = std::thread([&s] { s.run(); });
+}
+
+int SyncBarrier::wait()
+{
+    int err = error_;
+    if (syncing_) {
+        syncing_->waitForRun();
+        if (err == 0) err = syncing_->err;
+        if (syncing_->refused) syncfsRefused = true;
+        for (const std::uint64_t device : syncing_->slowOn) slowSyncs().note(device);
+        syncing_.reset();
     }
     if (err == 0 && injectedFault_) err = EIO;
     if (err != 0) {
@@ -145,6 +214,12 @@ int SyncBarrier::sync()
     }
     passFaultPoint("barrier.done");
     return 0;
+}
+
+int SyncBarrier::sync()
+{
+    start();
+    return wait();
 }
 
 void forgetSlowFileSystems()

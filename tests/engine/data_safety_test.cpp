@@ -425,10 +425,12 @@ TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
     writeFile("A.TXT", text);
     ui.answers.push_back('Y');
     // The whole file is read ahead already. The check that the file is
-    // unchanged reads it once more, then the work file; then one page of the
-    // work file reaches the copy, and its reads fail.
+    // unchanged reads it once more, then the work file, then the check just
+    // before the copy reads the file again; then one page of the work file
+    // reaches the copy, and its reads fail.
     ui.onAsk = [&] {
-        dos::failReadsAfter(static_cast<long long>(text.size() + rewritten.size()) + dos::overwritePage + 10);
+        dos::failReadsAfter(static_cast<long long>(2 * text.size() + rewritten.size()) + dos::overwritePage +
+                            10);
     };
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
@@ -695,6 +697,69 @@ TEST_F(DataSafety, AFileChangedWhileItsBatchWaitsIsTheOnlyOneLeftAlone)
     abandonJournal();
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
+}
+
+// The walk goes on while a batch's barrier runs, so a file is checked once
+// more just before its copy back: one another program saved after its
+// barrier began is left alone too.
+TEST_F(DataSafety, AFileSavedWhileItsBarrierRanIsLeftAlone)
+{
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
+    static std::string b;
+    b = host("B.TXT").string();
+    static bool saved;
+    saved = false;
+    dos::atFaultPoint("barrier.done", [] {
+        if (saved) return;
+        saved = true;
+        if (std::FILE* f = std::fopen(b.c_str(), "a")) {  // in place: the same file
+            std::fputs("saved by another program\n", f);
+            std::fclose(f);
+        }
+    });
+    replaceAll("*.TXT", "cat", "dog");
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "cat\nsaved by another program\n");
+    EXPECT_EQ(readFile("C.TXT"), "dog\n");
+    EXPECT_EQ(notupdated, 1);
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/B.TXT: it was changed by another program")));
+    EXPECT_TRUE(workFiles().empty());
+    abandonJournal();
+    EXPECT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("B.TXT"), "cat\nsaved by another program\n");
+}
+
+// Many batches, each finished while the next is read: every file's lines
+// and ending still come together, and the files in the walk's order.
+TEST_F(DataSafety, FilesOfManyBatchesAreListedInOrderEachWithItsEnding)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        names.push_back(name);
+        writeFile(name, i % 4 == 3 ? "nothing\n" : "cat\ncat\n");
+    }
+    replaceAll("*.TXT", "cat", "dog");
+    const std::vector<std::string> lines = outputLines();
+    long last = -1;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 4 == 3) {
+            EXPECT_EQ(readFile(names[i]), "nothing\n");
+            continue;
+        }
+        EXPECT_EQ(readFile(names[i]), "dog\ndog\n");
+        const long heading = lineAt(lines, onDrive("**** File {C}/" + names[i] + " ****"));
+        const long ending = lineAt(lines, "-- " + names[i] + " contains 2 matching records.");
+        ASSERT_GT(heading, last) << names[i];
+        ASSERT_GT(ending, heading) << names[i];
+        // Each record: itself, the question, the new record, "Replaced.".
+        EXPECT_EQ(ending - heading, 9) << names[i];
+        EXPECT_EQ(lines[static_cast<std::size_t>(ending + 1)], "--    2 strings replaced. --") << names[i];
+        last = ending;
+    }
+    EXPECT_TRUE(workFiles().empty());
 }
 
 // A file with many matching lines in the middle of a batch: the files before

@@ -29,6 +29,14 @@ int remove(const char* path);
 // 0, or -1 with fileNotFound, pathNotFound or accessDenied.
 int rename(const char* from, const char* to);
 
+class File;
+
+// Gives the open file f the new name to (its folder on the same drive and
+// file system), as rename() does, but never in the place of an entry, not even
+// one made a moment before: -1 with accessDenied then, and also where the host
+// cannot promise that; nothing moved. f is found by what it is, not by a name.
+int renameOpen(File* f, const char* to);
+
 // Puts file from in the place of file to (same drive), in one step: a reader sees
 // either the old or the new file, never a mix. to need not exist. 0 or -1.
 int replaceFile(const char* from, const char* to);

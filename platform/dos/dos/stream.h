@@ -103,6 +103,11 @@ long ftell(File* f);
 int fseek(File* f, long offset, int whence);
 void rewind(File* f);
 
+// Sets the file's length, as DOS chsize does, after writing out what is
+// buffered: cut there, or made longer with zero bytes. For a file written over
+// from its start that may have been longer. 0, or -1 with the error recorded.
+int chsize(File* f, long size);
+
 // The identity (device and inode) of the open file itself: whatever its name
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
 int fileIdOf(File* f, FileId* id);

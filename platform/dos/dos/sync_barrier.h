@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class HostFile;
 
 class SyncBarrier {
 public:
-    SyncBarrier() = default;
+    SyncBarrier();
     ~SyncBarrier();
     SyncBarrier(const SyncBarrier&) = delete;
     SyncBarrier& operator=(const SyncBarrier&) = delete;
@@ -47,6 +48,15 @@ public:
     // data, as after a failed fsync.
     int sync();
 
+    // sync() in two halves, so that the program can go on while the disk
+    // works: start() hands the syncs to a thread of their own, wait() waits
+    // for them and answers as sync() does. Nothing added may be closed or
+    // written to the barrier's account in between; writing more to a member
+    // is allowed (whether that reaches the disk with the barrier is open).
+    // Only one barrier syncs at a time: the next one starts after wait().
+    void start();
+    int wait();
+
 private:
     struct Member {
         int fd = -1;
@@ -54,9 +64,11 @@ private:
         bool folder = false;     // opened by the barrier, closed with it
         std::uint64_t openOrder = 0;
     };
+    struct Syncing;
     std::vector<Member> members_;
     int error_ = 0;               // a failure met while adding: the host's error
     bool injectedFault_ = false;  // a stream's sync was armed to fail (dos/faults.h)
+    std::unique_ptr<Syncing> syncing_;
 };
 
 // A new run: file systems found too slow to sync whole are tried whole again.

@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,6 +242,61 @@ TEST_P(Barrier, PassesItsFaultPointsInOrderAndTheLastOnlyOnceOnTheDisk)
     }
     EXPECT_EQ(passed, 1);
     dos::fclose(a);
+}
+
+// Started, a barrier syncs while the caller goes on: its fault points are
+// passed by the caller, the first as it starts, the last once wait() has
+// found everything on the disk; its members may be written to meanwhile; a
+// failure is told by wait().
+TEST_P(Barrier, StartedItGoesOnWhileTheCallerWorksAndWaitTellsHowItEnded)
+{
+    static std::vector<std::string> passes;
+    static std::thread::id caller;
+    passes.clear();
+    caller = std::this_thread::get_id();
+    // Each pass noted, marked when another thread made it.
+    static const auto note = [](const char* what) {
+        passes.push_back(std::string(what) + (std::this_thread::get_id() == caller ? "" : "?"));
+    };
+    dos::atFaultPoint("barrier.begin", [] { note("begin"); });
+    dos::atFaultPoint("barrier.done", [] { note("done"); });
+    dos::File* a = dos::fopen("A.TXT", "wb");
+    ASSERT_NE(a, nullptr);
+    dos::fputs("first", a);
+    {
+        dos::SyncBarrier barrier;
+        barrier.add(a);
+        barrier.start();
+        EXPECT_EQ(passes, std::vector<std::string>{"begin"});
+        dos::fputs(" and more", a);
+        EXPECT_EQ(dos::fflush(a), 0);
+        EXPECT_EQ(barrier.wait(), 0);
+    }
+    EXPECT_EQ(passes, (std::vector<std::string>{"begin", "done"}));
+    dos::failSyncsAfter(0);
+    {
+        dos::SyncBarrier barrier;
+        barrier.add(a);
+        barrier.start();
+        EXPECT_EQ(barrier.wait(), -1);
+    }
+    EXPECT_EQ(dos::fclose(a), EOF);  // its data may be lost, as after a failed fsync
+    dos::clearFaults();
+    EXPECT_EQ(t.read("A.TXT"), "first and more");
+}
+
+// A barrier started and never waited for waits as it goes.
+TEST_P(Barrier, OneLeftUnwaitedWaitsAsItGoes)
+{
+    dos::File* a = dos::fopen("A.TXT", "wb");
+    ASSERT_NE(a, nullptr);
+    dos::fputs("text", a);
+    {
+        dos::SyncBarrier barrier;
+        barrier.add(a);
+        barrier.start();
+    }
+    EXPECT_EQ(dos::fclose(a), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Barrier, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {

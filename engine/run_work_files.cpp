@@ -1,0 +1,163 @@
+#include "engine/run_work_files.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "dos/host_file.h"
+#include "dos/paths.h"
+#include "engine/file_scan.h"
+#include "engine/rewrite_journal.h"
+#include "engine/search_run.h"
+
+namespace {
+
+// The run's work files still there, by identity. The walk lists a folder as
+// it is when it gets there, before it makes a work file in it, but a link can
+// lead into such a folder again: the run's own work file is never searched
+// (nor counted), let alone rewritten.
+std::set<dos::FileId> workFilesLeft;
+// The host paths of those the run has removed or moved away: a folder
+// listed again may have been listed while one was still there.
+std::set<std::string> workFilesGone;
+
+struct Spare {
+    dos::File* file = nullptr;
+    RunWorkFile work;
+    long long size = 0;
+};
+// The newest last. A batch of rewrites needs about as many as it has files;
+// more would only leave more of them about while the run goes on.
+std::vector<Spare> spares;
+constexpr std::size_t sparesKept = 8;
+
+// Disk blocks a file of size bytes takes, about.
+long long blocksOf(long long size)
+{
+    return (size + 4095) / 4096;
+}
+
+// The spare for a text of about size bytes: the largest that cutting frees
+// no blocks of (freeing them is what costs the disk), else the smallest. One
+// already in folder when they are even.
+std::vector<Spare>::iterator spareFor(const char* folder, long long size)
+{
+    auto best = spares.end();
+    const auto better = [&](const Spare& a, const Spare& b) {
+        const bool aFits = blocksOf(a.size) <= blocksOf(size), bFits = blocksOf(b.size) <= blocksOf(size);
+        if (aFits != bFits) return aFits;
+        if (blocksOf(a.size) != blocksOf(b.size))
+            return aFits ? blocksOf(a.size) > blocksOf(b.size) : blocksOf(a.size) < blocksOf(b.size);
+        return a.work.folder == folder && b.work.folder != folder;
+    };
+    for (auto s = spares.begin(); s != spares.end(); ++s)
+        if (best == spares.end() || better(*s, *best)) best = s;
+    return best;
+}
+
+// The host path the journal is to know the new name spec of folder by, before
+// anything is there: the folder's host path and the name as it is made. (The
+// journal learns the real one, links resolved, once the file is there.)
+std::string hostPathFor(const char* folder, const char* spec)
+{
+    std::string host;
+    if (dos::toHostPath(folder, host) != 0 || host.empty()) return "";
+    const char* name = std::strrchr(spec, '\\');
+    if (host.back() != '/') host += '/';
+    return host + (name ? name + 1 : spec);
+}
+
+// The spare goes for good: closed and removed.
+void dropSpare(std::vector<Spare>::iterator s)
+{
+    dos::fclose(s->file);
+    if (removeWorkFile(s->work)) journalDone(s->work.host);
+    forgetWorkFile(s->work.id);
+    spares.erase(s);
+}
+
+}  // namespace
+
+void resetRunWorkFiles()
+{
+    workFilesLeft.clear();
+    workFilesGone.clear();
+    for (const Spare& s : spares) dos::fclose(s.file);
+    spares.clear();
+}
+
+void workFileMade(const dos::FileId& id)
+{
+    workFilesLeft.insert(id);
+}
+
+bool removeWorkFile(const RunWorkFile& work)
+{
+    dos::FileId id;
+    if (dos::fileId(work.spec.c_str(), &id) != 0 || id != work.id || dos::remove(work.spec.c_str()) != 0)
+        return false;
+    workFilesLeft.erase(work.id);
+    workFilesGone.insert(work.host);
+    return true;
+}
+
+void forgetWorkFile(const dos::FileId& id)
+{
+    workFilesLeft.erase(id);
+}
+
+bool ownWorkFile()
+{
+    const char* name = foundFileName();
+    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
+    dos::FileId id;
+    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
+    if (workFilesGone.empty()) return false;
+    std::string folder;
+    if (dos::toHostPath(curdir, folder) != 0) return false;
+    const std::string listed = dos::realHostPath(folder) + "/" + name;
+    return workFilesGone.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
+}
+
+void spareWorkFile(dos::File* file, const RunWorkFile& work, long long size)
+{
+    // From here on the journal knows it as a work file that holds nothing
+    // anybody needs: a start after a kill removes it, and says nothing.
+    journalDone(work.host);
+    journalWorkFile(work.host, work.id);
+    spares.push_back(Spare{file, work, size});
+    if (spares.size() > sparesKept) dropSpare(spares.begin());
+}
+
+dos::File* reuseSpareWorkFile(const char* spec, const char* folder, long long size, std::string& host)
+{
+    if (spares.empty()) return nullptr;
+    const auto s = spareFor(folder, size);
+    dos::File* file = s->file;
+    if (s->work.spec == spec) {
+        host = s->work.host;  // its own name, the first free one again
+    } else {
+        // Only a name the move itself found free is ours: the journal learns
+        // it after the move (a name taken is another file's, maybe another of
+        // the run's work files, whose entry must not be touched).
+        if (dos::renameOpen(file, spec) != 0) {
+            if (dos::access(spec, 0) == 0) return nullptr;  // taken: the next name
+            dropSpare(s);
+            return nullptr;
+        }
+        if (dos::hostPathOf(file, host) != 0) host = hostPathFor(folder, spec);
+        journalWorkFile(host, s->work.id);
+        journalDone(s->work.host);
+        workFilesGone.insert(s->work.host);
+    }
+    spares.erase(s);
+    dos::rewind(file);
+    return file;
+}
+
+void removeSpareWorkFiles()
+{
+    while (!spares.empty()) dropSpare(spares.end() - 1);
+}

@@ -1,0 +1,57 @@
+// The work files a rewriting run has made and not removed yet: those waiting
+// for their file's copy back to reach the disk, those kept as a file's only
+// complete copy, and spares. A spare is a finished work file whose copy is on
+// the disk, kept open to become a later file's work file: it is moved to that
+// file's folder under the first free name and written over. Making and
+// removing a file for every rewrite costs the disk more than the rewrite.
+#pragma once
+
+#include <string>
+
+#include "dos/files.h"
+#include "dos/stream.h"
+
+// A work file the run made, as long as it is there.
+struct RunWorkFile {
+    std::string spec;    // its DOS name
+    std::string folder;  // its DOS folder, the file's too
+    std::string host;    // as the journal names it
+    dos::FileId id;
+};
+
+// A new run: none of the run's work files are known (open spares are closed).
+void resetRunWorkFiles();
+
+// The work file is the run's own: the walk never searches it, even where a
+// link leads into its folder again.
+void workFileMade(const dos::FileId& id);
+
+// Removes a work file of the run, only the one it made: whatever took its
+// name meanwhile is not ours. True when it is gone. The journal is the
+// caller's to tell.
+bool removeWorkFile(const RunWorkFile& work);
+
+// The run no longer has the work file (it was not removed: it is kept, or
+// not the run's own any more).
+void forgetWorkFile(const dos::FileId& id);
+
+// Whether the walk's file cursor stands on one of the run's work files.
+bool ownWorkFile();
+
+// The work file's copy back is on the disk: it is kept open as a spare, or
+// removed when there are enough spares. Either way it is the run's from now
+// on, and the journal says so.
+// size: the length of its text.
+void spareWorkFile(dos::File* file, const RunWorkFile& work, long long size);
+
+// A spare moved to the DOS name spec in the DOS folder folder (the name
+// openwork tries for the file to be rewritten there), for a text of about
+// size bytes: open, at its start, to be written over
+// and cut (dos::chsize) at the end of the new text; host is the name the
+// journal now knows it by. nullptr when there is no spare, or when the name is
+// taken (the spare stays for the next name). A spare that cannot move there
+// (another file system) is removed, so the caller makes a new file.
+dos::File* reuseSpareWorkFile(const char* spec, const char* folder, long long size, std::string& host);
+
+// The end of the run: its spares are removed, and the journal says so.
+void removeSpareWorkFiles();
