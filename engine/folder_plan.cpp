@@ -10,10 +10,37 @@
 
 FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
                          std::vector<dos::EntryAhead> entries)
+    : FolderAhead(std::move(hostDir), std::move(dir), look, std::move(entries), nullptr, nullptr)
+{}
+
+FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
+                         std::vector<dos::EntryAhead> entries,
+                         const std::function<AheadSlot*(const dos::EntryAhead&)>& slotOf,
+                         std::shared_ptr<const void> keep)
     : hostDir(std::move(hostDir)), dir(std::move(dir)), look(look), entries(std::move(entries)),
-      states(std::make_unique<std::atomic<int>[]>(this->entries.size()))
+      own_(std::make_unique<AheadSlot[]>(this->entries.size())), slots_(this->entries.size()),
+      keep_(std::move(keep))
 {
-    for (std::size_t i = 0; i < this->entries.size(); ++i) states[i].store(aheadWaiting);
+    for (std::size_t i = 0; i < this->entries.size(); ++i) {
+        own_[i].store(aheadWaiting);
+        AheadSlot* other = slotOf ? slotOf(this->entries[i]) : nullptr;
+        slots_[i] = other ? other : &own_[i];
+    }
+}
+
+FolderBeingNamed::FolderBeingNamed(std::string hostDir, std::shared_ptr<const int> dir)
+    : hostDir(std::move(hostDir)), dir(std::move(dir))
+{}
+
+AheadSlot* FolderBeingNamed::slotOf(std::uint32_t listedAt, const std::string& hostName) const
+{
+    const auto after = std::upper_bound(starts.begin(), starts.end(), std::size_t{listedAt});
+    if (after == starts.begin()) return nullptr;
+    const std::size_t b = static_cast<std::size_t>(after - starts.begin()) - 1;
+    const std::size_t at = listedAt - starts[b];
+    const Batch& batch = *batches[b];
+    if (at >= batch.hostNames.size() || batch.hostNames[at] != hostName) return nullptr;
+    return &batch.slots[at];
 }
 
 namespace {

@@ -12,11 +12,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
+#include "dos/names.h"
 #include "dos/paths.h"
 #include "engine/file_scan.h"
 #include "engine/folder_plan.h"
@@ -116,14 +119,14 @@ constexpr std::size_t filesAhead = 256;
 constexpr std::size_t foldersAhead = 32;
 constexpr std::size_t pieceSize = 64 * 1024;
 
-// Opens and reads entry of the folder held open in dirFd: nothing when the
-// whole text was read and holds nothing to report.
-AheadState judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
+// Opens and reads the file hostName of the folder held open in dirFd, listed
+// as type: nothing when the whole text was read and holds nothing to report.
+AheadState judge(int dirFd, const std::string& hostName, unsigned char type, AheadScan& scan)
 {
     // Only what the listing names a plain file is opened; a FIFO or a device
     // put in its place since is never read (the open does not wait for it).
-    if (entry.type != DT_REG) return aheadHandOver;
-    const int fd = ::openat(dirFd, entry.hostName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (type != DT_REG) return aheadHandOver;
+    const int fd = ::openat(dirFd, hostName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return aheadHandOver;
     struct stat st {};
     AheadState verdict = aheadHandOver;
@@ -154,13 +157,20 @@ AheadState judge(int dirFd, const dos::EntryAhead& entry, AheadScan& scan)
     return verdict;
 }
 
-// Judges entry at of folder for a thread that took it, unless the walk took it first.
-void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
+// Judges a file for a thread that took it, unless another one (or the walk)
+// took it first; slot is where it stands.
+void judgeSlot(AheadSlot& slot, int dirFd, const std::string& hostName, unsigned char type, AheadScan& scan)
 {
     int state = aheadWaiting;
-    if (!folder.states[at].compare_exchange_strong(state, aheadReading)) return;
-    folder.states[at].store(judge(*folder.dir, folder.entries[at], scan));
-    folder.states[at].notify_all();
+    if (!slot.compare_exchange_strong(state, aheadReading)) return;
+    slot.store(judge(dirFd, hostName, type, scan));
+    slot.notify_all();
+}
+
+void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
+{
+    const dos::EntryAhead& e = folder.entries[at];
+    judgeSlot(folder.state(at), *folder.dir, e.hostName, e.type, scan);
 }
 
 // A moment's pause in a loop that waits for another core.
@@ -174,6 +184,11 @@ inline void relax()
 }
 
 using FolderPtr = std::shared_ptr<FolderAhead>;
+
+dos::FolderLook lookOf(const struct stat& st)
+{
+    return dos::FolderLook{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
 
 class Pool {
 public:
@@ -191,9 +206,11 @@ public:
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
         byPattern_ = byPattern;
+        namePattern_ = namePattern;
         stopping_ = false;
         listed_ = 0;
         taken_ = 0;
+        takenNamed_ = 0;
         planner_.configure(namePattern, recursive);
         // More threads than this wait on each other in the kernel (one table of
         // open files).
@@ -212,6 +229,7 @@ public:
             const std::lock_guard<std::mutex> hold(lock_);
             stopping_ = true;
             plan_.clear();
+            naming_.reset();
             news_.fetch_add(1);
         }
         moved_.notify_all();
@@ -317,10 +335,83 @@ public:
         moved_.notify_all();
     }
 
+    // The walk is about to list the folder hostDir, which the plan did not
+    // list: the threads read its files in the host's order as the walk's
+    // own reading of it lists them, while the walk works out their names.
+    void readWhileNamed(const std::string& hostDir)
+    {
+        const int fd = ::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        auto folder = std::make_shared<FolderBeingNamed>(hostDir, dos::ownFd(fd));
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            naming_ = folder;
+        }
+        dos::watchNextReading(hostDir, [this, folder](const dos::FolderLook& look, bool settled,
+                                                      std::span<const std::string> names,
+                                                      std::span<const unsigned char> types) {
+            listedWhileNamed(*folder, look, settled, names, types);
+        });
+    }
+
+    // The walk is done with the folder it was naming, whether it listed it or not.
+    void namingDone()
+    {
+        dos::watchNextReading("", nullptr);
+        const std::lock_guard<std::mutex> hold(lock_);
+        naming_.reset();
+    }
+
+    // Whether every file of the folder being named that the threads took has
+    // been judged, and none is left for them to take.
+    bool namedRead()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!naming_) return true;
+        if (namedWork()) return false;
+        for (const auto& batch : naming_->batches)
+            for (std::size_t i = 0; i < batch->hostNames.size(); ++i)
+                if (batch->slots[i].load() == aheadReading) return false;
+        return true;
+    }
+
+    // The walk listed hostDir itself, as look shows it, with entries: the
+    // folder it is in from now, with what was read of its files while it was
+    // being named when that reading found it as the walk does. No file of it
+    // is read in the host's order from now on.
+    FolderPtr named(const std::string& hostDir, std::shared_ptr<const int> dir, const dos::FolderLook& look,
+                    std::vector<dos::EntryAhead> entries)
+    {
+        dos::watchNextReading("", nullptr);
+        std::shared_ptr<FolderBeingNamed> read;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (naming_ && naming_->hostDir == hostDir && naming_->settled && naming_->look == look)
+                read = naming_;
+            naming_.reset();
+        }
+        // What was read counts for a folder that is still as the walk's
+        // listing found it: nothing changed it while it was being named.
+        struct stat now {};
+        if (read && (::fstat(*dir, &now) != 0 || !(lookOf(now) == look))) read.reset();
+        if (read) {
+            const std::lock_guard<std::mutex> hold(lock_);
+            ++takenNamed_;
+        }
+        if (!read) return std::make_shared<FolderAhead>(hostDir, std::move(dir), look, std::move(entries));
+        // Its files and their slots stay as they are now: none is added once
+        // it is no longer the folder being named.
+        const auto slotOf = [&](const dos::EntryAhead& e) -> AheadSlot* {
+            return e.type == DT_REG && e.listedAt != dos::unlisted ? read->slotOf(e.listedAt, e.hostName)
+                                                                   : nullptr;
+        };
+        return std::make_shared<FolderAhead>(hostDir, std::move(dir), look, std::move(entries), slotOf, read);
+    }
+
     ReadAheadCounts counts()
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        return ReadAheadCounts{listed_, taken_};
+        return ReadAheadCounts{listed_, taken_, takenNamed_};
     }
 
     // Whether the plan holds hostDir but as the folder walked.
@@ -375,7 +466,7 @@ private:
     {
         const std::size_t limit = walkAt_.load() + filesAhead;
         for (const FolderPtr& f : plan_) {
-            if (f->next == f->entries.size()) continue;
+            if (allTaken(*f)) continue;
             if (f->base + f->next >= limit) return false;
             folder = f;
             at = f->next++;
@@ -384,14 +475,93 @@ private:
         return false;
     }
 
+    // A file of the folder being named that a thread may read; under lock_.
+    bool takeNamed(std::shared_ptr<FolderBeingNamed>& folder, const std::string*& hostName, AheadSlot*& slot)
+    {
+        if (!namedWork()) return false;
+        folder = naming_;
+        FolderBeingNamed::Batch& batch = *folder->batches[folder->nextBatch];
+        const std::size_t at = folder->next++;
+        hostName = &batch.hostNames[at];
+        slot = &batch.slots[at];
+        return true;
+    }
+
+    // Whether the folder being named has a file for a thread to read: the
+    // next one is put in place (past what is no plain file that may match).
+    // Under lock_.
+    bool namedWork() const
+    {
+        if (!naming_) return false;
+        FolderBeingNamed& f = *naming_;
+        for (; f.nextBatch < f.batches.size(); ++f.nextBatch, f.next = 0) {
+            const FolderBeingNamed::Batch& batch = *f.batches[f.nextBatch];
+            for (; f.next < batch.hostNames.size(); ++f.next)
+                if (batch.types[f.next] == DT_REG &&
+                    dos::mayMatchDosPattern(namePattern_, batch.hostNames[f.next]))
+                    return true;
+        }
+        return false;
+    }
+
+    // Entries of the folder being named as the walk's reading lists them, on
+    // the walk's thread: its plain files that may match are there for the
+    // threads to read at once.
+    void listedWhileNamed(FolderBeingNamed& folder, const dos::FolderLook& look, bool settled,
+                          std::span<const std::string> names, std::span<const unsigned char> types)
+    {
+        // Read while it changed, nothing read would count.
+        if (!settled) return;
+        auto batch = std::make_unique<FolderBeingNamed::Batch>();
+        batch->hostNames.assign(names.begin(), names.end());
+        batch->types.assign(types.begin(), types.end());
+        batch->slots = std::make_unique<AheadSlot[]>(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            batch->slots[i].store(aheadWaiting, std::memory_order_relaxed);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (stopping_ || naming_.get() != &folder) return;
+            folder.look = look;
+            folder.settled = true;
+            const std::size_t start =
+                folder.batches.empty() ? 0 : folder.starts.back() + folder.batches.back()->hostNames.size();
+            folder.batches.push_back(std::move(batch));
+            folder.starts.push_back(start);
+            news_.fetch_add(1);
+        }
+        if (sleeping_.load() > 0) moved_.notify_all();
+    }
+
     bool workable() const
     {
+        if (namedWork()) return true;
         const std::size_t limit = walkAt_.load() + filesAhead;
         for (const FolderPtr& f : plan_) {
-            if (f->next == f->entries.size()) continue;
+            if (allTaken(*f)) continue;
             return f->base + f->next < limit;
         }
         return planRoom();
+    }
+
+    // Whether every file of folder has been taken, read while the walk named
+    // it or by the walk itself; the next one a thread takes is put past
+    // those. Under lock_.
+    static bool allTaken(FolderAhead& folder)
+    {
+        while (folder.next < folder.entries.size() &&
+               folder.state(folder.next).load(std::memory_order_relaxed) != aheadWaiting)
+            ++folder.next;
+        return folder.next == folder.entries.size();
+    }
+
+    // Whether the walk moving on may give a thread work, there being none
+    // now: a file not taken yet, or room for another folder, beyond the
+    // window. Under lock_.
+    bool heldByWindow() const
+    {
+        for (const FolderPtr& f : plan_)
+            if (!allTaken(*f)) return true;
+        return !planEnded_ && !planning_ && plan_.size() < foldersAhead;
     }
 
     // News for the threads that wait: the walk moved. Those watching see it
@@ -468,11 +638,13 @@ private:
         for (;;) {
             // A thread the window holds back says so before it looks at the
             // walk's place once more: then either it sees the walk moved on,
-            // or the walk sees it waiting and wakes it.
+            // or the walk sees it waiting and wakes it. One with nothing left
+            // to do however far the walk gets waits for other news, and the
+            // walk's steps are spared telling it.
             bool counted = false;
             for (;;) {
                 if (stopping_ || workable()) break;
-                if (!counted) {
+                if (!counted && heldByWindow()) {
                     held_.fetch_add(1);
                     counted = true;
                     continue;
@@ -490,12 +662,20 @@ private:
             // the end of the plan.
             FolderPtr folder;
             std::size_t at = 0;
+            std::shared_ptr<FolderBeingNamed> named;
+            const std::string* hostName = nullptr;
+            AheadSlot* slot = nullptr;
             if (planRoom()) {
                 plan(hold);
             } else if (take(folder, at)) {
                 hold.unlock();
                 judgeTaken(*folder, at, scan);
                 folder.reset();
+                hold.lock();
+            } else if (takeNamed(named, hostName, slot)) {
+                hold.unlock();
+                judgeSlot(*slot, *named->dir, *hostName, DT_REG, scan);
+                named.reset();
                 hold.lock();
             }
         }
@@ -512,18 +692,25 @@ private:
         bool pending = false;
         std::string hostDir;
         int level = 0;
-    } start_;                             // where the plan starts from once the walk says it may
-    bool planEnded_ = true;               // the plan has no folder left to list
-    std::atomic<std::size_t> walkAt_{0};  // the walk-order number of the walk's entry
-    std::atomic<int> held_{0};            // threads waiting for the walk to move on
-    std::atomic<int> sleeping_{0};        // threads asleep until there is news
-    std::atomic<unsigned> news_{0};       // counts the moments something was there to do
-    bool stopping_ = false;
+    } start_;                // where the plan starts from once the walk says it may
+    bool planEnded_ = true;  // the plan has no folder left to list
+    // Each on a cache line of its own: the walk writes its place at every
+    // file, threads watching for news read theirs all the time, and neither
+    // should make the other's core fetch its line again for nothing.
+    alignas(64) std::atomic<std::size_t> walkAt_{0};  // the walk-order number of the walk's entry
+    alignas(64) std::atomic<int> held_{0};            // threads waiting for the walk to move on
+    std::atomic<int> sleeping_{0};                    // threads asleep until there is news
+    alignas(64) std::atomic<unsigned> news_{0};       // counts the moments something was there to do
+    alignas(64) bool stopping_ = false;
+    // The folder the walk names just now, read in the host's order; under lock_.
+    std::shared_ptr<FolderBeingNamed> naming_;
     std::string wanted_;
     bool ignoreCase_ = false;
     bool byPattern_ = false;
+    std::string namePattern_;
     std::size_t listed_ = 0;  // counts, under lock_
     std::size_t taken_ = 0;
+    std::size_t takenNamed_ = 0;
 };
 
 Pool pool;
@@ -538,6 +725,12 @@ AheadScan& walkScan()
     return scan;
 }
 FolderPtr current;  // the walk's folder read ahead (the walk's thread only)
+
+std::function<void(const std::string&)>& namingHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
 
 // Whether this run's search can be judged from the text alone, as AheadScan
 // does. A rewriting run waits for the disk far longer than it reads: it reads
@@ -570,7 +763,10 @@ ReadAheadFolder::ReadAheadFolder()
     planned_ = pool.reach(hostDir_, level);
     // Its names as listed ahead, for the walk's own listing to take when it
     // finds the folder unchanged.
-    if (planned_) dos::offerListing(planned_->hostDir, planned_->listing);
+    if (planned_)
+        dos::offerListing(planned_->hostDir, planned_->listing);
+    else
+        pool.readWhileNamed(hostDir_);
 }
 
 void ReadAheadFolder::listed(const dos::ffblk& cursor)
@@ -585,7 +781,11 @@ void ReadAheadFolder::listed(const dos::ffblk& cursor)
     } else {
         std::shared_ptr<const int> dir = dos::heldDir(&cursor);
         if (!dir) return;
-        folder = std::make_shared<FolderAhead>(hostDir_, std::move(dir), look, std::move(entries));
+        if (namingHook()) {
+            while (!pool.namedRead()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            namingHook()(hostDir_);
+        }
+        folder = pool.named(hostDir_, std::move(dir), look, std::move(entries));
     }
     // Shown names are host paths, the folder's once for all its files.
     if (!dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
@@ -600,6 +800,7 @@ ReadAheadFolder::~ReadAheadFolder()
     if (!started_) return;
     // A folder without files to list still leads to its folders.
     pool.startPlan(true);
+    pool.namingDone();
     if (planned_) pool.leave(planned_);
     current.reset();
 }
@@ -613,17 +814,17 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
     if (at == folder.entries.size()) return false;
     pool.walkedTo(folder, at + 1);
     int state = aheadWaiting;
-    if (folder.states[at].compare_exchange_strong(state, aheadWalkOwn)) return false;
+    if (folder.state(at).compare_exchange_strong(state, aheadWalkOwn)) return false;
     // While a thread still reads it, the walk reads one of the files after it
     // itself rather than wait idle.
     std::size_t spare = at + 1;
-    while ((state = folder.states[at].load()) == aheadReading) {
-        while (spare < folder.entries.size() && folder.states[spare].load() != aheadWaiting) ++spare;
+    while ((state = folder.state(at).load()) == aheadReading) {
+        while (spare < folder.entries.size() && folder.state(spare).load() != aheadWaiting) ++spare;
         if (spare < folder.entries.size() && spare < at + filesAhead) {
             judgeTaken(folder, spare, walkScan());
             continue;
         }
-        folder.states[at].wait(aheadReading);
+        folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
     shown = folder.shownDir.empty() ? std::string(mfile.spec)
@@ -645,4 +846,9 @@ ReadAheadCounts readAheadCounts()
 bool listedAhead(const std::string& hostPath)
 {
     return pool.holds(hostPath, current);
+}
+
+void whileNamingForTests(std::function<void(const std::string& hostDir)> hook)
+{
+    namingHook() = std::move(hook);
 }

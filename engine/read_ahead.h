@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,12 @@ private:
 // and read the folders the walk will reach after it, in its order, within a
 // window of files ahead of the walk. The folder is left with the guard.
 //
+// A folder the plan did not list (the one the walk starts in, say) is read
+// while the walk lists it: the threads read its files as the walk's own
+// reading of the folder lists them, in the host's order, while the walk works
+// out their DOS names; what they read counts when the folder is still as that
+// reading found it, a tick after its last change, once the walk has its files.
+//
 // Nothing is read ahead when the run's search cannot be judged this way (a
 // search string with a CR or line feed), in a rewriting run, or when the
 // machine has one core.
@@ -107,9 +114,18 @@ void stopReadAhead();
 struct ReadAheadCounts {
     std::size_t foldersListed = 0;  // folders the threads listed ahead of the walk
     std::size_t foldersTaken = 0;   // those of them the walk found as listed: what was read counted
+    // Folders the walk listed itself whose files were read while it named
+    // them, which its listing found as that reading did: what was read counted.
+    std::size_t foldersTakenWhileNamed = 0;
 };
 ReadAheadCounts readAheadCounts();
 
 // Whether the folder at hostPath is listed ahead of the walk just now (the
 // walk has not reached it yet).
 bool listedAhead(const std::string& hostPath);
+
+// For tests: hook is called on the walk's thread with the host path of each
+// folder the walk listed itself, once the threads have read every file of it
+// they read while the walk named them, before the walk takes what they read
+// (nullptr: none).
+void whileNamingForTests(std::function<void(const std::string& hostDir)> hook);

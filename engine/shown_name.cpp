@@ -1,5 +1,7 @@
 #include "engine/shown_name.h"
 
+#include <algorithm>
+
 #include "dos/paths.h"
 #include "engine/utf8_text.h"
 
@@ -52,6 +54,9 @@ bool hostForm(std::string dos, std::string& host)
 
 std::string shownHostPath(std::string_view hostPath)
 {
+    // Most paths are printable ASCII throughout: shown as they are.
+    if (std::all_of(hostPath.begin(), hostPath.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(hostPath);
     std::string out;
     out.reserve(hostPath.size());
     for (std::size_t i = 0; i < hostPath.size();) {

@@ -37,6 +37,7 @@ struct FoundEntry {
     EntryInfo info;
     std::string hostName;
     unsigned char type = DT_UNKNOWN;  // as the directory's listing gave it
+    std::uint32_t listedAt = unlisted;
 };
 
 struct FindCursor {
@@ -180,7 +181,7 @@ std::vector<FoundEntry> entriesOf(const DirNames& names, const std::string& name
         EntryInfo info = kindsOnly ? kindOnly(names.host[i], names.type[i]) : EntryInfo();
         if (!info.exists) info = infoOf(names.host[i]);
         if (info.exists && passesFilter(info.attrib, attrib) && (!dirsOnly || info.isDir()))
-            found.push_back(FoundEntry{names.dos[i], info, names.host[i], names.type[i]});
+            found.push_back(FoundEntry{names.dos[i], info, names.host[i], names.type[i], names.listedAt[i]});
     }
     return found;
 }
@@ -238,7 +239,7 @@ int findEntries(const char* pattern, ffblk* blk, int attrib, Listing listing)
 
 EntryAhead aheadOf(const FoundEntry& e)
 {
-    return EntryAhead{e.dosName, e.hostName, e.type, (e.info.attrib & FA_HIDDEN) != 0};
+    return EntryAhead{e.dosName, e.hostName, e.type, (e.info.attrib & FA_HIDDEN) != 0, e.listedAt};
 }
 
 }  // namespace
@@ -310,6 +311,11 @@ bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool files
         out.dirs.push_back(aheadOf(e));
     out.names = std::move(names);
     return true;
+}
+
+void watchNextReading(const std::string& hostDir, ReadingSeen seen)
+{
+    watchReading(hostDir, std::move(seen));
 }
 
 void offerListing(const std::string& hostDir, const ListingAhead& listing)

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 namespace dos::detail {
@@ -220,6 +221,18 @@ std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names)
 
 namespace {
 
+// The one reading watched as it goes on (see dos::watchNextReading).
+struct Watch {
+    std::string hostDir;
+    dos::ReadingSeen seen;
+};
+
+Watch& watch()
+{
+    static Watch w;
+    return w;
+}
+
 // Counted for the tests that check when a directory is read again.
 std::atomic<std::uint64_t> readingsSoFar{0};
 
@@ -246,8 +259,8 @@ std::shared_ptr<DirNames> namedAfter(std::shared_ptr<DirNames> listed,
 // They are read from the directory st shows, or not at all. With keepFd the
 // directory, open, is handed over instead of closed. before: the names the
 // last reading gave (brought up to date when few entries differ), or nullptr.
-std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct stat& st, long long& margin,
-                                    int* keepFd, const std::shared_ptr<DirNames>& before)
+std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct stat& st, const timespec& read,
+                                    long long& margin, int* keepFd, const std::shared_ptr<DirNames>& before)
 {
     const int fd = ::open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -256,7 +269,18 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
         ::close(fd);
         return nullptr;
     }
-    auto names = hostNamesOfOpenDir(fd, st, margin);
+    ListingSeen seen;
+    if (Watch& w = watch(); !w.hostDir.empty() && w.hostDir == hostDir) {
+        // One reading only: the watch ends with it.
+        dos::ReadingSeen watching = std::move(w.seen);
+        w = Watch();
+        const dos::FolderLook look{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+        const bool settled = settledRead(st, read, tickOf(fd, st));
+        seen = [=](std::span<const std::string> hostNames, std::span<const unsigned char> types) {
+            watching(look, settled, hostNames, types);
+        };
+    }
+    auto names = hostNamesOfOpenDir(fd, st, margin, seen);
     if (names) {
         ++readingsSoFar;
         names = namedAfter(std::move(names), before);
@@ -270,7 +294,8 @@ std::shared_ptr<DirNames> readNames(const std::string& hostDir, const struct sta
 
 }  // namespace
 
-std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin)
+std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin,
+                                             const ListingSeen& seen)
 {
     margin = tickOf(dirFd, st);
     std::vector<std::string> hosts;
@@ -278,6 +303,7 @@ std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, l
     alignas(dirent64) char buffer[32768];
     ssize_t got;
     while ((got = ::getdents64(dirFd, buffer, sizeof buffer)) > 0) {
+        const std::size_t before = hosts.size();
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;
@@ -286,18 +312,26 @@ std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, l
             hosts.emplace_back(n);
             types.push_back(e->d_type);
         }
+        if (seen) seen(std::span(hosts).subspan(before), std::span(types).subspan(before));
     }
     if (got < 0) return nullptr;
     auto names = std::make_shared<DirNames>();
     names->host.reserve(hosts.size());
     names->type.reserve(hosts.size());
+    names->listedAt.reserve(hosts.size());
     for (const std::uint32_t i : byteOrder(hosts)) {
         names->host.push_back(std::move(hosts[i]));
         names->type.push_back(types[i]);
+        names->listedAt.push_back(i);
     }
     names->hostOrder.resize(names->host.size());
     std::iota(names->hostOrder.begin(), names->hostOrder.end(), 0u);
     return names;
+}
+
+void watchReading(const std::string& hostDir, dos::ReadingSeen seen)
+{
+    watch() = Watch{hostDir, std::move(seen)};
 }
 
 bool settledRead(const struct stat& st, const timespec& read, long long margin)
@@ -368,7 +402,8 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat
     std::uint64_t watchedReading = 0;
     if (!names) {
         watchedReading = startReading(hostDir, st.st_dev, st.st_ino);
-        names = readNames(hostDir, st, margin, keepFd, it != entries.end() ? it->second.names : nullptr);
+        names =
+            readNames(hostDir, st, read, margin, keepFd, it != entries.end() ? it->second.names : nullptr);
     }
     if (!names) return nullptr;
     // Names read again while our own changes go on, nothing else seen to change

@@ -2,6 +2,8 @@
 // directory, and the DOS view (attributes, size, time) of one host entry.
 #pragma once
 
+#include "dos/find.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,9 @@ struct DirNames {
     std::vector<unsigned char> type;
     std::vector<std::uint32_t> dosOrder;   // the indexes in order of DOS name
     std::vector<std::uint32_t> hostOrder;  // and in byte order of host name
+    // Where each entry came in the host's listing of the directory its names
+    // were read from (dos::unlisted for one added since).
+    std::vector<std::uint32_t> listedAt;
 
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     // The index of the entry with this DOS name (upper case) or host name; none.
@@ -50,7 +56,15 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat
 // look st was taken before, in byte order, without their DOS names (nameAll
 // gives them): read on any thread, past the cache. margin gets how long after
 // a change names read then may miss a second one (the file system's clock tick).
-std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin);
+// With seen, each buffer of entries read goes there too, as it is read.
+using ListingSeen =
+    std::function<void(std::span<const std::string> names, std::span<const unsigned char> types)>;
+std::shared_ptr<DirNames> hostNamesOfOpenDir(int dirFd, const struct stat& st, long long& margin,
+                                             const ListingSeen& seen = nullptr);
+
+// The next reading of hostDir from the host shows its entries to seen, as
+// dos::watchNextReading tells.
+void watchReading(const std::string& hostDir, dos::ReadingSeen seen);
 
 // Whether names read at time read (a look st taken before it, margin as
 // hostNamesOfOpenDir gives it) tell the directory in full for as long as a look

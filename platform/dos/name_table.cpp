@@ -104,6 +104,8 @@ void moveIndex(std::vector<std::uint32_t>& order, const std::vector<std::string>
 
 void nameAll(DirNames& names)
 {
+    // Names not read from a listing have no place in one.
+    names.listedAt.resize(names.host.size(), unlisted);
     names.dos = dosNamesFor(names.host);
     names.dosOrder = byteOrder(names.dos);
 }
@@ -119,6 +121,7 @@ void addName(DirNames& names, const std::string& hostName, unsigned char type)
     names.hostOrder.insert(placeIn(names.hostOrder, names.host, hostName), i);
     names.host.push_back(hostName);
     names.type.push_back(type);
+    names.listedAt.push_back(unlisted);
     if (dosName.empty()) {
         names.dos.emplace_back();
         nameAll(names);
@@ -143,10 +146,12 @@ void removeName(DirNames& names, std::string_view hostName)
         names.host[i] = std::move(names.host[last]);
         names.dos[i] = std::move(names.dos[last]);
         names.type[i] = names.type[last];
+        names.listedAt[i] = names.listedAt[last];
     }
     names.host.pop_back();
     names.dos.pop_back();
     names.type.pop_back();
+    names.listedAt.pop_back();
     if (!alone) nameAll(names);
 }
 

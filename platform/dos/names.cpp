@@ -214,6 +214,15 @@ bool matchDosPattern(std::string_view pattern, std::string_view dosName)
     return matchField(pBase.substr(0, 8), nBase) && matchField(pExt.substr(0, 3), nExt);
 }
 
+bool mayMatchDosPattern(std::string_view pattern, std::string_view hostName)
+{
+    std::string_view pBase, pExt;
+    splitFields(pattern, pBase, pExt);
+    // Any extension at all, as a search of every file has it: no name to work out.
+    if (!pExt.empty() && pExt[0] == '*') return true;
+    return matchField(pExt.substr(0, 3), detail::aliasStemOf(hostName).ext);
+}
+
 bool hasWildcard(std::string_view text)
 {
     return text.find_first_of("*?") != std::string_view::npos;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -89,6 +90,13 @@ int driveHolding(const std::vector<std::string>& parts, std::vector<std::string>
     return best;
 }
 
+// Whether the host says plainly that nothing has the name hostPath.
+bool noSuchEntry(const std::string& hostPath)
+{
+    struct stat st {};
+    return ::lstat(hostPath.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 int toDosPath(std::string_view hostPath, std::string& dosPath)
@@ -115,7 +123,11 @@ int toDosPath(std::string_view hostPath, std::string& dosPath)
         const std::string& c = below[k];
         bool last = k + 1 == below.size();
         std::string name;
-        auto names = present ? dirNames(host) : nullptr;
+        // A wildcard pattern at the end is seldom an entry's real name: the
+        // host says so without the directory's DOS names being worked out,
+        // which for a big folder the walk would do a second time anyway.
+        const bool surelyNew = last && hasWildcard(c) && noSuchEntry(joinHost(host, c));
+        auto names = present && !surelyNew ? dirNames(host) : nullptr;
         if (names) {
             const std::size_t i = names->indexOfHost(c);
             if (i != DirNames::none) name = names->dos[i];

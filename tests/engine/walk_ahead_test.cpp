@@ -339,4 +339,68 @@ TEST_F(ChangedAhead, ASubfolderMadeUnreadableAfterItWasListedAheadIsLeftOutAndSa
     EXPECT_EQ(result, 0);
 }
 
+// A big folder of long names, which the walk takes long to name: the threads
+// read its files meanwhile, in the order the host lists them.
+class ReadWhileNamed : public WalkAhead {
+protected:
+    void layOutBigFolder()
+    {
+        fs::remove_all(host("BIG"));
+        for (int i = 0; i < 2000; ++i) {
+            std::string text = miss;
+            if (i % 397 == 5) text = hit;
+            if (i == 700) text = "nothing\x1a" + hit;             // after a Ctrl-Z: no text
+            if (i == 900) text = "nee\rdle joined by reading\n";  // a CR is dropped
+            if (i == 1100) text = std::string(700, 'x') + "\n";   // a line longer than a record
+            writeFile("BIG/a file with a long name " + std::to_string(i) + ".text", text);
+        }
+        writeFile("BIG/SHORT.TXT", hit);
+    }
+};
+
+TEST_F(ReadWhileNamed, AFolderReadBeforeItsNamesAreFinalShowsWhatReadingItAfterShows)
+{
+    layOutBigFolder();
+    setFolderTimes(host("BIG"), true);
+    const Seen whileNamed = listing("BIG");
+    EXPECT_EQ(whileNamed.counts.foldersTakenWhileNamed, 1u);
+    // Changed a moment ago as far as its times tell: nothing is read before
+    // the walk's listing.
+    setFolderTimes(host("BIG"), false);
+    const Seen after = listing("BIG");
+    EXPECT_EQ(after.counts.foldersTakenWhileNamed, 0u);
+    EXPECT_EQ(whileNamed.lines, after.lines);
+    EXPECT_EQ(whileNamed.statuses, after.statuses);
+    EXPECT_TRUE(listed("**** File " + shown("BIG/a file with a long name 5.text") + " ****"));
+    EXPECT_TRUE(listed("**** File " + shown("BIG/a file with a long name 900.text") + " ****"));
+    EXPECT_FALSE(listed("**** File " + shown("BIG/a file with a long name 700.text") + " ****"));
+    EXPECT_EQ(after.lines.back(), "2001 file(s) examined.");
+}
+
+TEST_F(ReadWhileNamed, AFolderChangedWhileItWasNamedIsShownAsTheWalkFindsIt)
+{
+    layOutBigFolder();
+    setFolderTimes(host("BIG"), true);
+    // Once the threads have read every file, one of them is replaced under
+    // its name by one that holds the string.
+    const std::string replaced = "a file with a long name 1500.text";
+    bool changed = false;
+    whileNamingForTests([&](const std::string& hostDir) {
+        if (changed || hostDir != host("BIG").string()) return;
+        changed = true;
+        writeFile("BIG/NEW.TMP", hit);
+        fs::rename(host("BIG/NEW.TMP"), host("BIG/" + replaced));
+    });
+    const Seen seen = listing("BIG");
+    whileNamingForTests(nullptr);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(seen.counts.foldersTakenWhileNamed, 0u);
+    EXPECT_TRUE(listed("**** File " + shown("BIG/" + replaced) + " ****"));
+    // What a walk of the folder as it is now shows.
+    setFolderTimes(host("BIG"), false);
+    const Seen now = listing("BIG");
+    EXPECT_EQ(seen.lines, now.lines);
+    EXPECT_EQ(seen.statuses, now.statuses);
+}
+
 }  // namespace

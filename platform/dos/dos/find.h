@@ -5,7 +5,9 @@
 #include <time.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ constexpr unsigned char FA_ARCH = 0x20;   // every regular file
 namespace detail {
 struct FindCursor;
 }
+
+// The place in a directory's host listing of an entry that has none.
+constexpr std::uint32_t unlisted = static_cast<std::uint32_t>(-1);
 
 // One found entry, and the rest of its search.
 struct ffblk {
@@ -69,7 +74,15 @@ struct EntryAhead {
     std::string hostName;    // relative to the directory
     unsigned char type = 0;  // DT_REG, DT_DIR, ... as listed; DT_UNKNOWN when not told
     bool hidden = false;     // FA_HIDDEN
-    bool operator==(const EntryAhead&) const = default;
+    // Where it came in the host's listing of the directory the search's names
+    // were read from (as ReadingSeen showed it), or unlisted. Not part of
+    // what the entry is: another reading of the same directory may list it
+    // elsewhere.
+    std::uint32_t listedAt = unlisted;
+    bool operator==(const EntryAhead& o) const
+    {
+        return dosName == o.dosName && hostName == o.hostName && type == o.type && hidden == o.hidden;
+    }
 };
 
 // The state of a directory a look found: while it stays the same, the
@@ -126,6 +139,21 @@ struct ListingAhead {
 // its directories are wanted (and no names are kept when it has none). False
 // when it cannot be read.
 bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool filesToo, ListingAhead& out);
+
+// A directory's entries as the layer reads them from the host for its own
+// use (a search of it, a path through it), before their DOS names are worked
+// out: one buffer of entries at a time, in the host's order ("." and ".."
+// left out), with the look at the directory they are read from and whether
+// that look was taken a tick after its last change (as ListingAhead has it).
+using ReadingSeen =
+    std::function<void(const FolderLook& look, bool settled, std::span<const std::string> hostNames,
+                       std::span<const unsigned char> types)>;
+
+// The next time the layer reads hostDir (a host path) from the host, seen
+// gets each buffer of its entries as soon as it is read, on the thread that
+// reads it (the layer's user's). One watch at a time, for one reading; an
+// empty hostDir ends it.
+void watchNextReading(const std::string& hostDir, ReadingSeen seen);
 
 // Offers the names of listing, read ahead from hostDir (a host path), to the
 // next search or resolution through hostDir that finds its names not yet known:

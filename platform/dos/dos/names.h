@@ -35,6 +35,12 @@ std::vector<std::string> dosNamesFor(const std::vector<std::string>& hostNames);
 // DOS cuts them. Comparison ignores the case of a-z.
 bool matchDosPattern(std::string_view pattern, std::string_view dosName);
 
+// Whether the DOS name a host entry named hostName gets (its own or an alias,
+// which only the other names of its directory decide) may match pattern, told
+// from hostName alone: both have the same extension, which must match the
+// pattern's; the name before it is not judged.
+bool mayMatchDosPattern(std::string_view pattern, std::string_view hostName);
+
 // True when text holds '*' or '?'.
 bool hasWildcard(std::string_view text);
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,74 @@ TEST_F(FindTest, AListingOfferedNeverHidesAChangeMadeSince)
     ASSERT_TRUE(dos::listAhead(again, "*.*", dos::FA_NORMAL, true, listing));
     ::close(again);
     EXPECT_FALSE(listing.settled);
+}
+
+// What a watched reading of a folder showed: its entries in the order seen,
+// and how each buffer judged the folder.
+struct Watched {
+    std::vector<std::string> names;
+    std::vector<bool> settled;
+    std::vector<dos::FolderLook> looks;
+};
+
+void watch(const std::string& hostDir, Watched& seen)
+{
+    dos::watchNextReading(hostDir,
+                          [&seen](const dos::FolderLook& look, bool settled,
+                                  std::span<const std::string> names, std::span<const unsigned char>) {
+                              seen.names.insert(seen.names.end(), names.begin(), names.end());
+                              seen.settled.push_back(settled);
+                              seen.looks.push_back(look);
+                          });
+}
+
+TEST_F(FindTest, AWatchedReadingShowsEveryEntryWhereTheSearchSaysItWasListed)
+{
+    // Enough entries for several buffers of the host's listing, most of them
+    // with aliases.
+    t.mkdir("many");
+    for (int i = 0; i < 1500; ++i) t.write("many/a file with a long name " + std::to_string(i) + ".text", "");
+    t.mkdir("many/a folder");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // at rest
+    Watched seen;
+    watch(t.host("many"), seen);
+    const std::vector<dos::EntryAhead> found = searched("C:\\MANY\\*.*", dos::FA_DIREC);
+    ASSERT_EQ(found.size(), 1503u);  // with "." and "..", which no listing names
+    EXPECT_GT(seen.looks.size(), 1u);
+    EXPECT_EQ(seen.names.size(), 1501u);
+    for (const dos::EntryAhead& e : found) {
+        if (e.hostName == "." || e.hostName == "..") {
+            EXPECT_EQ(e.listedAt, dos::unlisted);
+            continue;
+        }
+        ASSERT_LT(e.listedAt, seen.names.size()) << e.dosName;
+        EXPECT_EQ(seen.names[e.listedAt], e.hostName);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(t.host("many").c_str(), &st), 0);
+    for (std::size_t i = 0; i < seen.looks.size(); ++i) {
+        EXPECT_TRUE(seen.settled[i]);
+        EXPECT_EQ(seen.looks[i], (dos::FolderLook{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim}));
+    }
+    // One reading only: the names known now are not read again, nor is a
+    // later reading watched.
+    const std::size_t before = seen.names.size();
+    searched("C:\\MANY\\*.*", dos::FA_NORMAL);
+    t.write("many/one more.text", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(searched("C:\\MANY\\*.*", dos::FA_NORMAL).size(), 1501u);
+    EXPECT_EQ(seen.names.size(), before);
+}
+
+TEST_F(FindTest, AWatchedReadingOfAFolderJustChangedIsNotSettled)
+{
+    t.write("sub/new.c", "");
+    Watched seen;
+    watch(t.host("sub"), seen);
+    EXPECT_EQ(searched("C:\\SUB\\*.*", dos::FA_NORMAL).size(), 2u);
+    ASSERT_FALSE(seen.settled.empty());
+    EXPECT_FALSE(seen.settled[0]);
+    dos::watchNextReading("", nullptr);
 }
 
 TEST_F(FindTest, SubdirectorySearchHandsOutDirectoriesOnly)

@@ -120,4 +120,26 @@ TEST(DosWildcards, MatchFieldByField)
         EXPECT_EQ(dos::matchDosPattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
+TEST(DosWildcards, AHostNameMayMatchWheneverItsDosNameDoes)
+{
+    // Own names, aliases of every kind, and names whose alias the others decide.
+    const std::vector<std::string> hosts = {
+        "readme.txt", "README.TXT", "a long name.text", "archive.tar.gz", ".profile",  "makefile",
+        "x.c",        "my file.C",  "no extension a",   "dots...in.it",   "trailing.", "weird*.t?t"};
+    const std::vector<std::string> dos = dos::dosNamesFor(hosts);
+    const std::vector<std::string> patterns = {"*.*",   "*.TXT", "*.TEX", "*.C",   "*.",   "*.?",
+                                               "R*.T*", "?.C",   "*.GZ",  "*.??T", "A*.*", "*"};
+    for (const std::string& pattern : patterns) {
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            if (dos::matchDosPattern(pattern, dos[i])) {
+                EXPECT_TRUE(dos::mayMatchDosPattern(pattern, hosts[i])) << pattern << " vs " << hosts[i];
+            }
+        }
+    }
+    // The extension alone rules a name out.
+    EXPECT_FALSE(dos::mayMatchDosPattern("*.C", "a long name.text"));
+    EXPECT_FALSE(dos::mayMatchDosPattern("*.", "readme.txt"));
+    EXPECT_FALSE(dos::mayMatchDosPattern("*.TXT", "archive.tar.gz"));
+}
+
 }  // namespace

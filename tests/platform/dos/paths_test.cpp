@@ -2,12 +2,15 @@
 #include "dos/error.h"
 #include "dos/paths.h"
 
+#include "host_dir.h"
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,23 @@ TEST_F(PathsTest, HostPathsBecomeDosPaths)
         EXPECT_EQ(dos::toDosPath(c.host, dos), 0) << c.host;
         EXPECT_EQ(dos, c.dos) << c.host;
     }
+}
+
+TEST_F(PathsTest, APatternAtTheEndIsNamedWithoutTheFolderBeingRead)
+{
+    t.write("home/me/src/star*.txt", "");  // a host name may hold a wildcard
+    // The folders above at rest and their names known.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::string dos;
+    ASSERT_EQ(dos::toDosPath(t.host("home/me/src"), dos), 0);
+    const std::uint64_t before = dos::detail::dirReadings();
+    ASSERT_EQ(dos::toDosPath(t.host("home/me/src/*.TXT"), dos), 0);
+    EXPECT_EQ(dos, "C:\\HOME\\ME\\SRC\\*.TXT");
+    EXPECT_EQ(dos::detail::dirReadings(), before);
+    // A pattern that is an entry's host name is that entry, by its DOS name.
+    ASSERT_EQ(dos::toDosPath(t.host("home/me/src/star*.txt"), dos), 0);
+    EXPECT_EQ(dos, "C:\\HOME\\ME\\SRC\\STAR~1.TXT");
+    EXPECT_EQ(dos::detail::dirReadings(), before + 1);
 }
 
 TEST_F(PathsTest, HostPathsWithoutADosFormFail)
