@@ -109,15 +109,10 @@ struct SyncBarrier::Syncing {
     struct Call {
         int fd = -1;  // a copy of the member's descriptor, closed with the call
         bool folder = false;
-    };
-    struct Group {
-        bool whole = false;
-        std::size_t through = 0;  // whole: the call the syncfs() goes through
-        std::vector<std::size_t> calls;
-        std::uint64_t device = 0;
+        std::uint64_t device = 0;  // known when its file system may be synced whole
     };
     std::vector<Call> calls;
-    std::vector<Group> groups;
+    std::vector<SyncGroup> groups;  // their indexes are those of calls
     // The outcome, read after the thread has ended.
     int err = 0;
     bool refused = false;               // syncfs() not there, or not allowed
@@ -131,9 +126,9 @@ struct SyncBarrier::Syncing {
 
     void run()
     {
-        for (const Group& g : groups) {
-            bool eachFile = !g.whole;
-            if (g.whole) {
+        for (const SyncGroup& g : groups) {
+            bool eachFile = g.way == SyncWay::eachFile;
+            if (!eachFile) {
                 const auto began = std::chrono::steady_clock::now();
                 if (::syncfs(calls[g.through].fd) != 0) {
                     if (errno == ENOSYS || errno == EPERM) {
@@ -143,10 +138,11 @@ struct SyncBarrier::Syncing {
                         err = errno;
                     }
                 }
-                if (std::chrono::steady_clock::now() - began > slowWholeSync) slowOn.push_back(g.device);
+                if (std::chrono::steady_clock::now() - began > slowWholeSync)
+                    slowOn.push_back(calls[g.through].device);
             }
             if (!eachFile) continue;
-            for (const std::size_t i : g.calls)
+            for (const std::size_t i : g.targets)
                 if (const int e = syncOne(calls[i].fd, calls[i].folder); e != 0 && err == 0) err = e;
         }
     }
@@ -181,17 +177,10 @@ void SyncBarrier::start()
         // member's (and so its write-back errors) but cannot be closed under the thread.
         const int copy = ::fcntl(m.fd, F_DUPFD_CLOEXEC, 0);
         if (copy < 0 && error_ == 0) error_ = errno;
-        s.calls.push_back(Syncing::Call{copy, m.folder});
+        s.calls.push_back(Syncing::Call{copy, m.folder, t.device});
     }
     if (error_ != 0) return;  // failed already: nothing to wait for
-    for (const SyncGroup& group : planSyncs(targets, whole, slowSyncs().devices())) {
-        Syncing::Group g;
-        g.whole = group.way == SyncWay::wholeFileSystem;
-        g.through = group.through;
-        g.calls = group.targets;
-        g.device = targets[group.through].device;
-        s.groups.push_back(std::move(g));
-    }
+    s.groups = planSyncs(targets, whole, slowSyncs().devices());
     s.thread = std::thread([&s] { s.run(); });
 }
 
