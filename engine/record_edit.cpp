@@ -42,6 +42,8 @@ bool wfkept = false;
 std::string wfhost;
 // It is a spare of the run written over: it is cut at the end of its new text.
 bool wfreused = false;
+// Its identity, for the run's list of its own work files.
+dos::FileId wfid;
 
 }  // namespace
 
@@ -67,6 +69,7 @@ void resetRecordEditState()
     wfkept = false;
     wfhost.clear();
     wfreused = false;
+    wfid = dos::FileId();
 }
 
 namespace {
@@ -200,9 +203,9 @@ WorkResult openwork(const std::function<bool()>& makeRoom, long long size)
     }
     wfopen = 1;
     wfcreated = true;
-    dos::FileId id;
-    if (!wfreused && dos::hostPathOf(newfile, wfhost) == 0 && dos::fileIdOf(newfile, &id) == 0)
-        journalWorkFile(wfhost, id);
+    wfid = dos::FileId();
+    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused && dos::hostPathOf(newfile, wfhost) == 0)
+        journalWorkFile(wfhost, wfid);
     return workDone;
 }
 
@@ -249,11 +252,9 @@ void delwork()
         newfile = nullptr;
     }
     wfopen = 0;
-    dos::FileId id;
-    const bool known = dos::fileId(wfile.spec, &id) == 0;
     if (dos::remove(wfile.spec) == 0) {
         if (!wfhost.empty()) journalDone(wfhost);
-        if (known) forgetWorkFile(id);
+        forgetWorkFile(wfid);
     }
     wfcreated = false;
 }
