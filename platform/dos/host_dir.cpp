@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -165,14 +166,14 @@ long long tickOf(int dirFd, const struct stat& st)
         return slow;  // whole seconds: the file system may keep no finer times
     struct statfs fs {};
     if (::fstatfs(dirFd, &fs) != 0) return slow;
+    constexpr unsigned long zfsMagic = 0x2FC12FC1;  // not among the kernel's own
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // XFS
-    case 0x9123683E:  // Btrfs
-    case 0x01021994:  // tmpfs
-    case 0x2FC12FC1:  // ZFS
-    case 0xF2F52010:  // F2FS
-        return fineTick;
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case zfsMagic:
+    case F2FS_SUPER_MAGIC: return fineTick;
     default: return slow;
     }
 }

@@ -1,32 +1,24 @@
 #include "sync_plan.h"
 
+#include <linux/magic.h>
+
 #include <algorithm>
 #include <atomic>
 
 namespace dos::detail {
 
-namespace {
-
-// f_type of the file systems whose syncfs() writes back every dirty page and
-// commits every change of metadata (names included) with one flush of the
-// disk. ext2, ext3 and ext4 share theirs. tmpfs has nothing to write: one
-// call answers for all its files as well as a call for each would.
-constexpr long ext4Magic = 0xEF53;
-constexpr long xfsMagic = 0x58465342;
-constexpr long btrfsMagic = 0x9123683E;
-constexpr long f2fsMagic = 0xF2F52010;
-constexpr long tmpfsMagic = 0x01021994;
-
-}  // namespace
-
+// The file systems whose syncfs() writes back every dirty page and commits
+// every change of metadata (names included) with one flush of the disk. ext2,
+// ext3 and ext4 share their f_type. tmpfs has nothing to write: one call
+// answers for all its files as well as a call for each would.
 bool syncsWholeFileSystem(long fsType)
 {
     switch (fsType) {
-    case ext4Magic:
-    case xfsMagic:
-    case btrfsMagic:
-    case f2fsMagic:
-    case tmpfsMagic: return true;
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC: return true;
     default: return false;
     }
 }
