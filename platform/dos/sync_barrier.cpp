@@ -179,7 +179,6 @@ void SyncBarrier::start()
         if (copy < 0 && error_ == 0) error_ = errno;
         s.calls.push_back(Syncing::Call{copy, m.folder, t.device});
     }
-    if (error_ != 0) return;  // failed already: nothing to wait for
     s.groups = planSyncs(targets, whole, slowSyncs().devices());
     s.thread = std::thread([&s] { s.run(); });
 }
