@@ -13,6 +13,11 @@ struct FileFingerprint {
     bool operator==(const FileFingerprint&) const = default;
 };
 
+// The 32-bit FNV-1a basis, and the hash of a page or part of one as
+// FingerprintBuilder keeps it (going on from hash, for bytes that follow).
+constexpr std::uint32_t pageBasis = 2166136261u;
+std::uint32_t pageHash(const void* bytes, std::size_t length, std::uint32_t hash = pageBasis);
+
 // Takes the bytes of a file in order. With pages, it also keeps a hash of
 // each page of dos::overwritePage bytes (the last one may be short), and of the
 // bytes from cut to the end of the page holding cut: a copy back that wrote
@@ -34,9 +39,6 @@ private:
     long long size_ = 0;
     std::uint64_t hash_ = 14695981039346656037ull;  // 64-bit FNV-1a
     std::vector<std::uint32_t> pages_;
-    std::uint32_t page_ = 2166136261u;  // 32-bit FNV-1a of the page so far
-    std::uint32_t cutHash_ = 2166136261u;
+    std::uint32_t page_ = pageBasis;  // 32-bit FNV-1a of the page so far
+    std::uint32_t cutHash_ = pageBasis;
 };
-
-// The 32-bit hash of a page or part of one, as FingerprintBuilder keeps it.
-std::uint32_t pageHash(const void* bytes, std::size_t length);
