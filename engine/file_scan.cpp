@@ -128,9 +128,10 @@ struct DeferredFile {
     dos::File* file = nullptr;  // the file, open for reading and writing
     dos::File* work = nullptr;  // its work file, open
     RunWorkFile workFile;
-    FileFingerprint seen;          // the bytes the work file was made from
-    FileFingerprint rewrite;       // the work file's
-    std::uint32_t undoNumber = 0;  // in the record of changes
+    FileFingerprint seen;                  // the bytes the work file was made from
+    std::vector<std::uint32_t> seenPages;  // and their page hashes
+    FileFingerprint rewrite;               // the work file's
+    std::uint32_t undoNumber = 0;          // in the record of changes
     long hits = 0;
     long replaced = 0;     // repct
     bool checked = false;  // its journal entry is written: it is for the barrier
@@ -160,18 +161,17 @@ std::string diskReason(const char* what)
     return reason;
 }
 
-// Reads the whole file through the stream from its start: its fingerprint,
-// page by page as recovery checks it, cut at the rewrite's length.
-FingerprintBuilder measure(dos::File* file, long long cut)
+// Reads the whole file through the stream from its start: its fingerprint
+// (a size of -1 when it could not be read).
+FileFingerprint measure(dos::File* file)
 {
-    FingerprintBuilder print(true, cut);
+    FingerprintBuilder print;
     dos::rewind(file);
     char block[8192];
     std::size_t got;
     while ((got = dos::fread(block, 1, sizeof block, file)) > 0) print.add(block, got);
-    print.finish();
-    if (dos::ferror(file)) return FingerprintBuilder();
-    return print;
+    if (dos::ferror(file)) return FileFingerprint();
+    return print.result();
 }
 
 // Lists a protection the run lacks (why it cannot be undone, where its journal
@@ -214,13 +214,14 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 // The work file has been finished: keeps the file for the barrier of its
 // batch, its ending listed then. Anything but reported: the file is not
 // kept, and the work file goes with the scan (the report says why).
-// seen: the bytes the work file was made from; kept: whether it was.
-ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
+// read: the bytes the work file was made from; kept: whether it was.
+ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
     dos::File* work = newfile;
     const long long newLength = dos::ftell(work);
-    const FileFingerprint rewrite = measure(work, -1).result();
+    const FileFingerprint seen = read.result();
+    const FileFingerprint rewrite = measure(work);
     if (rewrite.size != newLength) {
         delwork();
         return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
@@ -243,6 +244,7 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     dos::fileIdOf(work, &f.workFile.id);
     f.work = takework();
     f.seen = seen;
+    f.seenPages = read.pageHashes();
     f.rewrite = rewrite;
     f.undoNumber = recorded ? undoFileNumber() : 0;
     f.hits = hits;
@@ -257,18 +259,23 @@ ReportResult deferCopyBack(long hits, const FileFingerprint& seen, bool& kept)
     return reported;
 }
 
-// Whether the file of the batch is still what was read, under its name:
-// its bytes those the work file was made from (now gets them, measured as
-// recovery checks them), and its name leading to it. Otherwise it is left
-// alone and told why, and the answer is false.
-bool stillAsRead(DeferredFile& f, FingerprintBuilder& now)
+// The file of the batch was changed by another program since it was read:
+// it is left alone, and told why.
+void changedMeanwhile(DeferredFile& f)
 {
-    now = measure(f.file, f.rewrite.size);
-    if (now.result().size < 0 || now.result() != f.seen) {
-        // Another program changed the file since it was read: the work file
-        // would put back the old text and lose that change.
-        leaveAlone(f);
-        notUpdated(f.name.spec, "it was changed by another program");
+    // The work file would put back the old text and lose that change.
+    leaveAlone(f);
+    notUpdated(f.name.spec, "it was changed by another program");
+}
+
+// Whether the file of the batch is still what was read, under its name: its
+// bytes those the work file was made from, and its name leading to it.
+// Otherwise it is left alone and told why, and the answer is false.
+bool stillAsRead(DeferredFile& f)
+{
+    const FileFingerprint now = measure(f.file);
+    if (now.size < 0 || now != f.seen) {
+        changedMeanwhile(f);
         return false;
     }
     // The name must still lead to the file that was read: one put in its
@@ -282,18 +289,42 @@ bool stillAsRead(DeferredFile& f, FingerprintBuilder& now)
     return true;
 }
 
-// The checks before the barrier of a file of the batch (stillAsRead). Then
-// the journal names its work file as the one that holds its text. False: it
+// The hash of the file's bytes from the rewrite's length to the end of the
+// page that holds it, as recovery checks a copy back cut short; false when
+// that page no longer holds what the editing pass read.
+bool cutHashOf(DeferredFile& f, std::uint32_t& cut)
+{
+    cut = pageBasis;
+    const long long at = f.rewrite.size;
+    if (at >= f.seen.size) return true;  // nothing of the file is cut off
+    const long long page = at / dos::overwritePage;
+    const long long start = page * dos::overwritePage;
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<long long>(dos::overwritePage, f.seen.size - start));
+    char bytes[dos::overwritePage];
+    if (static_cast<std::size_t>(page) >= f.seenPages.size() ||
+        dos::fseek(f.file, static_cast<long>(start), SEEK_SET) != 0 ||
+        dos::fread(bytes, 1, length, f.file) != length || pageHash(bytes, length) != f.seenPages[page])
+        return false;
+    cut = pageHash(bytes + (at - start), length - static_cast<std::size_t>(at - start));
+    return true;
+}
+
+// Gets a file of the batch ready for the barrier: the journal names its work
+// file as the one that holds its text, with what recovery needs to tell how
+// far a copy back got. The bytes are those the editing pass read; the last
+// look at them is taken just before the copy back (stillAsRead). False: it
 // was left alone (and told why).
 bool checkedForCopy(DeferredFile& f)
 {
-    FingerprintBuilder now;
-    if (!stillAsRead(f, now)) return false;
     CopyBackEntry entry;
+    if (!cutHashOf(f, entry.originalCut)) {
+        changedMeanwhile(f);
+        return false;
+    }
     dos::fileIdOf(f.file, &entry.targetId);
-    entry.original = now.result();
-    entry.originalPages = now.pageHashes();
-    entry.originalCut = now.cutHash();
+    entry.original = f.seen;
+    entry.originalPages = f.seenPages;
     entry.rewrite = f.rewrite;
     dos::hostPathOf(f.file, entry.target);
     entry.work = f.workFile.host;
@@ -316,8 +347,7 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
     }
     // Checked again at the last moment: the walk went on while the barrier
     // ran, and another program may have saved the file meanwhile.
-    FingerprintBuilder now;
-    if (!stillAsRead(f, now)) return;
+    if (!stillAsRead(f)) return;
     const int copied = dos::overwrite(f.file, f.work);
     dos::File* const work = f.work;
     f.work = nullptr;
@@ -930,7 +960,8 @@ ScanResult finishFile(long hits, std::string incomplete)
         report = notUpdated(mfile.spec, incomplete.c_str());
     } else if (changefile && newfile && repct != 0) {
         bool kept = false;
-        report = deferCopyBack(hits, passPrint.result(), kept);
+        passPrint.finish();
+        report = deferCopyBack(hits, passPrint, kept);
         if (kept) {
             // Its ending is listed when its batch is finished.
             // A refused line has run oom(), which stops the run: the walk's
@@ -996,7 +1027,7 @@ ScanResult searchfile()
                 return scanNextFile;
             }
             resetRawRecord();
-            passPrint = FingerprintBuilder();
+            passPrint = FingerprintBuilder(true);
             recordPlace = nextPlace = 0;
         }
         if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;

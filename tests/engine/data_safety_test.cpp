@@ -424,13 +424,11 @@ TEST_F(DataSafety, AReadErrorInTheCopyBackKeepsTheWorkFile)
     }
     writeFile("A.TXT", text);
     ui.answers.push_back('Y');
-    // The whole file is read ahead already. The check that the file is
-    // unchanged reads it once more, then the work file, then the check just
-    // before the copy reads the file again; then one page of the work file
-    // reaches the copy, and its reads fail.
+    // The whole file is read ahead already. The work file is read back, then
+    // the check just before the copy reads the file again; then one page of
+    // the work file reaches the copy, and its reads fail.
     ui.onAsk = [&] {
-        dos::failReadsAfter(static_cast<long long>(2 * text.size() + rewritten.size()) + dos::overwritePage +
-                            10);
+        dos::failReadsAfter(static_cast<long long>(text.size() + rewritten.size()) + dos::overwritePage + 10);
     };
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
