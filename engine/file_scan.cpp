@@ -12,6 +12,7 @@
 
 #include "dos/error.h"
 #include "dos/files.h"
+#include "dos/find.h"
 #include "dos/host_file.h"
 #include "dos/paths.h"
 #include "dos/sync_barrier.h"
@@ -532,6 +533,7 @@ void resetScanState()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    forgetFoundFiles();
     resetRunWorkFiles();
     if (syncing) {
         syncing->barrier->wait();
@@ -562,6 +564,7 @@ void beginScanRun()
     notupdated = 0;
     cutshort = 0;
     filesSeen.clear();
+    forgetFoundFiles();
     resetRunWorkFiles();
     resetHeldLines();
     dos::forgetSlowFileSystems();
@@ -673,7 +676,13 @@ OpenResult openmfile()
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
     char message[lineRoom];
     std::memcpy(message, searchingPrefix, prefixLength);
-    if (!nothingInIt) shown = shownName(mfile.spec);
+    if (!nothingInIt) {
+        // Named from here on as the walk found it: the host path need not be
+        // worked out again for each message about the file.
+        std::string found;
+        if (!dosnames && dos::foundHostPath(foundFile(), found)) showFoundAs(mfile.spec, found);
+        shown = shownName(mfile.spec);
+    }
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;

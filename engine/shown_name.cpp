@@ -1,6 +1,7 @@
 #include "engine/shown_name.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "dos/paths.h"
 #include "engine/utf8_text.h"
@@ -50,7 +51,33 @@ bool hostForm(std::string dos, std::string& host)
     }
 }
 
+// The files the walk found last, by DOS path, as they are shown.
+struct FoundFile {
+    std::string dosPath;
+    std::string shown;
+};
+constexpr std::size_t foundKept = 64;
+std::deque<FoundFile> found;
+
+const std::string* shownFound(const char* dosPath)
+{
+    for (auto f = found.rbegin(); f != found.rend(); ++f)
+        if (f->dosPath == dosPath) return &f->shown;
+    return nullptr;
+}
+
 }  // namespace
+
+void showFoundAs(const char* dosPath, const std::string& hostPath)
+{
+    if (found.size() == foundKept) found.pop_front();
+    found.push_back(FoundFile{dosPath, shownHostPath(hostPath)});
+}
+
+void forgetFoundFiles()
+{
+    found.clear();
+}
 
 std::string shownHostPath(std::string_view hostPath)
 {
@@ -75,6 +102,7 @@ std::string shownName(const char* dosPath)
 {
     std::string dos = dosPath ? dosPath : "";
     if (dosnames || dos.empty()) return dos;
+    if (const std::string* shown = shownFound(dosPath)) return *shown;
     const bool folder = isSeparator(dos.back());
     while (dos.size() > 1 && isSeparator(dos.back()) && dos[dos.size() - 2] != ':') dos.pop_back();
     std::string host;

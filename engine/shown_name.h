@@ -19,6 +19,13 @@ extern std::int16_t dosnames;
 // no drive stays as it is.
 std::string shownName(const char* dosPath);
 
+// The walk found the file at dosPath under the host path hostPath: until
+// forgetFoundFiles(), messages that name it by dosPath show that path, as it
+// was found (the last files found are kept, a batch's and those waiting on the
+// disk's among them), instead of looking at each folder on the way again.
+void showFoundAs(const char* dosPath, const std::string& hostPath);
+void forgetFoundFiles();
+
 // The last component of shownName(dosPath): the file's own name.
 std::string shownFileName(const char* dosPath);
 

@@ -94,6 +94,14 @@ bool foundEntry(const ffblk* blk, int& atFd, std::string& hostName, unsigned cha
 
 using namespace detail;
 
+bool foundHostPath(const ffblk* blk, std::string& hostPath)
+{
+    const FindCursor* c = blk ? blk->ff_cursor.get() : nullptr;
+    if (!c || c->next == 0 || c->next > c->entries.size()) return false;
+    hostPath = joinHost(c->hostDir, c->entries[c->next - 1].hostName);
+    return true;
+}
+
 namespace {
 
 // Whether the listing names nothing but plain files: none of its entries can

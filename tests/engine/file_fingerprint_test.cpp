@@ -53,9 +53,16 @@ TEST(FileFingerprint, PiecesAndCutsGiveTheHashesOfTheBytesInOrder)
         long long cut;
     };
     const Case cases[] = {
-        {0, 0, -1},           {1, 1, 0},           {page - 1, 7, -1},         {page, 0, page - 1},
-        {page + 1, 0, page},  {3 * page, page, 5}, {3 * page + 17, 1000, 2 * page},
-        {5 * page + 3, 0, 4 * page + 1}, {9000, 8192, 8191},   {9000, 0, 20000},
+        {0, 0, -1},
+        {1, 1, 0},
+        {page - 1, 7, -1},
+        {page, 0, page - 1},
+        {page + 1, 0, page},
+        {3 * page, page, 5},
+        {3 * page + 17, 1000, 2 * page},
+        {5 * page + 3, 0, 4 * page + 1},
+        {9000, 8192, 8191},
+        {9000, 0, 20000},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {

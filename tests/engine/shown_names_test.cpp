@@ -77,6 +77,35 @@ TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
     }
 }
 
+// The files of a rewrite are finished together, after the walk has gone on
+// to others: each ending still names its own file.
+TEST_F(ShownNames, EachRewrittenFileOfABatchIsNamedInItsEnding)
+{
+    recurse = 1;
+    y = 1;
+    run("C:\\*.*", "x", "z");
+    const std::vector<std::string> lines = outputLines();
+    for (const NameCase& c : nameCases) {
+        const std::string path = shown("Projekt \xc3\x9c"
+                                       "bersicht/" +
+                                       c.shown);
+        const auto heading = std::find(lines.begin(), lines.end(), "**** File " + path + " ****");
+        ASSERT_NE(heading, lines.end()) << c.shown;
+        const auto summary =
+            std::find(heading, lines.end(), "-- " + c.shown + " contains 1 matching record.");
+        ASSERT_NE(summary, lines.end()) << c.shown;
+        // Nothing of another file between its heading and its summary.
+        EXPECT_EQ(std::count_if(heading + 1, summary,
+                                [](const std::string& l) { return l.rfind("**** File ", 0) == 0; }),
+                  0)
+            << c.shown;
+        EXPECT_EQ(readFile("Projekt \xc3\x9c"
+                           "bersicht/" +
+                           c.host),
+                  "z\n");
+    }
+}
+
 TEST_F(ShownNames, DosNamesYGivesTheDosFormThroughout)
 {
     dosnames = 1;

@@ -66,6 +66,11 @@ int findsubdirs(const char* pattern, ffblk* blk, int attrib);
 // Next match of the search begun in blk: 0, or -1 with noMoreFiles.
 int findnext(ffblk* blk);
 
+// The host path of the entry blk's search handed out last, as the search
+// listed it (its directory's host path and its host name), without a look at
+// the host; false when blk holds no search or no entry yet.
+bool foundHostPath(const ffblk* blk, std::string& hostPath);
+
 // An entry a search has still to hand out, as its directory's listing gave it:
 // for reading files ahead at the host level, on threads that must not touch the
 // layer's caches.
