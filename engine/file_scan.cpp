@@ -855,20 +855,24 @@ long firstLongLine(dos::File* file)
 {
     dos::rewind(file);
     long line = 1;
-    long length = 0;
+    long length = 0;  // of the line so far, its CRs not counted
     char block[8192];
     std::size_t got;
     while ((got = dos::fread(block, 1, sizeof block, file)) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = block[i];
-            if (c == 26) return 0;
-            if (c == '\n') {
-                ++line;
-                length = 0;
-            } else if (c != '\r' && ++length > maxRecordText) {
-                return line;
-            }
+        const char* const z = static_cast<const char*>(std::memchr(block, 26, got));
+        const char* const end = z ? z : block + got;
+        for (const char* at = block; at < end;) {
+            const char* const lf =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            const char* const stop = lf ? lf : end;
+            length += static_cast<long>((stop - at) - std::count(at, stop, '\r'));
+            if (length > maxRecordText) return line;
+            if (!lf) break;
+            ++line;
+            length = 0;
+            at = lf + 1;
         }
+        if (z) return 0;  // nothing after a Ctrl-Z is text
     }
     return dos::ferror(file) ? -1 : 0;
 }

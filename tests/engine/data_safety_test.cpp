@@ -139,6 +139,24 @@ TEST_F(DataSafety, ALongLineKeepsTheFileAndListsItsMatchesBeforeIt)
     EXPECT_TRUE(workFiles().empty());
 }
 
+// A line is measured whole wherever the reads of the file cut it, its CRs
+// not counted: 584 characters may be rewritten, 585 may not.
+TEST_F(DataSafety, ALineIsMeasuredAcrossTheReadsItSpans)
+{
+    std::string start = "cat\n";
+    while (start.size() < 8000) start += "short line\n";
+    std::string crs;
+    for (int i = 0; i < 292; ++i) crs += "y\r";  // 292 characters, 584 bytes
+    const std::string fits = start + "cat " + std::string(288, 'y') + crs + "\ncat\n";
+    const std::string tooLong = start + "cat " + std::string(289, 'y') + crs + "\ncat\n";
+    writeFile("A.TXT", fits);
+    writeFile("B.TXT", tooLong);
+    replaceAll("*.TXT", "cat", "dog");
+    EXPECT_EQ(readFile("A.TXT"), "dog" + start.substr(3) + "dog " + std::string(288, 'y') + crs + "\ndog\n");
+    EXPECT_EQ(readFile("B.TXT"), tooLong);
+    EXPECT_TRUE(listed(onDrive(" Unable to update {C}/B.TXT: it has a line longer than 584 characters")));
+}
+
 TEST_F(DataSafety, ListingRunsReadThoseFilesAsText)
 {
     writeFile("A.TXT", "cat 1\n\x1a"
