@@ -658,6 +658,10 @@ int chsize(File* f, long size)
 {
     if (!f || !f->canWrite || size < 0) return fail(Error::invalidHandle);
     if (fflush(f) != 0) return -1;
+    // A file of that size already is left alone: the host would still look
+    // for blocks past the end to free.
+    struct stat st {};
+    if (::fstat(f->fd, &st) == 0 && st.st_size == size) return 0;
     if (::ftruncate(f->fd, size) != 0) {
         f->failed = f->writeLost = true;
         return fail(writeErrorOf(errno));
