@@ -143,18 +143,20 @@ int addWatch(const Watcher& w, const std::string& hostDir, dev_t dev, ino_t ino)
 
 }  // namespace
 
-void watchDir(const std::string& hostDir, dev_t dev, ino_t ino)
+void watchDir(const std::string& hostDir, dev_t dev, ino_t ino, std::size_t names)
 {
     Watcher& w = watcher();
     if (!w.on) return;
     leaveParentsQueue(w);
     if (auto it = w.byDir.find(hostDir); it != w.byDir.end()) {
+        // A watched folder stays watched when it shrinks: the watch is paid for.
         if (it->second.dev == dev && it->second.ino == ino) {
             it->second.used = ++w.serial;
             return;
         }
         drop(w, it);  // another directory has the name now
     }
+    if (names < namesWorthWatching) return;
     if (w.fd < 0) {
         if (w.unusable) return;
         w.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

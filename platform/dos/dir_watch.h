@@ -21,10 +21,18 @@ struct OwnEvent {
     bool added = false;
 };
 
-// Starts watching hostDir, the directory a look just found as dev/ino, unless
-// it is watched already. Only for local file systems: the host does not tell
-// what other machines change on a shared one.
-void watchDir(const std::string& hostDir, dev_t dev, ino_t ino);
+// Folders of fewer names are not watched. Reading such a folder again, as the
+// program does a short while after its own changes began when no watch vouches
+// for them, takes about as long as the host takes to set a watch up and take
+// it down, and most folders the program changes are changed for far shorter
+// than that while; the few watches are kept for the folders that cost to read.
+constexpr std::size_t namesWorthWatching = 64;
+
+// Starts watching hostDir, the directory a look just found as dev/ino holding
+// names entries, unless it is watched already or holds fewer than
+// namesWorthWatching. Only for local file systems: the host does not tell what
+// other machines change on a shared one.
+void watchDir(const std::string& hostDir, dev_t dev, ino_t ino, std::size_t names);
 
 // The program has just made these changes to hostDir's entries.
 void expectOwn(const std::string& hostDir, const std::vector<OwnEvent>& events);

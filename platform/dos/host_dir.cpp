@@ -7,6 +7,7 @@
 #include "dir_watch.h"
 #include "dos/find.h"
 #include "dos/names.h"
+#include "fault_state.h"
 #include "name_table.h"
 
 #include <dirent.h>
@@ -512,10 +513,12 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
         struct stat st {};
         auto it = entries.find(c.dir);
         if (it != entries.end() && ::stat(c.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            // A folder of a local file system that the program changes is watched
-            // from now on, so its names need not be read again for fear of
-            // missing someone else's change in the same moment as one of ours.
-            if (it->second.margin == fineTick) watchDir(c.dir, st.st_dev, st.st_ino);
+            // A folder of a local file system that the program changes, with names
+            // enough, is watched from now on, so its names need not be read again
+            // for fear of missing someone else's change in the same moment as one
+            // of ours. A smaller one is watched once own changes have made it grow.
+            if (it->second.margin == fineTick)
+                watchDir(c.dir, st.st_dev, st.st_ino, it->second.names->host.size());
             if (takesOwnChange(it->second, c.dir, st, at, t.exactSince)) {
                 t.entry = &it->second;
                 t.dev = st.st_dev;
@@ -524,6 +527,7 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
         }
         touched.push_back(std::move(t));
     }
+    passFaultPoint("entries.change");
     const int result = hostCall();
     const int err = errno;
     if (result == 0)
