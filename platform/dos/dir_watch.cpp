@@ -226,6 +226,12 @@ bool onlyOwnSince(const std::string& hostDir, std::uint64_t reading)
     return it != w.byDir.end() && it->second.onlyOwn && it->second.expected.empty();
 }
 
+bool isWatched(const std::string& hostDir)
+{
+    Watcher& w = watcher();
+    return ready(w) && w.byDir.count(hostDir) != 0;
+}
+
 void setDirWatching(bool on)
 {
     Watcher& w = watcher();

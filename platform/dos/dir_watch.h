@@ -22,10 +22,10 @@ struct OwnEvent {
 };
 
 // Folders of fewer names are not watched. Reading such a folder again, as the
-// program does a short while after its own changes began when no watch vouches
-// for them, takes about as long as the host takes to set a watch up and take
-// it down, and most folders the program changes are changed for far shorter
-// than that while; the few watches are kept for the folders that cost to read.
+// program does each time its own changes outlast the while they are trusted
+// for on the folder's times alone, costs about what the host takes to set a
+// watch up and take it down: the few watches are kept for folders that cost
+// more to read.
 constexpr std::size_t namesWorthWatching = 64;
 
 // Starts watching hostDir, the directory a look just found as dev/ino holding
@@ -49,5 +49,8 @@ bool onlyOwnSince(const std::string& hostDir, std::uint64_t reading);
 // For tests: whether folders are watched at all (on by default). Off, the
 // names of a folder the program changes are read again now and then instead.
 void setDirWatching(bool on);
+
+// For tests: whether hostDir is watched now.
+bool isWatched(const std::string& hostDir);
 
 }  // namespace dos::detail

@@ -399,6 +399,50 @@ TEST(OwnChangesGoingOn, HaveTheFolderReadAgainOnlyWhenItIsNotWatched)
     }
 }
 
+// Setting a watch up and taking it down costs the host more than reading a
+// folder once more: a folder is watched only once the program's own changes to
+// it have gone on past the while their names are trusted on its times alone,
+// and only when it holds names enough.
+TEST(FolderWatch, IsSetOnlyWhereOwnChangesOutlastTheirTrust)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* what;
+        FolderSize size;
+        void (*changes)();
+        bool watched;
+    };
+    const Case cases[] = {
+        {"a few own changes in a moment", FolderSize::large,
+         [] {
+             for (int i = 0; i < 3; ++i) ownChange();
+         },
+         false},
+        {"an own change long after the last", FolderSize::large,
+         [] {
+             ownChange();
+             std::this_thread::sleep_for(milliseconds(200));
+             ownChange();
+         },
+         false},
+        {"own changes going on", FolderSize::large, [] { ownChangesFor(milliseconds(150)); }, true},
+        {"own changes going on in a folder of a few names", FolderSize::small,
+         [] { ownChangesFor(milliseconds(150)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        if (!fineTimes(t.root())) GTEST_SKIP() << "folders with coarse times are never watched";
+        writeLongNames(t);
+        fillTo(c.size, t);
+        std::this_thread::sleep_for(milliseconds(50));  // a tick after the last change
+        ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        c.changes();
+        EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        EXPECT_EQ(dos::detail::isWatched(t.root()), c.watched);
+    }
+}
+
 // Someone else's change of each kind, in a folder the program changes too, at
 // each moment that matters: in the same moment as an own change (the folder's
 // times may not tell it then), a tick after one (they do), amid own changes
