@@ -247,14 +247,15 @@ void writeLongNames(const TempDrive& t)
 // new files made them enough.
 enum class FolderSize { small, large, grown };
 
-// Brings the drive's root, holding a few names, to size: for large the files
-// are made on the host (before the folder is first read), for grown by the
-// program itself (after).
+// The host name of the i-th file that fills a folder up.
 std::string fillName(std::size_t i)
 {
     return "fill" + std::to_string(1000 + i) + ".txt";
 }
 
+// Brings the drive's root, holding a few names, to size: for large the files
+// are made on the host (before the folder is first read), for grown by the
+// program itself (after).
 void fillTo(FolderSize size, const TempDrive& t)
 {
     for (std::size_t i = 0; i < dos::detail::namesWorthWatching; ++i) {
@@ -377,8 +378,9 @@ TEST(OwnChangesGoingOn, HaveTheFolderReadAgainOnlyWhenItIsNotWatched)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
         ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
         if (c.size == FolderSize::grown) fillTo(c.size, t);
-        // An own change has the folder watched; its names are read once more
-        // a short while later, under the watch, and then no more.
+        // Own changes going on past the while they are trusted have the folder
+        // watched; its names are read once more then, under the watch, and
+        // then no more.
         ownChangesFor(std::chrono::milliseconds(150));
         if (c.shrinks) {
             for (std::size_t i = 0; i < dos::detail::namesWorthWatching; ++i) {
