@@ -143,18 +143,20 @@ int addWatch(const Watcher& w, const std::string& hostDir, dev_t dev, ino_t ino)
 
 }  // namespace
 
-void watchDir(const std::string& hostDir, dev_t dev, ino_t ino)
+void watchDir(const std::string& hostDir, dev_t dev, ino_t ino, std::size_t names)
 {
     Watcher& w = watcher();
     if (!w.on) return;
     leaveParentsQueue(w);
     if (auto it = w.byDir.find(hostDir); it != w.byDir.end()) {
+        // A watched folder stays watched when it shrinks: the watch is paid for.
         if (it->second.dev == dev && it->second.ino == ino) {
             it->second.used = ++w.serial;
             return;
         }
         drop(w, it);  // another directory has the name now
     }
+    if (names < namesWorthWatching) return;
     if (w.fd < 0) {
         if (w.unusable) return;
         w.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -222,6 +224,12 @@ bool onlyOwnSince(const std::string& hostDir, std::uint64_t reading)
     it = w.byDir.find(hostDir);
     // An own change whose event never came is not understood: read again.
     return it != w.byDir.end() && it->second.onlyOwn && it->second.expected.empty();
+}
+
+bool isWatched(const std::string& hostDir)
+{
+    Watcher& w = watcher();
+    return ready(w) && w.byDir.count(hostDir) != 0;
 }
 
 void setDirWatching(bool on)

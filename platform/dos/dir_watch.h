@@ -21,10 +21,18 @@ struct OwnEvent {
     bool added = false;
 };
 
-// Starts watching hostDir, the directory a look just found as dev/ino, unless
-// it is watched already. Only for local file systems: the host does not tell
-// what other machines change on a shared one.
-void watchDir(const std::string& hostDir, dev_t dev, ino_t ino);
+// Folders of fewer names are not watched. Reading such a folder again, as the
+// program does each time its own changes outlast the while they are trusted
+// for on the folder's times alone, costs about what the host takes to set a
+// watch up and take it down: the few watches are kept for folders that cost
+// more to read.
+constexpr std::size_t namesWorthWatching = 64;
+
+// Starts watching hostDir, the directory a look just found as dev/ino holding
+// names entries, unless it is watched already or holds fewer than
+// namesWorthWatching. Only for local file systems: the host does not tell what
+// other machines change on a shared one.
+void watchDir(const std::string& hostDir, dev_t dev, ino_t ino, std::size_t names);
 
 // The program has just made these changes to hostDir's entries.
 void expectOwn(const std::string& hostDir, const std::vector<OwnEvent>& events);
@@ -41,5 +49,8 @@ bool onlyOwnSince(const std::string& hostDir, std::uint64_t reading);
 // For tests: whether folders are watched at all (on by default). Off, the
 // names of a folder the program changes are read again now and then instead.
 void setDirWatching(bool on);
+
+// For tests: whether hostDir is watched now.
+bool isWatched(const std::string& hostDir);
 
 }  // namespace dos::detail

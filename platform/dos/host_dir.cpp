@@ -7,6 +7,7 @@
 #include "dir_watch.h"
 #include "dos/find.h"
 #include "dos/names.h"
+#include "fault_state.h"
 #include "name_table.h"
 
 #include <dirent.h>
@@ -52,6 +53,8 @@ struct CacheEntry {
     // The mark of the folder watch's reading these names are (see dir_watch.h);
     // 0 when they were read without one.
     std::uint64_t watchedReading = 0;
+    // When the last own change made in these names was made (never, when 0).
+    timespec lastOwn{};
 };
 
 std::unordered_map<std::string, CacheEntry>& cache()
@@ -152,6 +155,20 @@ bool takesOwnChange(CacheEntry& e, const std::string& hostDir, const struct stat
     if (!confirmedByWatch(e, hostDir, at)) return false;
     exactSince = at;
     return true;
+}
+
+// Own changes to a folder of a local file system still going on when the names
+// they keep up to date have been trusted on the folder's times for as long as
+// they may be: the folder is watched from then on (when it holds names enough
+// to be worth a watch), so that its names need not be read again each time
+// that while runs out. A folder changed for a moment only, or once long after
+// its last own change, stays unwatched: the one reading more that may follow
+// costs less than a watch the host sets up and takes down.
+void watchIfOwnChangesGoOn(const CacheEntry& e, const std::string& hostDir, const struct stat& st,
+                           const timespec& at)
+{
+    if (e.margin == fineTick && e.ownChanges && recent(e.lastOwn, at))
+        watchDir(hostDir, st.st_dev, st.st_ino, e.names->host.size());
 }
 
 // How far before the clock a change's time may lie. A local file system that
@@ -397,6 +414,9 @@ std::shared_ptr<const DirNames> dirNames(const std::string& hostDir, struct stat
         }
         return e.names;
     }
+    // Own changes going on past their trust have the reading that follows made
+    // under the folder's watch, which vouches for the names from then on.
+    if (it != entries.end()) watchIfOwnChangesGoOn(it->second, hostDir, st, read);
     long long margin = 0;
     auto names = takeOffered(hostDir, st, read, margin);
     // Names read on another thread are not covered by the folder's watch.
@@ -459,9 +479,10 @@ std::vector<OwnEvent> eventsOf(const std::vector<EntryChange>& changes, const st
     return events;
 }
 
-// The change noted in t's names, the directory looked at after it; false when
-// the names cannot be trusted to tell the directory as it is now.
-bool note(Touched& t, const std::vector<EntryChange>& changes)
+// The change made at time at noted in t's names, the directory looked at
+// after it; false when the names cannot be trusted to tell the directory as it
+// is now.
+bool note(Touched& t, const std::vector<EntryChange>& changes, const timespec& at)
 {
     if (!t.entry) return false;
     struct stat st {};
@@ -483,6 +504,7 @@ bool note(Touched& t, const std::vector<EntryChange>& changes)
     t.entry->ctime = st.st_ctim;
     t.entry->ownChanges = true;
     t.entry->exactSince = t.exactSince;
+    t.entry->lastOwn = at;
     return true;
 }
 
@@ -512,24 +534,23 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
         struct stat st {};
         auto it = entries.find(c.dir);
         if (it != entries.end() && ::stat(c.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            // A folder of a local file system that the program changes is watched
-            // from now on, so its names need not be read again for fear of
-            // missing someone else's change in the same moment as one of ours.
-            if (it->second.margin == fineTick) watchDir(c.dir, st.st_dev, st.st_ino);
             if (takesOwnChange(it->second, c.dir, st, at, t.exactSince)) {
                 t.entry = &it->second;
                 t.dev = st.st_dev;
                 t.ino = st.st_ino;
+            } else {
+                watchIfOwnChangesGoOn(it->second, c.dir, st, at);
             }
         }
         touched.push_back(std::move(t));
     }
+    passFaultPoint("entries.change");
     const int result = hostCall();
     const int err = errno;
     if (result == 0)
         for (const Touched& t : touched) expectOwn(t.dir, eventsOf(changes, t.dir));
     for (Touched& t : touched) {
-        if (result != 0 || !note(t, changes)) {
+        if (result != 0 || !note(t, changes, at)) {
             entries.erase(t.dir);
             continue;
         }

@@ -48,6 +48,8 @@ void onChdir(std::function<void(const char* path)> hook);
 //   "overwrite.cut"      cut to length, not yet on the disk
 //   "barrier.begin"      a sync barrier is about to put its files on the disk
 //   "barrier.done"       a sync barrier's files are all on the disk
+//   "entries.change"     the program is about to add or remove entries of a folder
+//                        itself (its names looked at, nothing changed yet)
 using FaultHook = void (*)();
 void atFaultPoint(const char* name, FaultHook hook);
 

@@ -28,7 +28,7 @@ public:
     {
         struct stat st {};
         EXPECT_EQ(::stat(dir_.c_str(), &st), 0);
-        dos::detail::watchDir(dir_, st.st_dev, st.st_ino);
+        dos::detail::watchDir(dir_, st.st_dev, st.st_ino, dos::detail::namesWorthWatching);
         reading_ = dos::detail::startReading(dir_, st.st_dev, st.st_ino);
         EXPECT_NE(reading_, 0u) << "the folder could not be watched";
     }

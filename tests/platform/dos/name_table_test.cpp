@@ -2,6 +2,7 @@
 // names a fresh reading of the directory gives, and the program's own changes
 // must not hide anybody else's.
 #include "dir_watch.h"
+#include "dos/faults.h"
 #include "dos/files.h"
 #include "dos/find.h"
 #include "dos/names.h"
@@ -30,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,13 +235,47 @@ void ownChangesFor(std::chrono::milliseconds span, const char* name = "KORVEXW.0
     }
 }
 
+// A few long names, shaped to need aliases.
+void writeLongNames(const TempDrive& t)
+{
+    for (const char* n : {"verylongname.text", "verylongnote.text", "readme.txt", "other long name.c"})
+        t.write(n, "x");
+}
+
+// How many names a folder holds, as far as its watch goes: too few to be
+// watched; enough from the start; or too few at first, until the program's own
+// new files made them enough.
+enum class FolderSize { small, large, grown };
+
+// The host name of the i-th file that fills a folder up.
+std::string fillName(std::size_t i)
+{
+    return "fill" + std::to_string(1000 + i) + ".txt";
+}
+
+// Brings the drive's root, holding a few names, to size: for large the files
+// are made on the host (before the folder is first read), for grown by the
+// program itself (after).
+void fillTo(FolderSize size, const TempDrive& t)
+{
+    for (std::size_t i = 0; i < dos::detail::namesWorthWatching; ++i) {
+        const std::string name = fillName(i);
+        if (size == FolderSize::large) {
+            t.write(name, "x");
+        } else if (size == FolderSize::grown) {
+            dos::File* f = dos::fopen(name.c_str(), "wxb");
+            ASSERT_NE(f, nullptr) << name;
+            dos::fclose(f);
+        }
+    }
+}
+
 // A folder of long names at rest, read once.
 class OwnChangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* n : {"verylongname.text", "verylongnote.text", "readme.txt", "other long name.c"})
-            t.write(n, "x");
+        writeLongNames(t);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
     }
 
@@ -318,25 +354,105 @@ TEST_F(OwnChangeTest, AFailedChangeLeavesTheNamesRight)
     EXPECT_EQ(t.read("KORVEXW.000"), "someone else's");
 }
 
-TEST_F(OwnChangeTest, OwnChangesGoingOnDoNotHaveTheFolderReadAgain)
+TEST(OwnChangesGoingOn, HaveTheFolderReadAgainOnlyWhenItIsNotWatched)
 {
-    if (!fineTimes(t.root())) GTEST_SKIP() << "names are read again on a file system with coarse times";
-    // The first own change has the folder watched; its names are read once
-    // more a short while later, under the watch, and then no more.
-    ownChangesFor(std::chrono::milliseconds(150));
-    const std::uint64_t readings = dos::detail::dirReadings();
-    ownChangesFor(std::chrono::milliseconds(300));
-    ASSERT_EQ(dos::replaceFile("README.TXT", "VERYLO~2.TEX"), 0);  // onto another entry
-    ownChangesFor(std::chrono::milliseconds(150));
-    EXPECT_EQ(dos::detail::dirReadings(), readings) << "the names were read again";
-    EXPECT_EQ(listed(), onDisk());
+    struct Case {
+        const char* what;
+        FolderSize size;
+        bool shrinks;  // own removals bring it below the watched size once watched
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"a folder of names enough", FolderSize::large, false, false},
+        {"a folder the program's own files made large", FolderSize::grown, false, false},
+        {"a watched folder that shrank", FolderSize::large, true, false},
+        // Read again in one go, as often as the times alone are trusted.
+        {"a folder of a few names", FolderSize::small, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        if (!fineTimes(t.root())) GTEST_SKIP() << "names are read again on a file system with coarse times";
+        writeLongNames(t);
+        if (c.size == FolderSize::large) fillTo(c.size, t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
+        ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        if (c.size == FolderSize::grown) fillTo(c.size, t);
+        // Own changes going on past the while they are trusted have the folder
+        // watched; its names are read once more then, under the watch, and
+        // then no more.
+        ownChangesFor(std::chrono::milliseconds(150));
+        if (c.shrinks) {
+            for (std::size_t i = 0; i < dos::detail::namesWorthWatching; ++i) {
+                ASSERT_EQ(dos::remove(fillName(i).c_str()), 0) << fillName(i);
+            }
+            ownChangesFor(std::chrono::milliseconds(150));
+        }
+        const std::uint64_t readings = dos::detail::dirReadings();
+        ownChangesFor(std::chrono::milliseconds(300));
+        ASSERT_EQ(dos::replaceFile("README.TXT", "VERYLO~2.TEX"), 0);  // onto another entry
+        ownChangesFor(std::chrono::milliseconds(150));
+        if (c.readAgain) {
+            EXPECT_GT(dos::detail::dirReadings(), readings) << "the names were trusted past their time";
+        } else {
+            EXPECT_EQ(dos::detail::dirReadings(), readings) << "the names were read again";
+        }
+        EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+    }
+}
+
+// Setting a watch up and taking it down costs the host more than reading a
+// folder once more: a folder is watched only once the program's own changes to
+// it have gone on past the while their names are trusted on its times alone,
+// and only when it holds names enough.
+TEST(FolderWatch, IsSetOnlyWhereOwnChangesOutlastTheirTrust)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* what;
+        FolderSize size;
+        void (*changes)();
+        bool watched;
+    };
+    const Case cases[] = {
+        {"a few own changes in a moment", FolderSize::large,
+         [] {
+             for (int i = 0; i < 3; ++i) ownChange();
+         },
+         false},
+        {"an own change long after the last", FolderSize::large,
+         [] {
+             ownChange();
+             std::this_thread::sleep_for(milliseconds(200));
+             ownChange();
+         },
+         false},
+        {"own changes going on", FolderSize::large, [] { ownChangesFor(milliseconds(150)); }, true},
+        {"own changes going on in a folder of a few names", FolderSize::small,
+         [] { ownChangesFor(milliseconds(150)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        if (!fineTimes(t.root())) GTEST_SKIP() << "folders with coarse times are never watched";
+        writeLongNames(t);
+        fillTo(c.size, t);
+        std::this_thread::sleep_for(milliseconds(50));  // a tick after the last change
+        ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        c.changes();
+        EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root()));
+        EXPECT_EQ(dos::detail::isWatched(t.root()), c.watched);
+    }
 }
 
 // Someone else's change of each kind, in a folder the program changes too, at
 // each moment that matters: in the same moment as an own change (the folder's
-// times may not tell it then), a tick after one (they do), and amid own
-// changes gone on for longer than the times alone are trusted. Every one is
-// seen: at once when the times tell it, else a short while later at the latest.
+// times may not tell it then), a tick after one (they do), amid own changes
+// gone on for longer than the times alone are trusted, and inside one of them
+// (after its look at the folder, before its change: the times the change leaves
+// seem its own); the folder watched or not, for its size or with watching off.
+// Every one is seen: at once when the times tell it, else a short while later
+// at the latest.
 struct ForeignChange {
     const char* what;
     void (*make)(const TempDrive&);
@@ -370,32 +486,57 @@ const ForeignChange foreignChanges[] = {
      [](const TempDrive& t) { t.write("KORVEXW.000", "someone else's"); }},
 };
 
-class ForeignChangeTest : public ::testing::TestWithParam<std::tuple<bool, std::size_t>> {
+// The change someone else makes inside the program's next own change, once.
+const ForeignChange* changeInside = nullptr;
+const TempDrive* driveOfChangeInside = nullptr;
+
+void makeChangeInside()
+{
+    if (const ForeignChange* c = std::exchange(changeInside, nullptr)) c->make(*driveOfChangeInside);
+}
+
+class ForeignChangeTest : public ::testing::TestWithParam<std::tuple<bool, FolderSize, std::size_t>> {
 protected:
-    void TearDown() override { dos::detail::setDirWatching(true); }
+    void TearDown() override
+    {
+        dos::detail::setDirWatching(true);
+        dos::atFaultPoint("entries.change", nullptr);
+    }
 };
 
 TEST_P(ForeignChangeTest, IsSeenWhateverTheProgramChangesItself)
 {
-    const auto [watching, kind] = GetParam();
+    const auto [watching, size, kind] = GetParam();
     const ForeignChange& change = foreignChanges[kind];
     dos::detail::setDirWatching(watching);
-    enum class Moment { withOwn, tickAfterOwn, amidOwn };
-    for (Moment moment : {Moment::withOwn, Moment::tickAfterOwn, Moment::amidOwn}) {
-        SCOPED_TRACE(std::string(change.what) + (watching ? ", watched" : ", not watched") + ", moment " +
-                     std::to_string(static_cast<int>(moment)));
+    const char* sizes[] = {"a few names", "names enough", "grown to names enough"};
+    enum class Moment { withOwn, tickAfterOwn, amidOwn, insideOwn };
+    for (Moment moment : {Moment::withOwn, Moment::tickAfterOwn, Moment::amidOwn, Moment::insideOwn}) {
+        SCOPED_TRACE(std::string(change.what) + (watching ? ", watching on" : ", watching off") + ", " +
+                     sizes[static_cast<int>(size)] + ", moment " + std::to_string(static_cast<int>(moment)));
         TempDrive t;
-        for (const char* n : {"verylongname.text", "verylongnote.text", "readme.txt", "other long name.c"})
-            t.write(n, "x");
+        writeLongNames(t);
+        if (size == FolderSize::large) fillTo(size, t);
         t.mkdir("elsewhere");
         t.write("elsewhere/moved in.txt", "x");
         t.mkdir("empty folder");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a tick after the last change
         ASSERT_EQ(listedIn(t.root()), onDiskIn(t.root()));
-        if (moment == Moment::amidOwn) ownChangesFor(std::chrono::milliseconds(150));
-        ownChange();
-        if (moment == Moment::tickAfterOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        change.make(t);
+        if (size == FolderSize::grown) fillTo(size, t);
+        if (moment == Moment::amidOwn || moment == Moment::insideOwn)
+            ownChangesFor(std::chrono::milliseconds(150));
+        if (moment == Moment::insideOwn) {
+            changeInside = &change;
+            driveOfChangeInside = &t;
+            dos::atFaultPoint("entries.change", makeChangeInside);
+            ownChange("KORVEXW.002");  // a name no change takes
+            dos::atFaultPoint("entries.change", nullptr);
+            ASSERT_EQ(changeInside, nullptr) << "no own change was made";
+        } else {
+            ownChange();
+            if (moment == Moment::tickAfterOwn) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            change.make(t);
+        }
         if (moment == Moment::tickAfterOwn) {
             EXPECT_EQ(listedIn(t.root()), onDiskIn(t.root())) << "not at once";
         }
@@ -408,10 +549,13 @@ TEST_P(ForeignChangeTest, IsSeenWhateverTheProgramChangesItself)
 
 INSTANTIATE_TEST_SUITE_P(EachKind, ForeignChangeTest,
                          ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(FolderSize::small, FolderSize::large,
+                                                              FolderSize::grown),
                                             ::testing::Range<std::size_t>(0, std::size(foreignChanges))));
 
 TEST_F(OwnChangeTest, AForkedChildSeesWhatOthersChangeAndTheParentSeesTheChilds)
 {
+    fillTo(FolderSize::grown, t);
     ownChangesFor(std::chrono::milliseconds(150));  // the folder watched, its names under the watch
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
