@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,27 @@ constexpr std::size_t filesAhead = 256;
 constexpr std::size_t foldersAhead = 32;
 constexpr std::size_t pieceSize = 64 * 1024;
 
+// Threads a rewriting run reads ahead with. Its walk spends far longer on a
+// file it rewrites than a thread on a file it reads, but between such files it
+// finishes those that hold nothing at once: a few threads keep ahead of it,
+// and more would only share its cores and its locks.
+constexpr unsigned rewritingThreads = 4;
+
+// Whether this run rewrites files (set before its threads start): its threads
+// are fewer and woken only as the walk needs them, and its work files are the
+// run's own: no thread reads one, as the walk never searches them either.
+bool rewritingRun = false;
+
+// Whether hostName may be one of the run's work files (KORVEXW.000 to .063, or
+// a spare moved in under such a name): in a rewriting run, never read ahead.
+// A file of the user's by a name like it is only read by the walk in its turn.
+bool mayBeWorkFile(const std::string& hostName)
+{
+    constexpr char prefix[] = "KORVEXW.";
+    return rewritingRun && hostName.size() >= sizeof prefix - 1 &&
+           ::strncasecmp(hostName.c_str(), prefix, sizeof prefix - 1) == 0;
+}
+
 // Opens and reads the file hostName of the folder held open in dirFd, listed
 // as type: nothing when the whole text was read and holds nothing to report.
 AheadState judge(int dirFd, const std::string& hostName, unsigned char type, AheadScan& scan)
@@ -157,20 +179,36 @@ AheadState judge(int dirFd, const std::string& hostName, unsigned char type, Ahe
     return verdict;
 }
 
-// Judges a file for a thread that took it, unless another one (or the walk)
-// took it first; slot is where it stands.
-void judgeSlot(AheadSlot& slot, int dirFd, const std::string& hostName, unsigned char type, AheadScan& scan)
+using JudgedHook = std::function<void(const std::string& hostDir, const std::string& hostName)>;
+
+// For tests: called with each file read ahead, once judged.
+JudgedHook& judgedHook()
+{
+    static JudgedHook hook;
+    return hook;
+}
+
+// Judges the file hostName of the folder hostDir (held open in dirFd) for a
+// thread that took it, unless another one (or the walk) took it first; slot is
+// where it stands.
+void judgeSlot(AheadSlot& slot, int dirFd, const std::string& hostDir, const std::string& hostName,
+               unsigned char type, AheadScan& scan)
 {
     int state = aheadWaiting;
     if (!slot.compare_exchange_strong(state, aheadReading)) return;
-    slot.store(judge(dirFd, hostName, type, scan));
+    AheadState verdict = aheadHandOver;
+    if (!mayBeWorkFile(hostName)) {
+        verdict = judge(dirFd, hostName, type, scan);
+        if (judgedHook()) judgedHook()(hostDir, hostName);
+    }
+    slot.store(verdict);
     slot.notify_all();
 }
 
 void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
 {
     const dos::EntryAhead& e = folder.entries[at];
-    judgeSlot(folder.state(at), *folder.dir, e.hostName, e.type, scan);
+    judgeSlot(folder.state(at), *folder.dir, folder.hostDir, e.hostName, e.type, scan);
 }
 
 // A moment's pause in a loop that waits for another core.
@@ -195,9 +233,9 @@ public:
     ~Pool() { stop(); }
 
     // Starts the threads for a run searching for wanted in the files named by
-    // namePattern, once.
+    // namePattern, once; rewriting: the run rewrites the files that match.
     bool ready(const std::string& wanted, bool ignoreCase, bool byPattern, const std::string& namePattern,
-               bool recursive)
+               bool recursive, bool rewriting)
     {
         if (!threads_.empty())
             return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
@@ -212,9 +250,12 @@ public:
         taken_ = 0;
         takenNamed_ = 0;
         planner_.configure(namePattern, recursive);
+        rewritingRun = rewriting;
+        wakeOne_.store(noMark);
+        wakeAll_.store(noMark);
         // More threads than this wait on each other in the kernel (one table of
         // open files).
-        const unsigned count = std::min(cores - 1, 8u);
+        const unsigned count = std::min(cores - 1, rewriting ? rewritingThreads : 8u);
         for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
         return true;
     }
@@ -262,6 +303,9 @@ public:
             FolderPtr folder = planner_.step();
             hold.lock();
             planning_ = false;
+            // A thread that found the plan busy meanwhile sleeps until told
+            // (a rewriting run's walk does not tell them as it begins the folder).
+            if (rewritingRun && sleeping_.load() > 0) moved_.notify_all();
             if (!folder) break;
             append(std::move(folder));
         }
@@ -311,7 +355,11 @@ public:
             walkAt_.store(folder->base);
             news_.fetch_add(1);
         }
-        moved_.notify_all();
+        // The walk's own listing of a folder is new work, whatever the window.
+        if (!rewritingRun || folder != planned)
+            moved_.notify_all();
+        else
+            wakeWhenDue();
     }
 
     // The walk moved on to entry at of folder: threads held back by the window may go on.
@@ -319,7 +367,17 @@ public:
     {
         folder.walkAt = at;
         walkAt_.store(folder.base + at);
-        if (held_.load() > 0) tell();
+        if (rewritingRun)
+            wakeWhenDue();
+        else if (held_.load() > 0)
+            tell();
+    }
+
+    // A rewriting run's walk caught up with the threads (it reads a file itself,
+    // or waits for one being read): every one asleep is wanted now.
+    void behind()
+    {
+        if (rewritingRun && sleeping_.load() > 0) wake(true);
     }
 
     // The walk is done with the folder (or could not list it).
@@ -332,7 +390,10 @@ public:
             walkAt_.store(folder->base + folder->entries.size());
             news_.fetch_add(1);
         }
-        moved_.notify_all();
+        if (rewritingRun)
+            wakeWhenDue();
+        else
+            moved_.notify_all();
     }
 
     // The walk is about to list the folder hostDir, which the plan did not
@@ -579,6 +640,56 @@ private:
         moved_.notify_one();
     }
 
+    // Whether the plan holds as many folders as it may, the walk moving on to
+    // the next one to make room. Under lock_.
+    bool heldByFolders() const { return !planEnded_ && plan_.size() >= foldersAhead; }
+
+    // A rewriting run's walk is mostly slower than its readers: they fill the
+    // window and sleep. Once the walk has taken half of what they read, one of
+    // them is woken to read the next half in one go; should the walk get
+    // through three quarters before they sleep again (a stretch of files that
+    // hold nothing, which the walk finishes at once), all of them are. Waking
+    // them at each step, as a listing's walk tells those watching, would cost
+    // the walk a wake for every file.
+    //
+    // A thread sets the marks before it counts itself asleep, and the walk
+    // looks at them again at each step: one that was not asleep yet when the
+    // walk passed them is woken at the next.
+    void wakeWhenDue()
+    {
+        const std::size_t at = walkAt_.load();
+        if ((at < wakeOne_.load() && at < wakeAll_.load()) || sleeping_.load() == 0) return;
+        wake(at >= wakeAll_.load());
+    }
+
+    // Wakes one of the threads asleep, or all; the walk's marks are spent.
+    void wake(bool all)
+    {
+        wakeOne_.store(noMark);
+        if (all) wakeAll_.store(noMark);
+        news_.fetch_add(1);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+        }
+        if (all)
+            moved_.notify_all();
+        else
+            moved_.notify_one();
+    }
+
+    // Sets where the walk is to wake the threads the window holds back: by
+    // the share of what they have read or listed the walk has taken. Under lock_.
+    void markRefill()
+    {
+        const std::size_t at = walkAt_.load();
+        const std::size_t end = std::min(plannedEnd(), at + filesAhead);
+        const std::size_t ahead = end > at ? end - at : 0;
+        wakeOne_.store(at + std::max<std::size_t>(1, ahead / 2));
+        wakeAll_.store(at + std::max<std::size_t>(1, ahead * 3 / 4));
+    }
+
+    static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
+
     // Watches for news without the lock for a while, as long as watching paid
     // off lately (a walk that waits for the disk brings no news for long);
     // true when there was some (the lock is held again either way).
@@ -626,14 +737,16 @@ private:
         else
             planEnded_ = true;
         news_.fetch_add(1);
-        if (sleeping_ > 0) moved_.notify_all();
+        // A rewriting run's threads are woken by the walk alone, as it needs them.
+        if (sleeping_ > 0 && !rewritingRun) moved_.notify_all();
     }
 
     void work()
     {
         // Each thread its own scanner: a pattern's match data serves one match at a time.
         AheadScan scan(wanted_, ignoreCase_, maxRecordText, byPattern_);
-        std::chrono::microseconds watchFor = firstWatch;
+        // A rewriting run's threads never watch: its walk brings news seldom.
+        std::chrono::microseconds watchFor = rewritingRun ? std::chrono::microseconds(0) : firstWatch;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
             // A thread the window holds back says so before it looks at the
@@ -650,10 +763,11 @@ private:
                     continue;
                 }
                 if (!watched(hold, watchFor)) {
+                    if (rewritingRun && (counted || heldByFolders())) markRefill();
                     sleeping_.fetch_add(1);
                     if (!workable() && !stopping_) moved_.wait(hold);
                     sleeping_.fetch_sub(1);
-                    if (watchFor.count() == 0) watchFor = std::chrono::microseconds(4);
+                    if (watchFor.count() == 0 && !rewritingRun) watchFor = std::chrono::microseconds(4);
                 }
             }
             if (counted) held_.fetch_sub(1);
@@ -674,7 +788,7 @@ private:
                 hold.lock();
             } else if (takeNamed(named, hostName, slot)) {
                 hold.unlock();
-                judgeSlot(*slot, *named->dir, *hostName, DT_REG, scan);
+                judgeSlot(*slot, *named->dir, named->hostDir, *hostName, DT_REG, scan);
                 named.reset();
                 hold.lock();
             }
@@ -701,6 +815,9 @@ private:
     alignas(64) std::atomic<int> held_{0};            // threads waiting for the walk to move on
     std::atomic<int> sleeping_{0};                    // threads asleep until there is news
     alignas(64) std::atomic<unsigned> news_{0};       // counts the moments something was there to do
+    // Where a rewriting run's walk wakes a thread, and all of them (noMark: it need not).
+    std::atomic<std::size_t> wakeOne_{noMark};
+    std::atomic<std::size_t> wakeAll_{noMark};
     alignas(64) bool stopping_ = false;
     // The folder the walk names just now, read in the host's order; under lock_.
     std::shared_ptr<FolderBeingNamed> naming_;
@@ -733,11 +850,10 @@ std::function<void(const std::string&)>& namingHook()
 }
 
 // Whether this run's search can be judged from the text alone, as AheadScan
-// does. A rewriting run waits for the disk far longer than it reads: it reads
-// each file in its turn, as it always did.
+// does. A rewriting run takes from it only that a file holds nothing: a file
+// it rewrites is read by its walk, as it always was.
 bool searchJudgedAhead()
 {
-    if (changefile) return false;
     return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
 }
 
@@ -756,7 +872,7 @@ ReadAheadFolder::ReadAheadFolder()
     if (!searchJudgedAhead()) return;
     const bool byPattern = searchingByPattern();
     if (!pool.ready(byPattern ? runPattern() : std::string(searchstr), ignorecase != 0, byPattern, fname.name,
-                    recurse != 0))
+                    recurse != 0, changefile != 0))
         return;
     started_ = true;
     if (!currentHostDir(hostDir_)) return;
@@ -814,7 +930,11 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
     if (at == folder.entries.size()) return false;
     pool.walkedTo(folder, at + 1);
     int state = aheadWaiting;
-    if (folder.state(at).compare_exchange_strong(state, aheadWalkOwn)) return false;
+    if (folder.state(at).compare_exchange_strong(state, aheadWalkOwn)) {
+        pool.behind();
+        return false;
+    }
+    if (state == aheadReading) pool.behind();
     // While a thread still reads it, the walk reads one of the files after it
     // itself rather than wait idle.
     std::size_t spare = at + 1;
@@ -851,4 +971,9 @@ bool listedAhead(const std::string& hostPath)
 void whileNamingForTests(std::function<void(const std::string& hostDir)> hook)
 {
     namingHook() = std::move(hook);
+}
+
+void judgedForTests(std::function<void(const std::string& hostDir, const std::string& hostName)> hook)
+{
+    judgedHook() = std::move(hook);
 }

@@ -83,8 +83,9 @@ private:
 // reading found it, a tick after its last change, once the walk has its files.
 //
 // Nothing is read ahead when the run's search cannot be judged this way (a
-// search string with a CR or line feed), in a rewriting run, or when the
-// machine has one core.
+// search string with a CR or line feed), or when the machine has one core. A
+// rewriting run reads ahead with fewer threads, woken only as its walk needs
+// them, and never reads its own work files ahead.
 class ReadAheadFolder {
 public:
     ReadAheadFolder();
@@ -123,6 +124,12 @@ ReadAheadCounts readAheadCounts();
 // Whether the folder at hostPath is listed ahead of the walk just now (the
 // walk has not reached it yet).
 bool listedAhead(const std::string& hostPath);
+
+// For tests: hook is called with the host path of the folder and the host
+// name of each file read ahead, once it is judged and before the walk can
+// take the verdict, on the thread that read it (nullptr: none). Set between
+// walks only.
+void judgedForTests(std::function<void(const std::string& hostDir, const std::string& hostName)> hook);
 
 // For tests: hook is called on the walk's thread with the host path of each
 // folder the walk listed itself, once the threads have read every file of it

@@ -3,8 +3,6 @@
 // were listed ahead, shows what a run shows whose folders are each listed and
 // read as the walk reaches them; a folder changed after it was listed ahead is
 // shown as it is when the walk gets there.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,7 +18,7 @@
 #include <vector>
 
 #include "engine/read_ahead.h"
-#include "engine_fixture.h"
+#include "read_ahead_fixture.h"
 #include "unprivileged.h"
 
 namespace {
@@ -117,32 +114,8 @@ std::vector<Shape> shapes()
     return all;
 }
 
-// Every folder under root (and root) with its last change a while back, or
-// with its change time ahead of the clock: the DOS layer then trusts no
-// listing of it, nor does the walk take one made ahead of it.
-void setFolderTimes(const fs::path& root, bool atRest)
-{
-    std::vector<fs::path> folders{root};
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_directory() && !e.is_symlink()) folders.push_back(e.path());
-    const std::time_t now = ::time(nullptr);
-    for (const fs::path& f : folders) {
-        timespec times[2] = {{0, UTIME_OMIT}, {atRest ? now - 3600 : now + 3600, 0}};
-        ::utimensat(AT_FDCWD, f.c_str(), times, 0);
-    }
-    // The change time is now: at rest once the file system's clock tick has
-    // passed (20 ms where times are fine).
-    if (atRest) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-}
-
-class WalkAhead : public EngineTest {
+class WalkAhead : public ReadAheadTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: nothing is read ahead";
-    }
-
     // The tree of s in folder under the root.
     void layOut(const Shape& s, const std::string& folder)
     {
