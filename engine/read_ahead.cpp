@@ -851,9 +851,12 @@ std::function<void(const std::string&)>& namingHook()
 
 // Whether this run's search can be judged from the text alone, as AheadScan
 // does. A rewriting run takes from it only that a file holds nothing: a file
-// it rewrites is read by its walk, as it always was.
+// it rewrites is read by its walk, as it always was. A run that asks before
+// each change reads each file in its turn: it may wait for its user for
+// minutes, while the files it read ahead are changed under it.
 bool searchJudgedAhead()
 {
+    if (prompt) return false;
     return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
 }
 

@@ -83,9 +83,10 @@ private:
 // reading found it, a tick after its last change, once the walk has its files.
 //
 // Nothing is read ahead when the run's search cannot be judged this way (a
-// search string with a CR or line feed), or when the machine has one core. A
-// rewriting run reads ahead with fewer threads, woken only as its walk needs
-// them, and never reads its own work files ahead.
+// search string with a CR or line feed), in a run that asks before each
+// change, or when the machine has one core. A rewriting run reads ahead with
+// fewer threads, woken only as its walk needs them, and never reads its own
+// work files ahead.
 class ReadAheadFolder {
 public:
     ReadAheadFolder();

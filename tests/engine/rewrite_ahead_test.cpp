@@ -117,7 +117,12 @@ protected:
         EXPECT_EQ(ahead.lines, walked.lines) << kind.what;
         EXPECT_EQ(ahead.statuses, walked.statuses) << kind.what;
         EXPECT_EQ(ahead.files, walked.files) << kind.what;
-        EXPECT_GT(ahead.counts.foldersTaken, 0u) << kind.what;
+        // A run that asks reads each file in its turn: its user may change
+        // files while it waits for an answer.
+        if (kind.asks)
+            EXPECT_EQ(ahead.counts.foldersTaken, 0u) << kind.what;
+        else
+            EXPECT_GT(ahead.counts.foldersTaken, 0u) << kind.what;
     }
 };
 
