@@ -86,6 +86,9 @@ public:
     std::uint64_t openOrder = 0;  // when the descriptor was opened, for a sync barrier
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
+    // The host path the descriptor was last found under (empty: not asked yet).
+    // Only a hint: it counts while that name still leads to the file.
+    std::string hostPath;
 };
 
 namespace {
@@ -677,23 +680,41 @@ int fileIdOf(File* f, FileId* id)
     return 0;
 }
 
+namespace {
+
+// Whether the host name path leads to the file open as fd.
+bool leadsTo(const std::string& path, int fd)
+{
+    struct stat mine {
+    }, named{};
+    return path[0] == '/' && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 int hostPathOf(File* f, std::string& path)
 {
     path.clear();
     if (!f) return fail(Error::invalidHandle);
+    // A rewrite asks for a file's name several times: the name found last time
+    // is taken while it leads to the file, which spares asking the kernel.
+    if (!f->hostPath.empty() && leadsTo(f->hostPath, f->fd)) {
+        path = f->hostPath;
+        return 0;
+    }
+    f->hostPath.clear();
     const std::string link = "/proc/self/fd/" + std::to_string(f->fd);
     char buffer[4096];
     const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return fail(Error::invalidHandle);
     path.assign(buffer, static_cast<std::size_t>(n));
     // The name must still lead to this file (a removed one is only shown with a mark).
-    struct stat mine {
-    }, named{};
-    if (path[0] != '/' || ::fstat(f->fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
+    if (!leadsTo(path, f->fd)) {
         path.clear();
         return fail(Error::fileNotFound);
     }
+    f->hostPath = path;
     return 0;
 }
 

@@ -112,8 +112,9 @@ int chsize(File* f, long size);
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
 int fileIdOf(File* f, FileId* id);
 
-// The host path the system gives the open file now ("" for a file whose name
-// is gone): the real path, every link resolved. 0, or -1.
+// The host path the system gives the open file ("" for a file whose name is
+// gone): the real path, every link resolved, as it was when last asked for,
+// while that name still leads to the file. 0, or -1.
 int hostPathOf(File* f, std::string& path);
 
 // The page one host write of overwrite() puts down: a kill can stop the

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -423,8 +425,6 @@ Peeked peekLines(TempDrive& t, const std::string& bytes, const char* mode)
     return p;
 }
 
-}  // namespace
-
 TEST(TextStreams, PeekingOverLinesShowsCrLfPairsAndStopsAtALoneCrOrCtrlZ)
 {
     TempDrive t;
@@ -446,3 +446,60 @@ TEST(TextStreams, PeekingOverLinesShowsCrLfPairsAndStopsAtALoneCrOrCtrlZ)
     };
     for (const Case& c : cases) EXPECT_EQ(peekLines(t, c.bytes, c.mode), c.expected) << c.mode;
 }
+
+// A file's host name is asked for again and again in a rewrite: each answer
+// is the name that leads to the file then, whatever happened to the name the
+// last answer gave.
+TEST(Streams, HostPathFollowsTheFileWhateverBecomesOfItsLastName)
+{
+    struct Case {
+        const char* what;
+        void (*change)(const TempDrive&);
+        const char* expected;  // relative to the root; nullptr: the name is gone
+    };
+    const Case cases[] = {
+        {"left as it is", [](const TempDrive&) {}, "dir/f.txt"},
+        {"renamed on the host",
+         [](const TempDrive& t) {
+             ASSERT_EQ(::rename(t.host("dir/f.txt").c_str(), t.host("g.txt").c_str()), 0);
+         },
+         "g.txt"},
+        {"moved, another file put under its name",
+         [](const TempDrive& t) {
+             ASSERT_EQ(::rename(t.host("dir/f.txt").c_str(), t.host("g.txt").c_str()), 0);
+             t.write("dir/f.txt", "another");
+         },
+         "g.txt"},
+        {"replaced by another file",
+         [](const TempDrive& t) {
+             t.write("other.txt", "another");
+             ASSERT_EQ(::rename(t.host("other.txt").c_str(), t.host("dir/f.txt").c_str()), 0);
+         },
+         nullptr},
+        {"removed", [](const TempDrive& t) { ASSERT_EQ(::unlink(t.host("dir/f.txt").c_str()), 0); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive t;
+        t.mkdir("dir");
+        t.write("dir/f.txt", "text");
+        t.symlink("dir", "link");
+        dos::File* f = dos::fopen("LINK\\F.TXT", "rb");
+        ASSERT_NE(f, nullptr);
+        std::string path;
+        ASSERT_EQ(dos::hostPathOf(f, path), 0);
+        EXPECT_EQ(path, t.host("dir/f.txt")) << "every link resolved";
+        c.change(t);
+        const int result = dos::hostPathOf(f, path);
+        if (c.expected) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(path, t.host(c.expected));
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(path, "");
+        }
+        dos::fclose(f);
+    }
+}
+
+}  // namespace
