@@ -117,7 +117,6 @@ struct PendingCopy {
     std::string spec;
     dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
     RunWorkFile work;
-    long long workSize = 0;
 };
 std::vector<PendingCopy> pendingCopies;
 
@@ -195,7 +194,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
         dos::fclose(done.workStream);
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
-    spareWorkFile(done.workStream, done.work, done.workSize);
+    spareWorkFile(done.workStream, done.work);
     return reported;
 }
 
@@ -360,7 +359,7 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile, f.rewrite.size});
+    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile});
     f.file = nullptr;
 }
 
@@ -942,7 +941,7 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere, foundFile()->ff_fsize) == workFailed) return scanStopRun;
+    if (openwork(settleHere) == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;

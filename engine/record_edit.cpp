@@ -165,7 +165,7 @@ HitResult replace()
     }
 }
 
-WorkResult openwork(const std::function<bool()>& makeRoom, long long size)
+WorkResult openwork(const std::function<bool()>& makeRoom)
 {
     wfnum = 0;
     wfopen = 0;
@@ -184,7 +184,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom, long long size)
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
-        newfile = reuseSpareWorkFile(wfile.spec, wfile.path, size, wfhost);
+        newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
         wfreused = newfile != nullptr;
         if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
         ++wfnum;

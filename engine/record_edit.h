@@ -59,11 +59,11 @@ HitResult processhit();
 HitResult replace();
 
 // Creates the work file for mfile, under the first free name (a spare of the
-// run moved there, when there is one, for a text of about size bytes). When
+// run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
 // workFailed when no work file can be created.
-WorkResult openwork(const std::function<bool()>& makeRoom = {}, long long size = 0);
+WorkResult openwork(const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.

@@ -26,35 +26,19 @@ std::set<std::string> workFilesGone;
 struct Spare {
     dos::File* file = nullptr;
     RunWorkFile work;
-    long long size = 0;
 };
 // The newest last. A batch of rewrites needs about as many as it has files;
 // more would only leave more of them about while the run goes on.
 std::vector<Spare> spares;
 constexpr std::size_t sparesKept = 8;
 
-// Disk blocks a file of size bytes takes, about.
-long long blocksOf(long long size)
+// The spare for a work file in folder: one there already (it need not move),
+// else the oldest (its emptying the likeliest done).
+std::vector<Spare>::iterator spareFor(const char* folder)
 {
-    return (size + 4095) / 4096;
-}
-
-// The spare for a text of about size bytes: the largest that cutting frees
-// no blocks of (freeing them is what costs the disk), else the smallest. One
-// already in folder when they are even.
-std::vector<Spare>::iterator spareFor(const char* folder, long long size)
-{
-    auto best = spares.end();
-    const auto better = [&](const Spare& a, const Spare& b) {
-        const bool aFits = blocksOf(a.size) <= blocksOf(size), bFits = blocksOf(b.size) <= blocksOf(size);
-        if (aFits != bFits) return aFits;
-        if (blocksOf(a.size) != blocksOf(b.size))
-            return aFits ? blocksOf(a.size) > blocksOf(b.size) : blocksOf(a.size) < blocksOf(b.size);
-        return a.work.folder == folder && b.work.folder != folder;
-    };
     for (auto s = spares.begin(); s != spares.end(); ++s)
-        if (best == spares.end() || better(*s, *best)) best = s;
-    return best;
+        if (s->work.folder == folder) return s;
+    return spares.begin();
 }
 
 // The host path the journal is to know the new name spec of folder by, before
@@ -121,21 +105,27 @@ bool ownWorkFile()
     return workFilesGone.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
 }
 
-void spareWorkFile(dos::File* file, const RunWorkFile& work, long long size)
+void spareWorkFile(dos::File* file, const RunWorkFile& work)
 {
     // From here on the journal knows it as a work file that holds nothing
     // anybody needs: a start after a kill removes it, and says nothing.
     journalDone(work.host);
     journalWorkFile(work.host, work.id);
-    spares.push_back(Spare{file, work, size});
+    // Its bytes go at once, on a thread of their own: a disk told of each
+    // block freed makes a cut wait for it, which this way the walk does not
+    // (its next text is written into an empty file, and cutting that frees
+    // nothing). A spare that could not be emptied is cut when it is reused.
+    dos::emptyLater(file);
+    spares.push_back(Spare{file, work});
     if (spares.size() > sparesKept) dropSpare(spares.begin());
 }
 
-dos::File* reuseSpareWorkFile(const char* spec, const char* folder, long long size, std::string& host)
+dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string& host)
 {
     if (spares.empty()) return nullptr;
-    const auto s = spareFor(folder, size);
+    const auto s = spareFor(folder);
     dos::File* file = s->file;
+    dos::finishEmptying(file);
     if (s->work.spec == spec) {
         host = s->work.host;  // its own name, the first free one again
     } else {

@@ -38,19 +38,20 @@ void forgetWorkFile(const dos::FileId& id);
 // Whether the walk's file cursor stands on one of the run's work files.
 bool ownWorkFile();
 
-// The work file's copy back is on the disk: it is kept open as a spare, or
-// removed when there are enough spares; size is the length of its text.
+// The work file's copy back is on the disk: it is kept open as a spare (its
+// text emptied out meanwhile), or removed when there are enough spares.
 // Either way it is the run's from now on, and the journal says so.
-void spareWorkFile(dos::File* file, const RunWorkFile& work, long long size);
+void spareWorkFile(dos::File* file, const RunWorkFile& work);
 
 // A spare moved to the DOS name spec in the DOS folder folder (the name
-// openwork tries for the file to be rewritten there), for a text of about
-// size bytes: open, at its start, to be written over and cut (dos::chsize) at
-// the end of the new text; host is the name the journal now knows it by.
+// openwork tries for the file to be rewritten there): open, at its start, to
+// be written and cut (dos::chsize) at the end of the new text, for its old
+// text may still be there should emptying it have failed; host is the name
+// the journal now knows it by.
 // nullptr when there is no spare, or when the name is taken (the spare stays
 // for the next name). A spare that cannot move there (another file system) is
 // removed, so the caller makes a new file.
-dos::File* reuseSpareWorkFile(const char* spec, const char* folder, long long size, std::string& host);
+dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string& host);
 
 // The end of the run: its spares are removed, and the journal says so.
 void removeSpareWorkFiles();

@@ -6,6 +6,7 @@
 #include "dos/find.h"
 #include "dos/names.h"
 #include "drive_state.h"
+#include "emptying.h"
 #include "fault_state.h"
 #include "find_state.h"
 #include "host_dir.h"
@@ -89,6 +90,7 @@ public:
     // The host path the descriptor was last found under (empty: not asked yet).
     // Only a hint: it counts while that name still leads to the file.
     std::string hostPath;
+    std::shared_ptr<CutToNothing> emptying;  // emptyLater's cut, until it is waited for
 };
 
 namespace {
@@ -434,6 +436,7 @@ File* fopenfound(const ffblk* found, const char* mode)
 int fclose(File* f)
 {
     if (!f) return EOF;
+    finishEmptying(f);
     if (!f->out.empty()) flushOut(f);
     if (f->timePending) {
         timespec times[2];
@@ -718,18 +721,43 @@ int hostPathOf(File* f, std::string& path)
     return 0;
 }
 
+namespace {
+
+// What the stream has read ahead is stale: the next read asks the host.
+void forgetReadAhead(File* f)
+{
+    f->in.clear();
+    f->inPos = 0;
+    f->nextSpecial = f->nextStop = -1;
+    f->hostEnd = false;
+    f->hostAt = -1;
+}
+
+}  // namespace
+
+void emptyLater(File* f)
+{
+    if (!f || !f->canWrite || f->emptying) return;
+    f->out.clear();  // bytes nobody needs
+    forgetReadAhead(f);
+    f->emptying = cutLater(f->fd);
+}
+
+int finishEmptying(File* f)
+{
+    if (!f || !f->emptying) return 0;
+    const int err = waitForCut(*f->emptying);
+    f->emptying.reset();
+    if (err != 0) return fail(writeErrorOf(err));
+    return 0;
+}
+
 int overwrite(File* f, File* source)
 {
     if (!f || !source || !f->canWrite || f->text || source->text) return fail(Error::invalidHandle);
     if (fflush(f) != 0 || fflush(source) != 0) return -1;
     // The copy goes by position: what either stream has read ahead is stale.
-    for (File* stream : {f, source}) {
-        stream->in.clear();
-        stream->inPos = 0;
-        stream->nextSpecial = stream->nextStop = -1;
-        stream->hostEnd = false;
-        stream->hostAt = -1;
-    }
+    for (File* stream : {f, source}) forgetReadAhead(stream);
     if (detail::copyPages(source->fd, f->fd) != 0) {
         f->failed = f->writeLost = true;
         return -1;

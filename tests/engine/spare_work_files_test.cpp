@@ -41,7 +41,7 @@ protected:
         dos::fileIdOf(file, &work.id);
         journalWorkFile(work.host, work.id);
         workFileMade(work.id);
-        spareWorkFile(file, work, static_cast<long long>(text.size()));
+        spareWorkFile(file, work);
         return work;
     }
     // Many lines, to make texts of several disk blocks.
@@ -53,19 +53,20 @@ protected:
     }
 };
 
-TEST_F(SpareWorkFiles, ASpareMovesToTheNextFolderAndIsCutToItsNewText)
+TEST_F(SpareWorkFiles, ASpareMovesToTheNextFolderEmptiedAndHoldsItsNewText)
 {
     makeDir("A");
     makeDir("B");
     const RunWorkFile work = spareIn("C:\\A", lines("long old text", 2000));
     std::string host;
-    dos::File* file = reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", 10, host);
+    dos::File* file = reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", host);
     ASSERT_NE(file, nullptr);
     dos::FileId id;
     ASSERT_EQ(dos::fileIdOf(file, &id), 0);
     EXPECT_EQ(id, work.id);  // the same file, not a new one
     EXPECT_FALSE(exists("A/KORVEXW.000"));
     EXPECT_EQ(host, this->host("B/KORVEXW.000").string());
+    EXPECT_EQ(readFile("B/KORVEXW.000"), "") << "its old text is still there";
     const std::string text = "short\n";
     dos::fwrite(text.data(), 1, text.size(), file);
     ASSERT_EQ(dos::chsize(file, dos::ftell(file)), 0);
@@ -79,10 +80,10 @@ TEST_F(SpareWorkFiles, ANameTakenByAnotherFileIsPassedByAndTheSpareKept)
     writeFile("B/KORVEXW.000", "the user's own");
     spareIn("C:\\A", "old\n");
     std::string host;
-    EXPECT_EQ(reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", 4, host), nullptr);
+    EXPECT_EQ(reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", host), nullptr);
     EXPECT_EQ(readFile("B/KORVEXW.000"), "the user's own");
     EXPECT_TRUE(exists("A/KORVEXW.000"));  // still there for the next name
-    dos::File* file = reuseSpareWorkFile("C:\\B\\KORVEXW.001", "C:\\B", 4, host);
+    dos::File* file = reuseSpareWorkFile("C:\\B\\KORVEXW.001", "C:\\B", host);
     ASSERT_NE(file, nullptr);
     dos::fclose(file);
     EXPECT_TRUE(exists("B/KORVEXW.001"));
@@ -99,12 +100,12 @@ TEST_F(SpareWorkFiles, TheRunsEndAndAKilledRunsNextStartRemoveThem)
 
     spareIn("C:\\A", "old\n");
     std::string host;
-    dos::File* moved = reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", 4, host);
+    dos::File* moved = reuseSpareWorkFile("C:\\B\\KORVEXW.000", "C:\\B", host);
     ASSERT_NE(moved, nullptr);
     dos::FileId id;
     dos::fileIdOf(moved, &id);
     RunWorkFile work{"C:\\B\\KORVEXW.000", "C:\\B", host, id};
-    spareWorkFile(moved, work, 4);  // its file's copy back done once more
+    spareWorkFile(moved, work);  // its file's copy back done once more
     spareIn("C:\\A", "another\n");
     abandonJournal();  // as a killed process leaves it
     resetRunWorkFiles();

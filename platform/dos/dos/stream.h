@@ -108,6 +108,17 @@ void rewind(File* f);
 // from its start that may have been longer. 0, or -1 with the error recorded.
 int chsize(File* f, long size);
 
+// Cuts the file to nothing on a thread of the DOS layer's own, for a stream
+// whose bytes nobody needs any more (what is buffered to write goes too): on
+// a disk told of every block freed, the host makes a cut wait for the disk,
+// which the caller need not. Nothing else is to be done with the stream until
+// finishEmptying(f) has waited for the cut; fclose waits for it too.
+void emptyLater(File* f);
+
+// Waits for emptyLater's cut: 0 once the file is empty (or when there is no
+// cut), -1 when it failed (the file as it was; the error recorded).
+int finishEmptying(File* f);
+
 // The identity (device and inode) of the open file itself: whatever its name
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
 int fileIdOf(File* f, FileId* id);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -500,6 +501,49 @@ TEST(Streams, HostPathFollowsTheFileWhateverBecomesOfItsLastName)
         }
         dos::fclose(f);
     }
+}
+
+// A stream emptied later is empty once that is waited for, or once it is
+// closed; one that only reads is left as it is. A forked child, which has
+// none of its parent's threads, empties its files too.
+TEST(Streams, AFileEmptiedLaterIsEmptyOnceWaitedForOrClosed)
+{
+    TempDrive t;
+    const std::string text(100000, 'x');
+    for (const char* name : {"waited.bin", "closed.bin", "read.bin"}) t.write(name, text);
+    dos::File* waited = dos::fopen("WAITED.BIN", "r+b");
+    dos::File* closed = dos::fopen("CLOSED.BIN", "r+b");
+    dos::File* read = dos::fopen("READ.BIN", "rb");
+    ASSERT_TRUE(waited && closed && read);
+    ASSERT_EQ(dos::fputs("buffered, never written", waited), 0);
+    for (dos::File* f : {waited, closed, read}) dos::emptyLater(f);
+    EXPECT_EQ(dos::finishEmptying(waited), 0);
+    EXPECT_EQ(t.read("waited.bin"), "");
+    dos::rewind(waited);
+    ASSERT_EQ(dos::fputs("new", waited), 0);
+    EXPECT_EQ(dos::fclose(waited), 0);
+    EXPECT_EQ(t.read("waited.bin"), "new");
+    EXPECT_EQ(dos::fclose(closed), 0);
+    EXPECT_EQ(t.read("closed.bin"), "");
+    EXPECT_EQ(dos::finishEmptying(read), 0);
+    EXPECT_EQ(dos::fclose(read), 0);
+    EXPECT_EQ(t.read("read.bin"), text);
+
+    t.write("child.bin", text);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::File* f = dos::fopen("CHILD.BIN", "r+b");
+        if (!f) ::_exit(2);
+        dos::emptyLater(f);
+        const int result = dos::finishEmptying(f);
+        dos::fclose(f);
+        ::_exit(result == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(t.read("child.bin"), "");
 }
 
 }  // namespace
