@@ -70,6 +70,7 @@ void resetRunWorkFiles()
     workFilesGone.clear();
     for (const Spare& s : spares) dos::fclose(s.file);
     spares.clear();
+    dos::endEmptying();
 }
 
 void workFileMade(const dos::FileId& id)
@@ -150,4 +151,5 @@ dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string&
 void removeSpareWorkFiles()
 {
     while (!spares.empty()) dropSpare(spares.end() - 1);
+    dos::endEmptying();
 }

@@ -17,10 +17,13 @@ struct Worker {
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::shared_ptr<CutToNothing>> queue;
+    bool stopping = false;
     pid_t owner = 0;  // the process whose thread this is
+    std::thread thread;
 };
 
-// Never freed: its thread lives as long as the process, past every static.
+// The thread of the cuts under way, until endEmptying(). One a forked child
+// inherits (its thread is not there) is left as it is, never freed.
 Worker* worker = nullptr;
 
 void cut(CutToNothing& job)
@@ -37,7 +40,8 @@ void work(Worker* w)
 {
     std::unique_lock<std::mutex> hold(w->lock);
     for (;;) {
-        w->wake.wait(hold, [w] { return !w->queue.empty(); });
+        w->wake.wait(hold, [w] { return !w->queue.empty() || w->stopping; });
+        if (w->queue.empty()) return;
         const std::shared_ptr<CutToNothing> job = std::move(w->queue.front());
         w->queue.pop_front();
         hold.unlock();
@@ -54,7 +58,7 @@ Worker* running()
     auto* w = new Worker;
     w->owner = ::getpid();
     try {
-        std::thread(work, w).detach();
+        w->thread = std::thread(work, w);
     } catch (const std::system_error&) {
         delete w;
         return nullptr;
@@ -79,6 +83,19 @@ std::shared_ptr<CutToNothing> cutLater(int fd)
     }
     w->wake.notify_one();
     return job;
+}
+
+void endEmptying()
+{
+    if (!worker || worker->owner != ::getpid()) return;
+    {
+        const std::lock_guard<std::mutex> hold(worker->lock);
+        worker->stopping = true;
+    }
+    worker->wake.notify_one();
+    worker->thread.join();
+    delete worker;
+    worker = nullptr;
 }
 
 int waitForCut(CutToNothing& job)

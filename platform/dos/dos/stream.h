@@ -119,6 +119,11 @@ void emptyLater(File* f);
 // cut), -1 when it failed (the file as it was; the error recorded).
 int finishEmptying(File* f);
 
+// Every cut of emptyLater is done, and the thread that made them ends: for
+// the end of a run, so that the program has no thread left over (a process
+// forked with threads has them missing in the child).
+void endEmptying();
+
 // The identity (device and inode) of the open file itself: whatever its name
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
 int fileIdOf(File* f, FileId* id);

@@ -504,8 +504,7 @@ TEST(Streams, HostPathFollowsTheFileWhateverBecomesOfItsLastName)
 }
 
 // A stream emptied later is empty once that is waited for, or once it is
-// closed; one that only reads is left as it is. A forked child, which has
-// none of its parent's threads, empties its files too.
+// closed; one that only reads is left as it is.
 TEST(Streams, AFileEmptiedLaterIsEmptyOnceWaitedForOrClosed)
 {
     TempDrive t;
@@ -528,8 +527,23 @@ TEST(Streams, AFileEmptiedLaterIsEmptyOnceWaitedForOrClosed)
     EXPECT_EQ(dos::finishEmptying(read), 0);
     EXPECT_EQ(dos::fclose(read), 0);
     EXPECT_EQ(t.read("read.bin"), text);
+    dos::endEmptying();
+}
 
+// A child forked while its parent empties files has none of the parent's
+// threads: it empties its own files on a thread of its own.
+TEST(Streams, AForkedChildEmptiesItsFilesItself)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot start threads in a child forked with threads";
+#endif
+    TempDrive t;
+    const std::string text(100000, 'x');
+    t.write("parent.bin", text);
     t.write("child.bin", text);
+    dos::File* parent = dos::fopen("PARENT.BIN", "r+b");
+    ASSERT_NE(parent, nullptr);
+    dos::emptyLater(parent);  // the parent's thread is there when it forks
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -538,12 +552,16 @@ TEST(Streams, AFileEmptiedLaterIsEmptyOnceWaitedForOrClosed)
         dos::emptyLater(f);
         const int result = dos::finishEmptying(f);
         dos::fclose(f);
+        dos::endEmptying();
         ::_exit(result == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(t.read("child.bin"), "");
+    EXPECT_EQ(dos::fclose(parent), 0);
+    EXPECT_EQ(t.read("parent.bin"), "");
+    dos::endEmptying();
 }
 
 }  // namespace
