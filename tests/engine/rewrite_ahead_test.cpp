@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -223,7 +225,16 @@ TEST_F(RewriteAhead, AFileChangedAfterItWasReadAheadIsTakenAsItWasThen)
                 std::fwrite(c.after.data(), 1, c.after.size(), f);
                 std::fclose(f);
             });
+            // The walk waits at its first file until the threads have read
+            // the target, however busy the machine is.
+            bool waited = false;
+            ui.onStatus = [&] {
+                if (std::exchange(waited, true)) return;
+                for (int i = 0; i < 5000 && !judged.has(target); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
             const Seen seen = rewrite("T", kinds[0]);
+            ui.onStatus = nullptr;
             ASSERT_TRUE(judged.has(target)) << c.what;
             EXPECT_EQ(seen.files.at("B/TARGET.TXT"), c.result) << c.what;
             EXPECT_EQ(listed("**** File " + shown("T/B/TARGET.TXT") + " ****"), c.listed) << c.what;
