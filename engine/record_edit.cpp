@@ -184,9 +184,12 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
-        newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
-        wfreused = newfile != nullptr;
-        if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+        // One of the run's own work files still there holds its name for sure.
+        if (!nameHeldByRun(wfile.spec)) {
+            newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
+            wfreused = newfile != nullptr;
+            if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+        }
         ++wfnum;
         if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
@@ -203,6 +206,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     }
     wfopen = 1;
     wfcreated = true;
+    workFileNamed(wfile.spec);
     wfid = dos::FileId();
     if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused && dos::hostPathOf(newfile, wfhost) == 0)
         journalWorkFile(wfhost, wfid);
@@ -255,6 +259,7 @@ void delwork()
     if (dos::remove(wfile.spec) == 0) {
         if (!wfhost.empty()) journalDone(wfhost);
         forgetWorkFile(wfid);
+        workFileNameFreed(wfile.spec);
     }
     wfcreated = false;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -22,6 +23,8 @@ std::set<dos::FileId> workFilesLeft;
 // The host paths of those the run has removed or moved away: a folder
 // listed again may have been listed while one was still there.
 std::set<std::string> workFilesGone;
+// The DOS names its work files hold, spares too.
+std::set<std::string> namesHeld;
 
 struct Spare {
     dos::File* file = nullptr;
@@ -32,13 +35,17 @@ struct Spare {
 std::vector<Spare> spares;
 constexpr std::size_t sparesKept = 8;
 
-// The spare for a work file in folder: one there already (it need not move),
-// else the oldest (its emptying the likeliest done).
-std::vector<Spare>::iterator spareFor(const char* folder)
+// The spare for the work file spec of folder: one of that name (it stays as
+// it is), else one there already (it need not leave the folder), else the
+// oldest (its emptying the likeliest done).
+std::vector<Spare>::iterator spareFor(const char* spec, const char* folder)
 {
-    for (auto s = spares.begin(); s != spares.end(); ++s)
-        if (s->work.folder == folder) return s;
-    return spares.begin();
+    auto best = spares.begin();
+    for (auto s = spares.begin(); s != spares.end(); ++s) {
+        if (s->work.spec == spec) return s;
+        if (s->work.folder == folder && best->work.folder != folder) best = s;
+    }
+    return best;
 }
 
 // The host path the journal is to know the new name spec of folder by, before
@@ -68,6 +75,7 @@ void resetRunWorkFiles()
 {
     workFilesLeft.clear();
     workFilesGone.clear();
+    namesHeld.clear();
     for (const Spare& s : spares) dos::fclose(s.file);
     spares.clear();
     dos::endEmptying();
@@ -85,7 +93,24 @@ bool removeWorkFile(const RunWorkFile& work)
         return false;
     workFilesLeft.erase(work.id);
     workFilesGone.insert(work.host);
+    namesHeld.erase(work.spec);
     return true;
+}
+
+void workFileNamed(const char* spec)
+{
+    namesHeld.insert(spec);
+}
+
+void workFileNameFreed(const char* spec)
+{
+    namesHeld.erase(spec);
+}
+
+bool nameHeldByRun(const char* spec)
+{
+    return namesHeld.count(spec) != 0 &&
+           std::none_of(spares.begin(), spares.end(), [spec](const Spare& s) { return s.work.spec == spec; });
 }
 
 void forgetWorkFile(const dos::FileId& id)
@@ -124,7 +149,7 @@ void spareWorkFile(dos::File* file, const RunWorkFile& work)
 dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string& host)
 {
     if (spares.empty()) return nullptr;
-    const auto s = spareFor(folder);
+    const auto s = spareFor(spec, folder);
     dos::File* file = s->file;
     dos::finishEmptying(file);
     if (s->work.spec == spec) {
@@ -142,6 +167,7 @@ dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string&
         journalWorkFile(host, s->work.id);
         journalDone(s->work.host);
         workFilesGone.insert(s->work.host);
+        namesHeld.erase(s->work.spec);
     }
     spares.erase(s);
     dos::rewind(file);

@@ -35,6 +35,16 @@ bool removeWorkFile(const RunWorkFile& work);
 // not the run's own any more).
 void forgetWorkFile(const dos::FileId& id);
 
+// The run's work files hold these DOS names (as openwork makes them) from
+// when they are made to when they are removed or moved away.
+void workFileNamed(const char* spec);
+void workFileNameFreed(const char* spec);
+
+// Whether the DOS name spec is held by one of the run's work files other
+// than a spare: openwork passes it by without asking the host, as it is
+// taken. (A spare of that name is taken as it is.)
+bool nameHeldByRun(const char* spec);
+
 // Whether the walk's file cursor stands on one of the run's work files.
 bool ownWorkFile();
 

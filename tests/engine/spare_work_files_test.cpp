@@ -140,6 +140,30 @@ TEST_F(SpareWorkFiles, EveryFileOfALongRunGetsExactlyItsNewText)
 
 // Killed as a copy back begins, late in a run whose spares have moved about:
 // the next start leaves every file whole (old or new text) and no work file.
+// The names of the run's own work files are passed by while those are there,
+// and taken again once they are gone: a folder of more files than there are
+// names is dealt with whole, whether its files are rewritten or, each change
+// refused, left as they were (their work files removed).
+TEST_F(SpareWorkFiles, AFolderOfMoreFilesThanNamesTakesTheFreedNamesAgain)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "every change refused" : "every file rewritten");
+        std::filesystem::remove_all(host("T"));
+        for (int i = 0; i < 150; ++i) writeFile("T/F" + std::to_string(i) + ".TXT", lines("cat", 1 + i % 3));
+        writeFile("T/KORVEXW.001", "the user's own");
+        y = !refused;
+        ui.answers.assign(1000, 'N');
+        run("C:\\T\\*.TXT", "cat", "dog");
+        EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
+        EXPECT_EQ(notupdated, 0);
+        for (int i = 0; i < 150; ++i)
+            EXPECT_EQ(readFile("T/F" + std::to_string(i) + ".TXT"), lines(refused ? "cat" : "dog", 1 + i % 3))
+                << i;
+        EXPECT_EQ(workFilesLeft(), std::vector<std::string>{host("T/KORVEXW.001").string()});
+        EXPECT_EQ(readFile("T/KORVEXW.001"), "the user's own");
+    }
+}
+
 TEST_F(SpareWorkFiles, AKillLateInTheRunLeavesEveryFileWholeAndNoWorkFile)
 {
     std::vector<std::string> names;
