@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "engine/file_scan.h"
 #include "engine/folder_plan.h"
 #include "engine/occurrence.h"
+#include "engine/run_work_files.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
@@ -131,14 +131,12 @@ constexpr unsigned rewritingThreads = 4;
 // run's own: no thread reads one, as the walk never searches them either.
 bool rewritingRun = false;
 
-// Whether hostName may be one of the run's work files (KORVEXW.000 to .063, or
-// a spare moved in under such a name): in a rewriting run, never read ahead.
-// A file of the user's by a name like it is only read by the walk in its turn.
+// Whether hostName may be one of the run's work files: in a rewriting run,
+// never read ahead. A file of the user's by a name like it is only read by
+// the walk in its turn.
 bool mayBeWorkFile(const std::string& hostName)
 {
-    constexpr char prefix[] = "KORVEXW.";
-    return rewritingRun && hostName.size() >= sizeof prefix - 1 &&
-           ::strncasecmp(hostName.c_str(), prefix, sizeof prefix - 1) == 0;
+    return rewritingRun && namedLikeWorkFile(hostName.c_str());
 }
 
 // Opens and reads the file hostName of the folder held open in dirFd, listed

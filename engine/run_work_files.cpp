@@ -1,5 +1,6 @@
 #include "engine/run_work_files.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,10 +119,16 @@ void forgetWorkFile(const dos::FileId& id)
     workFilesLeft.erase(id);
 }
 
+bool namedLikeWorkFile(const char* name)
+{
+    constexpr char prefix[] = "KORVEXW.";
+    return ::strncasecmp(name, prefix, sizeof prefix - 1) == 0;
+}
+
 bool ownWorkFile()
 {
     const char* name = foundFileName();
-    if (std::strncmp(name, "KORVEXW.", 8) != 0) return false;  // the names openwork gives
+    if (!namedLikeWorkFile(name)) return false;
     dos::FileId id;
     if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
     if (workFilesGone.empty()) return false;

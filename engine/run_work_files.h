@@ -45,6 +45,11 @@ void workFileNameFreed(const char* spec);
 // taken. (A spare of that name is taken as it is.)
 bool nameHeldByRun(const char* spec);
 
+// Whether an entry of this name (a DOS name, or a host name in any case) may
+// be one of the run's work files: KORVEXW.000 to .063 as openwork names them,
+// or a spare moved in under such a name.
+bool namedLikeWorkFile(const char* name);
+
 // Whether the walk's file cursor stands on one of the run's work files.
 bool ownWorkFile();
 

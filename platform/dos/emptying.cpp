@@ -1,5 +1,7 @@
 #include "emptying.h"
 
+#include "dos/stream.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,8 +87,21 @@ std::shared_ptr<CutToNothing> cutLater(int fd)
     return job;
 }
 
+int waitForCut(CutToNothing& job)
+{
+    int state;
+    while ((state = job.state.load(std::memory_order_acquire)) == CutToNothing::pending)
+        job.state.wait(CutToNothing::pending, std::memory_order_acquire);
+    return state == CutToNothing::done ? 0 : job.err;
+}
+
+}  // namespace dos::detail
+
+namespace dos {
+
 void endEmptying()
 {
+    using detail::worker;
     if (!worker || worker->owner != ::getpid()) return;
     {
         const std::lock_guard<std::mutex> hold(worker->lock);
@@ -98,12 +113,4 @@ void endEmptying()
     worker = nullptr;
 }
 
-int waitForCut(CutToNothing& job)
-{
-    int state;
-    while ((state = job.state.load(std::memory_order_acquire)) == CutToNothing::pending)
-        job.state.wait(CutToNothing::pending, std::memory_order_acquire);
-    return state == CutToNothing::done ? 0 : job.err;
-}
-
-}  // namespace dos::detail
+}  // namespace dos

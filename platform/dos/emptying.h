@@ -17,10 +17,6 @@ struct CutToNothing {
 // Has fd cut to nothing on the thread; done at once when no thread can be had.
 std::shared_ptr<CutToNothing> cutLater(int fd);
 
-// The cuts under way are done, and the thread ends (a process that forks
-// while it is there has a child with threads it does not know of).
-void endEmptying();
-
 // Waits for the cut: 0 once fd is empty, else the host's error.
 int waitForCut(CutToNothing& cut);
 

@@ -743,11 +743,6 @@ void emptyLater(File* f)
     f->emptying = cutLater(f->fd);
 }
 
-void endEmptying()
-{
-    detail::endEmptying();
-}
-
 int finishEmptying(File* f)
 {
     if (!f || !f->emptying) return 0;
