@@ -345,10 +345,25 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         notUpdated(f.name.spec, workFailed.c_str());
         return;
     }
-    // Checked again at the last moment: the walk went on while the barrier
-    // ran, and another program may have saved the file meanwhile.
+    // Another run may be at this very step for the same file, past its own
+    // last look: each holds the file's update lock from that look to the end
+    // of its copy, so that no run writes over what another has just written.
+    // The one that finds the lock taken leaves the file to the other.
+    if (dos::lockForUpdate(f.file) != 0) {
+        const bool held = dos::doserrno() == dos::Error::lockViolation;
+        leaveAlone(f);
+        notUpdated(f.name.spec,
+                   held ? "another run is updating it" : diskReason("it cannot be locked").c_str());
+        return;
+    }
+    // Checked again at the last moment, under the lock: the walk went on while
+    // the barrier ran, and another program, or another run whose lock has
+    // gone since, may have saved the file meanwhile.
     if (!stillAsRead(f)) return;
     const int copied = dos::overwrite(f.file, f.work);
+    // Written: another run that looks at the file now finds it changed. It
+    // need not wait for the disk, nor for this run's next barrier.
+    dos::unlockForUpdate(f.file);
     dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
