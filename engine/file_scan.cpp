@@ -191,7 +191,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 {
     dos::fclose(done.file);
     if (!onDisk) {
-        dos::fclose(done.workStream);
+        keepWorkFile(done.workStream);
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
@@ -202,11 +202,12 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 // says so, and the record of changes too unless a failed barrier has.
 void leaveAlone(DeferredFile& f, bool inRecord = true)
 {
-    dos::fclose(f.work);
-    f.work = nullptr;
     dos::fclose(f.file);
     f.file = nullptr;
+    // Removed before it is closed, so that its lock marks it as long as it is there.
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
+    dos::fclose(f.work);
+    f.work = nullptr;
     forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
@@ -367,7 +368,7 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
     dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
-        dos::fclose(work);
+        keepWorkFile(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
@@ -1020,7 +1021,12 @@ ScanResult searchfile()
     wferror = 0;
     listonly = 0;
     if (ownWorkFile()) return scanNextFile;
+    const WorkFileLook look = lookAtWorkFileName();
+    if (look == WorkFileLook::anotherRunsFile) return scanNextFile;
     ++files;
+    // Empty, as a file that holds nothing is searched; what another run may
+    // write into it from now on is that run's.
+    if (look == WorkFileLook::empty) return scanNextFile;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
 

@@ -1,7 +1,8 @@
 // Two runs at once on one tree, as two korvex processes started together:
 // the first is held in a child process at a fault point of its copy back,
 // its check made and its update lock taken, while the test's own process
-// runs the second. Neither may write over what the other has written.
+// runs the second. Neither may write over what the other has written, and
+// neither may take the other's work files for files to search.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -194,6 +195,79 @@ TEST_F(TwoRuns, ARunLeavesAFileAnUndoIsRestoring)
     EXPECT_TRUE(holds(undo.lines, onDrive(" Restored {C}/A.TXT")));
     EXPECT_EQ(readFile("A.TXT"), "foo bar\n");
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: another run is updating it")));
+}
+
+struct WorkFileCase {
+    const char* what;
+    const char* replacement;  // "" a listing run
+};
+
+void PrintTo(const WorkFileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class OtherRunsWorkFiles : public TwoRuns, public ::testing::WithParamInterface<WorkFileCase> {};
+
+// While the first run is held, its work file KORVEXW.000 holds A.TXT's new
+// text, FOO. A second run that looks for FOO everywhere must pass it by, as
+// if it were not there; a KORVEXW.001 a killed run left (no run holds it) and
+// an empty KORVEXW.002 are files like any other.
+TEST_P(OtherRunsWorkFiles, AreNeitherCountedNorListedNorRewritten)
+{
+    writeFile("A.TXT", "foo bar\n");
+    writeFile("B.TXT", "FOO\n");
+    writeFile("KORVEXW.001", "FOO left by a killed run\n");
+    writeFile("KORVEXW.002", "");
+    RunBeside first("overwrite.begin", [this] {
+        y = 1;
+        run("A.TXT", "foo", "FOO");
+    });
+    ASSERT_TRUE(first.held());
+    ASSERT_EQ(readFile("KORVEXW.000"), "FOO bar\n");
+    y = 1;
+    run("*.*", "FOO", GetParam().replacement);
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_FALSE(mentions(lines, "KORVEXW.000"));
+    EXPECT_TRUE(listed(onDrive("**** File {C}/B.TXT ****")));
+    EXPECT_TRUE(listed(onDrive("**** File {C}/KORVEXW.001 ****")));
+    EXPECT_TRUE(listed("4 file(s) examined."));  // A.TXT, B.TXT and the two left
+    EXPECT_EQ(notupdated, 0);
+    ASSERT_TRUE(first.finish());
+    EXPECT_TRUE(holds(first.lines, "--    1 strings replaced. --"));
+    EXPECT_EQ(readFile("A.TXT"), "FOO bar\n");
+    EXPECT_EQ(workFilesIn(root), (std::vector<std::string>{"KORVEXW.001", "KORVEXW.002"}));
+}
+
+const WorkFileCase workFileCases[] = {
+    {"by a listing run", ""},
+    {"by a replacing run", "baz"},
+};
+INSTANTIATE_TEST_SUITE_P(TwoRuns, OtherRunsWorkFiles, ::testing::ValuesIn(workFileCases),
+                         testnames::ByWhat());
+
+// A work file kept as its file's only complete copy, when the copy back
+// failed, is the run's as long as the run goes on; the user's afterwards.
+TEST_F(TwoRuns, AWorkFileKeptAsAFilesOnlyCopyIsPassedByWhileItsRunGoesOn)
+{
+    writeFile("A.TXT", "foo\n");
+    writeFile("B.TXT", "foo\n");
+    RunBeside first(nullptr, [this] {
+        dos::failWritesAfter(4);  // the work file of A.TXT, then nothing: its copy back fails
+        ui.answers.assign({'Y', 'Y'});
+        ui.onAsk = [this] {
+            if (ui.asked.size() == 2) RunBeside::stopHere();  // A.TXT is done with
+        };
+        run("*.TXT", "foo", "FOO");
+    });
+    ASSERT_TRUE(first.held());
+    ASSERT_EQ(readFile("KORVEXW.000"), "FOO\n");
+    run("*.*", "FOO");
+    EXPECT_FALSE(mentions(outputLines(), "KORVEXW.0"));
+    ASSERT_TRUE(first.finish());
+    ASSERT_TRUE(holds(first.lines, onDrive(" Its full text is kept in {C}/KORVEXW.000")));
+    run("*.*", "FOO");
+    EXPECT_TRUE(listed(onDrive("**** File {C}/KORVEXW.000 ****")));
 }
 
 }  // namespace
