@@ -191,7 +191,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 {
     dos::fclose(done.file);
     if (!onDisk) {
-        dos::fclose(done.workStream);
+        keepWorkFile(done.workStream);
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
@@ -202,11 +202,12 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 // says so, and the record of changes too unless a failed barrier has.
 void leaveAlone(DeferredFile& f, bool inRecord = true)
 {
-    dos::fclose(f.work);
-    f.work = nullptr;
     dos::fclose(f.file);
     f.file = nullptr;
+    // Removed before it is closed, so that its lock marks it as long as it is there.
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
+    dos::fclose(f.work);
+    f.work = nullptr;
     forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
@@ -345,14 +346,29 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         notUpdated(f.name.spec, workFailed.c_str());
         return;
     }
-    // Checked again at the last moment: the walk went on while the barrier
-    // ran, and another program may have saved the file meanwhile.
+    // Another run may be at this very step for the same file, past its own
+    // last look: each holds the file's update lock from that look to the end
+    // of its copy, so that no run writes over what another has just written.
+    // The one that finds the lock taken leaves the file to the other.
+    if (dos::lockForUpdate(f.file) != 0) {
+        const bool held = dos::doserrno() == dos::Error::lockViolation;
+        leaveAlone(f);
+        notUpdated(f.name.spec,
+                   held ? "another run is updating it" : diskReason("it cannot be locked").c_str());
+        return;
+    }
+    // Checked again at the last moment, under the lock: the walk went on while
+    // the barrier ran, and another program, or another run whose lock has
+    // gone since, may have saved the file meanwhile.
     if (!stillAsRead(f)) return;
     const int copied = dos::overwrite(f.file, f.work);
+    // Written: another run that looks at the file now finds it changed. It
+    // need not wait for the disk, nor for this run's next barrier.
+    dos::unlockForUpdate(f.file);
     dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
-        dos::fclose(work);
+        keepWorkFile(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
@@ -1005,7 +1021,12 @@ ScanResult searchfile()
     wferror = 0;
     listonly = 0;
     if (ownWorkFile()) return scanNextFile;
+    const WorkFileLook look = lookAtWorkFileName();
+    if (look == WorkFileLook::anotherRunsFile) return scanNextFile;
     ++files;
+    // Empty, as a file that holds nothing is searched; what another run may
+    // write into it from now on is that run's.
+    if (look == WorkFileLook::empty) return scanNextFile;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
 

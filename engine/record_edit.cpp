@@ -45,6 +45,16 @@ bool wfreused = false;
 // Its identity, for the run's list of its own work files.
 dos::FileId wfid;
 
+// A new work file of that name, under the run's update lock from before its
+// first byte: another run never takes it for a file to search (a spare of
+// the run holds the lock it was made with).
+dos::File* createWorkFile(const char* spec)
+{
+    dos::File* file = dos::fopen(spec, "w+xb");
+    if (file) dos::lockForUpdate(file);  // nobody else can hold one on a file just made
+    return file;
+}
+
 }  // namespace
 
 void resetRecordEditState()
@@ -188,7 +198,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
         if (!nameHeldByRun(wfile.spec)) {
             newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
             wfreused = newfile != nullptr;
-            if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+            if (!newfile) newfile = createWorkFile(wfile.spec);
         }
         ++wfnum;
         if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
@@ -251,15 +261,17 @@ dos::File* takework()
 void delwork()
 {
     if (!changefile || !wfcreated || wfkept) return;
-    if (newfile) {
-        dos::fclose(newfile);
-        newfile = nullptr;
-    }
     wfopen = 0;
+    // Removed while still open: its lock tells other runs it is a work file
+    // for as long as it has its name.
     if (dos::remove(wfile.spec) == 0) {
         if (!wfhost.empty()) journalDone(wfhost);
         forgetWorkFile(wfid);
         workFileNameFreed(wfile.spec);
+    }
+    if (newfile) {
+        dos::fclose(newfile);
+        newfile = nullptr;
     }
     wfcreated = false;
 }
