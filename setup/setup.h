@@ -10,7 +10,10 @@
 #include "windows/winapi.h"
 
 struct FileEntry {
-    char sourceName[13] = "";   // 8.3 name on the distribution disk
+    // The name on the distribution disk: an 8.3 name, or the name mscompress
+    // gives the compressed file, the whole 8.3 name and an underscore
+    // (LONGNAME.TXT_, 13 characters), which must not lose its last character.
+    char sourceName[14] = "";
     char description[41] = "";  // shown while the file is copied
     int16_t isSystem = 0;       // 1: goes to the system directory
     char replaceMode = 0;       // 'D', 'N', 'P', 'Y', another character, or 0

@@ -659,6 +659,10 @@ private slots:
         QTest::newRow("mscompress name in lower case") << "NOTES.TX_"
                                                        << "notes.txt_"
                                                        << "notes.txt";
+        // 13 characters: a key cut to an 8.3 name's 12 is never found.
+        QTest::newRow("mscompress name of an eight-letter name") << "LONGNAME.TXT_"
+                                                                 << "LONGNAME.TXT_"
+                                                                 << "LONGNAME.TXT";
         QTest::newRow("another extension is another file") << "NOTES.TX_"
                                                            << "NOTES.DOC_"
                                                            << "";
