@@ -47,6 +47,7 @@ struct BoxKind {
 };
 const BoxKind kBoxKinds[] = {
     {"Error initializing ", MB_OK | MB_ICONEXCLAMATION, 0},
+    {"Setup cannot read its SETUP.INI: ", MB_OK | MB_ICONEXCLAMATION, 0},
     {"Setup has not completed the installation of ", MB_YESNO | MB_ICONQUESTION, 1},
     {"The path you have specified does not exist.", MB_OK, 1},
     {"You may not create the specified directory.", MB_OK, 1},
@@ -89,6 +90,7 @@ class RunTest : public QObject {
     std::function<void(HWND)> onDestroy;                    // any window about to go
     std::function<void(const std::string& caption)> onBox;  // before a box is answered
     HWND progressDialog = nullptr;
+    QByteArray savedHome, savedState;
 
     QString host(const QString& relative) const { return root->filePath(relative); }
 
@@ -160,7 +162,12 @@ class RunTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(setResourceScript(setupResourceScript())); }
+    void initTestCase()
+    {
+        QVERIFY(setResourceScript(setupResourceScript()));
+        savedHome = qgetenv("HOME");
+        savedState = qgetenv("XDG_STATE_HOME");
+    }
 
     void init()
     {
@@ -170,6 +177,7 @@ private slots:
         QVERIFY(dos::setDriveTable({{'C', root->path().toStdString()}}) == 0);
         qputenv("XDG_DATA_HOME", host("XDGDATA").toUtf8());
         qputenv("XDG_CONFIG_HOME", host("XDGCONF").toUtf8());
+        qputenv("HOME", host("HOME/ME").toUtf8());
         kvw::shell::setOpenerCommand(
             {"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", host("opened").toStdString()});
         resetSetupState();
@@ -221,6 +229,8 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("KORVEX_DRIVES");
+        qputenv("HOME", savedHome);
+        qputenv("XDG_STATE_HOME", savedState);
         root.reset();
         QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
@@ -243,7 +253,7 @@ private slots:
         };
         QCOMPARE(run(), 0);
         QCOMPARE(welcomeCaption, std::string("Setup Setup"));
-        QCOMPARE(proposed, std::string("C:"));
+        QCOMPARE(proposed, std::string("C:\\HOME\\ME\\KORVEX"));  // never the drive itself
         QCOMPARE(log, (std::vector<std::string>{"dialog:dlg_Welcome", "dialog:dlg_InstallTo",
                                                 "dialog:dlg_InstallFiles"}));
         QCOMPARE(shown, 0);  // nothing copied; the bar is drawn at 100 at the end of the list
@@ -695,47 +705,108 @@ private slots:
         QCOMPARE(read("APP/" + installed), text);
     }
 
-    // "C:" names the current directory of C:, which the destination test
-    // finds; the files go there, not to the root.
-    void aBareDriveIsItsCurrentDirectory_data()
+    // A script that names no directory, or only a drive, would send the files
+    // to the drive's current directory: the host's root when SETUP starts from
+    // "/". KORVEX in the home is proposed instead, or nothing (the user is
+    // asked) when no drive holds the home. What the user types is taken.
+    void aDriveIsNeverProposed_data()
     {
         QTest::addColumn<QString>("directory");  // Directory= of the script, or none
+        QTest::addColumn<QString>("home");       // HOME below the drive's root; empty: on no drive
+        QTest::addColumn<QString>("startedIn");  // the current directory of C: at the start
         QTest::addColumn<QString>("typed");      // empty: Continue on what is proposed
-        QTest::newRow("no Directory key, the proposal taken") << ""
-                                                              << "";
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("installedIn");  // below the drive's root
+        const QString home = "C:\\HOME\\ME\\KORVEX";
+        QTest::newRow("no Directory key") << ""
+                                          << "HOME/ME"
+                                          << "C:\\"
+                                          << "" << home << "HOME/ME/KORVEX";
         QTest::newRow("Directory=C:") << "C:"
-                                      << "";
-        QTest::newRow("C: typed") << "D:\\OTHER"
-                                  << "C:";
+                                      << "HOME/ME"
+                                      << "C:\\"
+                                      << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C:\\") << "C:\\"
+                                        << "HOME/ME"
+                                        << "C:\\"
+                                        << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C:\\DIST\\.., the root by another way") << "C:\\DIST\\.."
+                                                                         << "HOME/ME"
+                                                                         << "C:\\"
+                                                                         << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=D:\\, another drive's root") << "D:\\"
+                                                              << "HOME/ME"
+                                                              << "C:\\"
+                                                              << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C: started in the home") << "C:"
+                                                          << "HOME/ME"
+                                                          << "C:\\HOME\\ME"
+                                                          << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("a directory of the script stays") << "C:\\APPS\\DEMO"
+                                                         << "HOME/ME"
+                                                         << "C:\\"
+                                                         << ""
+                                                         << "C:\\APPS\\DEMO"
+                                                         << "APPS/DEMO";
+        QTest::newRow("a home on no drive: the user is asked") << "C:"
+                                                               << ""
+                                                               << "C:\\"
+                                                               << "C:\\APP"
+                                                               << ""
+                                                               << "APP";
+        QTest::newRow("C: typed is its current directory") << "C:\\APP"
+                                                           << "HOME/ME"
+                                                           << "C:\\HOME\\ME"
+                                                           << "C:"
+                                                           << "C:\\APP"
+                                                           << "HOME/ME";
+        QTest::newRow("the root typed is the root") << ""
+                                                    << "HOME/ME"
+                                                    << "C:\\HOME"
+                                                    << "C:\\" << home << "";
     }
 
-    void aBareDriveIsItsCurrentDirectory()
+    void aDriveIsNeverProposed()
     {
         QFETCH(QString, directory);
+        QFETCH(QString, home);
+        QFETCH(QString, startedIn);
         QFETCH(QString, typed);
+        QFETCH(QString, proposed);
+        QFETCH(QString, installedIn);
         QByteArray text = "[Application]\nName=Demo\n";
         if (!directory.isEmpty()) text += "Directory=" + directory.toUtf8() + "\n";
         script(text + "[Files]\nONE.TXT=One,1\n[Icons]\nONE.TXT=One\n");
         write("DIST/ONE.TXT", "one");
         QVERIFY(QDir(root->path()).mkpath("HOME/ME"));
-        QCOMPARE(dos::chdir("C:\\HOME\\ME"), 0);
-        std::string proposed;
+        QVERIFY(QDir(root->path()).mkpath("APPS"));
+        QVERIFY(QDir(root->path()).mkpath("DDRIVE"));
+        QVERIFY(dos::addDrive('D', host("DDRIVE").toStdString()) == 0);
+        QTemporaryDir elsewhere;  // a home no drive reaches
+        qputenv("HOME", (home.isEmpty() ? elsewhere.path() : host(home)).toUtf8());
+        QCOMPARE(dos::chdir(startedIn.toLatin1().constData()), 0);
+        std::string shown;
         steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", [&](HWND d) {
-                                                 proposed = textOf(GetDlgItem(d, 101));
-                                                 if (typed.isEmpty())
+                                                 shown = textOf(GetDlgItem(d, 101));
+                                                 if (typed.isEmpty() || proposed.isEmpty())
                                                      click(1)(d);
                                                  else
                                                      typeAndContinue(typed)(d);
                                              }}};
+        // Continue on an empty field is refused; the user then types a directory.
+        if (proposed.isEmpty()) steps.push_back({"dlg_InstallTo", typeAndContinue(typed)});
         QCOMPARE(run(), 0);
-        if (typed.isEmpty()) QCOMPARE(proposed, std::string("C:"));
-        QCOMPARE(QString(setupState.installDir), QString("C:\\HOME\\ME"));
-        QCOMPARE(read("HOME/ME/ONE.TXT"), QByteArray("one"));
-        QVERIFY(!QFile::exists(host("ONE.TXT")));
+        QCOMPARE(QString::fromStdString(shown), proposed);
+        QCOMPARE(boxCaptions(), proposed.isEmpty() ? std::vector<std::string>{"No such directory"}
+                                                   : std::vector<std::string>{});
+        const QString installed = installedIn.isEmpty() ? "ONE.TXT" : installedIn + "/ONE.TXT";
+        QCOMPARE(read(installed), QByteArray("one"));
+        if (!installedIn.isEmpty()) QVERIFY(!QFile::exists(host("ONE.TXT")));
+        QVERIFY(!QFile::exists(host("DDRIVE/ONE.TXT")));
         // The launcher runs the file where it is.
         const QStringList apps = desktopFiles("XDGDATA/applications");
         QCOMPARE(apps.size(), 1);
-        QVERIFY(apps.front().contains(host("HOME/ME/ONE.TXT")));
+        QVERIFY(apps.front().contains(QFileInfo(host(installed)).absoluteFilePath()));
     }
 
     void aByteOrderMarkBeforeTheScriptIsSkipped()
@@ -772,11 +843,59 @@ private slots:
         QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
         QCOMPARE(setupDir, std::string("E:\\DIST\\"));
         QCOMPARE(QString(setupState.appName), QString("Demo"));  // its script was found there
+    }
 
-        log.clear();
-        qputenv("KORVEX_DRIVES", "E=/no/such/folder");
-        QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
-        QCOMPARE(log, std::vector<std::string>{});  // ended before any window
+    // Without its script SETUP would install nothing, make an empty group and
+    // end as if all was well: it says so and stops at the start instead.
+    void aScriptOutOfReachStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");  // what the message gives after the colon
+        QTest::newRow("KORVEX_DRIVES malformed")
+            << "drives-malformed"
+            << "the drives cannot be set (KORVEX_DRIVES: 'E' is not LETTER=FOLDER)";
+        QTest::newRow("KORVEX_DRIVES names a folder that is not there")
+            << "drives-missing"
+            << "the drives cannot be set (KORVEX_DRIVES: a repeated drive letter or a folder that does not "
+               "exist)";
+        QTest::newRow("the distribution on no drive") << "no-drive"
+                                                      << "its folder ROOT/DIST is on no drive of "
+                                                         "KORVEX_DRIVES";
+        QTest::newRow("SETUP.INI a folder") << "folder"
+                                            << "C:\\DIST\\SETUP.INI cannot be opened (Access denied)";
+        QTest::newRow("SETUP.INI cannot be read") << "read-fault"
+                                                  << "C:\\DIST\\SETUP.INI cannot be read whole (Read fault)";
+    }
+
+    void aScriptOutOfReachStopsTheRun()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        script("[Application]\nName=Demo\n[Files]\nONE.TXT=One,1\n");
+        write("DIST/ONE.TXT", "one");
+        acceptDefaults();
+        QVERIFY(QDir(root->path()).mkpath("OTHER"));
+        if (fault == "drives-malformed") qputenv("KORVEX_DRIVES", "E");
+        if (fault == "drives-missing") qputenv("KORVEX_DRIVES", "E=/no/such/folder");
+        if (fault == "no-drive") qputenv("KORVEX_DRIVES", ("E=" + host("OTHER")).toUtf8());
+        if (fault == "folder") {
+            QFile::remove(host("DIST/SETUP.INI"));
+            QVERIFY(QDir(root->path()).mkpath("DIST/SETUP.INI"));
+        }
+        if (fault == "read-fault") dos::failReadsAfter(0);
+        const int code = fault.startsWith("drives") || fault == "no-drive"
+                             ? runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData())
+                             : run();
+        dos::clearFaults();
+        QCOMPARE(code, 1);
+        reason.replace("ROOT", root->path());
+        QCOMPARE(log,
+                 (std::vector<std::string>{
+                     "box:Setup|Setup cannot read its SETUP.INI: " + reason.toStdString() + ".",
+                     "box:Setup|Setup has not been properly installed.\n You may need to run Setup again "
+                     "in its entirety for proper operation."}));
+        QVERIFY(!QFile::exists(host("APP")));
+        QCOMPARE(desktopFiles("XDGDATA/desktop-directories").size(), 0);
     }
 
     void withoutADisplaySetupSaysSoAndEnds()
