@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -366,13 +369,20 @@ private slots:
                                  "then try again."));
             QVERIFY(!logged("dialog:dlg_Welcome"));
         }
+        // A copy that fails says which file, and why.
+        const std::string failed = "Error writing file, you may need to run Setup again for a proper "
+                                   "installation\n\n";
         if (ending == "damaged")
-            QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
-                           "for a proper installation"));
-        if (ending == "unwritable") QCOMPARE(captions.front().rfind("Setup Error ", 0), size_t(0));
-        if (ending == "no-system") QCOMPARE(captions.front(), std::string("Setup Error 3"));
+            QVERIFY(logged("box:Setup Error -3|" + failed +
+                           "C:\\DIST\\BIG.DAT: it cannot be read whole (damaged, or cut short)"));
+        if (ending == "unwritable")
+            QVERIFY(logged("box:Setup Error 5|" + failed +
+                           "C:\\APP\\BIG.DAT: its new copy could not take its place (Access denied)"));
+        if (ending == "no-system")
+            QVERIFY(
+                logged("box:Setup Error 3|" + failed + "BIG.DAT: there is no system directory to put it in"));
         if (ending == "read-only") {
-            QCOMPARE(captions.front(), std::string("Setup Error 5"));
+            QVERIFY(logged("box:Setup Error 5|" + failed + "C:\\APP\\BIG.DAT: it is read-only"));
             QCOMPARE(read("APP/BIG.DAT"), QByteArray("the user's own, kept read-only"));
         }
         if (ending == "cancel" || ending == "damaged") {
@@ -397,18 +407,24 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
-        QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
-        QTest::newRow("disk full while copying") << "disk-full" << 3;
-        QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
-        QTest::newRow("a file named like the work file, as a killed run leaves one") << "work-name" << 0;
-        QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
-        QTest::newRow("destination is the distribution directory") << "into-source" << 0;
+        QTest::addColumn<QString>("failure");  // the file and cause the error message names
+        QTest::newRow("cancel confirmed while copying") << "cancel" << 3 << "";
+        QTest::newRow("disk full while copying")
+            << "disk-full" << 3 << "C:\\APP\\BIG.DAT: its new copy could not be written (Disk full)";
+        QTest::newRow("the new copy cannot be moved into place")
+            << "no-move" << 3 << "C:\\APP\\BIG.DAT: its new copy could not take its place (Access denied)";
+        QTest::newRow("a file of the user's named like the work file") << "work-name" << 0 << "";
+        QTest::newRow("disk full on a target named like the work file")
+            << "work-name-target" << 3
+            << "C:\\APP\\SETUP$$$.TMP: its new copy could not be written (Disk full)";
+        QTest::newRow("destination is the distribution directory") << "into-source" << 0 << "";
     }
 
     void existingFilesAreNeverLost()
     {
         QFETCH(QString, fault);
         QFETCH(int, code);
+        QFETCH(QString, failure);
         const QByteArray own("the user's own file, not to be lost");
         QString target = "APP/BIG.DAT";
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
@@ -458,7 +474,161 @@ private slots:
             QCOMPARE(read(target), own);
             QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
             if (fault != "cancel") QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
+            if (!failure.isEmpty())
+                QVERIFY(logged("box:" + boxCaptions().front() +
+                               "|Error writing file, you may need to run Setup again for a proper "
+                               "installation\n\n" +
+                               failure.toStdString()));
         }
+    }
+
+    // A run stopped in the middle of a copy: killed, or still going. Its half
+    // copy lies beside the target as SETUP$$$.TMP.
+    std::unique_ptr<QProcess> stoppedRun(const char* how)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_STATE_HOME", host("STATE"));
+        env.insert("XDG_DATA_HOME", host("XDGDATA"));
+        env.insert("XDG_CONFIG_HOME", host("XDGCONF"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(KVW_KILLED_RUN, {root->path(), "C:\\APP", how});
+        return process;
+    }
+
+    QStringList entriesOf(const QString& dir) const
+    {
+        return QDir(host(dir)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // What a killed run left goes with the next run; a file that merely has
+    // the name, a record that is not the user's own and private, and the
+    // copy of a run still going are left alone.
+    void aKilledRunsCopyGoesWithTheNextRun_data()
+    {
+        QTest::addColumn<QString>("change");  // made after the kill, before the next run
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nothing changed") << "" << true;
+        QTest::newRow("the copy replaced by a file of the user's") << "users-file" << false;
+        QTest::newRow("the record writable by others") << "record-open" << false;
+        QTest::newRow("the record another user's") << "record-owner" << false;
+        QTest::newRow("the record folder open to others") << "folder-open" << false;
+        QTest::newRow("the record folder a link") << "folder-link" << false;
+        QTest::newRow("the run still going") << "running" << false;
+        // Killed after naming its copy, before the copy's identity was recorded:
+        // then nothing was written into it yet.
+        QTest::newRow("only named, and empty") << "named-only" << true;
+        QTest::newRow("only named, and not empty") << "named-only-written" << false;
+    }
+
+    void aKilledRunsCopyGoesWithTheNextRun()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, removed);
+        if (change == "record-owner" && ::geteuid() != 0)
+            QSKIP("a record of another user's needs root, to give it to that user");
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(100000, 'x'));
+        write("APP/BIG.DAT", "the old file");
+        std::unique_ptr<QProcess> first = stoppedRun(change == "running" ? "hold" : "kill");
+        if (change == "running") {
+            QVERIFY(first->waitForReadyRead(60000));
+            QCOMPARE(first->readLine(), QByteArray("held\n"));
+        } else {
+            QVERIFY(first->waitForFinished(60000));
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+        }
+        // What the stop left: the old file whole, the half copy beside it.
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray("the old file"));
+        QCOMPARE(entriesOf("APP"), (QStringList{"BIG.DAT", "SETUP$$$.TMP"}));
+        const QString records = host("STATE/korvex/setup");
+        const QStringList named = QDir(records).entryList({"*.rec"}, QDir::Files);
+        QCOMPARE(named.size(), 1);
+        const QString record = records + "/" + named.front();
+        const QByteArray usersOwn = "the user's own file of that name";
+        if (change == "users-file") {
+            QVERIFY(QFile::remove(host("APP/SETUP$$$.TMP")));
+            write("APP/SETUP$$$.TMP", usersOwn);
+        }
+        if (change.startsWith("named-only")) {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            file.close();
+            QVERIFY(lines.size() > 2);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines[0] + "\n" + lines[1] + "\n");
+            file.close();
+            QVERIFY(QFile::resize(host("APP/SETUP$$$.TMP"), 0));
+            if (change == "named-only-written") write("APP/SETUP$$$.TMP", usersOwn);
+        }
+        if (change == "record-open") QVERIFY(::chmod(record.toLocal8Bit().constData(), 0666) == 0);
+        if (change == "record-owner") QVERIFY(::chown(record.toLocal8Bit().constData(), 4242, 4242) == 0);
+        if (change == "folder-open") QVERIFY(::chmod(records.toLocal8Bit().constData(), 0755) == 0);
+        if (change == "folder-link") {
+            QVERIFY(QDir().rename(records, host("STATE/elsewhere")));
+            QVERIFY(QFile::link(host("STATE/elsewhere"), records));
+        }
+        const QByteArray leftCopy = read("APP/SETUP$$$.TMP");
+        // Two copies of one product's SETUP never run at once; another
+        // product's may install into the same directory.
+        if (change == "running") script("[Application]\nName=Other\n[Files]\nBIG.DAT=Big file,1\n");
+
+        qputenv("XDG_STATE_HOME", host("STATE").toUtf8());
+        acceptDefaults();
+        answer = [](const std::string&, const std::string&) { return IDOK; };
+        const int code = run();
+        if (first->state() != QProcess::NotRunning) {
+            first->kill();
+            first->waitForFinished(60000);
+        }
+        QCOMPARE(code, 0);
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(100000, 'x'));
+        if (removed) {
+            QCOMPARE(entriesOf("APP"), QStringList{"BIG.DAT"});
+            QCOMPARE(QDir(records).entryList({"*.rec"}, QDir::Files), QStringList{});
+        } else {
+            // The next run wrote its copy under the next free name.
+            QCOMPARE(entriesOf("APP"), (QStringList{"BIG.DAT", "SETUP$$$.TMP"}));
+            QCOMPARE(read("APP/SETUP$$$.TMP"), leftCopy);
+        }
+        if (change == "users-file") QCOMPARE(leftCopy, usersOwn);
+    }
+
+    // A file of the distribution named like a work file is written under
+    // another work file's name: its record then never names a file installed.
+    void aTargetNamedLikeAWorkFileIsNotItsOwnWorkFile()
+    {
+        script("[Application]\nName=Demo\n[Files]\nSETUP$$$.TMP=Notes,1\n");
+        write("DIST/SETUP$$$.TMP", QByteArray(10000, 'n'));
+        acceptDefaults();
+        onCopying = [](HWND d) { click(2)(d); };
+        QStringList midway;
+        onBox = [&](const std::string&) { midway = entriesOf("APP"); };
+        QCOMPARE(run(), 0);  // Cancel answered No
+        QCOMPARE(midway, QStringList{"SETUP$01.TMP"});
+        QCOMPARE(entriesOf("APP"), QStringList{"SETUP$$$.TMP"});
+        QCOMPARE(read("APP/SETUP$$$.TMP"), QByteArray(10000, 'n'));
+    }
+
+    // No folder for the records (a home that cannot be written, no runtime
+    // folder): the files are installed all the same.
+    void withoutARecordFolderTheFilesAreInstalled()
+    {
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        write("STATE", "a file where the state folder should be");
+        qputenv("XDG_STATE_HOME", host("STATE").toUtf8());
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        acceptDefaults();
+        const int code = run();
+        if (hadRuntime) qputenv("XDG_RUNTIME_DIR", runtime);
+        QCOMPARE(code, 0);
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+        QCOMPARE(entriesOf("APP"), QStringList{"BIG.DAT"});
     }
 
     void cancelAnsweredNoGoesOn()
