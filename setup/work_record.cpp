@@ -80,12 +80,33 @@ int openFolder(const std::string& path, bool named)
     return fd;
 }
 
+// Makes the folders of path that are missing, each only in a folder of
+// this user's own: SETUP started by root for a user's home must not leave
+// that user folders they cannot write in. Made private, as the state
+// folders of a user are.
+bool makeOwnFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+        } else {
+            const std::size_t up = part.rfind('/');
+            const std::string parent = up == 0 ? "/" : part.substr(0, up);
+            if (errno != ENOENT || ::stat(parent.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
 // The first record folder that is or can be made private, open; -1 when none.
 int openWritableFolder(std::string* path = nullptr)
 {
     for (const std::string& root : stateRoots()) {
         const std::string folder = root + "/setup";
-        if (dos::makePrivateFolder(root) != 0 || dos::makePrivateFolder(folder) != 0) continue;
+        if (!makeOwnFolders(folder)) continue;
         const int fd = openFolder(folder, false);
         if (fd < 0) continue;
         if (path) *path = folder;

@@ -613,12 +613,27 @@ private slots:
     }
 
     // No folder for the records (a home that cannot be written, no runtime
-    // folder): the files are installed all the same.
+    // folder): the files are installed all the same, and SETUP makes no
+    // folder in another user's (as root, for that user's home).
+    void withoutARecordFolderTheFilesAreInstalled_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("the state folder a file") << "file";
+        QTest::newRow("the state folder another user's") << "others";
+    }
+
     void withoutARecordFolderTheFilesAreInstalled()
     {
+        QFETCH(QString, state);
+        if (state == "others" && ::geteuid() != 0)
+            QSKIP("a folder of another user's needs root, to give it to that user");
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
         write("DIST/BIG.DAT", QByteArray(10000, 'x'));
-        write("STATE", "a file where the state folder should be");
+        if (state == "file") write("STATE", "a file where the state folder should be");
+        if (state == "others") {
+            QVERIFY(QDir(root->path()).mkpath("STATE"));
+            QVERIFY(::chown(host("STATE").toLocal8Bit().constData(), 4242, 4242) == 0);
+        }
         qputenv("XDG_STATE_HOME", host("STATE").toUtf8());
         const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -629,6 +644,8 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
         QCOMPARE(entriesOf("APP"), QStringList{"BIG.DAT"});
+        if (state == "others")
+            QCOMPARE(QDir(host("STATE")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
     }
 
     void cancelAnsweredNoGoesOn()
