@@ -100,6 +100,7 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
          "korvex: cannot read the settings file " + tree.host("none.ini") + "\n"},
         {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -n (--names-only)\n"},
         {{"--no-such", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '--no-such'\n"},
+        {{"-n", "--null=1", tree.host("*.*"), "abc"}, 2, "korvex: option '--null' takes no value\n"},
         // Refused before any file is read: no listing, no closing lines.
         {{"-E", tree.host("*.*"), "a(b"},
          2,
