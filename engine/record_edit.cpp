@@ -85,13 +85,14 @@ HitResult processhit()
 {
     if (!title) {
         // A host path may be longer than any line the engine composes: never cut,
-        // since a names-only line is a name other programs are to open.
+        // and kept to its last byte, since a names-only line is a name other
+        // programs are to open.
         std::string line = shownName(mfile.spec);
         if (names)
             ++nameshit;
         else
             line = "**** File " + line + " ****";
-        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
+        if (addlineAsIs(line.c_str(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;

@@ -363,7 +363,7 @@ TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
 TEST_F(KorvexTest, AttributesNameFilesAsTheTextDoes)
 {
     tree.write("n\xc3\xa4me \xff.txt", "abc\n");
-    const std::string name = tree.host("n\xc3\xa4me \\xFF.txt");
+    const std::string name = tree.host("n\xc3\xa4me \xff.txt");
     const KorvexRun text = tree.run({tree.host("*.txt"), "abc"});
     const KorvexRun attrs = tree.run({"--attrs", tree.host("*.txt"), "abc"});
     EXPECT_NE(text.out.find("**** File " + name + " ****\n"), std::string::npos) << text.out;
