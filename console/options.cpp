@@ -35,7 +35,8 @@ const char* const helpText =
     "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
     "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
-    "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted;\n"
+    "Exit status: 0 something matched, 1 nothing matched and everything was looked at,\n"
+    "2 an error (also a file not opened, read or updated), 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
 
 const char* const versionText = "korvex " KORVEX_VERSION "\n";

@@ -11,6 +11,7 @@
 #include "dos/host_file.h"
 #include "dos/stream.h"
 #include "engine/result_log.h"
+#include "engine/run_outcome.h"
 #include "engine/state_folder.h"
 
 namespace {
@@ -429,5 +430,6 @@ int recoverInterruptedUpdates()
             if (recoverJournal(file, problems)) dos::removeHostFile(path);
         }
     }
+    if (problems > 0) recoveryfailed = 1;
     return problems;
 }

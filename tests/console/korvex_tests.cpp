@@ -2,6 +2,7 @@
 // exit status, and the files' bytes afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -450,4 +451,73 @@ TEST(KorvexFailures, WithoutAJournalNoWorkFileIsTakenForOurs)
     EXPECT_EQ(tree.read("a.txt"),
               rewrite.substr(0, 4096) + original.substr(4096));  // no journal: nothing is ours
     EXPECT_TRUE(tree.exists("KORVEXW.000"));
+}
+
+namespace {
+
+// The kinds of run, each by the options that make it.
+const struct RunKind {
+    const char* what;
+    std::vector<std::string> options;
+    bool rewrites;
+} runKinds[] = {
+    {"listing", {}, false},
+    {"names only", {"-n"}, false},
+    {"test mode", {"-t", "-y", "--replace=dog"}, false},
+    {"rewriting", {"-y", "--replace=dog"}, true},
+};
+
+}  // namespace
+
+// Exit status 1 says that everything was looked at and nothing found: a file
+// that could not be opened, a record a pattern gave up on, a file that could
+// not be updated make it 2 in every kind of run, whether or not anything else
+// matched.
+TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
+{
+    const std::string hard = std::string(583, 'a') + "b\n";  // (a+)+$ backtracks without end on it
+    struct Cause {
+        const char* what;
+        std::string file, bytes;  // the file that makes the trouble
+        std::vector<std::string> search;
+        int listingStatus, rewritingStatus;
+        std::string problem;  // the line that tells it, on standard error ({F}: the file's host path)
+    };
+    const Cause causes[] = {
+        {"nothing wrong", "quiet.txt", "none\n", {"cat"}, 1, 1, ""},
+        {"a file that cannot be opened", "locked.txt", "cat\n", {"cat"}, 2, 2, " Unable to open {F}"},
+        {"a pattern that gives up",
+         "hard.txt",
+         "cat\n" + hard,
+         {"-E", "(a+)+$|cat"},
+         2,
+         2,
+         " Pattern too complex for line 2 of {F}"},
+    };
+    for (const Cause& cause : causes) {
+        for (const RunKind& kind : runKinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + cause.what);
+            SampleTree tree;
+            tree.write("other.txt", "nothing to see\n");
+            tree.write(cause.file, cause.bytes);
+            if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+            if (cause.file == "locked.txt") chmod(tree.host("locked.txt").c_str(), 0);
+            std::vector<std::string> args = kind.options;
+            args.push_back("-r");
+            args.push_back(tree.root());
+            args.insert(args.end(), cause.search.begin(), cause.search.end());
+            SampleTree::Setup setup;
+            setup.unprivileged = true;
+            const KorvexRun r = tree.run(args, setup);
+            EXPECT_EQ(r.status, kind.rewrites ? cause.rewritingStatus : cause.listingStatus) << r.err;
+            if (!cause.problem.empty()) {
+                std::string problem = cause.problem;
+                problem.replace(problem.find("{F}"), 3, tree.host(cause.file));
+                const bool told = kind.rewrites || cause.listingStatus == 2;
+                EXPECT_EQ(r.err.find(problem + "\n") != std::string::npos, told) << r.err;
+            }
+            // Every run ends with its closing lines.
+            EXPECT_NE(r.err.find("No more files.\n"), std::string::npos) << r.err;
+        }
+    }
 }
