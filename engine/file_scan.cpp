@@ -954,8 +954,16 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    dos::Error folderRefused = dos::Error::none;
+    const WorkResult work = openwork(folderRefused, settleHere);
+    if (work == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
+    if (work == workRefused) {
+        // Nothing of the file was changed; the walk goes on with the next one.
+        const std::string why =
+            std::string("its folder cannot be written (") + dos::errorText(folderRefused) + ")";
+        return notUpdated(mfile.spec, why.c_str()) == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+    }
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }

@@ -166,7 +166,7 @@ HitResult replace()
     }
 }
 
-WorkResult openwork(const std::function<bool()>& makeRoom)
+WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
 {
     wfnum = 0;
     wfopen = 0;
@@ -179,6 +179,9 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
     bool triedRoom = false;
+    // A free name the folder would not take: it takes no other (read-only,
+    // full), unless what seemed free was an entry the DOS view does not show.
+    bool freeNameRefused = false;
     while (!newfile) {
         std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
@@ -187,11 +190,19 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
         // is never opened or touched, it only moves the work file to the next number.
         // One of the run's own work files still there holds its name for sure.
         if (!nameHeldByRun(wfile.spec)) {
-            newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
+            if (!freeNameRefused) newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
             wfreused = newfile != nullptr;
             if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+            if (!newfile && !freeNameRefused) {
+                const dos::Error why = dos::doserrno();
+                if (dos::access(wfile.spec, 0) != 0) {
+                    freeNameRefused = true;
+                    refused = why;
+                }
+            }
         }
         ++wfnum;
+        if (!newfile && wfnum >= workFileNames && freeNameRefused) return workRefused;
         if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
             if (makeRoom()) wfnum = 0;

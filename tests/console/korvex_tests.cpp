@@ -472,7 +472,7 @@ const struct RunKind {
 // Exit status 1 says that everything was looked at and nothing found: a file
 // that could not be opened, a record a pattern gave up on, a file that could
 // not be updated make it 2 in every kind of run, whether or not anything else
-// matched.
+// matched; a folder that cannot be written matters to a rewriting run alone.
 TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
 {
     const std::string hard = std::string(583, 'a') + "b\n";  // (a+)+$ backtracks without end on it
@@ -493,6 +493,13 @@ TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
          2,
          2,
          " Pattern too complex for line 2 of {F}"},
+        {"a folder that cannot be written",
+         "ro/in.txt",
+         "cat\n",
+         {"cat"},
+         0,
+         2,
+         " Unable to update {F}: its folder cannot be written (Access denied)"},
     };
     for (const Cause& cause : causes) {
         for (const RunKind& kind : runKinds) {
@@ -502,6 +509,7 @@ TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
             tree.write(cause.file, cause.bytes);
             if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
             if (cause.file == "locked.txt") chmod(tree.host("locked.txt").c_str(), 0);
+            if (cause.file == "ro/in.txt") chmod(tree.host("ro").c_str(), 0555);
             std::vector<std::string> args = kind.options;
             args.push_back("-r");
             args.push_back(tree.root());
@@ -509,6 +517,7 @@ TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
             SampleTree::Setup setup;
             setup.unprivileged = true;
             const KorvexRun r = tree.run(args, setup);
+            chmod(tree.host("ro").c_str(), 0755);
             EXPECT_EQ(r.status, kind.rewrites ? cause.rewritingStatus : cause.listingStatus) << r.err;
             if (!cause.problem.empty()) {
                 std::string problem = cause.problem;
@@ -520,4 +529,46 @@ TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
             EXPECT_NE(r.err.find("No more files.\n"), std::string::npos) << r.err;
         }
     }
+}
+
+// A folder where no work file can be made does not stop the run: each matching
+// file in it is named, the walk goes on, and the run ends as usual.
+TEST(KorvexFailures, AFolderThatCannotBeWrittenIsNamedFileByFileAndTheWalkGoesOn)
+{
+    SampleTree tree;
+    tree.write("a.txt", "cat\n");
+    tree.write("ro/b.txt", "cat\n");
+    tree.write("ro/c.txt", "cat and cat\n");
+    tree.write("ro/d.txt", "no match\n");
+    tree.write("ro/deeper/e.txt", "cat\n");
+    tree.write("z/f.txt", "cat\n");
+    if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+    chmod(tree.host("ro").c_str(), 0555);
+    SampleTree::Setup setup;
+    setup.unprivileged = true;
+    const KorvexRun r = tree.run({"-r", "-y", "--replace=dog", tree.root(), "cat"}, setup);
+    chmod(tree.host("ro").c_str(), 0755);
+    EXPECT_EQ(r.status, 2);
+    // Each matching file of the folder, in the folder's order, and no other.
+    std::vector<std::string> told;
+    for (std::size_t at = 0; (at = r.err.find(" Unable to update ", at)) != std::string::npos;) {
+        const std::size_t end = r.err.find('\n', at);
+        told.push_back(r.err.substr(at, end - at));
+        at = end;
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(
+        told,
+        (std::vector<std::string>{
+            " Unable to update " + tree.host("ro/b.txt") + ": its folder cannot be written (Access denied)",
+            " Unable to update " + tree.host("ro/c.txt") + ": its folder cannot be written (Access denied)",
+        }))
+        << r.err;
+    EXPECT_NE(r.err.find("No more files.\n6 file(s) examined.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.read("a.txt"), "dog\n");
+    EXPECT_EQ(tree.read("ro/deeper/e.txt"), "dog\n");  // its own folder can be written
+    EXPECT_EQ(tree.read("z/f.txt"), "dog\n");
+    EXPECT_EQ(tree.read("ro/b.txt"), "cat\n");
+    EXPECT_EQ(tree.read("ro/c.txt"), "cat and cat\n");
+    for (const char* folder : {"", "ro", "ro/deeper", "z"}) expectNoWorkFile(tree, folder);
 }
