@@ -38,6 +38,8 @@ int matchp = -1;
 long runhits = 0;
 long notupdated = 0;
 long cutshort = 0;
+long unreadfiles = 0;
+long gaveupfiles = 0;
 
 namespace {
 
@@ -547,6 +549,8 @@ void resetScanState()
     runhits = 0;
     notupdated = 0;
     cutshort = 0;
+    unreadfiles = 0;
+    gaveupfiles = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -578,6 +582,8 @@ void beginScanRun()
     runhits = 0;
     notupdated = 0;
     cutshort = 0;
+    unreadfiles = 0;
+    gaveupfiles = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -701,7 +707,10 @@ OpenResult openmfile()
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;
-    if (!datfile) return notOpened(accessErr("open"));
+    if (!datfile) {
+        ++unreadfiles;
+        return notOpened(accessErr("open"));
+    }
     return fileOpened;
 }
 
@@ -794,12 +803,15 @@ void recordChange(const std::string& before)
 // Why a file is not updated when the pattern gave up on one of its records.
 constexpr const char* patternGaveUp = "the search pattern is too complex for one of its records";
 
-// Tells, once per pass, that the pattern gave up on a record of the file.
+// Tells, once per pass, that the pattern gave up on a record of the file:
+// the one just read (recno).
 ReportResult tellTooComplex(bool& told)
 {
     if (told) return reported;
     told = true;
-    return tellProblem("Pattern too complex for a record of " + shownName(mfile.spec));
+    ++gaveupfiles;
+    return tellProblem("Pattern too complex for line " + std::to_string(recno) + " of " +
+                       shownName(mfile.spec));
 }
 
 // Reads the file record by record from where it stands and deals with the
@@ -925,6 +937,7 @@ Ready openForRewrite(ReportResult& stop)
     const long longLine = firstLongLine(editfile);
     if (longLine < 0) {
         ++notupdated;
+        ++unreadfiles;
         stop = accessErr("read");
         return Ready::skipped;
     }
@@ -957,8 +970,16 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    dos::Error folderRefused = dos::Error::none;
+    const WorkResult work = openwork(folderRefused, settleHere);
+    if (work == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
+    if (work == workRefused) {
+        // Nothing of the file was changed; the walk goes on with the next one.
+        const std::string why =
+            std::string("its folder cannot be written (") + dos::errorText(folderRefused) + ")";
+        return notUpdated(mfile.spec, why.c_str()) == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+    }
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }
@@ -981,6 +1002,7 @@ ScanResult finishFile(long hits, std::string incomplete)
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
         ++notupdated;
+        ++unreadfiles;
         repct = 0;
         report = accessErr("read");
     } else if (changefile && newfile && !incomplete.empty()) {
@@ -998,6 +1020,7 @@ ScanResult finishFile(long hits, std::string incomplete)
             return scanNextFile;
         }
     } else if (readFailed) {
+        ++unreadfiles;
         report = accessErr("read");
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.

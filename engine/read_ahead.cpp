@@ -947,8 +947,7 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
         folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
-    shown = folder.shownDir.empty() ? std::string(mfile.spec)
-                                    : shownHostPath(folder.shownDir + folder.entries[at].hostName);
+    shown = folder.shownDir.empty() ? std::string(mfile.spec) : folder.shownDir + folder.entries[at].hostName;
     return true;
 }
 
