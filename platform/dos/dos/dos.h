@@ -21,6 +21,7 @@
 #include "dos/faults.h"
 #include "dos/files.h"
 #include "dos/find.h"
+#include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/paths.h"
 #include "dos/stream.h"
