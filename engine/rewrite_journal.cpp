@@ -262,15 +262,8 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
     return TargetState::changed;
 }
 
-struct WorkFileFate {
-    bool made = false;
-    dos::FileId id;
-    bool copying = false;
-    CopyBackEntry copy;
-    bool done = false;
-};
+}  // namespace
 
-// The journal's lines, by work file; a line cut by a crash ends the reading.
 std::map<std::string, WorkFileFate> readJournal(const std::string& text)
 {
     std::map<std::string, WorkFileFate> fates;
@@ -313,6 +306,8 @@ std::map<std::string, WorkFileFate> readJournal(const std::string& text)
     }
     return fates;
 }
+
+namespace {
 
 // What recovery found, for the first lines of the next run's list.
 std::vector<std::string> recoveryLines;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 
@@ -217,7 +218,11 @@ void readSettingsFile(const std::string& hostPath)
     std::error_code error;
     if (hostPath.empty() || !std::filesystem::is_regular_file(hostPath, error)) return;
     std::ifstream in(hostPath, std::ios::binary);
-    if (!in.is_open()) return;
+    if (in.is_open()) readSettings(in);
+}
+
+void readSettings(std::istream& in)
+{
     // As a DOS text stream reads it (every CR dropped, Ctrl-Z ends the text),
     // in pieces of at most 130 characters, each line end closing one.
     char line[iniLineRoom];
