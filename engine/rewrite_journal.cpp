@@ -278,10 +278,14 @@ std::map<std::string, WorkFileFate> readJournal(const std::string& text)
         try {
             if (f.size() == 3 && f[0] == "W") {
                 // A work file made (or made over: a spare of the run, its
-                // copy back done) holds nothing needed until a copy back says so.
+                // copy back done) holds nothing needed until a copy back
+                // says so. A line without its identity is no such line.
+                dos::FileId id;
+                if (!parseId(f[1], id)) break;
                 WorkFileFate& fate = fates[unescaped(f[2])];
                 fate = WorkFileFate();
-                fate.made = parseId(f[1], fate.id);
+                fate.made = true;
+                fate.id = id;
             } else if (f.size() == 9 && f[0] == "C") {
                 CopyBackEntry e;
                 e.target = unescaped(f[6]);
