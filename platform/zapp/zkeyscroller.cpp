@@ -43,6 +43,7 @@ void zScrollerWKeyboard::removeKeyProcessing()
     hook_ = nullptr;
 }
 
+// The keys the scrollers act on, in the framework's names; any other is VK_NONE.
 zKeyEvt zKeyEvt::fromQt(const QKeyEvent& e)
 {
     int vk = VK_NONE;
