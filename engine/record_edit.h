@@ -45,6 +45,7 @@ enum HitResult : int {
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
+    workUnjournalled = -2,  // no work file was made: the journal could not name it (journalFailure())
 };
 
 // The variables above and record editing's own state back to their start
@@ -62,7 +63,8 @@ HitResult replace();
 // run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
-// workFailed when no work file can be created.
+// workFailed when no work file can be created; workUnjournalled when the
+// journal could not name it first (nothing is made then, nothing is said).
 WorkResult openwork(const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
