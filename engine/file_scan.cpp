@@ -932,7 +932,7 @@ void beginUndoRecord()
     std::string real;
     dos::FileId id;
     if (dos::hostPathOf(editfile, real) == 0 && dos::fileIdOf(editfile, &id) == 0)
-        beginUndoFile(real, shownName(mfile.spec), id);
+        beginUndoFile(real, shownName(mfile.spec), id, dos::birthTimeOf(editfile));
 }
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
