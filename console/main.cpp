@@ -132,8 +132,9 @@ int finishOutput(int status)
     return failed;
 }
 
-// --undo and --runs: the lines of the undo or of the list of kept runs, and their status.
-int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
+// --undo and --runs: the lines of the undo or of the list of kept runs, and
+// their status (failed too when the recovery at the start could not be completed).
+int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams, bool recoveryFailed)
 {
     ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), false});
     setUiPort(&ui);
@@ -143,7 +144,7 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
     setUiPort(nullptr);
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
-    const int status = ui.outputError() != 0 ? failed : static_cast<int>(result);
+    const int status = ui.outputError() != 0 || recoveryFailed ? failed : static_cast<int>(result);
     return ui.outputError() != 0 ? status : finishOutput(status);
 }
 
@@ -176,10 +177,11 @@ int main(int argc, char** argv)
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
     outlist.setKeepLines(false);
-    // What a killed run left is put right first; the run lists what was found.
-    recoverInterruptedUpdates();
+    // What a killed run left is put right first; the run lists what was found,
+    // and a recovery that could not be completed is a failure of the run.
+    const bool recoveryFailed = recoverInterruptedUpdates() > 0;
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());
-    if (options.undo || options.runs) return undoOrList(options, streams);
+    if (options.undo || options.runs) return undoOrList(options, streams, recoveryFailed);
 
     // The options given override the settings file's start values.
     applyFlag(options.ignoreCase, ignorecase);
@@ -208,7 +210,8 @@ int main(int argc, char** argv)
     int status = runhits > 0 ? matched : nothingMatched;
     // A folder left out is an error, as grep counts a folder it could not read; so is a file
     // that should have been changed and was not, or one not searched to its end.
-    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0 || notupdated > 0 || cutshort > 0)
+    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0 || notupdated > 0 || cutshort > 0 ||
+        recoveryFailed)
         status = failed;
     if (ui.interrupted()) {
         std::fputs("korvex: interrupted\n", stderr);
