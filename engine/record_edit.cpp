@@ -202,13 +202,21 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
         if (!nameHeldByRun(wfile.spec)) {
             if (!freeNameRefused) newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
             wfreused = newfile != nullptr;
-            if (!newfile) newfile = createWorkFile(wfile.spec);
-            if (!newfile && !freeNameRefused) {
-                const dos::Error why = dos::doserrno();
-                if (dos::access(wfile.spec, 0) != 0) {
-                    freeNameRefused = true;
-                    refused = why;
+            if (!newfile) {
+                // Named in the journal before it is there: a kill a moment
+                // after it is made leaves nothing the next start cannot remove.
+                const std::string named = workFileHostPath(wfile.path, wfile.spec);
+                if (journalNewWorkFile(named) != 0) return workUnjournalled;
+                newfile = createWorkFile(wfile.spec);
+                if (!newfile) {
+                    const dos::Error why = dos::doserrno();
+                    journalDone(named);  // the name was taken: nothing of ours is there
+                    if (!freeNameRefused && dos::access(wfile.spec, 0) != 0) {
+                        freeNameRefused = true;
+                        refused = why;
+                    }
                 }
+                wfhost = named;
             }
         }
         ++wfnum;
@@ -230,8 +238,16 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
     wfcreated = true;
     workFileNamed(wfile.spec);
     wfid = dos::FileId();
-    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused && dos::hostPathOf(newfile, wfhost) == 0)
-        journalWorkFile(wfhost, wfid);
+    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused) {
+        // From here on the journal knows it by its identity, its real path.
+        const std::string named = wfhost;
+        if (dos::hostPathOf(newfile, wfhost) != 0) wfhost = named;
+        if (journalWorkFile(wfhost, wfid) != 0) {
+            delwork();
+            return workUnjournalled;
+        }
+        if (wfhost != named) journalDone(named);
+    }
     return workDone;
 }
 

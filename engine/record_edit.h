@@ -46,7 +46,8 @@ enum HitResult : int {
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
-    workRefused = -2,  // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workRefused = -2,       // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workUnjournalled = -3,  // no work file was made: the journal could not name it (journalFailure())
 };
 
 // The variables above and record editing's own state back to their start
@@ -67,7 +68,8 @@ HitResult replace();
 // workFailed when every name is taken (the run must stop, the message is
 // shown); workRefused when the folder could not take a new file under a
 // name that was free, for the reason refused: the file cannot be updated, but
-// the run goes on.
+// the run goes on; workUnjournalled when the journal could not name it first
+// (nothing is made then, nothing is said).
 WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
