@@ -207,6 +207,12 @@ std::string journalProblemOnce()
 
 namespace {
 
+// Whether the file holds a torn state of a copy back of e, the rewrite in
+// work: the rewrite's first bytes, then the original's (or the rewrite's
+// first bytes alone, where the rewrite is longer); the original and the
+// whole rewrite count as such states too.
+enum class TargetState { finished, torn, changed, unreadable };
+
 // What state the file is in, read page by page beside the work file.
 TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const CopyBackEntry& e)
 {
@@ -407,11 +413,6 @@ LineResult listRecoveryReport()
         if (infoline(line) == lineRefused) return lineRefused;
     }
     return lineListed;
-}
-
-TargetState judgeTarget(const dos::HostFile& target, const dos::HostFile& work, const CopyBackEntry& entry)
-{
-    return judge(target, work, entry);
 }
 
 int recoverInterruptedUpdates()

@@ -67,10 +67,3 @@ LineResult listRecoveryReport();
 
 // Closes this process's journal without removing it (tests: as a killed process leaves it).
 void abandonJournal();
-
-// Whether the file holds a torn state of a copy back of entry, the rewrite
-// in work: the rewrite's first bytes, then the original's (or the rewrite's
-// first bytes alone, where the rewrite is longer); the original and the
-// whole rewrite count as such states too. Exposed for tests.
-enum class TargetState { finished, torn, changed, unreadable };
-TargetState judgeTarget(const dos::HostFile& target, const dos::HostFile& work, const CopyBackEntry& entry);

@@ -117,7 +117,6 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
 BOOL ShowWindow(HWND window, int showState);
 // Paints the window at once if anything of it is waiting to be painted.
 BOOL UpdateWindow(HWND window);
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -277,7 +276,6 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 COLORREF SetTextColor(HDC dc, COLORREF color);
-COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 // Text with its top-left corner at (x, y).
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
