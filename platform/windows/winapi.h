@@ -19,7 +19,6 @@ using ATOM = WORD;
 using COLORREF = DWORD;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
-using FARPROC = void*;
 #define CALLBACK
 
 inline constexpr UINT WM_NULL = 0x0000;
@@ -47,10 +46,6 @@ inline constexpr int IDNO = 7;
 inline constexpr WORD LOWORD(DWORD v)
 {
     return WORD(v & 0xFFFF);
-}
-inline constexpr WORD HIWORD(DWORD v)
-{
-    return WORD((v >> 16) & 0xFFFF);
 }
 inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
 {
@@ -151,11 +146,6 @@ LRESULT DispatchMessage(const MSG* msg);
 // Dialog templates are found by name in the resource script given here.
 bool setResourceScript(const char* path);
 
-inline FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
-{
-    return proc;
-}
-inline void FreeProcInstance(FARPROC) {}
 // Modal: returns the value given to EndDialog, or -1 when the dialog could not be made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);

@@ -47,7 +47,6 @@ public:
         run("C:\\*.TXT", search, replacement);
     }
     std::string shown(const std::string& name) const { return host(name).string(); }
-    bool said(const std::string& line) const { return listed(line); }
 
 protected:
     void TearDown() override

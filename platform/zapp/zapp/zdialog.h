@@ -34,7 +34,6 @@ public:
     // False when the template was missing or faulty (the reason is in error()).
     bool valid() const { return valid_; }
     const QString& error() const { return error_; }
-    const rc::DialogTemplate* dialogTemplate() const { return template_; }
 
     // The widget the template made for a control id (none when absent).
     QWidget* controlWidget(int id) const;
