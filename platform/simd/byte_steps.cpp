@@ -3,7 +3,7 @@
 // stay in registers.
 #include "simd/byte_steps.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <immintrin.h>
 #define KVW_X86 1
 #endif
@@ -12,7 +12,7 @@ namespace simd {
 
 namespace {
 
-#if defined(__SSE2__)
+#if KVW_X86
 // The probes' values and folds, 16 bytes of each, and their offsets.
 struct Probes16 {
     __m128i oneValue, oneFold, twoValue, twoFold;
@@ -56,9 +56,7 @@ Step stepsOf16(const char*& p, const char* end, const Probe& one, const Probe& t
     }
     return {};
 }
-#endif
 
-#if KVW_X86
 // On processors that have AVX2; the places left after the last whole step
 // of 32 get one step of 16 where they make one.
 template <Join join>
@@ -105,10 +103,8 @@ template <Join join>
 detail::StepScan widest()
 {
 #if KVW_X86
-    __builtin_cpu_init();  // this runs before main, perhaps before the compiler's own start-up code
+    __builtin_cpu_init();  // run before main: the processor may not have been asked yet
     if (__builtin_cpu_supports("avx2")) return stepsOf32<join>;
-#endif
-#if defined(__SSE2__)
     return stepsOf16<join>;
 #else
     // Every place is the caller's.

@@ -28,7 +28,8 @@ struct Step {
 
 namespace detail {
 using StepScan = Step (*)(const char*& p, const char* end, const Probe& one, const Probe& two);
-// The loops of the widest steps the processor has, chosen as the program starts.
+// The loops of the widest steps the processor has, chosen as the program
+// starts (before main: nothing may scan from a static initializer).
 extern const StepScan bothSteps, eitherSteps;
 }  // namespace detail
 
