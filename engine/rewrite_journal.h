@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,17 @@ LineResult listRecoveryReport();
 
 // Closes this process's journal without removing it (tests: as a killed process leaves it).
 void abandonJournal();
+
+// What a journal's lines say of one work file: made (with its identity), its
+// copy back begun, done.
+struct WorkFileFate {
+    bool made = false;
+    dos::FileId id;
+    bool copying = false;
+    CopyBackEntry copy;
+    bool done = false;
+};
+
+// A journal's lines, by work file; a line cut by a crash ends the reading.
+// Exposed for tests.
+std::map<std::string, WorkFileFate> readJournal(const std::string& text);
