@@ -1093,7 +1093,7 @@ ScanResult searchfile()
                 listonly = 1;
                 end = scanRecords(Pass::listing, hits, last);
                 if (end == PassEnd::stopWalk) return scanStopWalk;
-                char why[lineRoom];
+                char why[64];
                 std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
                 if (notUpdated(mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
                 filesummary(hits);

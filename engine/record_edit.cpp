@@ -36,8 +36,6 @@ namespace {
 
 // A work file was created for the current file and is still there.
 bool wfcreated = false;
-// It may be the only complete copy of its file: never removed.
-bool wfkept = false;
 // Its host path, as the journal names it.
 std::string wfhost;
 // It is a spare of the run written over: it is cut at the end of its new text.
@@ -76,7 +74,6 @@ void resetRecordEditState()
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
-    wfkept = false;
     wfhost.clear();
     wfreused = false;
     wfid = dos::FileId();
@@ -182,7 +179,6 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
-    wfkept = false;
     wfreused = false;
     if (!changefile) return workDone;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
@@ -271,24 +267,18 @@ WorkResult finishwork()
     return wferror ? workFailed : workDone;
 }
 
-void keepwork(bool keep)
-{
-    wfkept = keep;
-}
-
 dos::File* takework()
 {
     dos::File* work = newfile;
     newfile = nullptr;
     wfopen = 0;
     wfcreated = false;
-    wfkept = false;
     return work;
 }
 
 void delwork()
 {
-    if (!changefile || !wfcreated || wfkept) return;
+    if (!changefile || !wfcreated) return;
     wfopen = 0;
     // Removed while still open: its lock tells other runs it is a work file
     // for as long as it has its name.

@@ -72,20 +72,14 @@ HitResult replace();
 // (nothing is made then, nothing is said).
 WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
-// Closes and removes the work file of the current file, unless it was kept as
-// the only complete copy of a file whose copy back failed.
+// Closes and removes the work file of the current file, unless it was handed
+// over to the copy back (takework).
 void delwork();
 
 // Writes out the work file and leaves it open, to be read for the copy back
 // (which puts it on the disk before the file is touched). workFailed (wferror
 // set) when it could not be written completely.
 WorkResult finishwork();
-
-// keep: the work file stays under its numbered name, delwork() leaves it alone,
-// for as long as it may be the only complete copy of its file (from the copy
-// back until the copy is on the disk, and for good when that failed). keep
-// false: it is ours to remove again.
-void keepwork(bool keep);
 
 // The finished work file, open, handed over to the copy back that waits for
 // its barrier: from now on it is the caller's to close and remove, and
