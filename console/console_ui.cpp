@@ -44,7 +44,7 @@ bool ConsoleUi::interrupted() const
 
 void ConsoleUi::stopWhenInterrupted()
 {
-    if (interruptSignal != 0) errcode = 1;
+    if (interruptSignal != 0) engine::stopRun();
 }
 
 ConsoleUi::ConsoleUi(const Streams& streams, const Listing& listing)
@@ -105,10 +105,10 @@ unsigned char ConsoleUi::askConfirmation(const ConfirmText&)
     // they are output-list lines.
     beforeMessage();
     stopWhenInterrupted();
-    if (errcode) return 'C';
+    if (engine::runStopped()) return 'C';
     const char answer = readAnswer(streams_.in, streams_.err);
     stopWhenInterrupted();
-    return static_cast<unsigned char>(errcode ? 'C' : answer);
+    return static_cast<unsigned char>(engine::runStopped() ? 'C' : answer);
 }
 
 void ConsoleUi::promptHelp()
@@ -150,7 +150,7 @@ void ConsoleUi::writeOut(const std::string& bytes)
         outputError_ = errno ? errno : EIO;
         // Nobody reads the listing any more; a run that rewrites files goes on,
         // since its work is the files, not the listing.
-        if (!changefile) errcode = 1;
+        if (!engine::flags().changefile) engine::stopRun();
     }
 }
 

@@ -35,9 +35,6 @@ char rec[recordRoom] = "";
 int reclen = 0;
 long recno = 0;
 int matchp = -1;
-long runhits = 0;
-long notupdated = 0;
-long cutshort = 0;
 
 namespace {
 
@@ -92,7 +89,7 @@ Read readRecord()
 // Tells that the file was not updated, and why; counts it.
 ReportResult notUpdated(const char* file, const char* why)
 {
-    ++notupdated;
+    engine::countNotUpdated();
     repct = 0;  // the summary claims no change that did not reach the disk
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
@@ -478,7 +475,7 @@ ReportResult finishBatch()
 // A run that asks finishes each file before the next question.
 void batchGrew()
 {
-    if (heldLineBytes() > heldLinesLimit || prompt) {
+    if (heldLineBytes() > heldLinesLimit || engine::flags().prompt) {
         finishBatch();
     } else if (batch.size() >= batchFiles) {
         finishSyncing();
@@ -528,9 +525,6 @@ void resetScanState()
     reclen = 0;
     recno = 0;
     matchp = -1;
-    runhits = 0;
-    notupdated = 0;
-    cutshort = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -559,9 +553,6 @@ void resetScanState()
 
 void beginScanRun()
 {
-    runhits = 0;
-    notupdated = 0;
-    cutshort = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -613,7 +604,7 @@ namespace {
 long skipUnmatched()
 {
     long lines = 0;
-    const bool overPairs = std::strpbrk(searchstr, "\r\n") == nullptr;
+    const bool overPairs = std::strpbrk(engine::prepared().searchstr, "\r\n") == nullptr;
     const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;
@@ -658,7 +649,7 @@ OpenResult openmfile()
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
     // told then, for a file that matches.
-    if (changefile && metBefore(mfile.spec)) {
+    if (engine::flags().changefile && metBefore(mfile.spec)) {
         // Dealt with once already, under the other name. Its copy back may
         // still wait: the batch ends, so that the disk and the list are
         // settled for it before anything else happens to it.
@@ -720,7 +711,7 @@ enum class PassEnd {
 // The line that says where the scan of the file ended, and why.
 LineResult tellLongLine(long line)
 {
-    ++cutshort;
+    engine::countCutShort();
     char text[lineRoom];
     std::snprintf(text, sizeof text,
                   " Line %ld of %s is longer than %d characters: the rest of the file was not searched", line,
@@ -820,7 +811,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             matched = true;
         } else {
             ++hits;
-            ++runhits;
+            engine::countHit();
             const std::string before = rewriting ? rawrec.bytes : std::string();
             if (processhit() == hitStopWalk) return PassEnd::stopWalk;
             // The files waiting before this one end now rather than hold its lines without bound.
@@ -908,7 +899,7 @@ Ready openForRewrite(ReportResult& stop)
     }
     const long longLine = firstLongLine(editfile);
     if (longLine < 0) {
-        ++notupdated;
+        engine::countNotUpdated();
         stop = accessErr("read");
         return Ready::skipped;
     }
@@ -934,7 +925,7 @@ void beginUndoRecord()
 // returns.
 std::optional<ScanResult> prepareEditingPass()
 {
-    if (prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    if (engine::flags().prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     bool refused = false;
     const auto settleHere = [&refused] {
         if (!workFileWaitsIn(mfile.path)) return false;
@@ -957,20 +948,20 @@ ScanResult finishFile(long hits, std::string incomplete)
     const bool readFailed = dos::ferror(datfile) != 0 || (editfile && dos::ferror(editfile) != 0);
     dos::fclose(datfile);
     datfile = nullptr;
-    if (changefile && newfile && finishwork() == workFailed && incomplete.empty())
+    if (engine::flags().changefile && newfile && finishwork() == workFailed && incomplete.empty())
         incomplete = diskReason("the work file could not be written");
     wfopen = 0;
     ReportResult report = reported;
-    if (changefile && newfile && readFailed) {
+    if (engine::flags().changefile && newfile && readFailed) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
-        ++notupdated;
+        engine::countNotUpdated();
         repct = 0;
         report = accessErr("read");
-    } else if (changefile && newfile && !incomplete.empty()) {
+    } else if (engine::flags().changefile && newfile && !incomplete.empty()) {
         delwork();
         report = notUpdated(mfile.spec, incomplete.c_str());
-    } else if (changefile && newfile && repct != 0) {
+    } else if (engine::flags().changefile && newfile && repct != 0) {
         bool kept = false;
         passPrint.finish();
         report = deferCopyBack(hits, passPrint, kept);
@@ -998,14 +989,14 @@ ScanResult finishFile(long hits, std::string incomplete)
 
 ScanResult searchfile()
 {
-    if (errcode) return scanStopRun;
+    if (engine::runStopped()) return scanStopRun;
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
     wferror = 0;
     listonly = 0;
     if (ownWorkFile()) return scanNextFile;
-    ++files;
+    engine::countFile();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
 
@@ -1015,11 +1006,11 @@ ScanResult searchfile()
     long hits = 0;
     Read last = Read::end;
     std::string incomplete;
-    PassEnd end = scanRecords(searching ? Pass::listing : Pass::findFirst, hits, last);
+    PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last);
     if (end == PassEnd::firstMatch) {
         dos::rewind(datfile);
-        Pass pass = changefile ? Pass::rewriting : Pass::editing;
-        if (changefile) {
+        Pass pass = engine::flags().changefile ? Pass::rewriting : Pass::editing;
+        if (engine::flags().changefile) {
             ReportResult stop = reported;
             const Ready ready = openForRewrite(stop);
             if (ready == Ready::skipped) {
@@ -1053,7 +1044,7 @@ ScanResult searchfile()
             else if (wferror)
                 incomplete = diskReason("the work file could not be written");
         }
-    } else if (end == PassEnd::tooComplex && changefile) {
+    } else if (end == PassEnd::tooComplex && engine::flags().changefile) {
         // The first look gave up on a record: the file is left as it is.
         if (notUpdated(mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
     }
@@ -1066,18 +1057,18 @@ ScanResult searchfile()
 
 LineResult filesummary(long hits)
 {
-    if (hits == 0 || names) return lineListed;
+    if (hits == 0 || engine::options().names) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
                   shownFileName(mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
     if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
-    if (replacing)
-        format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
-                          : "-- %4ld strings replaced. --";
-    else if (deleting)
-        format = testmode ? "-- %4ld records would have been deleted. TEST MODE --"
-                          : "-- %4ld records deleted. --";
+    if (engine::flags().replacing)
+        format = engine::options().testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
+                                            : "-- %4ld strings replaced. --";
+    else if (engine::options().deleting)
+        format = engine::options().testmode ? "-- %4ld records would have been deleted. TEST MODE --"
+                                            : "-- %4ld records deleted. --";
     if (!format) return lineListed;
     std::snprintf(line, sizeof line, format, repct);
     if (infoline(line) == lineRefused) return lineRefused;

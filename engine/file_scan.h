@@ -25,9 +25,6 @@ extern char rec[recordRoom];  // the current record, line feed included
 extern int reclen;            // its length (a record may hold NUL bytes)
 extern long recno;            // line number of rec in the file (1 for the first line)
 extern int matchp;            // index in rec of the occurrence dealt with; -1 none
-extern long runhits;          // matching records handed to record editing in this run, all files
-extern long notupdated;       // files of this run that should have been updated and were not
-extern long cutshort;         // files of this run whose scan ended at a line too long to be a record
 
 // The variables above and the scan's own state back to their start values,
 // the scanned file closed (resetEngineState).
@@ -42,7 +39,7 @@ void endScanRun();
 
 // What the scan of one file tells the walk.
 enum ScanResult : int {
-    scanStopRun = -1,     // the run must stop (errcode set, or no work file could be made)
+    scanStopRun = -1,     // the run must stop (the run stopped, or no work file could be made)
     scanNextFile = 0,     // go on with the next file
     scanStopWalk = 1,     // stop the walk (Cancel, or the list refused a line)
     scanOutOfMemory = 2,  // stop the walk: memory ran out while reporting a failure

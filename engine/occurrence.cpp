@@ -17,7 +17,8 @@ std::string replacement;
 
 long findLiteral(const char* text, long length, long from)
 {
-    return findText(text, length, from, searchstr, std::strlen(searchstr), ignorecase != 0);
+    return findText(text, length, from, engine::prepared().searchstr,
+                    std::strlen(engine::prepared().searchstr), engine::options().ignorecase != 0);
 }
 
 }  // namespace
@@ -27,10 +28,13 @@ int readyOccurrenceSearch(PatternError* error)
     resetOccurrenceState();
     // The pattern never sees a record's line feed: a line feed in it (~n) can
     // never match, where the literal search would find it at a record's end.
-    if (!regex || (patternIsLiteral(searchstr) && !std::strchr(searchstr, '\n'))) return 0;
-    if (pattern.compile(searchstr, ignorecase != 0, error) != 0) return 1;
+    if (!engine::options().regex ||
+        (patternIsLiteral(engine::prepared().searchstr) && !std::strchr(engine::prepared().searchstr, '\n')))
+        return 0;
+    if (pattern.compile(engine::prepared().searchstr, engine::options().ignorecase != 0, error) != 0)
+        return 1;
     byPattern = true;
-    patternSource = searchstr;
+    patternSource = engine::prepared().searchstr;
     return 0;
 }
 
@@ -81,7 +85,7 @@ int findOccurrence(const char* record, int length, int from)
     gaveUp = false;
     if (!byPattern) {
         lastStart = static_cast<int>(findLiteral(record, length, from));
-        lastLength = static_cast<int>(std::strlen(searchstr));
+        lastLength = static_cast<int>(std::strlen(engine::prepared().searchstr));
         return lastStart;
     }
     SearchPattern& matcher = pattern.record();
@@ -110,12 +114,12 @@ long firstPossibleOccurrence(const char* block, long length)
 
 const std::string& takeReplacement(const char* record)
 {
-    if (!regex)
-        replacement = repstr;
+    if (!engine::options().regex)
+        replacement = engine::prepared().repstr;
     else if (byPattern)
-        replacement = pattern.record().replacement(repstr, record);
+        replacement = pattern.record().replacement(engine::prepared().repstr, record);
     else
-        replacement = literalReplacement(repstr, record + lastStart, lastLength);
+        replacement = literalReplacement(engine::prepared().repstr, record + lastStart, lastLength);
     return replacement;
 }
 

@@ -854,8 +854,9 @@ std::function<void(const std::string&)>& namingHook()
 // minutes, while the files it read ahead are changed under it.
 bool searchJudgedAhead()
 {
-    if (prompt) return false;
-    return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
+    if (engine::flags().prompt) return false;
+    return searchingByPattern() ||
+           (engine::prepared().searchstr[0] && !std::strpbrk(engine::prepared().searchstr, "\r\n"));
 }
 
 // The host path of the current directory, as the plan names folders.
@@ -872,8 +873,9 @@ ReadAheadFolder::ReadAheadFolder()
 {
     if (!searchJudgedAhead()) return;
     const bool byPattern = searchingByPattern();
-    if (!pool.ready(byPattern ? runPattern() : std::string(searchstr), ignorecase != 0, byPattern, fname.name,
-                    recurse != 0, changefile != 0))
+    if (!pool.ready(byPattern ? runPattern() : std::string(engine::prepared().searchstr),
+                    engine::options().ignorecase != 0, byPattern, fname.name, engine::options().recurse != 0,
+                    engine::flags().changefile != 0))
         return;
     started_ = true;
     if (!currentHostDir(hostDir_)) return;

@@ -76,7 +76,8 @@ namespace {
 
 const char* question()
 {
-    return deleting ? " Delete the above record?" : " Replace the above record with the following?";
+    return engine::options().deleting ? " Delete the above record?"
+                                      : " Replace the above record with the following?";
 }
 
 }  // namespace
@@ -87,15 +88,16 @@ HitResult processhit()
         // A host path may be longer than any line the engine composes: never cut,
         // since a names-only line is a name other programs are to open.
         std::string line = shownName(mfile.spec);
-        if (names)
-            ++nameshit;
+        if (engine::options().names)
+            engine::countNameHit();
         else
             line = "**** File " + line + " ****";
         if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
-    if (changefile && !delrec && !listonly)  // the record as the file holds it, its change made
+    if (engine::flags().changefile && !delrec &&
+        !listonly)  // the record as the file holds it, its change made
         writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));  // a failure is in wferror
     return hitDone;
 }
@@ -105,7 +107,7 @@ HitResult replace()
     std::size_t index = 0;
     changed.clear();
     delrec = 0;
-    if (names) return hitDone;
+    if (engine::options().names) return hitDone;
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(matchp);
         const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
@@ -113,7 +115,8 @@ HitResult replace()
         target.assign(rec + at, searchLength);
         part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (searching || listonly) return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
+        if (engine::flags().searching || listonly)
+            return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
 
         // Taken now: a pattern's replacement is made from the record as the match found it.
         const std::string& insert = takeReplacement(rec);
@@ -129,18 +132,18 @@ HitResult replace()
 
         // After the out-of-memory stop nothing more is changed.
         if (promptwin() == lineRefused) return hitStopWalk;
-        const unsigned char answer = prompt ? repIn : 'Y';
+        const unsigned char answer = engine::flags().prompt ? repIn : 'Y';
         switch (answer) {
-        case 'C': errcode = 1; return hitStopWalk;
+        case 'C': engine::stopRun(); return hitStopWalk;
         case 'X': skiptonext = 1; return hitDone;
         case 'Y':
             ++repct;
-            if (deleting) {
+            if (engine::options().deleting) {
                 delrec = 1;
                 return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
-            if (changefile)
+            if (engine::flags().changefile)
                 rawReplace(matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
             {
@@ -151,7 +154,8 @@ HitResult replace()
             }
             break;
         case 'N':
-            if (infoline(deleting ? "Not deleted." : "Not replaced.") == lineRefused) return hitStopWalk;
+            if (infoline(engine::options().deleting ? "Not deleted." : "Not replaced.") == lineRefused)
+                return hitStopWalk;
             break;
         default: break;
         }
@@ -159,7 +163,7 @@ HitResult replace()
         changed += part1;
         changed += answer == 'Y' ? insert : target;
         index = changed.size();
-        if (deleting) return hitDone;
+        if (engine::options().deleting) return hitDone;
         matchp = findMatch(static_cast<int>(index));
         if (matchp < 0) return hitDone;
     }
@@ -173,7 +177,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     wfcreated = false;
     wfkept = false;
     wfreused = false;
-    if (!changefile) return workDone;
+    if (!engine::flags().changefile) return workDone;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
@@ -250,7 +254,7 @@ dos::File* takework()
 
 void delwork()
 {
-    if (!changefile || !wfcreated || wfkept) return;
+    if (!engine::flags().changefile || !wfcreated || wfkept) return;
     if (newfile) {
         dos::fclose(newfile);
         newfile = nullptr;
@@ -268,7 +272,7 @@ LineResult prompttext()
 {
     if (addrec(target.c_str()) == lineRefused) return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
-    if (replacing && addrec(replacementText().c_str()) == lineRefused) return lineRefused;
+    if (engine::flags().replacing && addrec(replacementText().c_str()) == lineRefused) return lineRefused;
     return lineListed;
 }
 
@@ -279,7 +283,7 @@ ConfirmText confirmText()
     text.match = displayPiece(target);
     text.after = displayPiece(part2);
     text.question = question();
-    text.preview = replacing != 0;
+    text.preview = engine::flags().replacing != 0;
     text.replacement = displayPiece(replacementText());
     return text;
 }
@@ -288,7 +292,7 @@ LineResult promptwin()
 {
     for (;;) {
         if (prompttext() == lineRefused) return lineRefused;
-        if (!prompt) return lineListed;
+        if (!engine::flags().prompt) return lineListed;
         repIn = uiPort().askConfirmation(confirmText());
         if (repIn != 'H') return lineListed;
         uiPort().promptHelp();

@@ -293,7 +293,7 @@ void oom()
     uiPort().quit();
     // The application only ends once the run has returned; no further file may
     // be changed after the user was told the program cannot go on.
-    errcode = 1;
+    engine::stopRun();
 }
 
 void delArray()

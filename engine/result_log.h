@@ -163,7 +163,7 @@ void footmsg(const char* text);
 ReportResult accessErr(const char* verb);
 
 // The out-of-memory stop: empties the list, shows "Out of memory! Unable to
-// continue", asks the application to quit and stops the run (errcode).
+// continue", asks the application to quit and stops the run (engine::stopRun).
 void oom();
 
 // Empties outlist (when it holds lines); totlines = 0, longest is kept.

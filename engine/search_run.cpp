@@ -18,42 +18,9 @@
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
-char kvwpath[pathRoom] = "*.*";
-char kvwsearch[searchRoom] = "";
-char kvwrep[searchRoom] = "";
-std::string longpath;
-char searchstr[searchRoom] = "";
-char repstr[searchRoom] = "";
-
-std::int16_t ignorecase = 0;
-std::int16_t deleting = 0;
-std::int16_t y = 0;
-std::int16_t testmode = 0;
-std::int16_t recurse = 0;
-std::int16_t names = 0;
-std::int16_t regex = 0;
-
-std::int16_t replacing = 0;
-std::int16_t searching = 0;
-std::int16_t prompt = 1;
-std::int16_t changefile = 0;
-
-std::int16_t errcode = 0;
-long files = 0;
-long nameshit = 0;
-long skippeddirs = 0;
-
 void resetEngineState()
 {
-    std::memset(kvwpath, 0, sizeof kvwpath);
-    std::strcpy(kvwpath, "*.*");
-    longpath.clear();
-    for (char* text : {kvwsearch, kvwrep, searchstr, repstr}) std::memset(text, 0, searchRoom);
-    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
-    replacing = searching = changefile = 0;
-    prompt = 1;
-    errcode = 0;
-    files = nameshit = skippeddirs = 0;
+    engine::resetRunState();
     dosnames = 0;
     resetWalkState();
     resetScanState();
@@ -69,36 +36,6 @@ void resetEngineState()
 
 namespace {
 
-// One pair of enclosing double quotes is how a user keeps trailing blanks.
-void unquote(char* s)
-{
-    const std::size_t n = std::strlen(s);
-    if (n == 0 || s[0] != '"' || s[n - 1] != '"') return;
-    if (n == 1) {
-        s[0] = 0;
-        return;
-    }
-    std::memmove(s, s + 1, n - 2);
-    s[n - 2] = 0;
-}
-
-void translateEscapes(char* s)
-{
-    escseq(s, "~b", 7);
-    escseq(s, "~e", 27);
-    escseq(s, "~f", 12);
-    escseq(s, "~n", 10);
-    escseq(s, "~r", 13);
-    escseq(s, "~t", 9);
-    escseq(s, "~~", 126);
-}
-
-void upperCase(char* s)
-{
-    for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-}
-
 void showError(const char* format, const std::string& text)
 {
     char message[lineRoom];
@@ -111,7 +48,8 @@ void showError(const char* format, const std::string& text)
 // cannot be searched.
 bool preparePath(SearchFolderDrive& folderDrive)
 {
-    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    const std::string typed =
+        engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     std::string dosPath;
     std::string folder;
     switch (folderDrive.mount(typed, dosPath, folder)) {
@@ -144,62 +82,20 @@ UndoRunInfo undoRunInfo()
     UndoRunInfo info;
     info.time = static_cast<long long>(std::time(nullptr));
     // The folder as it is named everywhere, the pattern as it was typed.
-    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    const std::string typed =
+        engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     const std::size_t cut = typed.find_last_of("/\\:");
     const std::string pattern = typed.substr(cut == std::string::npos ? 0 : cut + 1);
     info.path = pattern.empty() || pattern.find_first_of("*?") == std::string::npos
                     ? shownName(fname.spec)
                     : shownName(fname.path) + pattern;
-    info.search = kvwsearch;
-    info.replacement = kvwrep;
-    info.deleting = deleting != 0;
+    info.search = engine::params().kvwsearch;
+    info.replacement = engine::params().kvwrep;
+    info.deleting = engine::options().deleting != 0;
     return info;
 }
 
 }  // namespace
-
-void escseq(char* s, const char* seq, char to)
-{
-    char* at = s;
-    while ((at = std::strstr(at, seq)) != nullptr) {
-        *at = to;
-        std::memmove(at + 1, at + 2, std::strlen(at + 2) + 1);
-        ++at;
-    }
-}
-
-void prepareStrings()
-{
-    std::strcpy(searchstr, kvwsearch);
-    std::strcpy(repstr, kvwrep);
-    for (char* s : {searchstr, repstr}) {
-        unpad(s, ' ');
-        unquote(s);
-        translateEscapes(s);
-    }
-}
-
-void optionResolve()
-{
-    replacing = repstr[0] ? 1 : 0;
-    if (deleting) replacing = 0;
-    if (replacing || deleting) {
-        searching = 0;
-        prompt = y ? 0 : 1;
-        changefile = testmode ? 0 : 1;
-    } else {
-        searching = 1;
-        prompt = 0;
-        changefile = 0;
-        y = 0;
-        testmode = 0;
-    }
-    if (names) {
-        nameshit = 0;
-        deleting = replacing = prompt = testmode = changefile = 0;
-        searching = 1;
-    }
-}
 
 OutputScrollSettings outputScrollRanges()
 {
@@ -225,9 +121,9 @@ void setOutputScrollRanges()
 void searchBegin()
 {
     for (;;) {
-        errcode = 0;
-        prepareStrings();
-        if (searchstr[0]) {
+        engine::clearStop();
+        engine::prepareStrings();
+        if (engine::prepared().searchstr[0]) {
             PatternError error;
             if (readyOccurrenceSearch(&error) == 0) break;
             char message[lineRoom];
@@ -242,7 +138,7 @@ void searchBegin()
     getcur();
     std::strcpy(initdir, curdir);
 
-    nopad(kvwpath, ' ');
+    engine::trimTypedPath();
     // Taken out of the drive table again once the starting directory is current again.
     SearchFolderDrive folderDrive;
     if (!preparePath(folderDrive)) {
@@ -250,16 +146,15 @@ void searchBegin()
         return;
     }
 
-    optionResolve();
+    engine::optionResolve();
     longest = 0;
-    files = 0;
-    skippeddirs = 0;
+    engine::beginCounting();
     beginScanRun();
-    if (changefile) beginUndoRun(undoRunInfo());
+    if (engine::flags().changefile) beginUndoRun(undoRunInfo());
     totlines = 0;  // the list was emptied above
     listRecoveryReport();
     uiPort().enterOverwrite();
-    if (ignorecase) upperCase(searchstr);
+    if (engine::options().ignorecase) engine::upperCaseSearch();
 
     try {
         // However the walk ended, the run ends the same way below; a stop that

@@ -129,14 +129,18 @@ struct IniKey {
 };
 
 const IniKey iniKeys[] = {
-    {"IGNORECASEOPT", [](const char* v) { setFlag(ignorecase, v); }},
-    {"TESTMODEOPT", [](const char* v) { setFlag(testmode, v); }},
-    {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(deleting, v); }},
-    {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(recurse, v); }},
-    {"NAMESONLY", [](const char* v) { setFlag(names, v); }},
-    {"REGEXOPT", [](const char* v) { setFlag(regex, v); }},
+    {"IGNORECASEOPT", [](const char* v) { setFlag(engine::runRequest().options.ignorecase, v); }},
+    {"TESTMODEOPT", [](const char* v) { setFlag(engine::runRequest().options.testmode, v); }},
+    {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(engine::runRequest().options.deleting, v); }},
+    {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(engine::runRequest().options.recurse, v); }},
+    {"NAMESONLY", [](const char* v) { setFlag(engine::runRequest().options.names, v); }},
+    {"REGEXOPT", [](const char* v) { setFlag(engine::runRequest().options.regex, v); }},
     // A longer path is cut to the dos::maxPath characters the path field holds.
-    {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
+    {"DEFAULTPATH",
+     [](const char* v) {
+         std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
+                       v);
+     }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
     {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},
     {"UNDORUNS", setUndoRuns},

@@ -54,7 +54,7 @@ const char* reasonText(dos::Error why)
 // the tree is still searched. lineRefused when the list could not take it.
 LineResult cannotSearch(const char* dosPath, dos::Error why)
 {
-    ++skippeddirs;
+    engine::countSkippedFolder();
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Cannot search %s: %s", shownName(dosPath).c_str(), reasonText(why));
     return infoline(line);
@@ -137,13 +137,13 @@ Entered enterSubdir(const char* name)
     return cannotSearch(sub, why) == lineRefused ? Entered::refused : Entered::skipped;
 }
 
-// Makes the parent of curdir current again. walkFailed (errcode set) on failure.
+// Makes the parent of curdir current again. walkFailed (the run stopped) on failure.
 WalkResult leaveSubdir()
 {
     stripdir();
     if (setcwd(curdir) != 0) {
         showError("Cannot change back to %s", curdir);
-        errcode = 1;
+        engine::stopRun();
         return walkFailed;
     }
     getcur();
@@ -200,7 +200,7 @@ void stripdir()
 
 WalkResult Directory()
 {
-    if (errcode) return walkFailed;
+    if (engine::runStopped()) return walkFailed;
     char pattern[sizeof curdir + sizeof fname.name + 1];
     inCurdir(pattern, sizeof pattern, fname.name);
     fileCursor = dos::ffblk();
@@ -210,7 +210,7 @@ WalkResult Directory()
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
             return cannotSearch(curdir, why) == lineRefused ? walkStopped : walkDone;
-        if (recurse) return walkDone;
+        if (engine::options().recurse) return walkDone;
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
         showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
         return walkStopped;
@@ -226,7 +226,7 @@ WalkResult Directory()
 
 WalkResult process_subdirs()
 {
-    if (errcode) return walkFailed;
+    if (engine::runStopped()) return walkFailed;
     getcur();
     if (const WalkResult result = Directory(); result != walkDone) return result;
 
@@ -279,7 +279,7 @@ WalkResult process()
     level = 0;
     walkPath.clear();
     WalkResult result = walkStopped;
-    if (!recurse) {
+    if (!engine::options().recurse) {
         result = Directory();
         if (result == walkFailed) return result;
     } else {
@@ -295,10 +295,10 @@ WalkResult process()
     if (settleCopyBack() == reportOutOfMemory) return walkStopped;
     char line[lineRoom];
     if (result == walkDone && infoline("No more files.") == lineRefused) return walkStopped;
-    if (names)
-        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files,
-                      nameshit);
+    if (engine::options().names)
+        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.",
+                      engine::counters().files, engine::counters().nameshit);
     else
-        std::snprintf(line, sizeof line, "%ld file(s) examined.", files);
+        std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
     return infoline(line) == lineRefused ? walkStopped : walkDone;
 }

@@ -73,7 +73,7 @@ bool reportWhere(int* code)
     const HelpReadResult help = readHelpFile(host);
     std::printf("help file: %s (%s)\n", helpFileName,
                 help.book ? qPrintable("read from " + host) : qPrintable("cannot be read: " + help.error));
-    std::printf("start path: %s\n", kvwpath);
+    std::printf("start path: %s\n", engine::runRequest().params.kvwpath);
     std::printf("current directory: %s\n", QDir::currentPath().toLocal8Bit().constData());
     *code = help.book ? 0 : 1;
     return true;

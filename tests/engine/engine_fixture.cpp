@@ -144,8 +144,11 @@ std::vector<std::string> EngineTest::onDrive(const std::vector<std::string>& lin
 
 void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)
 {
-    std::snprintf(kvwpath, sizeof kvwpath, "%s", path.c_str());
-    std::snprintf(kvwsearch, sizeof kvwsearch, "%s", search.c_str());
-    std::snprintf(kvwrep, sizeof kvwrep, "%s", replacement.c_str());
+    std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
+                  path.c_str());
+    std::snprintf(engine::runRequest().params.kvwsearch, sizeof engine::runRequest().params.kvwsearch, "%s",
+                  search.c_str());
+    std::snprintf(engine::runRequest().params.kvwrep, sizeof engine::runRequest().params.kvwrep, "%s",
+                  replacement.c_str());
     searchBegin();
 }

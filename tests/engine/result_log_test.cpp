@@ -231,7 +231,7 @@ TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");
     EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(errcode, 1);
+    EXPECT_TRUE(engine::runStopped());
     std::strcpy(mfile.spec, "C:\\A.TXT");
     outlist.setLimit(0);
     EXPECT_EQ(accessErr("open"), 2);

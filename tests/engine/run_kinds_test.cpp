@@ -38,12 +38,12 @@ protected:
     {
         SCOPED_TRACE(s.what);
         for (const auto& [name, bytes] : s.before) writeFile(name, bytes);
-        ignorecase = static_cast<std::int16_t>(s.options.ignorecase);
-        deleting = static_cast<std::int16_t>(s.options.deleting);
-        y = static_cast<std::int16_t>(s.options.y);
-        testmode = static_cast<std::int16_t>(s.options.testmode);
-        recurse = static_cast<std::int16_t>(s.options.recurse);
-        names = static_cast<std::int16_t>(s.options.names);
+        engine::runRequest().options.ignorecase = static_cast<std::int16_t>(s.options.ignorecase);
+        engine::runRequest().options.deleting = static_cast<std::int16_t>(s.options.deleting);
+        engine::runRequest().options.y = static_cast<std::int16_t>(s.options.y);
+        engine::runRequest().options.testmode = static_cast<std::int16_t>(s.options.testmode);
+        engine::runRequest().options.recurse = static_cast<std::int16_t>(s.options.recurse);
+        engine::runRequest().options.names = static_cast<std::int16_t>(s.options.names);
         run(s.path, s.search, s.rep);
         EXPECT_EQ(outputLines(), onDrive(s.lines));
         EXPECT_EQ(ui.errors, onDrive(s.errors));
@@ -310,12 +310,12 @@ TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
     writeFile("B.TXT", "abc\n");
     writeFile("C.TXT", "no\n");
     run("*.TXT", "abc");
-    EXPECT_EQ(runhits, 3);
-    y = 1;
+    EXPECT_EQ(engine::counters().runhits, 3);
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "x");  // the first pass of a rewrite only looks
-    EXPECT_EQ(runhits, 3);
+    EXPECT_EQ(engine::counters().runhits, 3);
     run("*.TXT", "abc");
-    EXPECT_EQ(runhits, 0);
+    EXPECT_EQ(engine::counters().runhits, 0);
 }
 
 // What a front end numbering its record lines sees: recno as each record line is added.
@@ -342,7 +342,7 @@ TEST_F(RunKinds, RecordLinesKnowTheirLineNumberInTheFile)
     EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 5002, 5004}));
     // A rewrite lists each record and its new form, numbered in the second pass.
     numbering.numbers.clear();
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "Q");
     EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 1, 5002, 5002, 5004, 5004, 5004, 5004, 1, 1}));
     setUiPort(&ui);
@@ -369,7 +369,7 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     std::string text;
     for (int i = 0; i < 40000; ++i) text += "abc\n";
     writeFile("A.TXT", text);
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "x");
     // heading, four lines per replacement, three summary lines, two closing lines
     EXPECT_EQ(totlines, 1 + 4L * 40000 + 3 + 2);
@@ -389,7 +389,7 @@ TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
         std::snprintf(name, sizeof name, "MANY/F%05d.TXT", i);
         drive.write(name, "x\n");
     }
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\MANY\\*.TXT", "x");
     EXPECT_EQ(outputLines().back(), "33000 file(s) examined. 33000 contained the search string.");
     EXPECT_EQ(totlines, 33002);

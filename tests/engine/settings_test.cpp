@@ -35,37 +35,46 @@ TEST_F(SettingsLine, Table)
         {"key and value are upper-cased, blanks around = removed",
          {"ignorecaseopt = yes"},
          {},
-         [] { EXPECT_EQ(ignorecase, 1); }},
-        {"comment after blanks", {"   ;IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
-        {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 1); }},
+        {"comment after blanks",
+         {"   ;IGNORECASEOPT=Y"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
+        {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
         {"a flag value that is no flag",
          {"IGNORECASEOPT=maybe", "IGNORECASEOPT=", "REGEXOPT=X"},
-         [] { ignorecase = regex = 1; },
+         [] { engine::runRequest().options.ignorecase = engine::runRequest().options.regex = 1; },
          [] {
-             EXPECT_EQ(ignorecase, 1);
-             EXPECT_EQ(regex, 1);
+             EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+             EXPECT_EQ(engine::runRequest().options.regex, 1);
          }},
-        {"a tab makes the key unknown", {"IGNORECASEOPT\t=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+        {"a tab makes the key unknown",
+         {"IGNORECASEOPT\t=Y"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
         {"flags by their first character",
          {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes",
           "OPENMAXIMIZED=no", "regexopt=y"},
          {},
          [] {
-             EXPECT_EQ(testmode, 1);
-             EXPECT_EQ(deleting, 1);
-             EXPECT_EQ(recurse, 1);
-             EXPECT_EQ(names, 1);
+             EXPECT_EQ(engine::runRequest().options.testmode, 1);
+             EXPECT_EQ(engine::runRequest().options.deleting, 1);
+             EXPECT_EQ(engine::runRequest().options.recurse, 1);
+             EXPECT_EQ(engine::runRequest().options.names, 1);
              EXPECT_EQ(openMaximized, 0);
-             EXPECT_EQ(regex, 1);
+             EXPECT_EQ(engine::runRequest().options.regex, 1);
          }},
         {"flags cleared",
          {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n", "REGEXOPT=false"},
-         [] { testmode = names = recurse = regex = 1; },
          [] {
-             EXPECT_EQ(regex, 0);
-             EXPECT_EQ(testmode, 0);
-             EXPECT_EQ(names, 0);
-             EXPECT_EQ(recurse, 0);
+             engine::runRequest().options.testmode = engine::runRequest().options.names =
+                 engine::runRequest().options.recurse = engine::runRequest().options.regex = 1;
+         },
+         [] {
+             EXPECT_EQ(engine::runRequest().options.regex, 0);
+             EXPECT_EQ(engine::runRequest().options.testmode, 0);
+             EXPECT_EQ(engine::runRequest().options.names, 0);
+             EXPECT_EQ(engine::runRequest().options.recurse, 0);
          }},
         {"colours out of range are refused",
          {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"},
@@ -117,25 +126,34 @@ TEST_F(SettingsLine, Table)
          {"KORVEXFILESPATH="},
          [] { std::strcpy(kpath, "C:\\OLD\\"); },
          [] { EXPECT_STREQ(kpath, "C:\\OLD\\"); }},
-        {"an empty path empties it", {"DEFAULTPATH="}, {}, [] { EXPECT_STREQ(kvwpath, ""); }},
+        {"an empty path empties it",
+         {"DEFAULTPATH="},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, ""); }},
         {"a path",
          {"DEFAULTPATH=c:\\data\\report.txt"},
          {},
-         [] { EXPECT_STREQ(kvwpath, "C:\\DATA\\REPORT.TXT"); }},
-        {"a value holding =", {"DEFAULTPATH=A=B"}, {}, [] { EXPECT_STREQ(kvwpath, "A=B"); }},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "C:\\DATA\\REPORT.TXT"); }},
+        {"a value holding =",
+         {"DEFAULTPATH=A=B"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "A=B"); }},
         {"a longer path is cut to 80",
          {"DEFAULTPATH=" + std::string(100, 'p')},
          {},
-         [] { EXPECT_STREQ(kvwpath, std::string(80, 'P').c_str()); }},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'P').c_str()); }},
         {"the later line wins", {"INFOCOLOR=3", "INFOCOLOR=4"}, {}, [] { EXPECT_EQ(infoColor, 4); }},
         {"lines without = and unknown keys",
          {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "},
          {},
          [] {
-             EXPECT_EQ(names, 0);
-             EXPECT_STREQ(kvwpath, "*.*");
+             EXPECT_EQ(engine::runRequest().options.names, 0);
+             EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
          }},
-        {"only a-z change case", {"DEFAULTPATH=\xe9t\xe9"}, {}, [] { EXPECT_STREQ(kvwpath, "\xe9T\xe9"); }},
+        {"only a-z change case",
+         {"DEFAULTPATH=\xe9t\xe9"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "\xe9T\xe9"); }},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,24 +187,24 @@ TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLin
     const std::string second = "IGNORECASEOPT=Y" + std::string(55, ' ');
     writeFile("A.INI", first + second + "\r\n[Options]\r\nNAMESONLY=Y");
     getConfig("C:\\A.INI");
-    EXPECT_STREQ(kvwpath, std::string(80, 'A').c_str());
-    EXPECT_EQ(ignorecase, 1);
-    EXPECT_EQ(names, 1);
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'A').c_str());
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
 }
 
 TEST_F(SettingsFile, MissingFileChangesNothing)
 {
     getConfig("C:\\NONE.INI");
-    EXPECT_STREQ(kvwpath, "*.*");
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
     EXPECT_EQ(openMaximized, 1);
 }
 
 TEST_F(SettingsFile, NoFilesAnywhereGivesTheDefaultsAndTheBareHelpName)
 {
     EXPECT_EQ(pgmInitSettings("C:\\PROG"), 0);
-    EXPECT_STREQ(kvwpath, "*.*");
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
     EXPECT_EQ(openMaximized, 1);
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
     EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
 }
 
@@ -196,8 +214,8 @@ TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
     writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");  // in the current directory: found only without the other
     writeFile("PROG/KORVEXW.HLP", "help");
     pgmInitSettings(host("PROG").c_str());
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
     EXPECT_STREQ(helpFileName, "C:\\PROG\\KORVEXW.HLP");
 }
 
@@ -205,7 +223,7 @@ TEST_F(SettingsFile, CurrentDirectoryIsTheLastPlace)
 {
     writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");
     pgmInitSettings("C:\\PROG");
-    EXPECT_EQ(ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
 }
 
 TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
@@ -217,7 +235,7 @@ TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
     pgmInitSettings("C:\\PROG\\");
     EXPECT_STREQ(kpath, "C:\\KP\\");
     EXPECT_STREQ(helpFileName, "C:\\KP\\KORVEXW.HLP");
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
 }
 
 TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
@@ -304,7 +322,7 @@ TEST_F(SettingsFile, HostProgramFolderOutsideEveryDriveIsSearchedByItsHostName)
     std::fclose(f);
     EXPECT_EQ(findSettingsFile(places), (outside / "KORVEXW.INI").string());
     readSettingsFile(findSettingsFile(places));
-    EXPECT_EQ(names, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
     std::filesystem::remove_all(outside);
 }
 
@@ -313,19 +331,21 @@ TEST_F(SettingsFile, StartUpReadsTheUsersFileBeforeTheProgramsAndTheGivenFileAlo
     writeFile("XDG/korvex/KORVEXW.INI", "IGNORECASEOPT=Y\n");  // XDG_CONFIG_HOME of the fixture
     writeFile("PROG/KORVEXW.INI", "NAMESONLY=Y\n");
     pgmInitSettings("C:\\PROG");
-    EXPECT_EQ(ignorecase, 1);
-    EXPECT_EQ(names, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 0);
 
     resetEngineState();
     writeFile("MINE.INI", "TESTMODEOPT=Y\r\nNAMESONLY=Y\x1aIGNORECASEOPT=Y\n");  // Ctrl-Z ends the text
     pgmInitSettings("C:\\PROG", host("MINE.INI").c_str());
-    EXPECT_EQ(testmode, 1);
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_EQ(engine::runRequest().options.testmode, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
 
     resetEngineState();
     pgmInitSettings("C:\\PROG", nullptr);
-    EXPECT_EQ(ignorecase + names + testmode, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase + engine::runRequest().options.names +
+                  engine::runRequest().options.testmode,
+              0);
 }
 
 }  // namespace

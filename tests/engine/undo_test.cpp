@@ -41,8 +41,8 @@ public:
     // A rewriting run over C:\*.TXT; answers for its questions, none: change all.
     void rewrite(const std::string& search, const std::string& replacement, const std::string& answers = "")
     {
-        y = answers.empty() ? 1 : 0;
-        deleting = replacement.empty() ? 1 : 0;
+        engine::runRequest().options.y = answers.empty() ? 1 : 0;
+        engine::runRequest().options.deleting = replacement.empty() ? 1 : 0;
         ui.answers.assign(answers.begin(), answers.end());
         run("C:\\*.TXT", search, replacement);
     }
@@ -161,9 +161,9 @@ TEST_F(Undo, RunsThatChangeNothingKeepNoRecord)
 {
     writeFile("A.TXT", "cat\n");
     rewrite("cat", "dog", "N");  // No: nothing changed
-    testmode = 1;
+    engine::runRequest().options.testmode = 1;
     rewrite("cat", "dog");
-    testmode = 0;
+    engine::runRequest().options.testmode = 0;
     run("C:\\*.TXT", "cat");  // a listing run
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(runs().empty());

@@ -51,8 +51,8 @@ TEST_F(Walk, FilesFirstThenEachSubdirectoryDepthFirst)
     writeFile("T/SUB1/DEEP/C.TXT", "x\n");
     writeFile("T/SUB2/D.TXT", "x\n");
     writeFile("T/SUB2/E.DOC", "x\n");
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\T\\*.TXT", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\A.TXT", "C:\\T\\Z.TXT", "C:\\T\\SUB1\\B.TXT",
                                                        "C:\\T\\SUB1\\DEEP\\C.TXT", "C:\\T\\SUB2\\D.TXT"}));
@@ -69,8 +69,8 @@ TEST_F(Walk, HiddenDirectoriesCountOnlyAfterTheFirstSubdirectoryWalked)
     writeFile("T/B/F.TXT", "x\n");
     writeFile("T/.zzz/F.TXT", "x\n");   // ZZZ~1, listed after B: walked
     writeFile("T/.hidden.txt", "x\n");  // a hidden file is never searched
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\T\\*.*", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\B\\F.TXT", "C:\\T\\ZZZ~1\\F.TXT"}));
 }
@@ -79,7 +79,7 @@ TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
 {
     writeFile("A.TXT", "x\n");
     writeFile("SUB/B.TXT", "x\n");
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("*.TXT", "x");
     EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\A.TXT"});
 }
@@ -87,7 +87,7 @@ TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
 TEST_F(Walk, ARecursiveWalkWithoutMatchesStaysQuiet)
 {
     makeDir("T/SUB");
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     run("C:\\T\\*.TXT", "x");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(outputLines(), (std::vector<std::string>{"No more files.", "0 file(s) examined."}));
@@ -97,8 +97,8 @@ TEST_F(Walk, SixteenLevelsDeepAndNoFurther)
 {
     deepTree("", 17);
     writeFile("B/F.TXT", "x\n");  // listed after A: walked once the deep chain is done
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     const std::vector<std::string> listed = namesListed();
     ASSERT_EQ(listed.size(), 18u);
@@ -117,16 +117,16 @@ TEST_F(Walk, CancelDeepInsideRestoresTheDirectoryAndTheNextRunWalksAllSixteenLev
     deepTree("", 17);
     makeDir("START");
     ASSERT_EQ(dos::chdir("C:\\START"), 0);
-    recurse = 1;
-    testmode = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.testmode = 1;
     ui.answers.assign(10, 'N');
     ui.answers.push_back('C');  // at depth 10
     run("C:\\*.TXT", "x", "y");
-    EXPECT_EQ(files, 11);
+    EXPECT_EQ(engine::counters().files, 11);
     EXPECT_EQ(cwd(), "C:\\START");
     ui.answers.clear();
 
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_EQ(namesListed().size(), 17u);
     EXPECT_EQ(cwd(), "C:\\START");
@@ -143,15 +143,15 @@ TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentIsSkippedAndTheWalkGoesOn)
     writeFile(dir + "F.TXT", "x\n");
     writeFile("AAAAAAAA/F.TXT", "x\n");
     writeFile("Z/F.TXT", "x\n");  // after the folder left out
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT", "C:\\Z\\F.TXT"}));
     EXPECT_TRUE(listed(" Cannot search " + dosDir + ": path too long"));
     EXPECT_EQ(outputLines().back(), "2 file(s) examined. 2 contained the search string.");
-    EXPECT_EQ(skippeddirs, 1);
-    EXPECT_EQ(errcode, 0);
+    EXPECT_EQ(engine::counters().skippeddirs, 1);
+    EXPECT_FALSE(engine::runStopped());
     EXPECT_EQ(cwd(), "C:\\");
 }
 
@@ -172,8 +172,8 @@ TEST_F(Walk, ARootPatternWalksTheWholeDrive)
 {
     writeFile("A.TXT", "x\n");
     writeFile("S/B.TXT", "x\n");
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\S\\B.TXT"}));
 }

@@ -172,12 +172,12 @@ void HelpRequestsTest::confirmationHelpShowsContext3AndAsksAgain()
     file.write("the cat sat\r\n");
     file.close();
     QCOMPARE(dos::setDriveTable({{'C', QFile::encodeName(sample_.path()).toStdString()}}), 0);
-    std::strcpy(kvwpath, "C:\\PETS.TXT");
-    std::strcpy(kvwsearch, "cat");
-    std::strcpy(kvwrep, "dog");
-    y = 0;
-    deleting = 0;
-    names = 0;
+    std::strcpy(engine::runRequest().params.kvwpath, "C:\\PETS.TXT");
+    std::strcpy(engine::runRequest().params.kvwsearch, "cat");
+    std::strcpy(engine::runRequest().params.kvwrep, "dog");
+    engine::runRequest().options.y = 0;
+    engine::runRequest().options.deleting = 0;
+    engine::runRequest().options.names = 0;
 
     int questions = 0;
     QString topicWhenAskedAgain;

@@ -91,10 +91,13 @@ private slots:
         writeFile(tree->filePath("A.TXT"), kA);
         writeFile(tree->filePath("B.TXT"), kB);
         QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
-        std::strcpy(kvwpath, "C:\\*.TXT");
-        std::strcpy(kvwsearch, "cat");
-        std::strcpy(kvwrep, "dog");
-        ignorecase = deleting = y = testmode = recurse = names = regex = 0;
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.TXT");
+        std::strcpy(engine::runRequest().params.kvwsearch, "cat");
+        std::strcpy(engine::runRequest().params.kvwrep, "dog");
+        engine::runRequest().options.ignorecase = engine::runRequest().options.deleting =
+            engine::runRequest().options.y = engine::runRequest().options.testmode =
+                engine::runRequest().options.recurse = engine::runRequest().options.names =
+                    engine::runRequest().options.regex = 0;
     }
 
     void cleanup()
@@ -160,7 +163,7 @@ private slots:
 
     void aListingRunAsksNothing()
     {
-        kvwrep[0] = '\0';
+        engine::runRequest().params.kvwrep[0] = '\0';
         Answerer answerer;
         answerer.start();
         button(mWin, 100)->click();
@@ -188,7 +191,7 @@ private slots:
 
     void anInvalidPathIsAnError()
     {
-        std::strcpy(kvwpath, "C:\\NOWHERE\\*.TXT");
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\NOWHERE\\*.TXT");
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {
@@ -225,9 +228,9 @@ private slots:
         openActionMenu();
         QVERIFY(!undo->isEnabled());
 
-        y = 1;
+        engine::runRequest().options.y = 1;
         button(mWin, 100)->click();  // Begin: both files rewritten
-        y = 0;
+        engine::runRequest().options.y = 0;
         const QByteArray a = readFile(tree->filePath("A.TXT"));
         QVERIFY(a != kA);
         QVERIFY(undo->isEnabled());
@@ -258,10 +261,10 @@ private slots:
         QVERIFY(!undo->isEnabled());
 
         // A run made elsewhere (another KORVEXW, korvex) shows when the menu opens.
-        std::strcpy(kvwpath, "C:\\A.TXT");
-        y = 1;
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\A.TXT");
+        engine::runRequest().options.y = 1;
         searchBegin();
-        y = 0;
+        engine::runRequest().options.y = 0;
         QVERIFY(!undo->isEnabled());
         openActionMenu();
         QVERIFY(undo->isEnabled());
@@ -275,22 +278,23 @@ private slots:
         writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n");
         const QByteArray typed = tree->filePath("Long folder name/*.txt").toUtf8();
         QVERIFY(typed.size() < 64);  // it fits the parameters' field
-        std::strcpy(kvwpath, typed.constData());
-        kvwrep[0] = '\0';
+        std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
+        engine::runRequest().params.kvwrep[0] = '\0';
         button(mWin, 100)->click();
         const QList<QByteArray> rows = paneRows();
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first(),
                  "**** File " + tree->filePath("Long folder name/notes.txt").toUtf8() + " ****");
-        QCOMPARE(QByteArray(kvwpath), typed);    // the field shows what was typed next time
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwpath),
+                 typed);                         // the field shows what was typed next time
         QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
     }
 
     void aPatternRunAsksAboutEachMatchAndShowsItsReplacement()
     {
-        regex = 1;
-        std::strcpy(kvwsearch, "([a-z])at\\b");
-        std::strcpy(kvwrep, "<$1og>");
+        engine::runRequest().options.regex = 1;
+        std::strcpy(engine::runRequest().params.kvwsearch, "([a-z])at\\b");
+        std::strcpy(engine::runRequest().params.kvwrep, "<$1og>");
         QList<QByteArray> shown;
         QList<zColor> colours;
         whenDialogRuns([&](zFormDialog* d) {
@@ -316,8 +320,8 @@ private slots:
 
     void aPatternThatDoesNotCompileIsAnErrorAndOpensTheParameters()
     {
-        regex = 1;
-        std::strcpy(kvwsearch, "ca(t");
+        engine::runRequest().options.regex = 1;
+        std::strcpy(engine::runRequest().params.kvwsearch, "ca(t");
         QString caption, text;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -379,7 +383,7 @@ private slots:
 
     void anEmptySearchStringOpensTheParameters()
     {
-        std::strcpy(kvwsearch, "  ");
+        std::strcpy(engine::runRequest().params.kvwsearch, "  ");
         int dialogs = 0;
         whenDialogRuns([&](zFormDialog* d) {
             ++dialogs;

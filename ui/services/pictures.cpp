@@ -104,9 +104,9 @@ int main(int argc, char** argv)
     helpQuit();
 
     // A listing run, then its output printed to a PDF file.
-    std::strcpy(kvwpath, "C:\\*.*");
-    std::strcpy(kvwsearch, "print");
-    kvwrep[0] = '\0';
+    std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.*");
+    std::strcpy(engine::runRequest().params.kvwsearch, "print");
+    engine::runRequest().params.kvwrep[0] = '\0';
     searchBegin();
     QApplication::processEvents();
 
