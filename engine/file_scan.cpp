@@ -560,7 +560,8 @@ void beginScanRun()
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
-    startFolder = dos::toHostPath(curdir, host) == 0 ? dos::realHostPath(host) : std::string();
+    startFolder =
+        dos::toHostPath(engine::walkState().curdir, host) == 0 ? dos::realHostPath(host) : std::string();
 }
 
 void endScanRun()
@@ -642,7 +643,7 @@ int findMatch(int from)
 
 OpenResult openmfile()
 {
-    copyCut(mfile.path, sizeof mfile.path, curdir);
+    copyCut(mfile.path, sizeof mfile.path, engine::walkState().curdir);
     copyCut(mfile.name, sizeof mfile.name, foundFileName());
     mfile.combine();
     // The first pass only reads: it looks at the file the walk just listed,

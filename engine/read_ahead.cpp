@@ -859,26 +859,26 @@ bool searchJudgedAhead()
            (engine::prepared().searchstr[0] && !std::strpbrk(engine::prepared().searchstr, "\r\n"));
 }
 
-// The host path of the current directory, as the plan names folders.
-bool currentHostDir(std::string& hostDir)
+// The host path of the walk's folder, as the plan names folders.
+bool currentHostDir(const char* dosDir, std::string& hostDir)
 {
-    if (dos::toHostPath(curdir, hostDir) != 0 || hostDir.empty()) return false;
+    if (dos::toHostPath(dosDir, hostDir) != 0 || hostDir.empty()) return false;
     while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
     return true;
 }
 
 }  // namespace
 
-ReadAheadFolder::ReadAheadFolder()
+ReadAheadFolder::ReadAheadFolder(const char* dosDir, const char* namePattern, int level)
 {
     if (!searchJudgedAhead()) return;
     const bool byPattern = searchingByPattern();
     if (!pool.ready(byPattern ? runPattern() : std::string(engine::prepared().searchstr),
-                    engine::options().ignorecase != 0, byPattern, fname.name, engine::options().recurse != 0,
+                    engine::options().ignorecase != 0, byPattern, namePattern, engine::options().recurse != 0,
                     engine::flags().changefile != 0))
         return;
     started_ = true;
-    if (!currentHostDir(hostDir_)) return;
+    if (!currentHostDir(dosDir, hostDir_)) return;
     planned_ = pool.reach(hostDir_, level);
     // Its names as listed ahead, for the walk's own listing to take when it
     // finds the folder unchanged.

@@ -89,7 +89,9 @@ private:
 // work files ahead.
 class ReadAheadFolder {
 public:
-    ReadAheadFolder();
+    // The walk's folder dosDir, its files' pattern, at depth level below the
+    // start directory.
+    ReadAheadFolder(const char* dosDir, const char* namePattern, int level);
     ~ReadAheadFolder();
     ReadAheadFolder(const ReadAheadFolder&) = delete;
     ReadAheadFolder& operator=(const ReadAheadFolder&) = delete;

@@ -19,11 +19,16 @@ constexpr int pathRoom = dos::maxPath + 1;
 constexpr int maxSearchText = 512;
 constexpr int searchRoom = maxSearchText + 1;
 
+// How deep a walk goes below its start directory.
+constexpr int maxWalkDepth = 16;
+// A current directory's full DOS name and its NUL; a subdirectory's name is never longer.
+constexpr int dirRoom = dos::maxCurrentDir + 1;
+
 namespace engine {
 
 // Search parameters as typed.
 struct Params {
-    char kvwpath[pathRoom] = "*.*";  // path and file pattern
+    char kvwpath[pathRoom] = "*.*";   // path and file pattern
     char kvwsearch[searchRoom] = "";  // search string
     char kvwrep[searchRoom] = "";     // replacement string
     // A path given where kvwpath has no room for it (the console's PATH, a host

@@ -133,7 +133,7 @@ bool ownWorkFile()
     if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
     if (workFilesGone.empty()) return false;
     std::string folder;
-    if (dos::toHostPath(curdir, folder) != 0) return false;
+    if (dos::toHostPath(engine::walkState().curdir, folder) != 0) return false;
     const std::string listed = dos::realHostPath(folder) + "/" + name;
     return workFilesGone.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
 }

@@ -62,16 +62,19 @@ bool preparePath(SearchFolderDrive& folderDrive)
         showError("Invalid path: %s", shownHostPath(folder == "/" ? folder : folder + "/"));
         return false;
     }
-    fname = FileName(dosPath.c_str());
-    if (fname.path[0]) {
-        if (setcwd(fname.path) != 0) {
-            showError("Invalid path: %s", shownName(fname.path));
+    FileName searchPath(dosPath.c_str());
+    const bool inFolder = searchPath.path[0] != 0;
+    if (!inFolder) {
+        std::snprintf(searchPath.path, sizeof searchPath.path, "%s", engine::walkState().curdir);
+        searchPath.combine();
+    }
+    engine::setSearchPath(searchPath);
+    if (inFolder) {
+        if (setcwd(searchPath.path) != 0) {
+            showError("Invalid path: %s", shownName(searchPath.path));
             return false;
         }
         getcur();
-    } else {
-        std::snprintf(fname.path, sizeof fname.path, "%s", curdir);
-        fname.combine();
     }
     return true;
 }
@@ -87,8 +90,8 @@ UndoRunInfo undoRunInfo()
     const std::size_t cut = typed.find_last_of("/\\:");
     const std::string pattern = typed.substr(cut == std::string::npos ? 0 : cut + 1);
     info.path = pattern.empty() || pattern.find_first_of("*?") == std::string::npos
-                    ? shownName(fname.spec)
-                    : shownName(fname.path) + pattern;
+                    ? shownName(engine::walkState().fname.spec)
+                    : shownName(engine::walkState().fname.path) + pattern;
     info.search = engine::params().kvwsearch;
     info.replacement = engine::params().kvwrep;
     info.deleting = engine::options().deleting != 0;
@@ -135,14 +138,13 @@ void searchBegin()
     }
 
     openRunOutput();
-    getcur();
-    std::strcpy(initdir, curdir);
+    engine::beginWalk();
 
     engine::trimTypedPath();
     // Taken out of the drive table again once the starting directory is current again.
     SearchFolderDrive folderDrive;
     if (!preparePath(folderDrive)) {
-        setcwd(initdir);
+        setcwd(engine::walkState().initdir);
         return;
     }
 
@@ -169,7 +171,7 @@ void searchBegin()
     // A run that stopped early (or threw) leaves no copy back unsettled. Its
     // result is not needed: a refused line has run oom() already.
     settleCopyBack();
-    setcwd(initdir);
+    setcwd(engine::walkState().initdir);
     closeFiles();
     delwork();
     endScanRun();

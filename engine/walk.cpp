@@ -14,21 +14,13 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
+#include "engine/walk.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
-FileName fname;
-char curdir[dirRoom] = "";
-char initdir[dirRoom] = "";
-std::int16_t level = 0;
-char dname[maxWalkDepth + 1][dirRoom] = {};
-
 namespace {
 
-// The file cursor: one for the whole walk, since a directory's files are all
-// scanned before any of its subdirectories is entered.
-dos::ffblk fileCursor;
-char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search began
+engine::WalkState state;
 
 void showError(const char* format, const char* dosPath)
 {
@@ -63,24 +55,23 @@ LineResult cannotSearch(const char* dosPath, dos::Error why)
 // curdir without its trailing backslashes, a backslash, and name.
 void inCurdir(char* out, std::size_t room, const char* name)
 {
-    char dir[sizeof curdir];
-    std::strcpy(dir, curdir);
+    char dir[sizeof state.curdir];
+    std::strcpy(dir, state.curdir);
     unpad(dir, '\\');
     std::snprintf(out, room, "%s\\%s", dir, name);
 }
 
 // curdir, a backslash unless it ends with one, and name.
-constexpr std::size_t subdirRoom = sizeof curdir + 16;
+constexpr std::size_t subdirRoom = sizeof state.curdir + 16;
 void subdirOf(char (&sub)[subdirRoom], const char* name)
 {
-    const std::size_t n = std::strlen(curdir);
-    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    const std::size_t n = std::strlen(state.curdir);
+    std::snprintf(sub, sizeof sub, "%s%s%s", state.curdir, n && state.curdir[n - 1] == '\\' ? "" : "\\",
+                  name);
 }
 
-// The directories the walk is inside, from its start directory down to the
-// current one. A link can make a subdirectory one of them again; entering it
-// would walk the same tree round and round.
-std::vector<dos::FileId> walkPath;
+// A link can make a subdirectory one of the directories the walk is inside
+// again; entering it would walk the same tree round and round.
 
 // Keeps the current directory on walkPath while its entries are walked;
 // search is the search of its subdirectories.
@@ -89,12 +80,12 @@ public:
     explicit OnWalkPath(const dos::ffblk& search)
     {
         dos::FileId id;
-        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(curdir, &id) == 0;
-        if (pushed_) walkPath.push_back(id);
+        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(state.curdir, &id) == 0;
+        if (pushed_) state.walkPath.push_back(id);
     }
     ~OnWalkPath()
     {
-        if (pushed_) walkPath.pop_back();
+        if (pushed_) state.walkPath.pop_back();
     }
     OnWalkPath(const OnWalkPath&) = delete;
     OnWalkPath& operator=(const OnWalkPath&) = delete;
@@ -111,7 +102,7 @@ bool leadsBackUp(const dos::ffblk& entry)
     subdirOf(sub, entry.ff_name);
     dos::FileId id;
     const bool known = dos::fileIdFound(&entry, &id) == 0 || dos::fileId(sub, &id) == 0;
-    return known && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
+    return known && std::find(state.walkPath.begin(), state.walkPath.end(), id) != state.walkPath.end();
 }
 
 enum class Entered {
@@ -127,9 +118,9 @@ Entered enterSubdir(const char* name)
     subdirOf(sub, name);
     // A name longer than a current directory may be can never be made current.
     dos::Error why = dos::Error::nameTooLong;
-    if (std::strlen(sub) < sizeof curdir) {
+    if (std::strlen(sub) < sizeof state.curdir) {
         if (setcwd(sub) == 0) {
-            std::strcpy(curdir, sub);
+            std::strcpy(state.curdir, sub);
             return Entered::yes;
         }
         why = dos::doserrno();
@@ -140,9 +131,9 @@ Entered enterSubdir(const char* name)
 // Makes the parent of curdir current again. walkFailed (the run stopped) on failure.
 WalkResult leaveSubdir()
 {
-    stripdir();
-    if (setcwd(curdir) != 0) {
-        showError("Cannot change back to %s", curdir);
+    stripdir(state.curdir);
+    if (setcwd(state.curdir) != 0) {
+        showError("Cannot change back to %s", state.curdir);
         engine::stopRun();
         return walkFailed;
     }
@@ -166,61 +157,54 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 
 void resetWalkState()
 {
-    fname = FileName();
-    std::memset(curdir, 0, sizeof curdir);
-    std::memset(initdir, 0, sizeof initdir);
-    level = 0;
-    std::memset(dname, 0, sizeof dname);
-    fileCursor = dos::ffblk();
-    std::memset(fileCursorDir, 0, sizeof fileCursorDir);
-    walkPath.clear();
+    state = engine::WalkState{};
 }
 
 const char* foundFileName()
 {
-    return fileCursor.ff_name;
+    return state.fileCursor.ff_name;
 }
 
 const dos::ffblk* foundFile()
 {
-    return std::strcmp(fileCursorDir, curdir) == 0 ? &fileCursor : nullptr;
+    return std::strcmp(state.fileCursorDir, state.curdir) == 0 ? &state.fileCursor : nullptr;
 }
 
 void getcur()
 {
-    char dir[sizeof curdir];
-    if (dos::getcwd(dir, sizeof dir)) std::strcpy(curdir, dir);
+    char dir[sizeof state.curdir];
+    if (dos::getcwd(dir, sizeof dir)) std::strcpy(state.curdir, dir);
 }
 
-void stripdir()
+void stripdir(char* dir)
 {
-    char* last = std::strrchr(curdir, '\\');
-    if (last && last - curdir >= 2) *last = 0;
+    char* last = std::strrchr(dir, '\\');
+    if (last && last - dir >= 2) *last = 0;
 }
 
 WalkResult Directory()
 {
     if (engine::runStopped()) return walkFailed;
-    char pattern[sizeof curdir + sizeof fname.name + 1];
-    inCurdir(pattern, sizeof pattern, fname.name);
-    fileCursor = dos::ffblk();
-    std::strcpy(fileCursorDir, curdir);
-    ReadAheadFolder readAhead;
-    if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+    char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
+    inCurdir(pattern, sizeof pattern, state.fname.name);
+    state.fileCursor = dos::ffblk();
+    std::strcpy(state.fileCursorDir, state.curdir);
+    ReadAheadFolder readAhead(state.curdir, state.fname.name, state.level);
+    if (dos::findnames(pattern, &state.fileCursor, dos::FA_NORMAL) != 0) {
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
-            return cannotSearch(curdir, why) == lineRefused ? walkStopped : walkDone;
+            return cannotSearch(state.curdir, why) == lineRefused ? walkStopped : walkDone;
         if (engine::options().recurse) return walkDone;
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
-        showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
+        showError("No files found matching %s.  ", dosnames ? state.fname.name : state.fname.spec);
         return walkStopped;
     }
-    readAhead.listed(fileCursor);
+    readAhead.listed(state.fileCursor);
     do {
         const ScanResult result = searchfile();
         if (result == scanStopRun) return walkFailed;
         if (result != scanNextFile) return walkStopped;
-    } while (dos::findnext(&fileCursor) == 0);
+    } while (dos::findnext(&state.fileCursor) == 0);
     return walkDone;
 }
 
@@ -230,7 +214,7 @@ WalkResult process_subdirs()
     getcur();
     if (const WalkResult result = Directory(); result != walkDone) return result;
 
-    char pattern[sizeof curdir + 8];
+    char pattern[sizeof state.curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
     // Each depth keeps its own cursor. Once a subdirectory has been walked the
     // enumeration goes on as a fresh one that takes hidden entries too would,
@@ -241,18 +225,18 @@ WalkResult process_subdirs()
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (level >= maxWalkDepth || leadsBackUp(entry)) continue;
+        if (state.level >= maxWalkDepth || leadsBackUp(entry)) continue;
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
             if (entered == Entered::refused) return walkStopped;
             continue;
         }
-        ++level;
-        std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
+        ++state.level;
+        std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
         if (const WalkResult result = process_subdirs(); result != walkDone) return result;
-        --level;
+        --state.level;
         if (leaveSubdir() == walkFailed) return walkFailed;
         if (!withHidden) {
-            if (!reopenAt(pattern, entry, dname[level + 1])) return walkDone;
+            if (!reopenAt(pattern, entry, state.dname[state.level + 1])) return walkDone;
             withHidden = true;
         }
     }
@@ -276,16 +260,16 @@ WalkResult process()
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
-    level = 0;
-    walkPath.clear();
+    state.level = 0;
+    state.walkPath.clear();
     WalkResult result = walkStopped;
     if (!engine::options().recurse) {
         result = Directory();
         if (result == walkFailed) return result;
     } else {
-        if (!streq(fname.dir, "\\")) unpad(fname.path, '\\');
-        if (setcwd(fname.path) != 0) {
-            showError("Invalid path: %s", fname.path);
+        if (!streq(state.fname.dir, "\\")) unpad(state.fname.path, '\\');
+        if (setcwd(state.fname.path) != 0) {
+            showError("Invalid path: %s", state.fname.path);
         } else {
             getcur();
             result = process_subdirs();
@@ -301,4 +285,20 @@ WalkResult process()
     else
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
     return infoline(line) == lineRefused ? walkStopped : walkDone;
+}
+
+const engine::WalkState& engine::walkState()
+{
+    return state;
+}
+
+void engine::beginWalk()
+{
+    getcur();
+    std::strcpy(state.initdir, state.curdir);
+}
+
+void engine::setSearchPath(const FileName& path)
+{
+    state.fname = path;
 }

@@ -301,7 +301,7 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     const std::string heading = "**** File " + shown("A.TXT") + " ****";
     EXPECT_EQ(longest, std::max<long>(36, static_cast<long>(
                                               heading.size())));  // or "-- A.TXT contains 1 matching record."
-    EXPECT_STREQ(fname.spec, "C:\\*.TXT");
+    EXPECT_STREQ(engine::walkState().fname.spec, "C:\\*.TXT");
 }
 
 TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
@@ -354,7 +354,7 @@ TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
     makeDir("OTHER");
     ASSERT_EQ(dos::chdir("C:\\OTHER"), 0);
     run("*.TXT", "abc");  // a bare pattern searches the directory current at the start
-    EXPECT_STREQ(fname.spec, "C:\\OTHER\\*.TXT");
+    EXPECT_STREQ(engine::walkState().fname.spec, "C:\\OTHER\\*.TXT");
     run("C:\\DATA\\*.*", "abc");
     char dir[80];
     ASSERT_NE(dos::getcwd(dir, sizeof dir), nullptr);

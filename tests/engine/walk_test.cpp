@@ -162,9 +162,10 @@ TEST(Stripdir, RemovesTheLastComponent)
         const char* after;
     } cases[] = {{"C:\\A\\B", "C:\\A"}, {"C:\\A", "C:"}, {"C:", "C:"}};
     for (const auto& c : cases) {
-        std::strcpy(curdir, c.before);
-        stripdir();
-        EXPECT_STREQ(curdir, c.after) << c.before;
+        char dir[dirRoom];
+        std::strcpy(dir, c.before);
+        stripdir(dir);
+        EXPECT_STREQ(dir, c.after) << c.before;
     }
 }
 

@@ -1,0 +1,66 @@
+// The directory walk: the files of one directory, then depth first each of
+// its subdirectories, through the system's current directory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dos/files.h"
+#include "dos/find.h"
+#include "engine/run_state.h"
+#include "utils/filename.h"
+
+namespace engine {
+
+// Where the walk stands. Other units read it through walkState(); the walk
+// alone changes it.
+struct WalkState {
+    FileName fname;                                 // the parsed search path
+    char curdir[dirRoom] = "";                      // current directory, full DOS name
+    char initdir[dirRoom] = "";                     // directory current when the run began
+    std::int16_t level = 0;                         // depth below the start directory
+    char dname[maxWalkDepth + 1][dirRoom] = {};     // dname[d]: subdirectory walked at depth d (1..maxWalkDepth)
+
+    // The walk's own. The file cursor: one for the whole walk, since a
+    // directory's files are all scanned before any of its subdirectories is
+    // entered.
+    dos::ffblk fileCursor;
+    char fileCursorDir[dirRoom] = "";  // curdir when the cursor's search began
+    // The directories the walk is inside, from its start directory down to
+    // the current one, as files: a link back up to one of them is not entered.
+    std::vector<dos::FileId> walkPath;
+};
+
+const WalkState& walkState();
+
+// A run begins: curdir is the current directory, and the directory the run
+// goes back to at its end (initdir).
+void beginWalk();
+// The search path a run walks (fname).
+void setSearchPath(const FileName& path);
+
+}  // namespace engine
+
+// The walk's state back to its start values (resetEngineState).
+void resetWalkState();
+
+// How a walk, or a part of it, ended.
+enum WalkResult : int {
+    walkFailed = -1,  // the run must stop (engine::runStopped())
+    walkDone = 0,
+    walkStopped = 1,  // stopped early: Cancel, no file found, or the list refused a line
+};
+
+// The walk and its closing lines. walkFailed: stopped without closing lines;
+// walkStopped: the walk or a closing line stopped.
+WalkResult process();
+// The current directory and, depth first, everything below it.
+WalkResult process_subdirs();
+// Every matching file of the current directory (walkStopped also when no file matches).
+WalkResult Directory();
+
+// curdir = the current directory.
+void getcur();
+// Removes the last component of a full DOS directory name (C:\A\B -> C:\A, C:\A -> C:).
+void stripdir(char* dir);
+
