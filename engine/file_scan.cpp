@@ -90,7 +90,7 @@ Read readRecord()
 ReportResult notUpdated(const char* file, const char* why)
 {
     engine::countNotUpdated();
-    repct = 0;  // the summary claims no change that did not reach the disk
+    engine::setReplaced(0);  // the summary claims no change that did not reach the disk
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
@@ -215,7 +215,7 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
-    dos::File* work = newfile;
+    dos::File* work = engine::workFile().newfile;
     const long long newLength = dos::ftell(work);
     const FileFingerprint seen = read.result();
     const FileFingerprint rewrite = measure(work);
@@ -235,8 +235,8 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     f.name = mfile;
     f.file = editfile;
     editfile = nullptr;
-    f.workFile.spec = wfile.spec;
-    f.workFile.folder = wfile.path;
+    f.workFile.spec = engine::workFile().wfile.spec;
+    f.workFile.folder = engine::workFile().wfile.path;
     dos::hostPathOf(work, f.workFile.host);
     dos::fileIdOf(work, &f.workFile.id);
     f.work = takework();
@@ -245,7 +245,7 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     f.rewrite = rewrite;
     f.undoNumber = recorded ? undoFileNumber() : 0;
     f.hits = hits;
-    f.replaced = repct;
+    f.replaced = engine::recordEdit().repct;
     // Whatever was listed since the file before it waited comes before its ending.
     f.lines = std::move(laterLines);
     laterLines.clear();
@@ -380,12 +380,12 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
         if (!f.file) continue;  // left alone, or copied back
         holdLinesIn(&f.lines);
         mfile = f.name;
-        repct = f.replaced;
+        engine::setReplaced(f.replaced);
         if (linesLost())
             leaveAlone(f);
         else
             deal(f);
-        f.replaced = repct;  // none, when it was not updated
+        f.replaced = engine::recordEdit().repct;  // none, when it was not updated
     }
 }
 
@@ -396,7 +396,7 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
 void startBatch()
 {
     const FileName scanned = mfile;  // the file being scanned, if any
-    const long scannedReplaced = repct;
+    const long scannedReplaced = engine::recordEdit().repct;
     forEachWaiting(batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
     SyncingBatch s;
     s.files = std::move(batch);
@@ -412,7 +412,7 @@ void startBatch()
     s.barrier->start();
     syncing = std::move(s);
     mfile = scanned;
-    repct = scannedReplaced;
+    engine::setReplaced(scannedReplaced);
     holdLinesIn(&laterLines);
 }
 
@@ -426,7 +426,7 @@ ReportResult finishSyncing()
     SyncingBatch s = std::move(*syncing);
     syncing.reset();
     const FileName scanned = mfile;
-    const long scannedReplaced = repct;
+    const long scannedReplaced = engine::recordEdit().repct;
     HeldLines* const beforeAll = s.files.empty() ? &s.head : &s.files.front().lines;
     const bool onDisk = s.barrier->wait() == 0;
     // Said of each file the barrier was for: the failure cannot be told apart.
@@ -441,14 +441,14 @@ ReportResult finishSyncing()
         if (linesLost()) break;
         holdLinesIn(&f.lines);
         mfile = f.name;
-        repct = f.replaced;
+        engine::setReplaced(f.replaced);
         filesummary(f.hits);
     }
     holdLinesIn(nullptr);
     releaseLines(s.head);
     for (DeferredFile& f : s.files) releaseLines(f.lines);
     mfile = scanned;
-    repct = scannedReplaced;
+    engine::setReplaced(scannedReplaced);
     const bool lost = linesLost();
     if (batch.empty()) {
         // Nothing waits any more: lines are listed as they come.
@@ -580,11 +580,7 @@ void closeFiles()
         dos::fclose(editfile);
         editfile = nullptr;
     }
-    if (newfile) {
-        dos::fclose(newfile);
-        newfile = nullptr;
-    }
-    wfopen = 0;
+    engine::closework();
 }
 
 namespace {
@@ -761,7 +757,7 @@ void writeTail()
 // or deleted, the run's record of changes gets its bytes before and after.
 void recordChange(const std::string& before)
 {
-    if (delrec)
+    if (engine::recordEdit().delrec)
         addUndoChange(recordPlace, recno, before, "");
     else if (rawrec.bytes != before)
         addUndoChange(recordPlace, recno, before, rawrec.bytes);
@@ -783,10 +779,7 @@ ReportResult tellTooComplex(bool& told)
 // editing. last: how the last read ended.
 PassEnd scanRecords(Pass pass, long& hits, Read& last)
 {
-    skiptonext = 0;
-    title = 0;
-    delrec = 0;
-    repct = 0;
+    engine::beginEditPass();
     hits = 0;
     recno = 0;
     // Records that are not written anywhere need not be read one by one.
@@ -800,8 +793,8 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
         if (!rewriting) recno += skipUnmatched();
         if ((last = nextRecord(rewriting)) != Read::record) break;
         ++recno;
-        matchp = skiptonext ? -1 : findMatch(0);
-        if (matchp < 0 && !skiptonext && occurrenceGaveUp()) {
+        matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
+        if (matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
             // Not judged: listed as such; a pass that may change the file ends.
             if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
             if (pass != Pass::listing) return PassEnd::tooComplex;
@@ -826,7 +819,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             if (rewriting) recordChange(before);
         }
         // A failed write is in wferror; only a rewrite writes the work file.
-        if (rewriting && wferror) return PassEnd::textRead;
+        if (rewriting && engine::workFile().wferror) return PassEnd::textRead;
     }
     if (last == Read::tooLong) {
         // A rewrite is judged for such lines before it starts: one met now was
@@ -949,20 +942,20 @@ ScanResult finishFile(long hits, std::string incomplete)
     const bool readFailed = dos::ferror(datfile) != 0 || (editfile && dos::ferror(editfile) != 0);
     dos::fclose(datfile);
     datfile = nullptr;
-    if (engine::flags().changefile && newfile && finishwork() == workFailed && incomplete.empty())
+    if (engine::flags().changefile && engine::workFile().newfile && finishwork() == workFailed &&
+        incomplete.empty())
         incomplete = diskReason("the work file could not be written");
-    wfopen = 0;
     ReportResult report = reported;
-    if (engine::flags().changefile && newfile && readFailed) {
+    if (engine::flags().changefile && engine::workFile().newfile && readFailed) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
         engine::countNotUpdated();
-        repct = 0;
+        engine::setReplaced(0);
         report = accessErr("read");
-    } else if (engine::flags().changefile && newfile && !incomplete.empty()) {
+    } else if (engine::flags().changefile && engine::workFile().newfile && !incomplete.empty()) {
         delwork();
         report = notUpdated(mfile.spec, incomplete.c_str());
-    } else if (engine::flags().changefile && newfile && repct != 0) {
+    } else if (engine::flags().changefile && engine::workFile().newfile && engine::recordEdit().repct != 0) {
         bool kept = false;
         passPrint.finish();
         report = deferCopyBack(hits, passPrint, kept);
@@ -994,8 +987,7 @@ ScanResult searchfile()
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
-    wferror = 0;
-    listonly = 0;
+    engine::beginFileEdit();
     if (ownWorkFile()) return scanNextFile;
     engine::countFile();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
@@ -1021,7 +1013,7 @@ ScanResult searchfile()
             if (ready == Ready::listOnly) {
                 // Never changed, but its matches before that line are listed,
                 // as a listing run lists them, and then why it was not updated.
-                listonly = 1;
+                engine::setListOnly();
                 end = scanRecords(Pass::listing, hits, last);
                 if (end == PassEnd::stopWalk) return scanStopWalk;
                 char why[lineRoom];
@@ -1042,7 +1034,7 @@ ScanResult searchfile()
         } else if (pass == Pass::rewriting && end == PassEnd::textRead) {
             if (last == Read::tooLong)
                 incomplete = "it was changed by another program";
-            else if (wferror)
+            else if (engine::workFile().wferror)
                 incomplete = diskReason("the work file could not be written");
         }
     } else if (end == PassEnd::tooComplex && engine::flags().changefile) {
@@ -1071,7 +1063,7 @@ LineResult filesummary(long hits)
         format = engine::options().testmode ? "-- %4ld records would have been deleted. TEST MODE --"
                                             : "-- %4ld records deleted. --";
     if (!format) return lineListed;
-    std::snprintf(line, sizeof line, format, repct);
+    std::snprintf(line, sizeof line, format, engine::recordEdit().repct);
     if (infoline(line) == lineRefused) return lineRefused;
     char blank[1] = "";
     return addline(blank, 1, -1, -1, -1, -1);

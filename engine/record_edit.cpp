@@ -14,62 +14,61 @@
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
 
-std::string changed;
-std::string part1;
-std::string target;
-std::string part2;
-
-unsigned char repIn = 0;
-std::int16_t delrec = 0;
-long repct = 0;
-std::int16_t title = 0;
-std::int16_t skiptonext = 0;
-std::int16_t listonly = 0;
-
-FileName wfile("KORVEXW.000");
-dos::File* newfile = nullptr;
-std::int16_t wfnum = 0;
-std::int16_t wfopen = 0;
-std::int16_t wferror = 0;
-
 namespace {
 
-// A work file was created for the current file and is still there.
-bool wfcreated = false;
-// It may be the only complete copy of its file: never removed.
-bool wfkept = false;
-// Its host path, as the journal names it.
-std::string wfhost;
-// It is a spare of the run written over: it is cut at the end of its new text.
-bool wfreused = false;
-// Its identity, for the run's list of its own work files.
-dos::FileId wfid;
+engine::RecordEdit edit;
+engine::WorkFile work;
 
 }  // namespace
 
 void resetRecordEditState()
 {
-    changed.clear();
-    part1.clear();
-    target.clear();
-    part2.clear();
-    repIn = 0;
-    delrec = 0;
-    repct = 0;
-    title = 0;
-    skiptonext = 0;
-    listonly = 0;
-    wfile = FileName("KORVEXW.000");
-    if (newfile) dos::fclose(newfile);
-    newfile = nullptr;
-    wfnum = 0;
-    wfopen = 0;
-    wferror = 0;
-    wfcreated = false;
-    wfkept = false;
-    wfhost.clear();
-    wfreused = false;
-    wfid = dos::FileId();
+    if (work.newfile) dos::fclose(work.newfile);
+    edit = engine::RecordEdit{};
+    work = engine::WorkFile{};
+}
+
+const engine::RecordEdit& engine::recordEdit()
+{
+    return edit;
+}
+
+const engine::WorkFile& engine::workFile()
+{
+    return work;
+}
+
+void engine::beginFileEdit()
+{
+    work.wferror = 0;
+    edit.listonly = 0;
+}
+
+void engine::setListOnly()
+{
+    edit.listonly = 1;
+}
+
+void engine::beginEditPass()
+{
+    edit.skiptonext = 0;
+    edit.title = 0;
+    edit.delrec = 0;
+    edit.repct = 0;
+}
+
+void engine::setReplaced(long count)
+{
+    edit.repct = count;
+}
+
+void engine::closework()
+{
+    if (work.newfile) {
+        dos::fclose(work.newfile);
+        work.newfile = nullptr;
+    }
+    work.wfopen = 0;
 }
 
 namespace {
@@ -84,7 +83,7 @@ const char* question()
 
 HitResult processhit()
 {
-    if (!title) {
+    if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
         // since a names-only line is a name other programs are to open.
         std::string line = shownName(mfile.spec);
@@ -93,11 +92,11 @@ HitResult processhit()
         else
             line = "**** File " + line + " ****";
         if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
-        title = 1;
+        edit.title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
-    if (engine::flags().changefile && !delrec &&
-        !listonly)  // the record as the file holds it, its change made
+    if (engine::flags().changefile && !edit.delrec &&
+        !edit.listonly)  // the record as the file holds it, its change made
         writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));  // a failure is in wferror
     return hitDone;
 }
@@ -105,22 +104,24 @@ HitResult processhit()
 HitResult replace()
 {
     std::size_t index = 0;
-    changed.clear();
-    delrec = 0;
+    edit.changed.clear();
+    edit.delrec = 0;
     if (engine::options().names) return hitDone;
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(matchp);
         const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
-        part1.assign(rec + index, at - index);
-        target.assign(rec + at, searchLength);
-        part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
+        edit.part1.assign(rec + index, at - index);
+        edit.target.assign(rec + at, searchLength);
+        edit.part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
 
-        if (engine::flags().searching || listonly)
-            return addrec(target.c_str()) == lineRefused ? hitStopWalk : hitDone;
+        if (engine::flags().searching || edit.listonly)
+            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
+                       ? hitStopWalk
+                       : hitDone;
 
         // Taken now: a pattern's replacement is made from the record as the match found it.
         const std::string& insert = takeReplacement(rec);
-        if (changed.size() + part1.size() + insert.size() + part2.size() >
+        if (edit.changed.size() + edit.part1.size() + insert.size() + edit.part2.size() >
             static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
@@ -132,14 +133,14 @@ HitResult replace()
 
         // After the out-of-memory stop nothing more is changed.
         if (promptwin() == lineRefused) return hitStopWalk;
-        const unsigned char answer = engine::flags().prompt ? repIn : 'Y';
+        const unsigned char answer = engine::flags().prompt ? edit.repIn : 'Y';
         switch (answer) {
         case 'C': engine::stopRun(); return hitStopWalk;
-        case 'X': skiptonext = 1; return hitDone;
+        case 'X': edit.skiptonext = 1; return hitDone;
         case 'Y':
-            ++repct;
+            ++edit.repct;
             if (engine::options().deleting) {
-                delrec = 1;
+                edit.delrec = 1;
                 return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
@@ -147,7 +148,7 @@ HitResult replace()
                 rawReplace(matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
             {
-                const std::string record = changed + part1 + insert + part2;
+                const std::string record = edit.changed + edit.part1 + insert + edit.part2;
                 std::memcpy(rec, record.data(), record.size());
                 reclen = static_cast<int>(record.size());
                 rec[reclen] = 0;
@@ -160,9 +161,9 @@ HitResult replace()
         default: break;
         }
 
-        changed += part1;
-        changed += answer == 'Y' ? insert : target;
-        index = changed.size();
+        edit.changed += edit.part1;
+        edit.changed += answer == 'Y' ? insert : edit.target;
+        index = edit.changed.size();
         if (engine::options().deleting) return hitDone;
         matchp = findMatch(static_cast<int>(index));
         if (matchp < 0) return hitDone;
@@ -171,57 +172,59 @@ HitResult replace()
 
 WorkResult openwork(const std::function<bool()>& makeRoom)
 {
-    wfnum = 0;
-    wfopen = 0;
-    wferror = 0;
-    wfcreated = false;
-    wfkept = false;
-    wfreused = false;
+    work.wfnum = 0;
+    work.wfopen = 0;
+    work.wferror = 0;
+    work.wfcreated = false;
+    work.wfkept = false;
+    work.wfreused = false;
     if (!engine::flags().changefile) return workDone;
-    std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
-    std::strcpy(wfile.name, "KORVEXW.000");
-    wfile.combine();
+    std::snprintf(work.wfile.path, sizeof work.wfile.path, "%s", mfile.path);
+    std::strcpy(work.wfile.name, "KORVEXW.000");
+    work.wfile.combine();
     bool triedRoom = false;
-    while (!newfile) {
-        std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
-        wfile.join();
+    while (!work.newfile) {
+        std::snprintf(work.wfile.ext, sizeof work.wfile.ext, ".%03u",
+                      static_cast<unsigned>(work.wfnum) % 1000u);
+        work.wfile.join();
         // Only a name that is free when the file is made is taken: an entry of that
         // name (a file, a directory, a link, one another program made a moment ago)
         // is never opened or touched, it only moves the work file to the next number.
         // One of the run's own work files still there holds its name for sure.
-        if (!nameHeldByRun(wfile.spec)) {
-            newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
-            wfreused = newfile != nullptr;
-            if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+        if (!nameHeldByRun(work.wfile.spec)) {
+            work.newfile = reuseSpareWorkFile(work.wfile.spec, work.wfile.path, work.wfhost);
+            work.wfreused = work.newfile != nullptr;
+            if (!work.newfile) work.newfile = dos::fopen(work.wfile.spec, "w+xb");
         }
-        ++wfnum;
-        if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
+        ++work.wfnum;
+        if (!work.newfile && work.wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
-            if (makeRoom()) wfnum = 0;
+            if (makeRoom()) work.wfnum = 0;
         }
-        if (!newfile && wfnum >= workFileNames) {
+        if (!work.newfile && work.wfnum >= workFileNames) {
             char message[lineRoom];
             std::snprintf(message, sizeof message, "Unable to open work file: %s",
-                          shownName(wfile.spec).c_str());
+                          shownName(work.wfile.spec).c_str());
             settleCopyBack();  // the message waits for the user; the run stops after it anyway
             uiPort().errorMessage(message);
             return workFailed;
         }
     }
-    wfopen = 1;
-    wfcreated = true;
-    workFileNamed(wfile.spec);
-    wfid = dos::FileId();
-    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused && dos::hostPathOf(newfile, wfhost) == 0)
-        journalWorkFile(wfhost, wfid);
+    work.wfopen = 1;
+    work.wfcreated = true;
+    workFileNamed(work.wfile.spec);
+    work.wfid = dos::FileId();
+    if (dos::fileIdOf(work.newfile, &work.wfid) == 0 && !work.wfreused &&
+        dos::hostPathOf(work.newfile, work.wfhost) == 0)
+        journalWorkFile(work.wfhost, work.wfid);
     return workDone;
 }
 
 WorkResult writework(const char* text, int len)
 {
-    if (!newfile || wferror) return workFailed;
-    if (dos::fwrite(text, 1, static_cast<std::size_t>(len), newfile) != static_cast<std::size_t>(len)) {
-        wferror = 1;
+    if (!work.newfile || work.wferror) return workFailed;
+    if (dos::fwrite(text, 1, static_cast<std::size_t>(len), work.newfile) != static_cast<std::size_t>(len)) {
+        work.wferror = 1;
         return workFailed;
     }
     return workDone;
@@ -229,59 +232,62 @@ WorkResult writework(const char* text, int len)
 
 WorkResult finishwork()
 {
-    if (!newfile) return wferror ? workFailed : workDone;
-    if (dos::fflush(newfile) != 0) wferror = 1;
+    if (!work.newfile) return work.wferror ? workFailed : workDone;
+    if (dos::fflush(work.newfile) != 0) work.wferror = 1;
     // A spare written over may have held a longer text.
-    if (!wferror && wfreused && dos::chsize(newfile, dos::ftell(newfile)) != 0) wferror = 1;
-    wfopen = 0;
-    return wferror ? workFailed : workDone;
+    if (!work.wferror && work.wfreused && dos::chsize(work.newfile, dos::ftell(work.newfile)) != 0)
+        work.wferror = 1;
+    work.wfopen = 0;
+    return work.wferror ? workFailed : workDone;
 }
 
 void keepwork(bool keep)
 {
-    wfkept = keep;
+    work.wfkept = keep;
 }
 
 dos::File* takework()
 {
-    dos::File* work = newfile;
-    newfile = nullptr;
-    wfopen = 0;
-    wfcreated = false;
-    wfkept = false;
-    return work;
+    dos::File* finished = work.newfile;
+    work.newfile = nullptr;
+    work.wfopen = 0;
+    work.wfcreated = false;
+    work.wfkept = false;
+    return finished;
 }
 
 void delwork()
 {
-    if (!engine::flags().changefile || !wfcreated || wfkept) return;
-    if (newfile) {
-        dos::fclose(newfile);
-        newfile = nullptr;
+    if (!engine::flags().changefile || !work.wfcreated || work.wfkept) return;
+    if (work.newfile) {
+        dos::fclose(work.newfile);
+        work.newfile = nullptr;
     }
-    wfopen = 0;
-    if (dos::remove(wfile.spec) == 0) {
-        if (!wfhost.empty()) journalDone(wfhost);
-        forgetWorkFile(wfid);
-        workFileNameFreed(wfile.spec);
+    work.wfopen = 0;
+    if (dos::remove(work.wfile.spec) == 0) {
+        if (!work.wfhost.empty()) journalDone(work.wfhost);
+        forgetWorkFile(work.wfid);
+        workFileNameFreed(work.wfile.spec);
     }
-    wfcreated = false;
+    work.wfcreated = false;
 }
 
 LineResult prompttext()
 {
-    if (addrec(target.c_str()) == lineRefused) return lineRefused;
+    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused) return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
-    if (engine::flags().replacing && addrec(replacementText().c_str()) == lineRefused) return lineRefused;
+    if (engine::flags().replacing &&
+        addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2) == lineRefused)
+        return lineRefused;
     return lineListed;
 }
 
 ConfirmText confirmText()
 {
     ConfirmText text;
-    text.before = displayPiece(changed + part1);
-    text.match = displayPiece(target);
-    text.after = displayPiece(part2);
+    text.before = displayPiece(edit.changed + edit.part1);
+    text.match = displayPiece(edit.target);
+    text.after = displayPiece(edit.part2);
     text.question = question();
     text.preview = engine::flags().replacing != 0;
     text.replacement = displayPiece(replacementText());
@@ -293,8 +299,8 @@ LineResult promptwin()
     for (;;) {
         if (prompttext() == lineRefused) return lineRefused;
         if (!engine::flags().prompt) return lineListed;
-        repIn = uiPort().askConfirmation(confirmText());
-        if (repIn != 'H') return lineListed;
+        edit.repIn = uiPort().askConfirmation(confirmText());
+        if (edit.repIn != 'H') return lineListed;
         uiPort().promptHelp();
     }
 }

@@ -249,11 +249,11 @@ std::string displayPiece(const std::string& piece)
     return shown;
 }
 
-LineResult addrec(const char* highlight)
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after)
 {
-    const std::string first = displayPiece(changed + part1);
+    const std::string first = displayPiece(before);
     const std::string second = displayPiece(highlight);
-    const std::string third = displayPiece(part2);
+    const std::string third = displayPiece(after);
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());

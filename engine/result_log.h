@@ -124,9 +124,9 @@ enum ReportResult : int {
 // removed in the caller's buffer; an empty text becomes one blank.
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
 
-// Appends the record line changed + part1, then highlight in matchPhraseColor,
-// then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4.
-LineResult addrec(const char* highlight);
+// Appends the record line before, then highlight in matchPhraseColor, then
+// after. BEL, ESC, TAB show as 3, 1, 4.
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after);
 
 // An information line in infoColor.
 LineResult infoline(const char* text);

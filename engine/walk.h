@@ -15,11 +15,11 @@ namespace engine {
 // Where the walk stands. Other units read it through walkState(); the walk
 // alone changes it.
 struct WalkState {
-    FileName fname;                                 // the parsed search path
-    char curdir[dirRoom] = "";                      // current directory, full DOS name
-    char initdir[dirRoom] = "";                     // directory current when the run began
-    std::int16_t level = 0;                         // depth below the start directory
-    char dname[maxWalkDepth + 1][dirRoom] = {};     // dname[d]: subdirectory walked at depth d (1..maxWalkDepth)
+    FileName fname;                              // the parsed search path
+    char curdir[dirRoom] = "";                   // current directory, full DOS name
+    char initdir[dirRoom] = "";                  // directory current when the run began
+    std::int16_t level = 0;                      // depth below the start directory
+    char dname[maxWalkDepth + 1][dirRoom] = {};  // dname[d]: subdirectory walked at depth d (1..maxWalkDepth)
 
     // The walk's own. The file cursor: one for the whole walk, since a
     // directory's files are all scanned before any of its subdirectories is
@@ -63,4 +63,3 @@ WalkResult Directory();
 void getcur();
 // Removes the last component of a full DOS directory name (C:\A\B -> C:\A, C:\A -> C:).
 void stripdir(char* dir);
-

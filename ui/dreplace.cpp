@@ -52,7 +52,7 @@ DReplace::~DReplace() = default;
 
 void DReplace::answer(unsigned char a)
 {
-    repIn = a;
+    answer_ = a;
     answered_ = true;
     endDlg(true);
 }

@@ -531,7 +531,7 @@ TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
     EXPECT_EQ(readFile("KORVEXW.000"), "precious");
     EXPECT_FALSE(exists("elsewhere.txt"));
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"}));
-    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.003");
+    EXPECT_STREQ(engine::workFile().wfile.spec, "C:\\KORVEXW.003");
 }
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)

@@ -107,24 +107,21 @@ TEST_F(ResultLog, CopyTakesTextAndAttributesEqualityComparesTextOnly)
 
 TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
 {
-    changed = "a\tb";
-    part1 = std::string("c\a", 2);
-    part2 = std::string("\x1b"
-                        "d\0e\n",
-                        5);
-    ASSERT_EQ(addrec("XY"), 0);
+    const std::string before = "a\tbc\a";
+    const std::string after("\x1b"
+                            "d\0e\n",
+                            5);
+    ASSERT_EQ(addrec(before, "XY", after), 0);
     EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04"
                                                        "bc\x03"
                                                        "XY\x01"
                                                        "d e"));
     expectAttributes(outlist[0], {dataLineColor, 5, matchPhraseColor, 7, dataLineColor});
-    EXPECT_EQ(changed, "a\tb");  // the pieces themselves are untouched
 }
 
 TEST_F(ResultLog, MatchAtTheStartStartsInTheMatchColour)
 {
-    part2 = "rest\n";
-    ASSERT_EQ(addrec("abc"), 0);
+    ASSERT_EQ(addrec("", "abc", "rest\n"), 0);
     EXPECT_EQ(outlist[0].cdisp1, 0);
     EXPECT_EQ(outlist[0].cdisp2, 3);
 }

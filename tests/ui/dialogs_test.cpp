@@ -327,7 +327,6 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, answer);
-        repIn = 'Y';
         whenDialogRuns([&](zFormDialog* d) {
             if (how == "enter")
                 QTest::keyClick(d, Qt::Key_Return);
@@ -339,12 +338,10 @@ private slots:
                 button(d, how.toInt())->click();
         });
         QCOMPARE(int(guiPort().askConfirmation(proposal(true))), answer);
-        QCOMPARE(int(repIn), answer);
     }
 
     void aQuestionAskedWhileTheProgramEndsChangesNothing()
     {
-        repIn = 'Y';  // the answer to the question before
         app->quit();
         const unsigned char answer = guiPort().askConfirmation(proposal(true));
         app->go();  // uses the quit request up
