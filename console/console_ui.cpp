@@ -137,7 +137,7 @@ void ConsoleUi::lineAdded(const MyString& line)
     }
     std::string number;
     if (listing_.lineNumbers && !listing_.style.attrs && kind == LineKind::record)
-        number = std::to_string(recno) + ":";
+        number = std::to_string(scanRecord().recno) + ":";
     writeOut(formatLine(text, attrs, listing_.style, number));
 }
 

@@ -29,34 +29,81 @@
 #include "engine/undo_record.h"
 #include "utils/fileops.h"
 
-FileName mfile;
-dos::File* datfile = nullptr;
-char rec[recordRoom] = "";
-int reclen = 0;
-long recno = 0;
-int matchp = -1;
-
 namespace {
 
-// In a rewriting run, the file being rewritten, open once for reading and
-// writing in binary: it is judged, read, checked and written through this one
-// descriptor, never by its name again.
-dos::File* editfile = nullptr;
+// A file copied back whose data is not yet known to be on the disk: the next
+// barrier puts it there (the next batch's, or settleCopyBack's). Until then
+// its work file stays and the journal names it: a crash a moment later must
+// not leave a cut file and no copy.
+struct PendingCopy {
+    dos::File* file = nullptr;  // the file, open for the barrier
+    std::string spec;
+    dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
+    RunWorkFile work;
+};
 
-// The real host path of the folder the run searches, for the rule that a
-// rewrite never reaches through a link out of it.
-std::string startFolder;
+// A file of a run that does not ask: its work file is finished and its
+// changes are in the record, but the checks before its copy back, the copy
+// and its messages wait for the barrier it shares with the files after it.
+struct DeferredFile {
+    FileName name;              // mfile
+    dos::File* file = nullptr;  // the file, open for reading and writing
+    dos::File* work = nullptr;  // its work file, open
+    RunWorkFile workFile;
+    FileFingerprint seen;                  // the bytes the work file was made from
+    std::vector<std::uint32_t> seenPages;  // and their page hashes
+    FileFingerprint rewrite;               // the work file's
+    std::uint32_t undoNumber = 0;          // in the record of changes
+    long hits = 0;
+    long replaced = 0;     // repct
+    bool checked = false;  // its journal entry is written: it is for the barrier
+    HeldLines lines;       // listed after the file before it, its ending's lines last
+};
 
-// The files a rewriting run has opened. Links can lead to one file under several
-// names; changing it a second time would apply each replacement to its own result.
-std::set<dos::FileId> filesSeen;
+// A batch whose barrier is under way while the walk goes on: the disk puts
+// its work files (and the copies of the batch before it) down while the next
+// files are read and their work files written.
+struct SyncingBatch {
+    std::vector<DeferredFile> files;
+    std::vector<PendingCopy> before;  // the copies back of the batch before
+    HeldLines head;                   // its lines when it has no files of its own
+    std::unique_ptr<dos::SyncBarrier> barrier;
+};
+
+// What the scan keeps while it goes on: one value, so that a reset is one
+// assignment (once its open files are closed).
+struct FileScan {
+    engine::ScanRecord record;     // the file being scanned and its current record
+    dos::File* datfile = nullptr;  // its open stream, or null
+    // In a rewriting run, the file being rewritten, open once for reading and
+    // writing in binary: it is judged, read, checked and written through this
+    // one descriptor, never by its name again.
+    dos::File* editfile = nullptr;
+    // The real host path of the folder the run searches, for the rule that a
+    // rewrite never reaches through a link out of it.
+    std::string startFolder;
+    // The files a rewriting run has opened. Links can lead to one file under
+    // several names; changing it a second time would apply each replacement
+    // to its own result.
+    std::set<dos::FileId> filesSeen;
+    std::vector<PendingCopy> pendingCopies;
+    std::vector<DeferredFile> batch;
+    HeldLines laterLines;  // lines listed after the last file of the batch
+    std::optional<SyncingBatch> syncing;
+    FingerprintBuilder passPrint{false};  // the bytes the rewriting pass reads, as it reads them
+    // Where the rewriting pass's current record starts in the file, and the next one.
+    long long recordPlace = 0;
+    long long nextPlace = 0;
+};
+
+FileScan scan;
 
 // True when the run has met this file before; remembers it otherwise.
 bool metBefore(const char* path)
 {
     dos::FileId id;
     const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
-    return known && !filesSeen.insert(id).second;
+    return known && !scan.filesSeen.insert(id).second;
 }
 
 // Copies text into out (room bytes), cut to fit.
@@ -74,15 +121,15 @@ enum class Read { record, end, tooLong };
 Read readRecord()
 {
     int length = 0;
-    if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
-    if (length > 0 && rec[length - 1] == '\n') {
-        reclen = length;
+    if (!dos::fgets(scan.record.rec, maxRecord + 1, scan.datfile, &length)) return Read::end;
+    if (length > 0 && scan.record.rec[length - 1] == '\n') {
+        scan.record.reclen = length;
         return Read::record;
     }
     if (length > maxRecordText) return Read::tooLong;
-    rec[length++] = '\n';
-    rec[length] = 0;
-    reclen = length;
+    scan.record.rec[length++] = '\n';
+    scan.record.rec[length] = 0;
+    scan.record.reclen = length;
     return Read::record;
 }
 
@@ -104,39 +151,6 @@ ReportResult keptIn(const char* file, const char* work, const char* why)
     std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
-
-// A file copied back whose data is not yet known to be on the disk: the next
-// barrier puts it there (the next batch's, or settleCopyBack's). Until then
-// its work file stays and the journal names it: a crash a moment later must
-// not leave a cut file and no copy.
-struct PendingCopy {
-    dos::File* file = nullptr;  // the file, open for the barrier
-    std::string spec;
-    dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
-    RunWorkFile work;
-};
-std::vector<PendingCopy> pendingCopies;
-
-// A file of a run that does not ask: its work file is finished and its
-// changes are in the record, but the checks before its copy back, the copy
-// and its messages wait for the barrier it shares with the files after it.
-struct DeferredFile {
-    FileName name;              // mfile
-    dos::File* file = nullptr;  // the file, open for reading and writing
-    dos::File* work = nullptr;  // its work file, open
-    RunWorkFile workFile;
-    FileFingerprint seen;                  // the bytes the work file was made from
-    std::vector<std::uint32_t> seenPages;  // and their page hashes
-    FileFingerprint rewrite;               // the work file's
-    std::uint32_t undoNumber = 0;          // in the record of changes
-    long hits = 0;
-    long replaced = 0;     // repct
-    bool checked = false;  // its journal entry is written: it is for the barrier
-    HeldLines lines;       // listed after the file before it, its ending's lines last
-};
-std::vector<DeferredFile> batch;
-// Lines listed after the last file of the batch.
-HeldLines laterLines;
 
 // Files a batch holds at most. A barrier costs as much as rewriting a few
 // small files; eight share one, while a folder keeps most of its work-file
@@ -221,7 +235,7 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     const FileFingerprint rewrite = measure(work);
     if (rewrite.size != newLength) {
         delwork();
-        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
+        return notUpdated(scan.record.mfile.spec, diskReason("the work file could not be read").c_str());
     }
     // The record of its changes, so that whatever happens from here on can
     // be taken back. The run goes on when it cannot be kept (the list says
@@ -232,9 +246,9 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
         return reportOutOfMemory;
     }
     DeferredFile f;
-    f.name = mfile;
-    f.file = editfile;
-    editfile = nullptr;
+    f.name = scan.record.mfile;
+    f.file = scan.editfile;
+    scan.editfile = nullptr;
     f.workFile.spec = engine::workFile().wfile.spec;
     f.workFile.folder = engine::workFile().wfile.path;
     dos::hostPathOf(work, f.workFile.host);
@@ -247,12 +261,12 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     f.hits = hits;
     f.replaced = engine::recordEdit().repct;
     // Whatever was listed since the file before it waited comes before its ending.
-    f.lines = std::move(laterLines);
-    laterLines.clear();
+    f.lines = std::move(scan.laterLines);
+    scan.laterLines.clear();
     workFileMade(f.workFile.id);
-    batch.push_back(std::move(f));
+    scan.batch.push_back(std::move(f));
     kept = true;
-    holdLinesIn(&laterLines);
+    holdLinesIn(&scan.laterLines);
     return reported;
 }
 
@@ -356,20 +370,9 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile});
+    scan.pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile});
     f.file = nullptr;
 }
-
-// A batch whose barrier is under way while the walk goes on: the disk puts
-// its work files (and the copies of the batch before it) down while the next
-// files are read and their work files written.
-struct SyncingBatch {
-    std::vector<DeferredFile> files;
-    std::vector<PendingCopy> before;  // the copies back of the batch before
-    HeldLines head;                   // its lines when it has no files of its own
-    std::unique_ptr<dos::SyncBarrier> barrier;
-};
-std::optional<SyncingBatch> syncing;
 
 // Deals with each file of files still to be dealt with, its lines held in
 // its own place; after oom() each is left as it was instead.
@@ -379,7 +382,7 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
     for (DeferredFile& f : files) {
         if (!f.file) continue;  // left alone, or copied back
         holdLinesIn(&f.lines);
-        mfile = f.name;
+        scan.record.mfile = f.name;
         engine::setReplaced(f.replaced);
         if (linesLost())
             leaveAlone(f);
@@ -395,14 +398,14 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
 // Whatever is listed from now on waits until the batch has been finished.
 void startBatch()
 {
-    const FileName scanned = mfile;  // the file being scanned, if any
+    const FileName scanned = scan.record.mfile;  // the file being scanned, if any
     const long scannedReplaced = engine::recordEdit().repct;
-    forEachWaiting(batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
+    forEachWaiting(scan.batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
     SyncingBatch s;
-    s.files = std::move(batch);
-    batch.clear();
-    s.before = std::move(pendingCopies);
-    pendingCopies.clear();
+    s.files = std::move(scan.batch);
+    scan.batch.clear();
+    s.before = std::move(scan.pendingCopies);
+    scan.pendingCopies.clear();
     s.barrier = std::make_unique<dos::SyncBarrier>();
     for (const PendingCopy& p : s.before) s.barrier->add(p.file);
     for (const DeferredFile& f : s.files)
@@ -410,10 +413,10 @@ void startBatch()
     addUndoRecordTo(*s.barrier);
     addJournalTo(*s.barrier);
     s.barrier->start();
-    syncing = std::move(s);
-    mfile = scanned;
+    scan.syncing = std::move(s);
+    scan.record.mfile = scanned;
     engine::setReplaced(scannedReplaced);
-    holdLinesIn(&laterLines);
+    holdLinesIn(&scan.laterLines);
 }
 
 // Finishes the batch whose barrier is under way, if any: each copy back in
@@ -422,10 +425,10 @@ void startBatch()
 // are gone with the list, and the disk keeps the files as they were.
 ReportResult finishSyncing()
 {
-    if (!syncing) return reported;
-    SyncingBatch s = std::move(*syncing);
-    syncing.reset();
-    const FileName scanned = mfile;
+    if (!scan.syncing) return reported;
+    SyncingBatch s = std::move(*scan.syncing);
+    scan.syncing.reset();
+    const FileName scanned = scan.record.mfile;
     const long scannedReplaced = engine::recordEdit().repct;
     HeldLines* const beforeAll = s.files.empty() ? &s.head : &s.files.front().lines;
     const bool onDisk = s.barrier->wait() == 0;
@@ -440,22 +443,22 @@ ReportResult finishSyncing()
     for (DeferredFile& f : s.files) {
         if (linesLost()) break;
         holdLinesIn(&f.lines);
-        mfile = f.name;
+        scan.record.mfile = f.name;
         engine::setReplaced(f.replaced);
         filesummary(f.hits);
     }
     holdLinesIn(nullptr);
     releaseLines(s.head);
     for (DeferredFile& f : s.files) releaseLines(f.lines);
-    mfile = scanned;
+    scan.record.mfile = scanned;
     engine::setReplaced(scannedReplaced);
     const bool lost = linesLost();
-    if (batch.empty()) {
+    if (scan.batch.empty()) {
         // Nothing waits any more: lines are listed as they come.
-        releaseLines(laterLines);
+        releaseLines(scan.laterLines);
         resetHeldLines();
     } else {
-        holdLinesIn(&laterLines);
+        holdLinesIn(&scan.laterLines);
     }
     return lost ? reportOutOfMemory : reported;
 }
@@ -477,7 +480,7 @@ void batchGrew()
 {
     if (heldLineBytes() > heldLinesLimit || engine::flags().prompt) {
         finishBatch();
-    } else if (batch.size() >= batchFiles) {
+    } else if (scan.batch.size() >= batchFiles) {
         finishSyncing();
         startBatch();
     }
@@ -494,7 +497,8 @@ bool workFileWaitsIn(const char* folder)
             if (f.workFile.folder == folder) return true;
         return false;
     };
-    return waitsIn(pendingCopies, batch) || (syncing && waitsIn(syncing->before, syncing->files));
+    return waitsIn(scan.pendingCopies, scan.batch) ||
+           (scan.syncing && waitsIn(scan.syncing->before, scan.syncing->files));
 }
 
 // The file was not opened, for the failure reported.
@@ -508,59 +512,46 @@ OpenResult notOpened(ReportResult report)
 ReportResult settleCopyBack()
 {
     if (finishSyncing() == reportOutOfMemory) return reportOutOfMemory;
-    if (!batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    if (!scan.batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
     // The batch's copies wait for a barrier of their own.
-    if (pendingCopies.empty()) return reported;
+    if (scan.pendingCopies.empty()) return reported;
     return finishBatch();
 }
 
 void resetScanState()
 {
-    mfile = FileName();
-    if (datfile) dos::fclose(datfile);
-    datfile = nullptr;
-    if (editfile) dos::fclose(editfile);
-    editfile = nullptr;
-    std::memset(rec, 0, sizeof rec);
-    reclen = 0;
-    recno = 0;
-    matchp = -1;
-    filesSeen.clear();
+    if (scan.datfile) dos::fclose(scan.datfile);
+    if (scan.editfile) dos::fclose(scan.editfile);
     forgetFoundFiles();
     resetRunWorkFiles();
-    if (syncing) {
-        syncing->barrier->wait();
-        for (const PendingCopy& p : syncing->before) pendingCopies.push_back(p);
-        for (DeferredFile& f : syncing->files) batch.push_back(std::move(f));
-        syncing.reset();
+    if (scan.syncing) {
+        scan.syncing->barrier->wait();
+        for (const PendingCopy& p : scan.syncing->before) scan.pendingCopies.push_back(p);
+        for (DeferredFile& f : scan.syncing->files) scan.batch.push_back(std::move(f));
     }
-    for (const PendingCopy& p : pendingCopies) {
+    for (const PendingCopy& p : scan.pendingCopies) {
         dos::fclose(p.file);
         dos::fclose(p.workStream);
     }
-    pendingCopies.clear();
-    for (DeferredFile& f : batch) {
+    for (DeferredFile& f : scan.batch) {
         dos::fclose(f.file);
         dos::fclose(f.work);
     }
-    batch.clear();
-    laterLines.clear();
     holdLinesIn(nullptr);
     resetHeldLines();
-    startFolder.clear();
-    resetRawRecord();
+    scan = FileScan{};
 }
 
 void beginScanRun()
 {
-    filesSeen.clear();
+    scan.filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
     resetHeldLines();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
-    startFolder =
+    scan.startFolder =
         dos::toHostPath(engine::walkState().curdir, host) == 0 ? dos::realHostPath(host) : std::string();
 }
 
@@ -572,18 +563,25 @@ void endScanRun()
 
 void closeFiles()
 {
-    if (datfile) {
-        dos::fclose(datfile);
-        datfile = nullptr;
+    if (scan.datfile) {
+        dos::fclose(scan.datfile);
+        scan.datfile = nullptr;
     }
-    if (editfile) {
-        dos::fclose(editfile);
-        editfile = nullptr;
+    if (scan.editfile) {
+        dos::fclose(scan.editfile);
+        scan.editfile = nullptr;
     }
     engine::closework();
 }
 
 namespace {
+
+// Where the first occurrence of searchstr in the record starts at or after
+// from, or -1. With ignorecase the record is matched as if upper-cased (a-z only).
+int findMatch(int from)
+{
+    return findOccurrence(scan.record.rec, scan.record.reclen, from);
+}
 
 // Passes over the records ahead that cannot match, in bulk, as far as the
 // stream's read-ahead holds them as they will be read. Read one by one they would
@@ -606,7 +604,7 @@ long skipUnmatched()
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;
     std::size_t size;
-    while ((size = peek(datfile, &data)) > 0) {
+    while ((size = peek(scan.datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
         if (!lastLf) return lines;
         std::size_t stop =
@@ -624,7 +622,7 @@ long skipUnmatched()
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
         lines += static_cast<long>(std::count(data, data + passed, '\n'));
-        skip(datfile, passed);
+        skip(scan.datfile, passed);
         if (passed < size) return lines;
     }
     return lines;
@@ -632,21 +630,21 @@ long skipUnmatched()
 
 }  // namespace
 
-int findMatch(int from)
+const engine::ScanRecord& scanRecord()
 {
-    return findOccurrence(rec, reclen, from);
+    return scan.record;
 }
 
 OpenResult openmfile()
 {
-    copyCut(mfile.path, sizeof mfile.path, engine::walkState().curdir);
-    copyCut(mfile.name, sizeof mfile.name, foundFileName());
-    mfile.combine();
+    copyCut(scan.record.mfile.path, sizeof scan.record.mfile.path, engine::walkState().curdir);
+    copyCut(scan.record.mfile.name, sizeof scan.record.mfile.name, foundFileName());
+    scan.record.mfile.combine();
     // The first pass only reads: it looks at the file the walk just listed,
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
     // told then, for a file that matches.
-    if (engine::flags().changefile && metBefore(mfile.spec)) {
+    if (engine::flags().changefile && metBefore(scan.record.mfile.spec)) {
         // Dealt with once already, under the other name. Its copy back may
         // still wait: the batch ends, so that the disk and the list are
         // settled for it before anything else happens to it.
@@ -654,10 +652,10 @@ OpenResult openmfile()
     }
     // A file read ahead and found to hold nothing is done but for its name.
     std::string shown;
-    const bool nothingInIt = readAheadFoundNothing(foundFileName(), shown);
+    const bool nothingInIt = readAheadFoundNothing(foundFileName(), scan.record.mfile.spec, shown);
     if (!nothingInIt) {
-        datfile = dos::fopenfound(foundFile(), "rt");
-        if (!datfile) datfile = dos::fopen(mfile.spec, "rt");
+        scan.datfile = dos::fopenfound(foundFile(), "rt");
+        if (!scan.datfile) scan.datfile = dos::fopen(scan.record.mfile.spec, "rt");
     }
     constexpr char searchingPrefix[] = "Searching ";
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
@@ -667,13 +665,13 @@ OpenResult openmfile()
         // Named from here on as the walk found it: the host path need not be
         // worked out again for each message about the file.
         std::string found;
-        if (!dosnames && dos::foundHostPath(foundFile(), found)) showFoundAs(mfile.spec, found);
-        shown = shownName(mfile.spec);
+        if (!dosnames && dos::foundHostPath(foundFile(), found)) showFoundAs(scan.record.mfile.spec, found);
+        shown = shownName(scan.record.mfile.spec);
     }
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;
-    if (!datfile) return notOpened(accessErr("open"));
+    if (!scan.datfile) return notOpened(accessErr("open", scan.record.mfile.spec));
     return fileOpened;
 }
 
@@ -712,26 +710,19 @@ LineResult tellLongLine(long line)
     char text[lineRoom];
     std::snprintf(text, sizeof text,
                   " Line %ld of %s is longer than %d characters: the rest of the file was not searched", line,
-                  shownName(mfile.spec).c_str(), maxRecordText);
+                  shownName(scan.record.mfile.spec).c_str(), maxRecordText);
     return infoline(text);
 }
-
-// The bytes the rewriting pass reads, as it reads them.
-FingerprintBuilder passPrint;
-
-// Where the rewriting pass's current record starts in the file, and the next one.
-long long recordPlace = 0;
-long long nextPlace = 0;
 
 // The next record of the pass.
 Read nextRecord(bool rewriting)
 {
     if (!rewriting) return readRecord();
-    switch (readRawRecord(editfile, passPrint)) {
+    switch (readRawRecord(scan.editfile, scan.passPrint, scan.record)) {
     case RawRead::record:
         // The records of the text follow one another, byte for byte.
-        recordPlace = nextPlace;
-        nextPlace += static_cast<long long>(rawrec.bytes.size());
+        scan.recordPlace = scan.nextPlace;
+        scan.nextPlace += static_cast<long long>(scan.record.rawrec.bytes.size());
         return Read::record;
     case RawRead::end: return Read::end;
     case RawRead::tooLong: break;
@@ -743,12 +734,12 @@ Read nextRecord(bool rewriting)
 // everything after it, CRs after the last line) goes to the work file as it is.
 void writeTail()
 {
-    writework(rawrec.tail.data(), static_cast<int>(rawrec.tail.size()));
-    if (!rawrec.textEnded) return;
+    writework(scan.record.rawrec.tail.data(), static_cast<int>(scan.record.rawrec.tail.size()));
+    if (!scan.record.rawrec.textEnded) return;
     char block[8192];
     std::size_t got;
-    while ((got = dos::fread(block, 1, sizeof block, editfile)) > 0) {
-        passPrint.add(block, got);
+    while ((got = dos::fread(block, 1, sizeof block, scan.editfile)) > 0) {
+        scan.passPrint.add(block, got);
         writework(block, static_cast<int>(got));
     }
 }
@@ -758,9 +749,9 @@ void writeTail()
 void recordChange(const std::string& before)
 {
     if (engine::recordEdit().delrec)
-        addUndoChange(recordPlace, recno, before, "");
-    else if (rawrec.bytes != before)
-        addUndoChange(recordPlace, recno, before, rawrec.bytes);
+        addUndoChange(scan.recordPlace, scan.record.recno, before, "");
+    else if (scan.record.rawrec.bytes != before)
+        addUndoChange(scan.recordPlace, scan.record.recno, before, scan.record.rawrec.bytes);
 }
 
 // Why a file is not updated when the pattern gave up on one of its records.
@@ -771,7 +762,7 @@ ReportResult tellTooComplex(bool& told)
 {
     if (told) return reported;
     told = true;
-    return tellProblem("Pattern too complex for a record of " + shownName(mfile.spec));
+    return tellProblem("Pattern too complex for a record of " + shownName(scan.record.mfile.spec));
 }
 
 // Reads the file record by record from where it stands and deals with the
@@ -781,7 +772,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
 {
     engine::beginEditPass();
     hits = 0;
-    recno = 0;
+    scan.record.recno = 0;
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
     // A pattern's first look reads the whole file: a record the pattern gives
@@ -790,26 +781,27 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     bool matched = false;
     bool toldTooComplex = false;
     for (;;) {
-        if (!rewriting) recno += skipUnmatched();
+        if (!rewriting) scan.record.recno += skipUnmatched();
         if ((last = nextRecord(rewriting)) != Read::record) break;
-        ++recno;
-        matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
-        if (matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
+        ++scan.record.recno;
+        scan.record.matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
+        if (scan.record.matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
             // Not judged: listed as such; a pass that may change the file ends.
             if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
             if (pass != Pass::listing) return PassEnd::tooComplex;
-        } else if (matchp < 0) {
-            if (rewriting) writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));
+        } else if (scan.record.matchp < 0) {
+            if (rewriting)
+                writework(scan.record.rawrec.bytes.data(), static_cast<int>(scan.record.rawrec.bytes.size()));
         } else if (pass == Pass::findFirst) {
             if (!lookThrough) return PassEnd::firstMatch;
             matched = true;
         } else {
             ++hits;
             engine::countHit();
-            const std::string before = rewriting ? rawrec.bytes : std::string();
-            if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            const std::string before = rewriting ? scan.record.rawrec.bytes : std::string();
+            if (processhit(scan.record) == hitStopWalk) return PassEnd::stopWalk;
             // The files waiting before this one end now rather than hold its lines without bound.
-            if ((!batch.empty() || syncing) && heldLineBytes() > heldLinesLimit &&
+            if ((!scan.batch.empty() || scan.syncing) && heldLineBytes() > heldLinesLimit &&
                 finishBatch() == reportOutOfMemory)
                 return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
@@ -825,7 +817,8 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
         // A rewrite is judged for such lines before it starts: one met now was
         // written since, and the rewrite is abandoned as changed meanwhile. A
         // first look that found a match leaves the line to the pass after it.
-        if (!rewriting && !matched && tellLongLine(recno + 1) == lineRefused) return PassEnd::stopWalk;
+        if (!rewriting && !matched && tellLongLine(scan.record.recno + 1) == lineRefused)
+            return PassEnd::stopWalk;
     } else if (rewriting) {
         writeTail();
     }
@@ -864,10 +857,11 @@ long firstLongLine(dos::File* file)
 // Whether path lies inside the folder the run searches.
 bool insideStartFolder(const std::string& path)
 {
-    if (startFolder.empty() || path.empty()) return false;
-    if (startFolder == "/") return true;
-    return path.size() > startFolder.size() && path.compare(0, startFolder.size(), startFolder) == 0 &&
-           path[startFolder.size()] == '/';
+    if (scan.startFolder.empty() || path.empty()) return false;
+    if (scan.startFolder == "/") return true;
+    return path.size() > scan.startFolder.size() &&
+           path.compare(0, scan.startFolder.size(), scan.startFolder) == 0 &&
+           path[scan.startFolder.size()] == '/';
 }
 
 // How getting a rewrite ready ended.
@@ -880,24 +874,26 @@ enum class Ready { go, listOnly, skipped };
 Ready openForRewrite(ReportResult& stop)
 {
     stop = reported;
-    editfile = dos::fopen(mfile.spec, "r+b");
-    if (!editfile) {
-        const bool readOnly = dos::access(mfile.spec, 0) == 0 && dos::access(mfile.spec, 2) != 0;
-        stop = notUpdated(mfile.spec, readOnly ? "it is read-only" : "it cannot be opened for writing");
+    scan.editfile = dos::fopen(scan.record.mfile.spec, "r+b");
+    if (!scan.editfile) {
+        const bool readOnly =
+            dos::access(scan.record.mfile.spec, 0) == 0 && dos::access(scan.record.mfile.spec, 2) != 0;
+        stop = notUpdated(scan.record.mfile.spec,
+                          readOnly ? "it is read-only" : "it cannot be opened for writing");
         return Ready::skipped;
     }
     std::string real;
-    if (dos::hostPathOf(editfile, real) != 0 || !insideStartFolder(real)) {
-        stop = notUpdated(mfile.spec, "it links outside the searched folder");
+    if (dos::hostPathOf(scan.editfile, real) != 0 || !insideStartFolder(real)) {
+        stop = notUpdated(scan.record.mfile.spec, "it links outside the searched folder");
         return Ready::skipped;
     }
-    const long longLine = firstLongLine(editfile);
+    const long longLine = firstLongLine(scan.editfile);
     if (longLine < 0) {
         engine::countNotUpdated();
-        stop = accessErr("read");
+        stop = accessErr("read", scan.record.mfile.spec);
         return Ready::skipped;
     }
-    dos::rewind(editfile);
+    dos::rewind(scan.editfile);
     return longLine > 0 ? Ready::listOnly : Ready::go;
 }
 
@@ -906,8 +902,8 @@ void beginUndoRecord()
 {
     std::string real;
     dos::FileId id;
-    if (dos::hostPathOf(editfile, real) == 0 && dos::fileIdOf(editfile, &id) == 0)
-        beginUndoFile(real, shownName(mfile.spec), id);
+    if (dos::hostPathOf(scan.editfile, real) == 0 && dos::fileIdOf(scan.editfile, &id) == 0)
+        beginUndoFile(real, shownName(scan.record.mfile.spec), id);
 }
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
@@ -922,11 +918,11 @@ std::optional<ScanResult> prepareEditingPass()
     if (engine::flags().prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
     bool refused = false;
     const auto settleHere = [&refused] {
-        if (!workFileWaitsIn(mfile.path)) return false;
+        if (!workFileWaitsIn(scan.record.mfile.path)) return false;
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    if (openwork(scan.record.mfile.path, settleHere) == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
@@ -939,9 +935,10 @@ std::optional<ScanResult> prepareEditingPass()
 // whole text ("" when it did).
 ScanResult finishFile(long hits, std::string incomplete)
 {
-    const bool readFailed = dos::ferror(datfile) != 0 || (editfile && dos::ferror(editfile) != 0);
-    dos::fclose(datfile);
-    datfile = nullptr;
+    const bool readFailed =
+        dos::ferror(scan.datfile) != 0 || (scan.editfile && dos::ferror(scan.editfile) != 0);
+    dos::fclose(scan.datfile);
+    scan.datfile = nullptr;
     if (engine::flags().changefile && engine::workFile().newfile && finishwork() == workFailed &&
         incomplete.empty())
         incomplete = diskReason("the work file could not be written");
@@ -951,14 +948,14 @@ ScanResult finishFile(long hits, std::string incomplete)
         delwork();
         engine::countNotUpdated();
         engine::setReplaced(0);
-        report = accessErr("read");
+        report = accessErr("read", scan.record.mfile.spec);
     } else if (engine::flags().changefile && engine::workFile().newfile && !incomplete.empty()) {
         delwork();
-        report = notUpdated(mfile.spec, incomplete.c_str());
+        report = notUpdated(scan.record.mfile.spec, incomplete.c_str());
     } else if (engine::flags().changefile && engine::workFile().newfile && engine::recordEdit().repct != 0) {
         bool kept = false;
-        passPrint.finish();
-        report = deferCopyBack(hits, passPrint, kept);
+        scan.passPrint.finish();
+        report = deferCopyBack(hits, scan.passPrint, kept);
         if (kept) {
             // Its ending is listed when its batch is finished.
             // A refused line has run oom(), which stops the run: the walk's
@@ -967,7 +964,7 @@ ScanResult finishFile(long hits, std::string incomplete)
             return scanNextFile;
         }
     } else if (readFailed) {
-        report = accessErr("read");
+        report = accessErr("read", scan.record.mfile.spec);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
     undoFileDropped();
@@ -1001,7 +998,7 @@ ScanResult searchfile()
     std::string incomplete;
     PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last);
     if (end == PassEnd::firstMatch) {
-        dos::rewind(datfile);
+        dos::rewind(scan.datfile);
         Pass pass = engine::flags().changefile ? Pass::rewriting : Pass::editing;
         if (engine::flags().changefile) {
             ReportResult stop = reported;
@@ -1018,13 +1015,13 @@ ScanResult searchfile()
                 if (end == PassEnd::stopWalk) return scanStopWalk;
                 char why[lineRoom];
                 std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
-                if (notUpdated(mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
+                if (notUpdated(scan.record.mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
                 filesummary(hits);
                 return scanNextFile;
             }
-            resetRawRecord();
-            passPrint = FingerprintBuilder(true);
-            recordPlace = nextPlace = 0;
+            scan.record.rawrec = RawRecord();
+            scan.passPrint = FingerprintBuilder(true);
+            scan.recordPlace = scan.nextPlace = 0;
         }
         if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;
         if (pass == Pass::rewriting) beginUndoRecord();
@@ -1039,7 +1036,7 @@ ScanResult searchfile()
         }
     } else if (end == PassEnd::tooComplex && engine::flags().changefile) {
         // The first look gave up on a record: the file is left as it is.
-        if (notUpdated(mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
+        if (notUpdated(scan.record.mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
     }
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back
@@ -1053,7 +1050,7 @@ LineResult filesummary(long hits)
     if (hits == 0 || engine::options().names) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
-                  shownFileName(mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
+                  shownFileName(scan.record.mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
     if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
     if (engine::flags().replacing)

@@ -9,25 +9,16 @@
 #include "dos/find.h"
 #include "dos/stream.h"
 #include "engine/file_fingerprint.h"
+#include "engine/raw_record.h"
 #include "engine/result_log.h"
 #include "engine/text_search.h"
 #include "utils/filename.h"
 
-// Longest record: 584 characters and the line feed.
-constexpr int maxRecordText = 584;
-constexpr int maxRecord = maxRecordText + 1;
-// The record buffer: a record, its NUL, and three bytes to spare.
-constexpr int recordRoom = maxRecord + 4;
+// The file being scanned and its current record (raw_record.h).
+const engine::ScanRecord& scanRecord();
 
-extern FileName mfile;        // the file being scanned
-extern dos::File* datfile;    // its open stream, or null
-extern char rec[recordRoom];  // the current record, line feed included
-extern int reclen;            // its length (a record may hold NUL bytes)
-extern long recno;            // line number of rec in the file (1 for the first line)
-extern int matchp;            // index in rec of the occurrence dealt with; -1 none
-
-// The variables above and the scan's own state back to their start values,
-// the scanned file closed (resetEngineState).
+// The scan's state back to its start values, the scanned file closed
+// (resetEngineState).
 void resetScanState();
 
 // A new run, in the folder it searches (the current directory): no file has
@@ -57,7 +48,7 @@ enum OpenResult : int {
     fileHoldsNothing = 3,  // read ahead to its end: no match, nothing to tell
 };
 
-// Fills mfile, opens datfile, shows "Searching ...".
+// Names the file under the walk's cursor as mfile, opens it, shows "Searching ...".
 OpenResult openmfile();
 
 // The per-file summary lines for hits matching records.
@@ -65,10 +56,6 @@ LineResult filesummary(long hits);
 
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
-
-// Where the first occurrence of searchstr in rec starts at or after from, or -1.
-// With ignorecase the record is matched as if upper-cased (a-z only).
-int findMatch(int from);
 
 // The walk's file cursor: the name it found is the file searchfile() opens.
 const char* foundFileName();

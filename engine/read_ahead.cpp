@@ -924,7 +924,7 @@ ReadAheadFolder::~ReadAheadFolder()
     current.reset();
 }
 
-bool readAheadFoundNothing(const char* dosName, std::string& shown)
+bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string& shown)
 {
     if (!current) return false;
     FolderAhead& folder = *current;
@@ -950,7 +950,7 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
         folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
-    shown = folder.shownDir.empty() ? std::string(mfile.spec)
+    shown = folder.shownDir.empty() ? std::string(dosSpec)
                                     : shownHostPath(folder.shownDir + folder.entries[at].hostName);
     return true;
 }

@@ -81,12 +81,12 @@ const char* question()
 
 }  // namespace
 
-HitResult processhit()
+HitResult processhit(engine::ScanRecord& record)
 {
     if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
         // since a names-only line is a name other programs are to open.
-        std::string line = shownName(mfile.spec);
+        std::string line = shownName(record.mfile.spec);
         if (engine::options().names)
             engine::countNameHit();
         else
@@ -94,25 +94,27 @@ HitResult processhit()
         if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         edit.title = 1;
     }
-    if (replace() == hitStopWalk) return hitStopWalk;
+    if (replace(record) == hitStopWalk) return hitStopWalk;
     if (engine::flags().changefile && !edit.delrec &&
         !edit.listonly)  // the record as the file holds it, its change made
-        writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));  // a failure is in wferror
+        writework(record.rawrec.bytes.data(),
+                  static_cast<int>(record.rawrec.bytes.size()));  // a failure is in wferror
     return hitDone;
 }
 
-HitResult replace()
+HitResult replace(engine::ScanRecord& record)
 {
     std::size_t index = 0;
     edit.changed.clear();
     edit.delrec = 0;
     if (engine::options().names) return hitDone;
     for (;;) {
-        const std::size_t at = static_cast<std::size_t>(matchp);
+        const std::size_t at = static_cast<std::size_t>(record.matchp);
         const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
-        edit.part1.assign(rec + index, at - index);
-        edit.target.assign(rec + at, searchLength);
-        edit.part2.assign(rec + at + searchLength, static_cast<std::size_t>(reclen) - at - searchLength);
+        edit.part1.assign(record.rec + index, at - index);
+        edit.target.assign(record.rec + at, searchLength);
+        edit.part2.assign(record.rec + at + searchLength,
+                          static_cast<std::size_t>(record.reclen) - at - searchLength);
 
         if (engine::flags().searching || edit.listonly)
             return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
@@ -120,7 +122,7 @@ HitResult replace()
                        : hitDone;
 
         // Taken now: a pattern's replacement is made from the record as the match found it.
-        const std::string& insert = takeReplacement(rec);
+        const std::string& insert = takeReplacement(record.rec);
         if (edit.changed.size() + edit.part1.size() + insert.size() + edit.part2.size() >
             static_cast<std::size_t>(maxRecord)) {
             char message[lineRoom];
@@ -145,13 +147,13 @@ HitResult replace()
             }
             if (infoline("Replaced.") == lineRefused) return hitStopWalk;
             if (engine::flags().changefile)
-                rawReplace(matchp, static_cast<int>(searchLength), insert.data(),
+                rawReplace(record, record.matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
             {
-                const std::string record = edit.changed + edit.part1 + insert + edit.part2;
-                std::memcpy(rec, record.data(), record.size());
-                reclen = static_cast<int>(record.size());
-                rec[reclen] = 0;
+                const std::string edited = edit.changed + edit.part1 + insert + edit.part2;
+                std::memcpy(record.rec, edited.data(), edited.size());
+                record.reclen = static_cast<int>(edited.size());
+                record.rec[record.reclen] = 0;
             }
             break;
         case 'N':
@@ -165,12 +167,12 @@ HitResult replace()
         edit.changed += answer == 'Y' ? insert : edit.target;
         index = edit.changed.size();
         if (engine::options().deleting) return hitDone;
-        matchp = findMatch(static_cast<int>(index));
-        if (matchp < 0) return hitDone;
+        record.matchp = findOccurrence(record.rec, record.reclen, static_cast<int>(index));
+        if (record.matchp < 0) return hitDone;
     }
 }
 
-WorkResult openwork(const std::function<bool()>& makeRoom)
+WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom)
 {
     work.wfnum = 0;
     work.wfopen = 0;
@@ -179,7 +181,7 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     work.wfkept = false;
     work.wfreused = false;
     if (!engine::flags().changefile) return workDone;
-    std::snprintf(work.wfile.path, sizeof work.wfile.path, "%s", mfile.path);
+    std::snprintf(work.wfile.path, sizeof work.wfile.path, "%s", folder);
     std::strcpy(work.wfile.name, "KORVEXW.000");
     work.wfile.combine();
     bool triedRoom = false;

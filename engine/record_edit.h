@@ -9,6 +9,7 @@
 
 #include "dos/files.h"
 #include "dos/stream.h"
+#include "engine/raw_record.h"
 #include "engine/result_log.h"
 #include "engine/ui_port.h"
 #include "utils/filename.h"
@@ -89,19 +90,19 @@ enum WorkResult : int {
 // (resetEngineState).
 void resetRecordEditState();
 
-// The matching record in rec, its occurrence at matchp (file_scan.h): lists it,
-// deals with it, writes it to the work file.
-HitResult processhit();
+// The matching record, its occurrence at record.matchp: lists it, deals with
+// it, writes it to the work file.
+HitResult processhit(engine::ScanRecord& record);
 
 // Deals with every occurrence of the record (a listing run lists it only).
-HitResult replace();
+HitResult replace(engine::ScanRecord& record);
 
-// Creates the work file for mfile, under the first free name (a spare of the
+// Creates the work file for a file in the DOS folder, under the first free name (a spare of the
 // run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
 // workFailed when no work file can be created.
-WorkResult openwork(const std::function<bool()>& makeRoom = {});
+WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.

@@ -278,10 +278,10 @@ void footmsg(const char* text)
     uiPort().overwriteText(shown);
 }
 
-ReportResult accessErr(const char* verb)
+ReportResult accessErr(const char* verb, const char* dosName)
 {
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(mfile.spec).c_str());
+    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(dosName).c_str());
     return infoline(line) == lineRefused ? reportOutOfMemory : reported;
 }
 

@@ -159,8 +159,8 @@ constexpr std::size_t statusWidth = 100;
 // "Searching ..." and the like on the status line, cut or padded to statusWidth characters.
 void footmsg(const char* text);
 
-// The line " Unable to <verb> <mfile.spec>".
-ReportResult accessErr(const char* verb);
+// The line " Unable to <verb> <the file>", the file named by its full DOS name.
+ReportResult accessErr(const char* verb, const char* dosName);
 
 // The out-of-memory stop: empties the list, shows "Out of memory! Unable to
 // continue", asks the application to quit and stops the run (engine::stopRun).

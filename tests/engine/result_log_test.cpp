@@ -209,11 +209,10 @@ class ResultLogOnDrive : public EngineTest {};
 TEST_F(ResultLogOnDrive, AccessErrNamesTheFile)
 {
     writeFile("DATA/a.txt", "");
-    std::strcpy(mfile.spec, "C:\\DATA\\A.TXT");
-    EXPECT_EQ(accessErr("open"), 0);
+    EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
     EXPECT_EQ(outlist[0].buf, " Unable to open " + shown("DATA/a.txt"));
     dosnames = 1;
-    EXPECT_EQ(accessErr("open"), 0);
+    EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
     EXPECT_STREQ(outlist[1].buf, " Unable to open C:\\DATA\\A.TXT");
 }
 
@@ -229,9 +228,8 @@ TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
     EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_TRUE(engine::runStopped());
-    std::strcpy(mfile.spec, "C:\\A.TXT");
     outlist.setLimit(0);
-    EXPECT_EQ(accessErr("open"), 2);
+    EXPECT_EQ(accessErr("open", "C:\\A.TXT"), 2);
 }
 
 }  // namespace

@@ -324,7 +324,7 @@ public:
     std::vector<long> numbers;
     void lineAdded(const MyString& line) override
     {
-        if (line.cdisp1 >= 0) numbers.push_back(recno);
+        if (line.cdisp1 >= 0) numbers.push_back(scanRecord().recno);
     }
 };
 
