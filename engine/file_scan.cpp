@@ -29,6 +29,9 @@
 #include "engine/undo_record.h"
 #include "utils/fileops.h"
 
+using engine::Step;
+using engine::StopReason;
+
 namespace {
 
 // A file copied back whose data is not yet known to be on the disk: the next
@@ -134,22 +137,22 @@ Read readRecord()
 }
 
 // Tells that the file was not updated, and why; counts it.
-ReportResult notUpdated(const char* file, const char* why)
+LineResult notUpdated(const char* file, const char* why)
 {
     engine::countNotUpdated();
     engine::setReplaced(0);  // the summary claims no change that did not reach the disk
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return infoline(line);
 }
 
 // Tells that a file could not be rewritten in full and where its whole text is.
-ReportResult keptIn(const char* file, const char* work, const char* why)
+LineResult keptIn(const char* file, const char* work, const char* why)
 {
-    if (notUpdated(file, why) == reportOutOfMemory) return reportOutOfMemory;
+    if (notUpdated(file, why) == lineRefused) return lineRefused;
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return infoline(line);
 }
 
 // Files a batch holds at most. A barrier costs as much as rewriting a few
@@ -187,18 +190,18 @@ FileFingerprint measure(dos::File* file)
 
 // Lists a protection the run lacks (why it cannot be undone, where its journal
 // is not kept), said once by its owner; nothing when problem is empty.
-ReportResult tellProblem(const std::string& problem)
+LineResult tellProblem(const std::string& problem)
 {
-    if (problem.empty()) return reported;
+    if (problem.empty()) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, " %s", problem.c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return infoline(line);
 }
 
 // The barrier that was to put the pending copy back done on the disk ended:
 // once it is there its work file goes; when the disk failed the work file
 // stays and the list says so (why: the failure).
-ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
+LineResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
     dos::fclose(done.file);
     if (!onDisk) {
@@ -206,7 +209,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
-    return reported;
+    return lineListed;
 }
 
 // The file of the batch is left as it was: its work file goes, the journal
@@ -223,10 +226,10 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 }
 
 // The work file has been finished: keeps the file for the barrier of its
-// batch, its ending listed then. Anything but reported: the file is not
+// batch, its ending listed then. Anything but lineListed: the file is not
 // kept, and the work file goes with the scan (the report says why).
 // read: the bytes the work file was made from; kept: whether it was.
-ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
+LineResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
     dos::File* work = engine::workFile().newfile;
@@ -241,9 +244,9 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     // be taken back. The run goes on when it cannot be kept (the list says
     // so): the file itself is as safe.
     const bool recorded = undoFileReady(seen, rewrite);
-    if (!recorded && tellProblem(undoProblemOnce()) == reportOutOfMemory) {
+    if (!recorded && tellProblem(undoProblemOnce()) == lineRefused) {
         delwork();
-        return reportOutOfMemory;
+        return lineRefused;
     }
     DeferredFile f;
     f.name = scan.record.mfile;
@@ -267,7 +270,7 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     scan.batch.push_back(std::move(f));
     kept = true;
     holdLinesIn(&scan.laterLines);
-    return reported;
+    return lineListed;
 }
 
 // The file of the batch was changed by another program since it was read:
@@ -423,9 +426,9 @@ void startBatch()
 // order, then the lines held since the batch began, each file's ending after
 // its own lines. After oom() no file of the batch is copied back: its lines
 // are gone with the list, and the disk keeps the files as they were.
-ReportResult finishSyncing()
+LineResult finishSyncing()
 {
-    if (!scan.syncing) return reported;
+    if (!scan.syncing) return lineListed;
     SyncingBatch s = std::move(*scan.syncing);
     scan.syncing.reset();
     const FileName scanned = scan.record.mfile;
@@ -460,17 +463,17 @@ ReportResult finishSyncing()
     } else {
         holdLinesIn(&scan.laterLines);
     }
-    return lost ? reportOutOfMemory : reported;
+    return lost ? lineRefused : lineListed;
 }
 
 // Finishes every file waiting, up to the last one kept: the batch whose
 // barrier is under way, then the batch, each with a barrier of its own.
-ReportResult finishBatch()
+LineResult finishBatch()
 {
-    const ReportResult before = finishSyncing();
+    const LineResult before = finishSyncing();
     startBatch();
-    const ReportResult now = finishSyncing();
-    return before == reportOutOfMemory ? before : now;
+    const LineResult now = finishSyncing();
+    return before == lineRefused ? before : now;
 }
 
 // A file was added to the batch: when the batch is full, the batch before it
@@ -502,19 +505,19 @@ bool workFileWaitsIn(const char* folder)
 }
 
 // The file was not opened, for the failure reported.
-OpenResult notOpened(ReportResult report)
+OpenResult notOpened(LineResult report)
 {
-    return report == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+    return report == lineRefused ? openOutOfMemory : fileSkipped;
 }
 
 }  // namespace
 
-ReportResult settleCopyBack()
+LineResult settleCopyBack()
 {
-    if (finishSyncing() == reportOutOfMemory) return reportOutOfMemory;
-    if (!scan.batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    if (finishSyncing() == lineRefused) return lineRefused;
+    if (!scan.batch.empty() && finishBatch() == lineRefused) return lineRefused;
     // The batch's copies wait for a barrier of their own.
-    if (scan.pendingCopies.empty()) return reported;
+    if (scan.pendingCopies.empty()) return lineListed;
     return finishBatch();
 }
 
@@ -648,7 +651,7 @@ OpenResult openmfile()
         // Dealt with once already, under the other name. Its copy back may
         // still wait: the batch ends, so that the disk and the list are
         // settled for it before anything else happens to it.
-        return settleCopyBack() == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+        return settleCopyBack() == lineRefused ? openOutOfMemory : fileSkipped;
     }
     // A file read ahead and found to hold nothing is done but for its name.
     std::string shown;
@@ -758,18 +761,19 @@ void recordChange(const std::string& before)
 constexpr const char* patternGaveUp = "the search pattern is too complex for one of its records";
 
 // Tells, once per pass, that the pattern gave up on a record of the file.
-ReportResult tellTooComplex(bool& told)
+LineResult tellTooComplex(bool& told)
 {
-    if (told) return reported;
+    if (told) return lineListed;
     told = true;
     return tellProblem("Pattern too complex for a record of " + shownName(scan.record.mfile.spec));
 }
 
 // Reads the file record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
-// editing. last: how the last read ended.
-PassEnd scanRecords(Pass pass, long& hits, Read& last)
+// editing. last: how the last read ended; why: why the walk is to stop.
+PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
 {
+    why = StopReason::listRefused;  // unless record editing says otherwise
     engine::beginEditPass();
     hits = 0;
     scan.record.recno = 0;
@@ -787,7 +791,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
         scan.record.matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
         if (scan.record.matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
             // Not judged: listed as such; a pass that may change the file ends.
-            if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
+            if (tellTooComplex(toldTooComplex) == lineRefused) return PassEnd::stopWalk;
             if (pass != Pass::listing) return PassEnd::tooComplex;
         } else if (scan.record.matchp < 0) {
             if (rewriting)
@@ -799,15 +803,18 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
             ++hits;
             engine::countHit();
             const std::string before = rewriting ? scan.record.rawrec.bytes : std::string();
-            if (processhit(scan.record) == hitStopWalk) return PassEnd::stopWalk;
+            if (const Step hit = processhit(scan.record); !hit.goesOn()) {
+                why = hit.reason;
+                return PassEnd::stopWalk;
+            }
             // The files waiting before this one end now rather than hold its lines without bound.
             if ((!scan.batch.empty() || scan.syncing) && heldLineBytes() > heldLinesLimit &&
-                finishBatch() == reportOutOfMemory)
+                finishBatch() == lineRefused)
                 return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
             if (occurrenceGaveUp())
-                return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
-                                                                           : PassEnd::tooComplex;
+                return tellTooComplex(toldTooComplex) == lineRefused ? PassEnd::stopWalk
+                                                                     : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
         }
         // A failed write is in wferror; only a rewrite writes the work file.
@@ -871,9 +878,9 @@ enum class Ready { go, listOnly, skipped };
 // written, inside the searched folder, and one a rewrite reproduces byte for
 // byte but the changes. skipped: the file was reported (stop says how the
 // report went); listOnly: it cannot be rewritten, its matches are listed.
-Ready openForRewrite(ReportResult& stop)
+Ready openForRewrite(LineResult& stop)
 {
-    stop = reported;
+    stop = lineListed;
     scan.editfile = dos::fopen(scan.record.mfile.spec, "r+b");
     if (!scan.editfile) {
         const bool readOnly =
@@ -913,18 +920,20 @@ void beginUndoRecord()
 // this file's work file takes the next free number; only when no other is
 // free is it settled at once. Nothing when ready; otherwise what searchfile()
 // returns.
-std::optional<ScanResult> prepareEditingPass()
+std::optional<Step> prepareEditingPass()
 {
-    if (engine::flags().prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    if (engine::flags().prompt && settleCopyBack() == lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
     bool refused = false;
     const auto settleHere = [&refused] {
         if (!workFileWaitsIn(scan.record.mfile.path)) return false;
-        refused = settleCopyBack() == reportOutOfMemory;
+        refused = settleCopyBack() == lineRefused;
         return true;
     };
-    if (openwork(scan.record.mfile.path, settleHere) == workFailed) return scanStopRun;
-    if (refused) return scanOutOfMemory;
-    if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
+    if (openwork(scan.record.mfile.path, settleHere) == workFailed)
+        return Step::stopRun(StopReason::noWorkFile);
+    if (refused) return Step::stopWalk(StopReason::listRefused);
+    if (tellProblem(journalProblemOnce()) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return std::nullopt;
 }
 
@@ -933,7 +942,7 @@ std::optional<ScanResult> prepareEditingPass()
 // rewritten in full), copies it back or tells why not; then the summary.
 // incomplete: why the editing pass of a rewrite did not read and write the
 // whole text ("" when it did).
-ScanResult finishFile(long hits, std::string incomplete)
+Step finishFile(long hits, std::string incomplete)
 {
     const bool readFailed =
         dos::ferror(scan.datfile) != 0 || (scan.editfile && dos::ferror(scan.editfile) != 0);
@@ -942,7 +951,7 @@ ScanResult finishFile(long hits, std::string incomplete)
     if (engine::flags().changefile && engine::workFile().newfile && finishwork() == workFailed &&
         incomplete.empty())
         incomplete = diskReason("the work file could not be written");
-    ReportResult report = reported;
+    LineResult report = lineListed;
     if (engine::flags().changefile && engine::workFile().newfile && readFailed) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
@@ -961,34 +970,34 @@ ScanResult finishFile(long hits, std::string incomplete)
             // A refused line has run oom(), which stops the run: the walk's
             // next call returns at once, as after any file's summary.
             batchGrew();
-            return scanNextFile;
+            return Step::goOn();
         }
     } else if (readFailed) {
         report = accessErr("read", scan.record.mfile.spec);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
     undoFileDropped();
-    if (report == reportOutOfMemory) return scanOutOfMemory;
+    if (report == lineRefused) return Step::stopWalk(StopReason::listRefused);
     delwork();
     // A refused line has run oom(), which stops the run: the walk's next call
     // returns at once, so the file's scan itself is over either way.
     filesummary(hits);
-    return scanNextFile;
+    return Step::goOn();
 }
 
 }  // namespace
 
-ScanResult searchfile()
+Step searchfile()
 {
-    if (engine::runStopped()) return scanStopRun;
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
     engine::beginFileEdit();
-    if (ownWorkFile()) return scanNextFile;
+    if (ownWorkFile()) return Step::goOn();
     engine::countFile();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
-        return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
+        return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
 
     // A listing run deals with every match in its one pass. An editing run
     // first only looks for a match, and reads the file again to edit it when
@@ -996,36 +1005,38 @@ ScanResult searchfile()
     long hits = 0;
     Read last = Read::end;
     std::string incomplete;
-    PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last);
+    StopReason why = StopReason::none;
+    PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last, why);
     if (end == PassEnd::firstMatch) {
         dos::rewind(scan.datfile);
         Pass pass = engine::flags().changefile ? Pass::rewriting : Pass::editing;
         if (engine::flags().changefile) {
-            ReportResult stop = reported;
+            LineResult stop = lineListed;
             const Ready ready = openForRewrite(stop);
             if (ready == Ready::skipped) {
                 // The guard above closes datfile on the way out.
-                return stop == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+                return stop == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
             }
             if (ready == Ready::listOnly) {
                 // Never changed, but its matches before that line are listed,
                 // as a listing run lists them, and then why it was not updated.
                 engine::setListOnly();
-                end = scanRecords(Pass::listing, hits, last);
-                if (end == PassEnd::stopWalk) return scanStopWalk;
+                end = scanRecords(Pass::listing, hits, last, why);
+                if (end == PassEnd::stopWalk) return Step::stopWalk(why);
                 char why[lineRoom];
                 std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
-                if (notUpdated(scan.record.mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
+                if (notUpdated(scan.record.mfile.spec, why) == lineRefused)
+                    return Step::stopWalk(StopReason::listRefused);
                 filesummary(hits);
-                return scanNextFile;
+                return Step::goOn();
             }
             scan.record.rawrec = RawRecord();
             scan.passPrint = FingerprintBuilder(true);
             scan.recordPlace = scan.nextPlace = 0;
         }
-        if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;
+        if (const std::optional<Step> stop = prepareEditingPass()) return *stop;
         if (pass == Pass::rewriting) beginUndoRecord();
-        end = scanRecords(pass, hits, last);
+        end = scanRecords(pass, hits, last, why);
         if (pass == Pass::rewriting && end == PassEnd::tooComplex) {
             incomplete = patternGaveUp;
         } else if (pass == Pass::rewriting && end == PassEnd::textRead) {
@@ -1036,11 +1047,12 @@ ScanResult searchfile()
         }
     } else if (end == PassEnd::tooComplex && engine::flags().changefile) {
         // The first look gave up on a record: the file is left as it is.
-        if (notUpdated(scan.record.mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
+        if (notUpdated(scan.record.mfile.spec, patternGaveUp) == lineRefused)
+            return Step::stopWalk(StopReason::listRefused);
     }
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back
-        return scanStopWalk;
+        return Step::stopWalk(why);
     }
     return finishFile(hits, incomplete);
 }

@@ -11,6 +11,7 @@
 #include "engine/file_fingerprint.h"
 #include "engine/raw_record.h"
 #include "engine/result_log.h"
+#include "engine/step_outcome.h"
 #include "engine/text_search.h"
 #include "utils/filename.h"
 
@@ -28,16 +29,10 @@ void beginScanRun();
 // The run is over: what it kept for a crash goes, unless still needed.
 void endScanRun();
 
-// What the scan of one file tells the walk.
-enum ScanResult : int {
-    scanStopRun = -1,     // the run must stop (the run stopped, or no work file could be made)
-    scanNextFile = 0,     // go on with the next file
-    scanStopWalk = 1,     // stop the walk (Cancel, or the list refused a line)
-    scanOutOfMemory = 2,  // stop the walk: memory ran out while reporting a failure
-};
-
-// Scans the file under the walk's file cursor (search_run.cpp).
-ScanResult searchfile();
+// Scans the file under the walk's file cursor: goOn for the next file; the
+// walk stops at Cancel or when the list refused a line; the run stops when it
+// was stopped or no work file could be made.
+engine::Step searchfile();
 
 // What opening the file to scan tells searchfile().
 enum OpenResult : int {
@@ -64,7 +59,7 @@ const char* foundFileName();
 // the next rewritten file: once it is there its work file goes; when the disk
 // failed it stays and the list says so. At the end of the walk and of the
 // run, and before the run waits for the user.
-ReportResult settleCopyBack();
+LineResult settleCopyBack();
 
 // The walk's cursor as it stands on the file searchfile() opens, for the
 // services that take the entry as the listing showed it; nullptr when the

@@ -13,6 +13,10 @@
 #include "engine/run_work_files.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
+#include "engine/step_outcome.h"
+
+using engine::Step;
+using engine::StopReason;
 
 namespace {
 
@@ -81,7 +85,7 @@ const char* question()
 
 }  // namespace
 
-HitResult processhit(engine::ScanRecord& record)
+Step processhit(engine::ScanRecord& record)
 {
     if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
@@ -91,23 +95,24 @@ HitResult processhit(engine::ScanRecord& record)
             engine::countNameHit();
         else
             line = "**** File " + line + " ****";
-        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
+        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused)
+            return Step::stopWalk(StopReason::listRefused);
         edit.title = 1;
     }
-    if (replace(record) == hitStopWalk) return hitStopWalk;
+    if (const Step replaced = replace(record); !replaced.goesOn()) return replaced;
     if (engine::flags().changefile && !edit.delrec &&
         !edit.listonly)  // the record as the file holds it, its change made
         writework(record.rawrec.bytes.data(),
                   static_cast<int>(record.rawrec.bytes.size()));  // a failure is in wferror
-    return hitDone;
+    return Step::goOn();
 }
 
-HitResult replace(engine::ScanRecord& record)
+Step replace(engine::ScanRecord& record)
 {
     std::size_t index = 0;
     edit.changed.clear();
     edit.delrec = 0;
-    if (engine::options().names) return hitDone;
+    if (engine::options().names) return Step::goOn();
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(record.matchp);
         const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
@@ -118,8 +123,8 @@ HitResult replace(engine::ScanRecord& record)
 
         if (engine::flags().searching || edit.listonly)
             return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
-                       ? hitStopWalk
-                       : hitDone;
+                       ? Step::stopWalk(StopReason::listRefused)
+                       : Step::goOn();
 
         // Taken now: a pattern's replacement is made from the record as the match found it.
         const std::string& insert = takeReplacement(record.rec);
@@ -130,22 +135,23 @@ HitResult replace(engine::ScanRecord& record)
                           maxRecordText);
             settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
             uiPort().errorMessage(message);
-            return hitStopWalk;
+            return Step::stopWalk(StopReason::recordTooLong);
         }
 
         // After the out-of-memory stop nothing more is changed.
-        if (promptwin() == lineRefused) return hitStopWalk;
+        if (promptwin() == lineRefused) return Step::stopWalk(StopReason::listRefused);
         const unsigned char answer = engine::flags().prompt ? edit.repIn : 'Y';
         switch (answer) {
-        case 'C': engine::stopRun(); return hitStopWalk;
-        case 'X': edit.skiptonext = 1; return hitDone;
+        case 'C': engine::stopRun(); return Step::stopWalk(StopReason::cancelled);
+        case 'X': edit.skiptonext = 1; return Step::goOn();
         case 'Y':
             ++edit.repct;
             if (engine::options().deleting) {
                 edit.delrec = 1;
-                return infoline("Deleted.") == lineRefused ? hitStopWalk : hitDone;
+                return infoline("Deleted.") == lineRefused ? Step::stopWalk(StopReason::listRefused)
+                                                           : Step::goOn();
             }
-            if (infoline("Replaced.") == lineRefused) return hitStopWalk;
+            if (infoline("Replaced.") == lineRefused) return Step::stopWalk(StopReason::listRefused);
             if (engine::flags().changefile)
                 rawReplace(record, record.matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
@@ -158,7 +164,7 @@ HitResult replace(engine::ScanRecord& record)
             break;
         case 'N':
             if (infoline(engine::options().deleting ? "Not deleted." : "Not replaced.") == lineRefused)
-                return hitStopWalk;
+                return Step::stopWalk(StopReason::listRefused);
             break;
         default: break;
         }
@@ -166,9 +172,9 @@ HitResult replace(engine::ScanRecord& record)
         edit.changed += edit.part1;
         edit.changed += answer == 'Y' ? insert : edit.target;
         index = edit.changed.size();
-        if (engine::options().deleting) return hitDone;
+        if (engine::options().deleting) return Step::goOn();
         record.matchp = findOccurrence(record.rec, record.reclen, static_cast<int>(index));
-        if (record.matchp < 0) return hitDone;
+        if (record.matchp < 0) return Step::goOn();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dos/stream.h"
 #include "engine/raw_record.h"
 #include "engine/result_log.h"
+#include "engine/step_outcome.h"
 #include "engine/ui_port.h"
 #include "utils/filename.h"
 
@@ -74,12 +75,6 @@ void closework();
 
 }  // namespace engine
 
-// What dealing with a matching record tells the scan.
-enum HitResult : int {
-    hitDone = 0,
-    hitStopWalk = 1,  // Cancel, the record grew too long, or the list refused a line
-};
-
 // What an operation on the work file tells its caller.
 enum WorkResult : int {
     workDone = 0,
@@ -91,11 +86,12 @@ enum WorkResult : int {
 void resetRecordEditState();
 
 // The matching record, its occurrence at record.matchp: lists it, deals with
-// it, writes it to the work file.
-HitResult processhit(engine::ScanRecord& record);
+// it, writes it to the work file. The walk stops at Cancel, when the record
+// would grow too long, or when the list refused a line.
+engine::Step processhit(engine::ScanRecord& record);
 
 // Deals with every occurrence of the record (a listing run lists it only).
-HitResult replace(engine::ScanRecord& record);
+engine::Step replace(engine::ScanRecord& record);
 
 // Creates the work file for a file in the DOS folder, under the first free name (a spare of the
 // run moved there, when there is one). When

@@ -278,11 +278,11 @@ void footmsg(const char* text)
     uiPort().overwriteText(shown);
 }
 
-ReportResult accessErr(const char* verb, const char* dosName)
+LineResult accessErr(const char* verb, const char* dosName)
 {
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(dosName).c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return infoline(line);
 }
 
 void oom()

@@ -114,12 +114,6 @@ enum LineResult : int {
     lineRefused = 1,  // out of memory: oom() has run, the run stops
 };
 
-// What a failure reported in the list leaves to its caller.
-enum ReportResult : int {
-    reported = 0,           // go on
-    reportOutOfMemory = 2,  // the list refused the line: oom() has run, the run stops
-};
-
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
@@ -160,7 +154,7 @@ constexpr std::size_t statusWidth = 100;
 void footmsg(const char* text);
 
 // The line " Unable to <verb> <the file>", the file named by its full DOS name.
-ReportResult accessErr(const char* verb, const char* dosName);
+LineResult accessErr(const char* verb, const char* dosName);
 
 // The out-of-memory stop: empties the list, shows "Out of memory! Unable to
 // continue", asks the application to quit and stops the run (engine::stopRun).

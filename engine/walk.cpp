@@ -18,6 +18,9 @@
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
+using engine::Step;
+using engine::StopReason;
+
 namespace {
 
 engine::WalkState state;
@@ -128,17 +131,17 @@ Entered enterSubdir(const char* name)
     return cannotSearch(sub, why) == lineRefused ? Entered::refused : Entered::skipped;
 }
 
-// Makes the parent of curdir current again. walkFailed (the run stopped) on failure.
-WalkResult leaveSubdir()
+// Makes the parent of curdir current again; the run stops when it cannot.
+Step leaveSubdir()
 {
     stripdir(state.curdir);
     if (setcwd(state.curdir) != 0) {
         showError("Cannot change back to %s", state.curdir);
         engine::stopRun();
-        return walkFailed;
+        return Step::stopRun(StopReason::folderLost);
     }
     getcur();
-    return walkDone;
+    return Step::goOn();
 }
 
 // Positions entry, a fresh enumeration that takes hidden directories too, on
@@ -182,9 +185,9 @@ void stripdir(char* dir)
     if (last && last - dir >= 2) *last = 0;
 }
 
-WalkResult Directory()
+Step Directory()
 {
-    if (engine::runStopped()) return walkFailed;
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
     inCurdir(pattern, sizeof pattern, state.fname.name);
     state.fileCursor = dos::ffblk();
@@ -193,26 +196,25 @@ WalkResult Directory()
     if (dos::findnames(pattern, &state.fileCursor, dos::FA_NORMAL) != 0) {
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
-            return cannotSearch(state.curdir, why) == lineRefused ? walkStopped : walkDone;
-        if (engine::options().recurse) return walkDone;
+            return cannotSearch(state.curdir, why) == lineRefused ? Step::stopWalk(StopReason::listRefused)
+                                                                  : Step::goOn();
+        if (engine::options().recurse) return Step::goOn();
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
         showError("No files found matching %s.  ", dosnames ? state.fname.name : state.fname.spec);
-        return walkStopped;
+        return Step::stopWalk(StopReason::noMatchingFile);
     }
     readAhead.listed(state.fileCursor);
     do {
-        const ScanResult result = searchfile();
-        if (result == scanStopRun) return walkFailed;
-        if (result != scanNextFile) return walkStopped;
+        if (const Step scanned = searchfile(); !scanned.goesOn()) return scanned;
     } while (dos::findnext(&state.fileCursor) == 0);
-    return walkDone;
+    return Step::goOn();
 }
 
-WalkResult process_subdirs()
+Step process_subdirs()
 {
-    if (engine::runStopped()) return walkFailed;
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     getcur();
-    if (const WalkResult result = Directory(); result != walkDone) return result;
+    if (const Step listed = Directory(); !listed.goesOn()) return listed;
 
     char pattern[sizeof state.curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
@@ -227,20 +229,20 @@ WalkResult process_subdirs()
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
         if (state.level >= maxWalkDepth || leadsBackUp(entry)) continue;
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
-            if (entered == Entered::refused) return walkStopped;
+            if (entered == Entered::refused) return Step::stopWalk(StopReason::listRefused);
             continue;
         }
         ++state.level;
         std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
-        if (const WalkResult result = process_subdirs(); result != walkDone) return result;
+        if (const Step below = process_subdirs(); !below.goesOn()) return below;
         --state.level;
-        if (leaveSubdir() == walkFailed) return walkFailed;
+        if (const Step left = leaveSubdir(); !left.goesOn()) return left;
         if (!withHidden) {
-            if (!reopenAt(pattern, entry, state.dname[state.level + 1])) return walkDone;
+            if (!reopenAt(pattern, entry, state.dname[state.level + 1])) return Step::goOn();
             withHidden = true;
         }
     }
-    return walkDone;
+    return Step::goOn();
 }
 
 namespace {
@@ -256,16 +258,16 @@ public:
 
 }  // namespace
 
-WalkResult process()
+Step process()
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
-    WalkResult result = walkStopped;
+    Step result = Step::stopWalk(StopReason::invalidPath);
     if (!engine::options().recurse) {
         result = Directory();
-        if (result == walkFailed) return result;
+        if (result.stopsRun()) return result;
     } else {
         if (!streq(state.fname.dir, "\\")) unpad(state.fname.path, '\\');
         if (setcwd(state.fname.path) != 0) {
@@ -273,18 +275,19 @@ WalkResult process()
         } else {
             getcur();
             result = process_subdirs();
-            if (result == walkFailed) return result;
+            if (result.stopsRun()) return result;
         }
     }
-    if (settleCopyBack() == reportOutOfMemory) return walkStopped;
+    if (settleCopyBack() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
-    if (result == walkDone && infoline("No more files.") == lineRefused) return walkStopped;
+    if (result.goesOn() && infoline("No more files.") == lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
     if (engine::options().names)
         std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.",
                       engine::counters().files, engine::counters().nameshit);
     else
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
-    return infoline(line) == lineRefused ? walkStopped : walkDone;
+    return infoline(line) == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
 }
 
 const engine::WalkState& engine::walkState()

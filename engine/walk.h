@@ -8,6 +8,7 @@
 #include "dos/files.h"
 #include "dos/find.h"
 #include "engine/run_state.h"
+#include "engine/step_outcome.h"
 #include "utils/filename.h"
 
 namespace engine {
@@ -44,20 +45,14 @@ void setSearchPath(const FileName& path);
 // The walk's state back to its start values (resetEngineState).
 void resetWalkState();
 
-// How a walk, or a part of it, ended.
-enum WalkResult : int {
-    walkFailed = -1,  // the run must stop (engine::runStopped())
-    walkDone = 0,
-    walkStopped = 1,  // stopped early: Cancel, no file found, or the list refused a line
-};
-
-// The walk and its closing lines. walkFailed: stopped without closing lines;
-// walkStopped: the walk or a closing line stopped.
-WalkResult process();
+// The walk and its closing lines. stopRun: stopped without closing lines;
+// stopWalk: the walk (Cancel, no file found, the list refused a line) or a
+// closing line stopped.
+engine::Step process();
 // The current directory and, depth first, everything below it.
-WalkResult process_subdirs();
-// Every matching file of the current directory (walkStopped also when no file matches).
-WalkResult Directory();
+engine::Step process_subdirs();
+// Every matching file of the current directory (stopWalk also when no file matches).
+engine::Step Directory();
 
 // curdir = the current directory.
 void getcur();

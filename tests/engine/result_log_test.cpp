@@ -229,7 +229,7 @@ TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_TRUE(engine::runStopped());
     outlist.setLimit(0);
-    EXPECT_EQ(accessErr("open", "C:\\A.TXT"), 2);
+    EXPECT_EQ(accessErr("open", "C:\\A.TXT"), lineRefused);
 }
 
 }  // namespace
