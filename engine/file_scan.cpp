@@ -23,10 +23,11 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_state.h"
 #include "engine/run_work_files.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
+#include "engine/walk.h"
 #include "utils/fileops.h"
 
 using engine::Step;
@@ -768,6 +769,16 @@ LineResult tellTooComplex(bool& told)
     return tellProblem("Pattern too complex for a record of " + shownName(scan.record.mfile.spec));
 }
 
+// The message for a change that would make the record too long.
+void tellRecordTooLong()
+{
+    char message[lineRoom];
+    std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
+                  maxRecordText);
+    settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
+    uiPort().errorMessage(message);
+}
+
 // Reads the file record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
 // editing. last: how the last read ended; why: why the walk is to stop.
@@ -804,6 +815,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
             engine::countHit();
             const std::string before = rewriting ? scan.record.rawrec.bytes : std::string();
             if (const Step hit = processhit(scan.record); !hit.goesOn()) {
+                if (hit.reason == StopReason::recordTooLong) tellRecordTooLong();
                 why = hit.reason;
                 return PassEnd::stopWalk;
             }
@@ -930,8 +942,14 @@ std::optional<Step> prepareEditingPass()
         refused = settleCopyBack() == lineRefused;
         return true;
     };
-    if (openwork(scan.record.mfile.path, settleHere) == workFailed)
+    if (openwork(scan.record.mfile.path, settleHere) == workFailed) {
+        char message[lineRoom];
+        std::snprintf(message, sizeof message, "Unable to open work file: %s",
+                      shownName(engine::workFile().wfile.spec).c_str());
+        settleCopyBack();  // the message waits for the user; the run stops after it anyway
+        uiPort().errorMessage(message);
         return Step::stopRun(StopReason::noWorkFile);
+    }
     if (refused) return Step::stopWalk(StopReason::listRefused);
     if (tellProblem(journalProblemOnce()) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return std::nullopt;
@@ -994,7 +1012,7 @@ Step searchfile()
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
     engine::beginFileEdit();
-    if (ownWorkFile()) return Step::goOn();
+    if (ownWorkFile(foundFile(), foundFileName(), engine::walkState().curdir)) return Step::goOn();
     engine::countFile();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();

@@ -52,16 +52,8 @@ LineResult filesummary(long hits);
 // Closes the scanned file and the work file, if open (wfopen = 0).
 void closeFiles();
 
-// The walk's file cursor: the name it found is the file searchfile() opens.
-const char* foundFileName();
-
 // Puts the last copy back on the disk, when it still waits for the barrier of
 // the next rewritten file: once it is there its work file goes; when the disk
 // failed it stays and the list says so. At the end of the walk and of the
 // run, and before the run waits for the user.
 LineResult settleCopyBack();
-
-// The walk's cursor as it stands on the file searchfile() opens, for the
-// services that take the entry as the listing showed it; nullptr when the
-// current directory is not the one it lists.
-const dos::ffblk* foundFile();

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 
 FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
                          std::vector<dos::EntryAhead> entries)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 #include "engine/text_search.h"
 
 namespace {

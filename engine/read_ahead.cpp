@@ -21,11 +21,11 @@
 
 #include "dos/names.h"
 #include "dos/paths.h"
-#include "engine/file_scan.h"
 #include "engine/folder_plan.h"
 #include "engine/occurrence.h"
+#include "engine/raw_record.h"
+#include "engine/run_state.h"
 #include "engine/run_work_files.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
 

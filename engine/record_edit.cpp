@@ -5,13 +5,12 @@
 
 #include "dos/files.h"
 #include "engine/display_piece.h"
-#include "engine/file_scan.h"
 #include "engine/occurrence.h"
 #include "engine/raw_record.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_state.h"
 #include "engine/run_work_files.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/step_outcome.h"
 
@@ -129,14 +128,8 @@ Step replace(engine::ScanRecord& record)
         // Taken now: a pattern's replacement is made from the record as the match found it.
         const std::string& insert = takeReplacement(record.rec);
         if (edit.changed.size() + edit.part1.size() + insert.size() + edit.part2.size() >
-            static_cast<std::size_t>(maxRecord)) {
-            char message[lineRoom];
-            std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
-                          maxRecordText);
-            settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
-            uiPort().errorMessage(message);
-            return Step::stopWalk(StopReason::recordTooLong);
-        }
+            static_cast<std::size_t>(maxRecord))
+            return Step::stopWalk(StopReason::recordTooLong);  // the scan tells the user
 
         // After the out-of-memory stop nothing more is changed.
         if (promptwin() == lineRefused) return Step::stopWalk(StopReason::listRefused);
@@ -209,14 +202,7 @@ WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom)
             triedRoom = true;
             if (makeRoom()) work.wfnum = 0;
         }
-        if (!work.newfile && work.wfnum >= workFileNames) {
-            char message[lineRoom];
-            std::snprintf(message, sizeof message, "Unable to open work file: %s",
-                          shownName(work.wfile.spec).c_str());
-            settleCopyBack();  // the message waits for the user; the run stops after it anyway
-            uiPort().errorMessage(message);
-            return workFailed;
-        }
+        if (!work.newfile && work.wfnum >= workFileNames) return workFailed;  // the scan tells the user
     }
     work.wfopen = 1;
     work.wfcreated = true;

@@ -97,7 +97,7 @@ engine::Step replace(engine::ScanRecord& record);
 // run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
-// workFailed when no work file can be created.
+// workFailed when no work file can be created (wfile names the last one tried).
 WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as

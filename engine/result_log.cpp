@@ -8,10 +8,9 @@
 
 #include "cells/text_cells.h"
 #include "engine/display_piece.h"
-#include "engine/file_scan.h"
 #include "engine/memory_at_exit.h"
-#include "engine/record_edit.h"
-#include "engine/search_run.h"
+#include "engine/raw_record.h"
+#include "engine/run_state.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "utils/psstr.h"

@@ -50,8 +50,9 @@ bool nameHeldByRun(const char* spec);
 // or a spare moved in under such a name.
 bool namedLikeWorkFile(const char* name);
 
-// Whether the walk's file cursor stands on one of the run's work files.
-bool ownWorkFile();
+// Whether the entry the walk found (found: its cursor, or null; name: its
+// DOS name, in the DOS folder dosDir) is one of the run's work files.
+bool ownWorkFile(const dos::ffblk* found, const char* name, const char* dosDir);
 
 // The work file's copy back is on the disk: it is kept open as a spare (its
 // text emptied out meanwhile), or removed when there are enough spares.

@@ -161,7 +161,7 @@ void searchBegin()
     try {
         // However the walk ended, the run ends the same way below; a stop that
         // must reach the user has said so already.
-        [[maybe_unused]] const engine::Step walked = process();
+        [[maybe_unused]] const engine::Step walked = process(WalkSink{searchfile, settleCopyBack});
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container: the same stop as for a
         // line. Nothing was copied back for the file being scanned.

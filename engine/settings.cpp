@@ -15,7 +15,7 @@
 #include "dos/paths.h"
 #include "engine/page_state.h"
 #include "engine/result_log.h"
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 #include "engine/shown_name.h"
 #include "utils/psstr.h"
 

@@ -6,7 +6,7 @@ namespace engine {
 
 // The run goes on; its walk stops (the run's closing lines still come); or the
 // run stops at once.
-enum class [[nodiscard]] StepOutcome { goOn, stopWalk, stopRun };
+enum class [[nodiscard]] StepOutcome{goOn, stopWalk, stopRun};
 
 // Why a step stopped, kept beside its outcome.
 enum class StopReason {

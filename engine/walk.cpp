@@ -9,11 +9,10 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
-#include "engine/file_scan.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
+#include "engine/ui_port.h"
 #include "engine/walk.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
@@ -25,11 +24,11 @@ namespace {
 
 engine::WalkState state;
 
-void showError(const char* format, const char* dosPath)
+void showError(const WalkSink& sink, const char* format, const char* dosPath)
 {
     char message[lineRoom];
     std::snprintf(message, sizeof message, format, shownName(dosPath).c_str());
-    settleCopyBack();  // the message waits for the user; the walk stops after it anyway
+    sink.settle();  // the message waits for the user; the walk stops after it anyway
     uiPort().errorMessage(message);
 }
 
@@ -132,11 +131,11 @@ Entered enterSubdir(const char* name)
 }
 
 // Makes the parent of curdir current again; the run stops when it cannot.
-Step leaveSubdir()
+Step leaveSubdir(const WalkSink& sink)
 {
     stripdir(state.curdir);
     if (setcwd(state.curdir) != 0) {
-        showError("Cannot change back to %s", state.curdir);
+        showError(sink, "Cannot change back to %s", state.curdir);
         engine::stopRun();
         return Step::stopRun(StopReason::folderLost);
     }
@@ -185,7 +184,7 @@ void stripdir(char* dir)
     if (last && last - dir >= 2) *last = 0;
 }
 
-Step Directory()
+Step Directory(const WalkSink& sink)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
@@ -200,21 +199,21 @@ Step Directory()
                                                                   : Step::goOn();
         if (engine::options().recurse) return Step::goOn();
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
-        showError("No files found matching %s.  ", dosnames ? state.fname.name : state.fname.spec);
+        showError(sink, "No files found matching %s.  ", dosnames ? state.fname.name : state.fname.spec);
         return Step::stopWalk(StopReason::noMatchingFile);
     }
     readAhead.listed(state.fileCursor);
     do {
-        if (const Step scanned = searchfile(); !scanned.goesOn()) return scanned;
+        if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
     } while (dos::findnext(&state.fileCursor) == 0);
     return Step::goOn();
 }
 
-Step process_subdirs()
+Step process_subdirs(const WalkSink& sink)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     getcur();
-    if (const Step listed = Directory(); !listed.goesOn()) return listed;
+    if (const Step listed = Directory(sink); !listed.goesOn()) return listed;
 
     char pattern[sizeof state.curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
@@ -234,9 +233,9 @@ Step process_subdirs()
         }
         ++state.level;
         std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
-        if (const Step below = process_subdirs(); !below.goesOn()) return below;
+        if (const Step below = process_subdirs(sink); !below.goesOn()) return below;
         --state.level;
-        if (const Step left = leaveSubdir(); !left.goesOn()) return left;
+        if (const Step left = leaveSubdir(sink); !left.goesOn()) return left;
         if (!withHidden) {
             if (!reopenAt(pattern, entry, state.dname[state.level + 1])) return Step::goOn();
             withHidden = true;
@@ -258,7 +257,7 @@ public:
 
 }  // namespace
 
-Step process()
+Step process(const WalkSink& sink)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
@@ -266,19 +265,19 @@ Step process()
     state.walkPath.clear();
     Step result = Step::stopWalk(StopReason::invalidPath);
     if (!engine::options().recurse) {
-        result = Directory();
+        result = Directory(sink);
         if (result.stopsRun()) return result;
     } else {
         if (!streq(state.fname.dir, "\\")) unpad(state.fname.path, '\\');
         if (setcwd(state.fname.path) != 0) {
-            showError("Invalid path: %s", state.fname.path);
+            showError(sink, "Invalid path: %s", state.fname.path);
         } else {
             getcur();
-            result = process_subdirs();
+            result = process_subdirs(sink);
             if (result.stopsRun()) return result;
         }
     }
-    if (settleCopyBack() == lineRefused) return Step::stopWalk(StopReason::listRefused);
+    if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
         return Step::stopWalk(StopReason::listRefused);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dos/files.h"
 #include "dos/find.h"
+#include "engine/result_log.h"
 #include "engine/run_state.h"
 #include "engine/step_outcome.h"
 #include "utils/filename.h"
@@ -42,17 +44,34 @@ void setSearchPath(const FileName& path);
 
 }  // namespace engine
 
+// The walk's file cursor: the name it found is the file searchfile() opens.
+const char* foundFileName();
+
+// The walk's cursor as it stands on the file searchfile() opens, for the
+// services that take the entry as the listing showed it; nullptr when the
+// current directory is not the one it lists.
+const dos::ffblk* foundFile();
+
 // The walk's state back to its start values (resetEngineState).
 void resetWalkState();
+
+// What the walk hands each file it finds to, and asks before it shows the
+// user a message: the run gives it the file scan.
+struct WalkSink {
+    // Scans the file under the walk's cursor (foundFile()).
+    std::function<engine::Step()> scanFile;
+    // Puts down what waits for the disk; lineRefused when the list refused a line.
+    std::function<LineResult()> settle;
+};
 
 // The walk and its closing lines. stopRun: stopped without closing lines;
 // stopWalk: the walk (Cancel, no file found, the list refused a line) or a
 // closing line stopped.
-engine::Step process();
+engine::Step process(const WalkSink& sink);
 // The current directory and, depth first, everything below it.
-engine::Step process_subdirs();
+engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).
-engine::Step Directory();
+engine::Step Directory(const WalkSink& sink);
 
 // curdir = the current directory.
 void getcur();
