@@ -206,7 +206,7 @@ LineResult finishPending(const PendingCopy& done, bool onDisk, const std::string
 {
     dos::fclose(done.file);
     if (!onDisk) {
-        dos::fclose(done.workStream);
+        keepWorkFile(done.workStream);
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
@@ -217,11 +217,12 @@ LineResult finishPending(const PendingCopy& done, bool onDisk, const std::string
 // says so, and the record of changes too unless a failed barrier has.
 void leaveAlone(DeferredFile& f, bool inRecord = true)
 {
-    dos::fclose(f.work);
-    f.work = nullptr;
     dos::fclose(f.file);
     f.file = nullptr;
+    // Removed before it is closed, so that its lock marks it as long as it is there.
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
+    dos::fclose(f.work);
+    f.work = nullptr;
     forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
@@ -360,14 +361,29 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         notUpdated(f.name.spec, workFailed.c_str());
         return;
     }
-    // Checked again at the last moment: the walk went on while the barrier
-    // ran, and another program may have saved the file meanwhile.
+    // Another run may be at this very step for the same file, past its own
+    // last look: each holds the file's update lock from that look to the end
+    // of its copy, so that no run writes over what another has just written.
+    // The one that finds the lock taken leaves the file to the other.
+    if (dos::lockForUpdate(f.file) != 0) {
+        const bool held = dos::doserrno() == dos::Error::lockViolation;
+        leaveAlone(f);
+        notUpdated(f.name.spec,
+                   held ? "another run is updating it" : diskReason("it cannot be locked").c_str());
+        return;
+    }
+    // Checked again at the last moment, under the lock: the walk went on while
+    // the barrier ran, and another program, or another run whose lock has
+    // gone since, may have saved the file meanwhile.
     if (!stillAsRead(f)) return;
     const int copied = dos::overwrite(f.file, f.work);
+    // Written: another run that looks at the file now finds it changed. It
+    // need not wait for the disk, nor for this run's next barrier.
+    dos::unlockForUpdate(f.file);
     dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
-        dos::fclose(work);
+        keepWorkFile(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
@@ -675,7 +691,10 @@ OpenResult openmfile()
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;
-    if (!scan.datfile) return notOpened(accessErr("open", scan.record.mfile.spec));
+    if (!scan.datfile) {
+        engine::countUnreadFile();
+        return notOpened(accessErr("open", scan.record.mfile.spec));
+    }
     return fileOpened;
 }
 
@@ -761,12 +780,15 @@ void recordChange(const std::string& before)
 // Why a file is not updated when the pattern gave up on one of its records.
 constexpr const char* patternGaveUp = "the search pattern is too complex for one of its records";
 
-// Tells, once per pass, that the pattern gave up on a record of the file.
+// Tells, once per pass, that the pattern gave up on a record of the file:
+// the one just read (recno).
 LineResult tellTooComplex(bool& told)
 {
     if (told) return lineListed;
     told = true;
-    return tellProblem("Pattern too complex for a record of " + shownName(scan.record.mfile.spec));
+    engine::countGaveUpFile();
+    return tellProblem("Pattern too complex for line " + std::to_string(scan.record.recno) + " of " +
+                       shownName(scan.record.mfile.spec));
 }
 
 // The message for a change that would make the record too long.
@@ -909,6 +931,7 @@ Ready openForRewrite(LineResult& stop)
     const long longLine = firstLongLine(scan.editfile);
     if (longLine < 0) {
         engine::countNotUpdated();
+        engine::countUnreadFile();
         stop = accessErr("read", scan.record.mfile.spec);
         return Ready::skipped;
     }
@@ -942,7 +965,9 @@ std::optional<Step> prepareEditingPass()
         refused = settleCopyBack() == lineRefused;
         return true;
     };
-    if (openwork(scan.record.mfile.path, settleHere) == workFailed) {
+    dos::Error folderRefused = dos::Error::none;
+    const WorkResult work = openwork(scan.record.mfile.path, folderRefused, settleHere);
+    if (work == workFailed) {
         char message[lineRoom];
         std::snprintf(message, sizeof message, "Unable to open work file: %s",
                       shownName(engine::workFile().wfile.spec).c_str());
@@ -951,6 +976,14 @@ std::optional<Step> prepareEditingPass()
         return Step::stopRun(StopReason::noWorkFile);
     }
     if (refused) return Step::stopWalk(StopReason::listRefused);
+    if (work == workRefused) {
+        // Nothing of the file was changed; the walk goes on with the next one.
+        const std::string why =
+            std::string("its folder cannot be written (") + dos::errorText(folderRefused) + ")";
+        return notUpdated(scan.record.mfile.spec, why.c_str()) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
+    }
     if (tellProblem(journalProblemOnce()) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return std::nullopt;
 }
@@ -974,6 +1007,7 @@ Step finishFile(long hits, std::string incomplete)
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
         engine::countNotUpdated();
+        engine::countUnreadFile();
         engine::setReplaced(0);
         report = accessErr("read", scan.record.mfile.spec);
     } else if (engine::flags().changefile && engine::workFile().newfile && !incomplete.empty()) {
@@ -991,6 +1025,7 @@ Step finishFile(long hits, std::string incomplete)
             return Step::goOn();
         }
     } else if (readFailed) {
+        engine::countUnreadFile();
         report = accessErr("read", scan.record.mfile.spec);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
@@ -1013,7 +1048,12 @@ Step searchfile()
     // A failed write to an earlier file's work file says nothing about this one.
     engine::beginFileEdit();
     if (ownWorkFile(foundFile(), foundFileName(), engine::walkState().curdir)) return Step::goOn();
+    const WorkFileLook look = lookAtWorkFileName(foundFile(), foundFileName(), engine::walkState().curdir);
+    if (look == WorkFileLook::anotherRunsFile) return Step::goOn();
     engine::countFile();
+    // Empty, as a file that holds nothing is searched; what another run may
+    // write into it from now on is that run's.
+    if (look == WorkFileLook::empty) return Step::goOn();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
 

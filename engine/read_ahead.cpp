@@ -127,16 +127,15 @@ constexpr std::size_t pieceSize = 64 * 1024;
 constexpr unsigned rewritingThreads = 4;
 
 // Whether this run rewrites files (set before its threads start): its threads
-// are fewer and woken only as the walk needs them, and its work files are the
-// run's own: no thread reads one, as the walk never searches them either.
+// are fewer and woken only as the walk needs them.
 bool rewritingRun = false;
 
-// Whether hostName may be one of the run's work files: in a rewriting run,
-// never read ahead. A file of the user's by a name like it is only read by
-// the walk in its turn.
+// Whether hostName may be a work file, of this run or of another going on:
+// never read ahead, for the walk never searches one either. A file of the
+// user's by a name like it is only read by the walk in its turn.
 bool mayBeWorkFile(const std::string& hostName)
 {
-    return rewritingRun && namedLikeWorkFile(hostName.c_str());
+    return namedLikeWorkFile(hostName.c_str());
 }
 
 // Opens and reads the file hostName of the folder held open in dirFd, listed
@@ -950,8 +949,7 @@ bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string
         folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
-    shown = folder.shownDir.empty() ? std::string(dosSpec)
-                                    : shownHostPath(folder.shownDir + folder.entries[at].hostName);
+    shown = folder.shownDir.empty() ? std::string(dosSpec) : folder.shownDir + folder.entries[at].hostName;
     return true;
 }
 

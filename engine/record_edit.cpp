@@ -22,6 +22,16 @@ namespace {
 engine::RecordEdit edit;
 engine::WorkFile work;
 
+// A new work file of that name, under the run's update lock from before its
+// first byte: another run never takes it for a file to search (a spare of
+// the run holds the lock it was made with).
+dos::File* createWorkFile(const char* spec)
+{
+    dos::File* file = dos::fopen(spec, "w+xb");
+    if (file) dos::lockForUpdate(file);  // nobody else can hold one on a file just made
+    return file;
+}
+
 }  // namespace
 
 void resetRecordEditState()
@@ -88,13 +98,14 @@ Step processhit(engine::ScanRecord& record)
 {
     if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
-        // since a names-only line is a name other programs are to open.
+        // and kept to its last byte, since a names-only line is a name other
+        // programs are to open.
         std::string line = shownName(record.mfile.spec);
         if (engine::options().names)
             engine::countNameHit();
         else
             line = "**** File " + line + " ****";
-        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused)
+        if (addlineAsIs(line.c_str(), fileNameColor, -1, -1, -1, -1) == lineRefused)
             return Step::stopWalk(StopReason::listRefused);
         edit.title = 1;
     }
@@ -171,7 +182,7 @@ Step replace(engine::ScanRecord& record)
     }
 }
 
-WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom)
+WorkResult openwork(const char* folder, dos::Error& refused, const std::function<bool()>& makeRoom)
 {
     work.wfnum = 0;
     work.wfopen = 0;
@@ -184,6 +195,9 @@ WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom)
     std::strcpy(work.wfile.name, "KORVEXW.000");
     work.wfile.combine();
     bool triedRoom = false;
+    // A free name the folder would not take: it takes no other (read-only,
+    // full), unless what seemed free was an entry the DOS view does not show.
+    bool freeNameRefused = false;
     while (!work.newfile) {
         std::snprintf(work.wfile.ext, sizeof work.wfile.ext, ".%03u",
                       static_cast<unsigned>(work.wfnum) % 1000u);
@@ -193,11 +207,20 @@ WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom)
         // is never opened or touched, it only moves the work file to the next number.
         // One of the run's own work files still there holds its name for sure.
         if (!nameHeldByRun(work.wfile.spec)) {
-            work.newfile = reuseSpareWorkFile(work.wfile.spec, work.wfile.path, work.wfhost);
+            if (!freeNameRefused)
+                work.newfile = reuseSpareWorkFile(work.wfile.spec, work.wfile.path, work.wfhost);
             work.wfreused = work.newfile != nullptr;
-            if (!work.newfile) work.newfile = dos::fopen(work.wfile.spec, "w+xb");
+            if (!work.newfile) work.newfile = createWorkFile(work.wfile.spec);
+            if (!work.newfile && !freeNameRefused) {
+                const dos::Error why = dos::doserrno();
+                if (dos::access(work.wfile.spec, 0) != 0) {
+                    freeNameRefused = true;
+                    refused = why;
+                }
+            }
         }
         ++work.wfnum;
+        if (!work.newfile && work.wfnum >= workFileNames && freeNameRefused) return workRefused;
         if (!work.newfile && work.wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
             if (makeRoom()) work.wfnum = 0;
@@ -253,15 +276,17 @@ dos::File* takework()
 void delwork()
 {
     if (!engine::flags().changefile || !work.wfcreated || work.wfkept) return;
-    if (work.newfile) {
-        dos::fclose(work.newfile);
-        work.newfile = nullptr;
-    }
     work.wfopen = 0;
+    // Removed while still open: its lock tells other runs it is a work file
+    // for as long as it has its name.
     if (dos::remove(work.wfile.spec) == 0) {
         if (!work.wfhost.empty()) journalDone(work.wfhost);
         forgetWorkFile(work.wfid);
         workFileNameFreed(work.wfile.spec);
+    }
+    if (work.newfile) {
+        dos::fclose(work.newfile);
+        work.newfile = nullptr;
     }
     work.wfcreated = false;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "dos/error.h"
 #include "dos/files.h"
 #include "dos/stream.h"
 #include "engine/raw_record.h"
@@ -79,6 +80,7 @@ void closework();
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
+    workRefused = -2,  // openwork: the folder had a free name, but takes no new file (read-only, full)
 };
 
 // Record editing's state back to its start values, the work file closed
@@ -97,8 +99,11 @@ engine::Step replace(engine::ScanRecord& record);
 // run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
-// workFailed when no work file can be created (wfile names the last one tried).
-WorkResult openwork(const char* folder, const std::function<bool()>& makeRoom = {});
+// workFailed when every name is taken (the run must stop; wfile names the last
+// one tried); workRefused when the folder could not take a new file under a
+// name that was free, for the reason refused: the file cannot be updated, but
+// the run goes on.
+WorkResult openwork(const char* folder, dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.

@@ -14,6 +14,7 @@ struct RunState {
     RunFlags flags;
     bool stopped = false;
     RunCounters counters;
+    bool recoveryFailed = false;  // not the run's: the process's, until a reset
 };
 
 RunState run;
@@ -135,6 +136,16 @@ void clearStop()
     run.stopped = false;
 }
 
+void noteRecoveryFailed()
+{
+    run.recoveryFailed = true;
+}
+
+bool recoveryFailed()
+{
+    return run.recoveryFailed;
+}
+
 void beginCounting()
 {
     run.counters = RunCounters{};
@@ -168,6 +179,16 @@ void countNotUpdated()
 void countCutShort()
 {
     ++run.counters.cutshort;
+}
+
+void countUnreadFile()
+{
+    ++run.counters.unreadfiles;
+}
+
+void countGaveUpFile()
+{
+    ++run.counters.gaveupfiles;
 }
 
 void resetRunState()

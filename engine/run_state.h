@@ -75,6 +75,8 @@ struct RunCounters {
     long runhits = 0;      // matching records handed to record editing, all files
     long notupdated = 0;   // files that should have been updated and were not
     long cutshort = 0;     // files whose scan ended at a line too long to be a record
+    long unreadfiles = 0;  // files that could not be opened, or read to their end
+    long gaveupfiles = 0;  // files with a record the search pattern gave up on
 };
 
 // The request the next run carries out, for the front ends and the settings to
@@ -107,6 +109,12 @@ void stopRun();
 bool runStopped();
 void clearStop();
 
+// Recovery at the start could not complete an update that a killed run left
+// (recoverInterruptedUpdates). It stays so for the process: every run of it
+// starts from what recovery left.
+void noteRecoveryFailed();
+bool recoveryFailed();
+
 // A run begins to count: every counter back to 0.
 void beginCounting();
 void countFile();
@@ -115,6 +123,8 @@ void countSkippedFolder();
 void countHit();
 void countNotUpdated();
 void countCutShort();
+void countUnreadFile();
+void countGaveUpFile();
 
 // Everything above back to its start value, as when the program started.
 void resetRunState();

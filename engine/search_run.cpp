@@ -59,7 +59,7 @@ bool preparePath(SearchFolderDrive& folderDrive)
         if (!dosPath.empty()) break;
         [[fallthrough]];
     case SearchFolderDrive::Result::noFolder:
-        showError("Invalid path: %s", shownHostPath(folder == "/" ? folder : folder + "/"));
+        showError("Invalid path: %s", folder == "/" ? folder : folder + "/");
         return false;
     }
     FileName searchPath(dosPath.c_str());
