@@ -1081,9 +1081,10 @@ Step searchfile()
                 engine::setListOnly();
                 end = scanRecords(Pass::listing, hits, last, why);
                 if (end == PassEnd::stopWalk) return Step::stopWalk(why);
-                char why[lineRoom];
-                std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
-                if (notUpdated(scan.record.mfile.spec, why) == lineRefused)
+                char reason[lineRoom];
+                std::snprintf(reason, sizeof reason, "it has a line longer than %d characters",
+                              maxRecordText);
+                if (notUpdated(scan.record.mfile.spec, reason) == lineRefused)
                     return Step::stopWalk(StopReason::listRefused);
                 filesummary(hits);
                 return Step::goOn();

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-PictureSession::PictureSession(const char* tool, const QString& outDir) : name(tool), outDir(outDir)
+PictureSession::PictureSession(const char* tool, const QString& folder) : name(tool), outDir(folder)
 {
     QDir().mkpath(outDir);
 }
