@@ -11,6 +11,7 @@
 #include "engine/rewrite_journal.h"
 #include "engine/run_state.h"
 #include "engine/run_work_files.h"
+#include "engine/settings.h"
 #include "engine/shown_name.h"
 #include "engine/step_outcome.h"
 
@@ -105,7 +106,7 @@ Step processhit(engine::ScanRecord& record)
             engine::countNameHit();
         else
             line = "**** File " + line + " ****";
-        if (addlineAsIs(line.c_str(), fileNameColor, -1, -1, -1, -1) == lineRefused)
+        if (addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1) == lineRefused)
             return Step::stopWalk(StopReason::listRefused);
         edit.title = 1;
     }

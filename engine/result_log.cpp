@@ -11,6 +11,7 @@
 #include "engine/memory_at_exit.h"
 #include "engine/raw_record.h"
 #include "engine/run_state.h"
+#include "engine/settings.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "utils/psstr.h"
@@ -18,11 +19,6 @@
 OutList outlist;
 long totlines = 0;
 long longest = 0;
-
-std::int16_t dataLineColor = 0;
-std::int16_t matchPhraseColor = 12;
-std::int16_t infoColor = 1;
-std::int16_t fileNameColor = 5;
 
 namespace {
 
@@ -48,10 +44,6 @@ void resetResultLog()
     resetHeldLines();
     totlines = 0;
     longest = 0;
-    dataLineColor = 0;
-    matchPhraseColor = 12;
-    infoColor = 1;
-    fileNameColor = 5;
 }
 
 namespace {
@@ -261,12 +253,13 @@ LineResult addrec(const std::string& before, const char* highlight, const std::s
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
-    return addline(line.data(), dataLineColor, cd1, matchPhraseColor, cd2, dataLineColor);
+    return addline(line.data(), engine::settings().dataLineColor, cd1, engine::settings().matchPhraseColor,
+                   cd2, engine::settings().dataLineColor);
 }
 
 LineResult infoline(const char* text)
 {
-    return addlineAsIs(text, infoColor, -1, -1, -1, -1);
+    return addlineAsIs(text, engine::settings().infoColor, -1, -1, -1, -1);
 }
 
 void footmsg(const char* text)

@@ -95,10 +95,6 @@ extern long totlines;
 extern long longest;
 
 // Colour indices of the engine's lines (values from KORVEXW.INI).
-extern std::int16_t dataLineColor;     // record text (default 0, black)
-extern std::int16_t matchPhraseColor;  // the match or the replacement in a record (12, red)
-extern std::int16_t infoColor;         // information lines (1, dark blue)
-extern std::int16_t fileNameColor;     // file headings and names (5, dark magenta)
 
 // Room for a line the engine composes (a message and a full file name), NUL
 // included: a longer one is cut.

@@ -14,7 +14,6 @@
 #include "dos/find.h"
 #include "dos/paths.h"
 #include "engine/page_state.h"
-#include "engine/result_log.h"
 #include "engine/run_state.h"
 #include "engine/shown_name.h"
 #include "utils/psstr.h"
@@ -35,24 +34,20 @@ const std::uint32_t colorx[16] = {
     rgb(255, 0, 0),     rgb(255, 0, 255), rgb(255, 255, 0), rgb(255, 255, 255),
 };
 
-std::int16_t aboutTextColor = 4;
-std::int16_t aboutBackColor = 7;
+namespace {
 
-char kpath[kpathText + 2] = "";
-std::int16_t openMaximized = 1;
-long undoruns = 20;
-char helpFileName[fullNameRoom] = "";
-char programDir[fullNameRoom] = "";
+engine::Settings current;
+
+}  // namespace
+
+const engine::Settings& engine::settings()
+{
+    return current;
+}
 
 void resetSettings()
 {
-    aboutTextColor = 4;
-    aboutBackColor = 7;
-    std::memset(kpath, 0, sizeof kpath);
-    openMaximized = 1;
-    undoruns = 20;
-    std::memset(helpFileName, 0, sizeof helpFileName);
-    std::memset(programDir, 0, sizeof programDir);
+    current = engine::Settings{};
 }
 
 namespace {
@@ -110,7 +105,7 @@ void setUndoRuns(const char* value)
 {
     if (value[0] < '0' || value[0] > '9') return;
     const long n = leadingNumber(value);
-    if (n <= maxUndoRuns) undoruns = n;
+    if (n <= maxUndoRuns) current.undoruns = n;
 }
 
 void setDirectory(char* dir, const char* value)
@@ -141,13 +136,13 @@ const IniKey iniKeys[] = {
          std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
                        v);
      }},
-    {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
-    {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},
+    {"KORVEXFILESPATH", [](const char* v) { setDirectory(current.kpath, v); }},
+    {"OPENMAXIMIZED", [](const char* v) { setFlag(current.openMaximized, v); }},
     {"UNDORUNS", setUndoRuns},
-    {"MATCHLINECOLOR", [](const char* v) { setColour(dataLineColor, v); }},
-    {"MATCHPHRASECOLOR", [](const char* v) { setColour(matchPhraseColor, v); }},
-    {"INFOCOLOR", [](const char* v) { setColour(infoColor, v); }},
-    {"FILENAMECOLOR", [](const char* v) { setColour(fileNameColor, v); }},
+    {"MATCHLINECOLOR", [](const char* v) { setColour(current.dataLineColor, v); }},
+    {"MATCHPHRASECOLOR", [](const char* v) { setColour(current.matchPhraseColor, v); }},
+    {"INFOCOLOR", [](const char* v) { setColour(current.infoColor, v); }},
+    {"FILENAMECOLOR", [](const char* v) { setColour(current.fileNameColor, v); }},
     // Y: files and folders are named as the DOS view sees them, as the old program named them.
     {"DOSNAMES", [](const char* v) { setFlag(dosnames, v); }},
 };
@@ -170,7 +165,7 @@ std::string dosFolder(const char* dir)
 
 void setProgramDir(const char* dir)
 {
-    std::snprintf(programDir, sizeof programDir, "%s", dosFolder(dir).c_str());
+    std::snprintf(current.programDir, sizeof current.programDir, "%s", dosFolder(dir).c_str());
 }
 
 constexpr const char* settingsName = "KORVEXW.INI";
@@ -217,9 +212,11 @@ void skipByteOrderMark(std::ifstream& in)
 
 const char* findfile(const char* name)
 {
-    if (kpath[0] && readableFile(std::string(kpath) + name)) return found(std::string(kpath) + name);
+    if (current.kpath[0] && readableFile(std::string(current.kpath) + name))
+        return found(std::string(current.kpath) + name);
     // With no program directory the bare name is tried, that is, in the current directory.
-    if (readableFile(std::string(programDir) + name)) return found(std::string(programDir) + name);
+    if (readableFile(std::string(current.programDir) + name))
+        return found(std::string(current.programDir) + name);
     if (const char* hit = dos::searchpath(name)) return found(hit);
     return nullptr;
 }
@@ -317,9 +314,24 @@ int pgmInitSettings(const char* dir)
 int pgmInitSettings(const char* dir, const char* settingsFile)
 {
     setProgramDir(dir);
-    kpath[0] = 0;
+    current.kpath[0] = 0;
     if (settingsFile) readSettingsFile(settingsFile);
     const char* help = findfile("KORVEXW.HLP");
-    std::snprintf(helpFileName, sizeof helpFileName, "%s", help ? help : "KORVEXW.HLP");
+    std::snprintf(current.helpFileName, sizeof current.helpFileName, "%s", help ? help : "KORVEXW.HLP");
     return 0;
+}
+
+void engine::setHelpFile(const char* dosName)
+{
+    std::snprintf(current.helpFileName, sizeof current.helpFileName, "%s", dosName);
+}
+
+void engine::setFilesPath(const char* dosFolder)
+{
+    setDirectory(current.kpath, dosFolder);
+}
+
+void engine::setOpenMaximized(bool maximized)
+{
+    current.openMaximized = maximized ? 1 : 0;
 }

@@ -44,7 +44,7 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     _setNames = request.options.names;
     _setRegex = request.options.regex;
 
-    const zColor back = colors[aboutBackColor];
+    const zColor back = colors[engine::settings().aboutBackColor];
     backgroundColor(back);
 
     programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
@@ -117,8 +117,8 @@ void DEntry::entryPrompt(zPane* label, const char* text)
     canvas->lock();
     const int h = canvas->textHeight(t);
     canvas->font(variableFont);
-    canvas->textColor(colors[aboutTextColor]);
-    canvas->backColor(colors[aboutBackColor]);
+    canvas->textColor(colors[engine::settings().aboutTextColor]);
+    canvas->backColor(colors[engine::settings().aboutBackColor]);
     canvas->text(0, (h * 3) / 4, t);
     canvas->unlock();
 }

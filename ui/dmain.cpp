@@ -81,7 +81,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     wMain = this;
 
     totlines = -1;
-    if (openMaximized)
+    if (engine::settings().openMaximized)
         showMaximized();
     else
         show();

@@ -70,6 +70,13 @@ std::vector<std::string> outputLines()
     return lines;
 }
 
+void applySetting(const std::string& line)
+{
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    parseIniLine(text.data());
+}
+
 void EngineTest::SetUp()
 {
     // The user's own settings never reach a test.

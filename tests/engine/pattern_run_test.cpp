@@ -21,7 +21,8 @@ Lines markedLines()
     for (long i = 0; i < outlist.count(); ++i) {
         const MyString& line = outlist[i];
         std::string text = line.buf;
-        if (line.color2 == matchPhraseColor && line.cdisp1 >= 0 && line.cdisp2 >= line.cdisp1) {
+        if (line.color2 == engine::settings().matchPhraseColor && line.cdisp1 >= 0 &&
+            line.cdisp2 >= line.cdisp1) {
             text.insert(static_cast<std::size_t>(line.cdisp2), "]");
             text.insert(static_cast<std::size_t>(line.cdisp1), "[");
         }

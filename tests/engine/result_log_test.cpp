@@ -87,7 +87,7 @@ TEST_F(ResultLog, SetColorsRules)
 
 TEST_F(ResultLog, InfolineUsesInfoColor)
 {
-    infoColor = 9;
+    applySetting("INFOCOLOR=9");
     ASSERT_EQ(infoline("hello"), 0);
     expectAttributes(outlist[0], {9, -1, 0, -1, 0});
 }
@@ -116,7 +116,8 @@ TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
                                                        "bc\x03"
                                                        "XY\x01"
                                                        "d e"));
-    expectAttributes(outlist[0], {dataLineColor, 5, matchPhraseColor, 7, dataLineColor});
+    expectAttributes(outlist[0], {engine::settings().dataLineColor, 5, engine::settings().matchPhraseColor, 7,
+                                  engine::settings().dataLineColor});
 }
 
 TEST_F(ResultLog, MatchAtTheStartStartsInTheMatchColour)
@@ -200,7 +201,7 @@ TEST_F(ResultLog, AtTheEndOfTheProcessTheLinesAreNotFreed)
     ASSERT_EQ(outlist.count(), 0);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_STREQ(lines[static_cast<std::size_t>(i)]->buf, std::to_string(i).c_str());
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, infoColor);
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, engine::settings().infoColor);
     }
 }
 

@@ -62,7 +62,7 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(engine::runRequest().options.deleting, 1);
              EXPECT_EQ(engine::runRequest().options.recurse, 1);
              EXPECT_EQ(engine::runRequest().options.names, 1);
-             EXPECT_EQ(openMaximized, 0);
+             EXPECT_EQ(engine::settings().openMaximized, 0);
              EXPECT_EQ(engine::runRequest().options.regex, 1);
          }},
         {"flags cleared",
@@ -79,31 +79,31 @@ TEST_F(SettingsLine, Table)
          }},
         {"colours out of range are refused",
          {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"},
-         [] { dataLineColor = 3; },
-         [] { EXPECT_EQ(dataLineColor, 3); }},
+         [] { applySetting("MATCHLINECOLOR=3"); },
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 3); }},
         {"a colour that is no number is black",
          {"MATCHLINECOLOR=red"},
-         [] { dataLineColor = 3; },
-         [] { EXPECT_EQ(dataLineColor, 0); }},
+         [] { applySetting("MATCHLINECOLOR=3"); },
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 0); }},
         {"a colour takes its leading digits",
          {"MATCHLINECOLOR=12abc"},
          {},
-         [] { EXPECT_EQ(dataLineColor, 12); }},
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 12); }},
         {"a colour after white space and a sign",
          {"INFOCOLOR=\t 9", "FILENAMECOLOR=+3"},
          {},
          [] {
-             EXPECT_EQ(infoColor, 9);
-             EXPECT_EQ(fileNameColor, 3);
+             EXPECT_EQ(engine::settings().infoColor, 9);
+             EXPECT_EQ(engine::settings().fileNameColor, 3);
          }},
         {"the four colour keys",
          {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
          {},
          [] {
-             EXPECT_EQ(matchPhraseColor, 2);
-             EXPECT_EQ(infoColor, 15);
-             EXPECT_EQ(fileNameColor, 0);
-             EXPECT_EQ(dataLineColor, 0);
+             EXPECT_EQ(engine::settings().matchPhraseColor, 2);
+             EXPECT_EQ(engine::settings().infoColor, 15);
+             EXPECT_EQ(engine::settings().fileNameColor, 0);
+             EXPECT_EQ(engine::settings().dataLineColor, 0);
          }},
         {"DOS names follow the flag rule",
          {"dosnames = yes", "DOSNAMES=maybe"},
@@ -113,20 +113,23 @@ TEST_F(SettingsLine, Table)
         {"directory with trailing backslashes",
          {"KORVEXFILESPATH=c:\\tools\\\\\\"},
          {},
-         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\TOOLS\\"); }},
         {"directory without one",
          {"KORVEXFILESPATH=c:\\tools"},
          {},
-         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
-        {"directory of backslashes only", {"KORVEXFILESPATH=\\\\\\"}, {}, [] { EXPECT_STREQ(kpath, "\\"); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\TOOLS\\"); }},
+        {"directory of backslashes only",
+         {"KORVEXFILESPATH=\\\\\\"},
+         {},
+         [] { EXPECT_STREQ(engine::settings().kpath, "\\"); }},
         {"directory cut to 52 characters",
          {"KORVEXFILESPATH=C:\\" + std::string(60, 'D')},
          {},
-         [] { EXPECT_STREQ(kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
         {"an empty directory changes nothing",
          {"KORVEXFILESPATH="},
-         [] { std::strcpy(kpath, "C:\\OLD\\"); },
-         [] { EXPECT_STREQ(kpath, "C:\\OLD\\"); }},
+         [] { engine::setFilesPath("C:\\OLD"); },
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\OLD\\"); }},
         {"an empty path empties it",
          {"DEFAULTPATH="},
          {},
@@ -143,7 +146,10 @@ TEST_F(SettingsLine, Table)
          {"DEFAULTPATH=" + std::string(100, 'p')},
          {},
          [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'P').c_str()); }},
-        {"the later line wins", {"INFOCOLOR=3", "INFOCOLOR=4"}, {}, [] { EXPECT_EQ(infoColor, 4); }},
+        {"the later line wins",
+         {"INFOCOLOR=3", "INFOCOLOR=4"},
+         {},
+         [] { EXPECT_EQ(engine::settings().infoColor, 4); }},
         {"lines without = and unknown keys",
          {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "},
          {},
@@ -226,16 +232,16 @@ TEST_F(SettingsFile, MissingFileChangesNothing)
 {
     getConfig("C:\\NONE.INI");
     EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
-    EXPECT_EQ(openMaximized, 1);
+    EXPECT_EQ(engine::settings().openMaximized, 1);
 }
 
 TEST_F(SettingsFile, NoFilesAnywhereGivesTheDefaultsAndTheBareHelpName)
 {
     EXPECT_EQ(pgmInitSettings("C:\\PROG"), 0);
     EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
-    EXPECT_EQ(openMaximized, 1);
+    EXPECT_EQ(engine::settings().openMaximized, 1);
     EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
-    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
+    EXPECT_STREQ(engine::settings().helpFileName, "KORVEXW.HLP");
 }
 
 TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
@@ -246,7 +252,7 @@ TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
     pgmInitSettings(host("PROG").c_str());
     EXPECT_EQ(engine::runRequest().options.names, 1);
     EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
-    EXPECT_STREQ(helpFileName, "C:\\PROG\\KORVEXW.HLP");
+    EXPECT_STREQ(engine::settings().helpFileName, "C:\\PROG\\KORVEXW.HLP");
 }
 
 TEST_F(SettingsFile, CurrentDirectoryIsTheLastPlace)
@@ -263,8 +269,8 @@ TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
     writeFile("KP/KORVEXW.HLP", "help");
     writeFile("KP/KORVEXW.INI", "IGNORECASEOPT=Y\n");
     pgmInitSettings("C:\\PROG\\");
-    EXPECT_STREQ(kpath, "C:\\KP\\");
-    EXPECT_STREQ(helpFileName, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_STREQ(engine::settings().kpath, "C:\\KP\\");
+    EXPECT_STREQ(engine::settings().helpFileName, "C:\\KP\\KORVEXW.HLP");
     EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
 }
 
@@ -272,10 +278,10 @@ TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
 {
     makeDir("PROG/KORVEXW.HLP");
     writeFile("KP/KORVEXW.HLP", "help");
-    std::strcpy(kpath, "C:\\KP\\");
+    engine::setFilesPath("C:\\KP");
     pgmInitSettings("C:\\PROG");  // empties kpath first
-    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
-    std::strcpy(kpath, "C:\\KP\\");
+    EXPECT_STREQ(engine::settings().helpFileName, "KORVEXW.HLP");
+    engine::setFilesPath("C:\\KP");
     const char* found = findfile("KORVEXW.HLP");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, work1);

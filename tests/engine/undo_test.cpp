@@ -344,13 +344,13 @@ TEST_F(Undo, ARunWhoseRecordWouldPassItsLimitSaysSoOnceAndCannotBeUndone)
 TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
 {
     writeFile("A.TXT", "v0\n");
-    undoruns = 3;
+    applySetting("UNDORUNS=3");
     for (int i = 0; i < 5; ++i) rewrite("v" + std::to_string(i), "v" + std::to_string(i + 1));
     ASSERT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");  // the newest are the ones kept
     EXPECT_EQ(runs().back().info.search, "v2");
 
-    undoruns = 0;  // no record at all
+    applySetting("UNDORUNS=0");  // no record at all
     rewrite("v5", "v6");
     EXPECT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");
@@ -464,7 +464,7 @@ TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
                                                                                {"UNDORUNS=1001", 1000}}) {
         std::string text = line;
         parseIniLine(text.data());
-        EXPECT_EQ(undoruns, value) << line;
+        EXPECT_EQ(engine::settings().undoruns, value) << line;
     }
 }
 

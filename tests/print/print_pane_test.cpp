@@ -4,6 +4,7 @@
 #include "print_pane.h"
 
 #include "engine/result_log.h"
+#include "engine/settings.h"
 #include "print_test_support.h"
 
 #include <QMessageBox>
@@ -143,7 +144,8 @@ void PrintPaneTest::printsTheListPageByPageInCourier()
     lines[5] = wide;
     fillOutput(lines);
     std::string record = "the cat sat";
-    addline(record.data(), dataLineColor, 4, matchPhraseColor, 7, dataLineColor);
+    addline(record.data(), engine::settings().dataLineColor, 4, engine::settings().matchPhraseColor, 7,
+            engine::settings().dataLineColor);
     lines.push_back(record);
 
     pdf_ = dir_.filePath(QStringLiteral("list.pdf"));

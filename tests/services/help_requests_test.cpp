@@ -90,8 +90,8 @@ void HelpRequestsTest::initTestCase()
     QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
     setUiPort(&guiPort());
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
-    std::strcpy(helpFileName, KORVEXW_HELP_FILE);
-    openMaximized = 0;
+    engine::setHelpFile(KORVEXW_HELP_FILE);
+    engine::setOpenMaximized(false);
     window_ = new DMain(nullptr, 502);
     mWin = window_;
     window_->resize(800, 600);

@@ -270,7 +270,7 @@ private slots:
     void helpLeavesTheDialogOpenAndUnchanged()
     {
         std::strcpy(engine::runRequest().params.kvwsearch, "x");
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);  // the help engine opens its window
+        engine::setHelpFile(KORVEXW_HELP_FILE);  // the help engine opens its window
         bool stillOpen = false;
         QString afterHelp;
         whenDialogRuns([&](zFormDialog* d) {
@@ -305,7 +305,8 @@ private slots:
         bool labelColour = false;
         for (int x = 0; x < picture.width() && !labelColour; ++x)
             for (int yy = 0; yy < picture.height() && !labelColour; ++yy)
-                labelColour = picture.pixelColor(x, yy) == colors[aboutTextColor].toQColor();
+                labelColour =
+                    picture.pixelColor(x, yy) == colors[engine::settings().aboutTextColor].toQColor();
         QVERIFY(labelColour);
     }
 
@@ -415,8 +416,8 @@ private slots:
             ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
             for (int i = 0; i < 5; ++i) rows << pane->rowText(i);
             for (int c = 0; c < pane->cols(); ++c) {
-                if (pane->cellColor(0, c) == colors[matchPhraseColor]) recordMatch << c;
-                if (pane->cellColor(3, c) == colors[matchPhraseColor]) previewMatch << c;
+                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) recordMatch << c;
+                if (pane->cellColor(3, c) == colors[engine::settings().matchPhraseColor]) previewMatch << c;
             }
             latin1 = pane->cellGlyph(0, 16);
             button(d, 117)->click();
@@ -456,13 +457,13 @@ private slots:
         });
         guiPort().askConfirmation(proposal(replacing));
         QCOMPARE(rows[0], QByteArray("the cat sat"));
-        QCOMPARE(colours[0], colors[dataLineColor]);
-        QCOMPARE(colours[1], colors[matchPhraseColor]);
-        QCOMPARE(colours[2], colors[infoColor]);
+        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], colors[engine::settings().infoColor]);
         if (replacing) {
             QCOMPARE(rows[1], QByteArray(" Replace the above record with the following?"));
             QCOMPARE(rows[2], QByteArray("the dog sat"));
-            QCOMPARE(colours[3], colors[matchPhraseColor]);
+            QCOMPARE(colours[3], colors[engine::settings().matchPhraseColor]);
         } else {
             QCOMPARE(rows[1], QByteArray(" Delete the above record?"));
             QCOMPARE(rows[2], QByteArray());
@@ -478,7 +479,8 @@ private slots:
             const QImage picture = pane->grab().toImage();
             for (int x = 0; x < picture.width() && !highlightShown; ++x)
                 for (int yy = 0; yy < picture.height() && !highlightShown; ++yy)
-                    highlightShown = picture.pixelColor(x, yy) == colors[matchPhraseColor].toQColor();
+                    highlightShown =
+                        picture.pixelColor(x, yy) == colors[engine::settings().matchPhraseColor].toQColor();
             button(d, 117)->click();
         });
         guiPort().askConfirmation(proposal(true));

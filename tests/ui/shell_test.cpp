@@ -61,7 +61,7 @@ private slots:
     void theWindowOpensMaximisedUnlessTheSettingsSayNo()
     {
         QFETCH(int, setting);
-        openMaximized = static_cast<short>(setting);
+        engine::setOpenMaximized(setting != 0);
         DMain w(nullptr, 502);
         QCOMPARE(w.isMaximized(), setting == 1);
         QVERIFY(w.isVisible());
@@ -170,14 +170,15 @@ private slots:
         delArray();
         infoline("No more files.");
         char text[] = "abc match def";
-        addline(text, dataLineColor, 4, matchPhraseColor, 9, dataLineColor);
+        addline(text, engine::settings().dataLineColor, 4, engine::settings().matchPhraseColor, 9,
+                engine::settings().dataLineColor);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0), QByteArray("No more files."));
         QCOMPARE(w->Pane1->rowText(1), QByteArray("abc match def"));
-        QCOMPARE(w->Pane1->cellColor(0, 0), colors[infoColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 3), colors[dataLineColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 9), colors[dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(0, 0), colors[engine::settings().infoColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 3), colors[engine::settings().dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 9), colors[engine::settings().dataLineColor]);
         QCOMPARE(w->Pane1->rowText(2), QByteArray());
     }
 
@@ -191,14 +192,15 @@ private slots:
         longest = 0;
         char text[] = "Grüße aus Köln, € — Ω";  // "Köln": bytes 12 to 17, cells 10 to 14
         const QByteArray record(text);
-        addline(text, dataLineColor, 12, matchPhraseColor, 17, dataLineColor);
+        addline(text, engine::settings().dataLineColor, 12, engine::settings().matchPhraseColor, 17,
+                engine::settings().dataLineColor);
         QCOMPARE(longest, 21L);  // characters, not the 29 bytes
         GTextPane* pane = w->Pane1;
 
         const auto matchCells = [&] {
             QList<int> at;
             for (int c = 0; c < pane->cols(); ++c)
-                if (pane->cellColor(0, c) == colors[matchPhraseColor]) at << c;
+                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) at << c;
             return at;
         };
         pane->grab();
@@ -209,7 +211,7 @@ private slots:
 
         // The picture: red ink (the highlight's colour, smoothed at its edges)
         // lies over cells 10 to 13 only; the rest of the line is black.
-        QCOMPARE(colors[matchPhraseColor], zColor(255, 0, 0));
+        QCOMPARE(colors[engine::settings().matchPhraseColor], zColor(255, 0, 0));
         const QImage picture = pane->grab().toImage();
         const int cw = pane->cellWidth(), left = cw / 2, top = pane->cellHeight() / 2;
         int firstX = picture.width(), lastX = -1;
@@ -347,7 +349,7 @@ private slots:
 
     void f1OpensTheHelpContentsAndGivesTheFocusBack()
     {
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        engine::setHelpFile(KORVEXW_HELP_FILE);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
         const QWidgetList before = QApplication::topLevelWidgets();

@@ -31,7 +31,7 @@ void startApplication()
 DMain* openMainWindow(int width, int height)
 {
     closeMainWindow();
-    openMaximized = 0;
+    engine::setOpenMaximized(false);
     mWin = new DMain(nullptr, 502);
     mWin->resize(width, height);
     QApplication::processEvents();

@@ -147,9 +147,9 @@ private slots:
         const QList<QByteArray> rows = paneRows();
         QVERIFY(rows.size() >= 3);
         QCOMPARE(rows[0], "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
-        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[fileNameColor]);
+        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[engine::settings().fileNameColor]);
         QCOMPARE(rows[1], QByteArray("one cat"));
-        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
+        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
         QCOMPARE(rows[2], QByteArray(" Replace the above record with the following?"));
         QCOMPARE(rows[3], QByteArray("one dog"));
         if (answers.first() != 119 && answers.last() != 119) {
@@ -309,9 +309,9 @@ private slots:
         QCOMPARE(shown, (QList<QByteArray>{"one cat", " Replace the above record with the following?",
                                            "one <cog>"}));
         // The match alone is highlighted, the blank before it is not.
-        QCOMPARE(colours[0], colors[dataLineColor]);
-        QCOMPARE(colours[1], colors[matchPhraseColor]);
-        QCOMPARE(colours[2], colors[matchPhraseColor]);
+        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], colors[engine::settings().matchPhraseColor]);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
         const QList<QByteArray> rows = paneRows();
         QCOMPARE(rows.value(1), QByteArray("one cat"));
@@ -348,7 +348,7 @@ private slots:
     // file removed, and the file keeps what it held.
     void theExitStepMidRewriteLeavesNoWorkFileAndNoHelp()
     {
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        engine::setHelpFile(KORVEXW_HELP_FILE);
         const auto workFiles = [&] { return QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files); };
         const auto helpOpen = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -371,7 +371,7 @@ private slots:
         });
         button(mWin, 100)->click();
         quitalready = 0;
-        helpFileName[0] = '\0';
+        engine::setHelpFile("");
         QCOMPARE(workBefore, QStringList{"KORVEXW.000"});
         QVERIFY(helpBefore);
         QCOMPARE(workAfter, QStringList());

@@ -40,7 +40,7 @@ bool PictureSession::start(const std::function<void(const QString& root)>& makeS
         return false;
     }
 
-    openMaximized = 0;
+    engine::setOpenMaximized(false);
     main = new DMain(nullptr, 502);
     mWin = main;
     main->resize(900, 600);

@@ -84,8 +84,8 @@ int main(int argc, char** argv)
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     PictureSession session("korvexw_service_pictures", outDir);
-    std::snprintf(helpFileName, sizeof helpFileName, "%s",
-                  QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit().constData());
+    engine::setHelpFile(
+        QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit().constData());
     if (!session.start(makeSampleTree)) return 1;
     DMain* window = session.window();
 
