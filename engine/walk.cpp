@@ -286,7 +286,8 @@ Step process(const WalkSink& sink)
                       engine::counters().files, engine::counters().nameshit);
     else
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
-    return infoline(line) == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
+    if (infoline(line) == lineRefused) return Step::stopWalk(StopReason::listRefused);
+    return result;  // a walk that stopped early says why
 }
 
 const engine::WalkState& engine::walkState()

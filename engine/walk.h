@@ -65,8 +65,8 @@ struct WalkSink {
 };
 
 // The walk and its closing lines. stopRun: stopped without closing lines;
-// stopWalk: the walk (Cancel, no file found, the list refused a line) or a
-// closing line stopped.
+// stopWalk: the walk stopped early (Cancel, no file found, the list refused a
+// line), its closing lines listed after it, or a closing line was refused.
 engine::Step process(const WalkSink& sink);
 // The current directory and, depth first, everything below it.
 engine::Step process_subdirs(const WalkSink& sink);

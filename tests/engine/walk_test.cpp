@@ -179,4 +179,84 @@ TEST_F(Walk, ARootPatternWalksTheWholeDrive)
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\S\\B.TXT"}));
 }
 
+// The walk hands each file to the sink it is given and passes up how the
+// sink's step ended, the reason with it: a stop of the walk still gets the
+// closing line, a stop of the run none.
+TEST_F(Walk, HandsEachFileToItsSinkAndPassesItsStopUp)
+{
+    using engine::Step;
+    using engine::StepOutcome;
+    using engine::StopReason;
+    struct Case {
+        const char* what;
+        const char* pattern;
+        int stopAt;  // the file whose scan says stop (1 for the first); 0 none
+        Step stop;
+        StepOutcome outcome;
+        StopReason reason;
+        std::vector<std::string> scanned;
+        bool closingLines;  // "No more files." and the count are listed
+    } cases[] = {
+        {"every file",
+         "C:\\*.TXT",
+         0,
+         Step::goOn(),
+         StepOutcome::goOn,
+         StopReason::none,
+         {"A.TXT", "B.TXT", "C.TXT"},
+         true},
+        {"Cancel at the second",
+         "C:\\*.TXT",
+         2,
+         Step::stopWalk(StopReason::cancelled),
+         StepOutcome::stopWalk,
+         StopReason::cancelled,
+         {"A.TXT", "B.TXT"},
+         false},
+        {"no work file at the first",
+         "C:\\*.TXT",
+         1,
+         Step::stopRun(StopReason::noWorkFile),
+         StepOutcome::stopRun,
+         StopReason::noWorkFile,
+         {"A.TXT"},
+         false},
+        {"no file matches",
+         "C:\\*.XYZ",
+         0,
+         Step::goOn(),
+         StepOutcome::stopWalk,
+         StopReason::noMatchingFile,
+         {},
+         false},
+    };
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "x\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngineState();
+        setUiPort(&ui);
+        ui.errors.clear();
+        engine::beginWalk();
+        engine::setSearchPath(FileName(c.pattern));
+        std::vector<std::string> scanned;
+        int settled = 0;
+        const WalkSink sink{[&] {
+                                scanned.emplace_back(foundFileName());
+                                return static_cast<int>(scanned.size()) == c.stopAt ? c.stop : Step::goOn();
+                            },
+                            [&] {
+                                ++settled;
+                                return lineListed;
+                            }};
+        const Step walked = process(sink);
+        EXPECT_EQ(walked.outcome, c.outcome);
+        EXPECT_EQ(walked.reason, c.reason);
+        EXPECT_EQ(scanned, c.scanned);
+        EXPECT_EQ(listed("No more files."), c.closingLines);
+        // The disk is settled before the closing lines, and before the message that no file matches.
+        EXPECT_EQ(settled, c.outcome == StepOutcome::stopRun ? 0 : c.scanned.empty() ? 2 : 1);
+        EXPECT_EQ(ui.errors.size(), c.reason == StopReason::noMatchingFile ? 1u : 0u);
+    }
+}
+
 }  // namespace
