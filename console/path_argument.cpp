@@ -50,12 +50,13 @@ bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string
     return true;
 }
 
-bool setPathArgument(const std::string& typed, engine::Params& params, std::string& error)
+bool setPathArgument(const std::string& typed, engine::RunRequest& request, std::string& error)
 {
+    engine::Params& params = request.params;
     std::string path = typed;
     params.longpath.clear();
     const bool dosForm = namesDrive(typed) || typed.find('\\') != std::string::npos;
-    if (dosnames || dosForm || typed.empty()) {
+    if (request.options.dosnames || dosForm || typed.empty()) {
         if (!dosPathArgument(typed, path, error)) return false;
     } else {
         if (path[0] != '/') {

@@ -13,10 +13,10 @@
 // path outside every drive or without a DOS name.
 bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error);
 
-// Sets PATH as the path a run searches (kvwpath, or longpath for a host path). A DOS
+// Sets PATH as the path the request searches (kvwpath, or longpath for a host path). A DOS
 // path passes as typed. With DOS names shown (dosnames) everything else is
 // turned into its DOS form, as dosPathArgument does, so that a run is exactly
 // the old program's; otherwise it is a host path (relative ones to the working
 // folder) whose folder the engine searches as a drive of its own. Returns false,
 // with the reason in error, when PATH cannot be searched.
-bool setPathArgument(const std::string& typed, engine::Params& params, std::string& error);
+bool setPathArgument(const std::string& typed, engine::RunRequest& request, std::string& error);

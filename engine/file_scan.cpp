@@ -685,7 +685,8 @@ OpenResult openmfile()
         // Named from here on as the walk found it: the host path need not be
         // worked out again for each message about the file.
         std::string found;
-        if (!dosnames && dos::foundHostPath(foundFile(), found)) showFoundAs(scan.record.mfile.spec, found);
+        if (!engine::options().dosnames && dos::foundHostPath(foundFile(), found))
+            showFoundAs(scan.record.mfile.spec, found);
         shown = shownName(scan.record.mfile.spec);
     }
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());

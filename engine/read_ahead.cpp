@@ -906,7 +906,7 @@ void ReadAheadFolder::listed(const dos::ffblk& cursor)
         folder = pool.named(hostDir_, std::move(dir), look, std::move(entries));
     }
     // Shown names are host paths, the folder's once for all its files.
-    if (!dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
+    if (!engine::options().dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
     pool.begin(planned_, folder);
     pool.startPlan(dos::mayHoldFolders(&cursor));
     planned_ = folder;

@@ -45,6 +45,8 @@ struct Options {
     std::int16_t recurse = 0;     // walk the subdirectories too
     std::int16_t names = 0;       // list only the names of files that match
     std::int16_t regex = 0;       // the search string is a regular expression
+    // Files and folders are named by their DOS names (1) instead of their host paths (0).
+    std::int16_t dosnames = 0;
 };
 
 // What the next run is to do: the one value a front end sets up.

@@ -21,7 +21,6 @@
 void resetEngineState()
 {
     engine::resetRunState();
-    dosnames = 0;
     resetWalkState();
     resetScanState();
     resetRecordEditState();

@@ -144,7 +144,7 @@ const IniKey iniKeys[] = {
     {"INFOCOLOR", [](const char* v) { setColour(current.infoColor, v); }},
     {"FILENAMECOLOR", [](const char* v) { setColour(current.fileNameColor, v); }},
     // Y: files and folders are named as the DOS view sees them, as the old program named them.
-    {"DOSNAMES", [](const char* v) { setFlag(dosnames, v); }},
+    {"DOSNAMES", [](const char* v) { setFlag(engine::runRequest().options.dosnames, v); }},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its

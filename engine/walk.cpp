@@ -199,7 +199,8 @@ Step Directory(const WalkSink& sink)
                                                                   : Step::goOn();
         if (engine::options().recurse) return Step::goOn();
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
-        showError(sink, "No files found matching %s.  ", dosnames ? state.fname.name : state.fname.spec);
+        showError(sink, "No files found matching %s.  ",
+                  engine::options().dosnames ? state.fname.name : state.fname.spec);
         return Step::stopWalk(StopReason::noMatchingFile);
     }
     readAhead.listed(state.fileCursor);

@@ -83,7 +83,7 @@ TEST_F(HostPath, FoldersFilesAndMissingFoldersAsTyped)
 TEST_F(HostPath, WithDosNamesASlashedPathIsADosPathAsBefore)
 {
     writeFile("SUB/A.TXT", "x\n");
-    dosnames = 1;
+    engine::runRequest().options.dosnames = 1;
     engine::runRequest().options.names = 1;
     run("/SUB/*.TXT", "x");  // a DOS path with slashes, on C: as before, not a folder of its own
     EXPECT_TRUE(listed("C:\\SUB\\A.TXT"));

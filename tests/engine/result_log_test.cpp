@@ -212,7 +212,7 @@ TEST_F(ResultLogOnDrive, AccessErrNamesTheFile)
     writeFile("DATA/a.txt", "");
     EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
     EXPECT_EQ(outlist[0].buf, " Unable to open " + shown("DATA/a.txt"));
-    dosnames = 1;
+    engine::runRequest().options.dosnames = 1;
     EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
     EXPECT_STREQ(outlist[1].buf, " Unable to open C:\\DATA\\A.TXT");
 }

@@ -107,7 +107,7 @@ TEST_F(ShownNames, EachRewrittenFileOfABatchIsNamedInItsEnding)
 
 TEST_F(ShownNames, DosNamesYGivesTheDosFormThroughout)
 {
-    dosnames = 1;
+    engine::runRequest().options.dosnames = 1;
     engine::runRequest().options.recurse = 1;
     run("C:\\*.*", "x");
     const std::string folder = "C:\\PROJEK~1\\";
@@ -136,7 +136,7 @@ TEST_F(ShownNames, MessagesNameFoldersAsTheyAreOnDisk)
                                                         "bersicht/*.ZZZ") +
                                                   ".  "});
     ui.errors.clear();
-    dosnames = 1;
+    engine::runRequest().options.dosnames = 1;
     run("C:\\PROJEK~1\\*.ZZZ", "x");
     EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching *.ZZZ.  "});
 }

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        dosnames = 1;
+        engine::runRequest().options.dosnames = 1;
     }
     // The file names a names-only run lists, in order.
     std::vector<std::string> namesListed()
