@@ -64,10 +64,8 @@ int ConsoleUi::clickedSetup()
 void ConsoleUi::openPane()
 {
     // Standard output has no page; the list is never scrolled here.
-    numlines = 24;
-    numcols = 78;
-    vpos = 0;
-    hpos = 0;
+    engine::setPageSize(24, 78);
+    engine::setPagePosition(0, 0);
     setOutputScrollRanges();
 }
 

@@ -102,15 +102,15 @@ UndoRunInfo undoRunInfo()
 OutputScrollSettings outputScrollRanges()
 {
     OutputScrollSettings s;
-    if (totlines > numlines) {
-        s.vertical.high = totlines - numlines + 2;
+    if (totlines > engine::page().numlines) {
+        s.vertical.high = totlines - engine::page().numlines + 2;
         s.vertical.lineStep = 5;
-        s.vertical.pageStep = numlines - 1;
+        s.vertical.pageStep = engine::page().numlines - 1;
     }
-    if (longest > numcols) {
-        s.horizontal.high = longest - numcols;
+    if (longest > engine::page().numcols) {
+        s.horizontal.high = longest - engine::page().numcols;
         s.horizontal.lineStep = 10;
-        s.horizontal.pageStep = numcols - 1;
+        s.horizontal.pageStep = engine::page().numcols - 1;
     }
     return s;
 }
@@ -187,8 +187,7 @@ void openRunOutput()
 
 void closeRunOutput()
 {
-    hpos = 0;
-    vpos = 0;
+    engine::setPagePosition(0, 0);
     OutputScrollSettings bars = outputScrollRanges();
     bars.vertical.position = 0;
     bars.horizontal.position = 0;

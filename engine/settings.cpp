@@ -63,10 +63,13 @@ bool readableFile(const std::string& path)
     return dos::findfirst(path.c_str(), &entry, dos::FA_NORMAL) == 0;
 }
 
+// The full name findfile() found, until the next call.
+char foundName[fullNameRoom];
+
 const char* found(const std::string& path)
 {
-    std::snprintf(work1, sizeof work1, "%s", path.c_str());
-    return work1;
+    std::snprintf(foundName, sizeof foundName, "%s", path.c_str());
+    return foundName;
 }
 
 void setFlag(std::int16_t& flag, const char* value)

@@ -77,7 +77,7 @@ void resetSettings();
 
 // Looks for the bare file name in kpath, then the program's directory, then the
 // current directory and PATH. Returns the full DOS name of the first readable
-// one, in work1 (copy it at once), or nullptr.
+// one, in a buffer of its own that the next call reuses (copy it at once), or nullptr.
 const char* findfile(const char* name);
 
 // Reads the settings file at path, line by line (130 characters at a time),

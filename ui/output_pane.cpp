@@ -47,16 +47,16 @@ void openPane()
     auto* main = dynamic_cast<DMain*>(wMain);
     if (!main) return;
     delete main->Pane1;  // its destructor clears Pane1
-    vpos = 0;
-    hpos = 0;
+    engine::setPagePosition(0, 0);
 
     const QRect interior = wMain->getInterior();
     const int lineHeight = std::max(1, fcharheight);
     const long avail = interior.height() - sSize.height() - bheight - 2;
     const long pageRows = avail / lineHeight;
     const int paneHeight = static_cast<int>(std::max(0L, pageRows * lineHeight));
-    numlines = pageRows - 2;
-    numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    const long numlines = pageRows - 2;
+    const long numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    engine::setPageSize(numlines, numcols);
 
     GTextPane* pane = nullptr;
     try {
@@ -80,10 +80,13 @@ void showPage()
     if (!pane) return;
     pane->home();
     if (totlines > 0) {
+        const long numlines = engine::page().numlines, numcols = engine::page().numcols;
+        long vpos = engine::page().vpos, hpos = engine::page().hpos;
         if (vpos > totlines) vpos = totlines - numlines + 20;
         if (vpos < 0) vpos = 0;
         if (hpos >= maxRecordText) hpos = maxRecordText - 1 - numcols;
         if (hpos < 0) hpos = 0;
+        engine::setPagePosition(vpos, hpos);
         for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
             const PageLine line = pageLine(outlist[i], hpos, numcols);
             pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,

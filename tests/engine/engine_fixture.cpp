@@ -20,10 +20,8 @@ int RecordingUi::clickedSetup()
 void RecordingUi::openPane()
 {
     ++openPaneCalls;
-    numlines = paneLines;
-    numcols = paneCols;
-    vpos = 0;
-    hpos = 0;
+    engine::setPageSize(paneLines, paneCols);
+    engine::setPagePosition(0, 0);
     setOutputScrollRanges();
 }
 

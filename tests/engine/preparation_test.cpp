@@ -114,8 +114,7 @@ TEST_F(Preparation, ScrollRangeRuleTable)
         SCOPED_TRACE(c.totlines);
         totlines = c.totlines;
         longest = c.longest;
-        numlines = c.numlines;
-        numcols = c.numcols;
+        engine::setPageSize(c.numlines, c.numcols);
         const OutputScrollSettings s = outputScrollRanges();
         EXPECT_EQ(s.vertical.low, 0);
         EXPECT_EQ(s.vertical.high, c.vertical.high);

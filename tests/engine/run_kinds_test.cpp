@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
 {
     writeFile("A.TXT", "abc\n");
-    vpos = 7;
+    engine::setPagePosition(7, engine::page().hpos);
     run("*.TXT", "abc");
     EXPECT_EQ(ui.openPaneCalls, 1);
     EXPECT_EQ(ui.overwriteDepth, 0);
@@ -296,7 +296,7 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(last.vertical.position, 0);
     EXPECT_EQ(last.horizontal.position, 0);
     EXPECT_EQ(last.vertical.high, 0);  // five lines fit the page
-    EXPECT_EQ(vpos, 0);
+    EXPECT_EQ(engine::page().vpos, 0);
     EXPECT_EQ(ui.repaints, 1);
     const std::string heading = "**** File " + shown("A.TXT") + " ****";
     EXPECT_EQ(longest, std::max<long>(36, static_cast<long>(

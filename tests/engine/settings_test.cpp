@@ -287,8 +287,8 @@ TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
     engine::setFilesPath("C:\\KP");
     const char* found = findfile("KORVEXW.HLP");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, work1);
     EXPECT_STREQ(found, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_EQ(findfile("KORVEXW.HLP"), found);  // the one buffer, used again
     EXPECT_EQ(findfile("NOSUCH.TXT"), nullptr);
 }
 

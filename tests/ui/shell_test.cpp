@@ -143,12 +143,12 @@ private slots:
         GTextPane* pane = w->Pane1;
         QVERIFY(pane);
         const int avail = w->getInterior().height() - sSize.height() - bheight - 2;
-        QCOMPARE(numlines, long(avail / fcharheight - 2));
-        QCOMPARE(numcols, long(w->getInterior().width() / fcharwidth - 2));
+        QCOMPARE(engine::page().numlines, long(avail / fcharheight - 2));
+        QCOMPARE(engine::page().numcols, long(w->getInterior().width() / fcharwidth - 2));
         QCOMPARE(pane->getExterior(),
                  QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
-        QCOMPARE(pane->rows(), int(numlines + 1));
-        QCOMPARE(pane->cols(), int(numcols + 4));
+        QCOMPARE(pane->rows(), int(engine::page().numlines + 1));
+        QCOMPARE(pane->cols(), int(engine::page().numcols + 4));
         QVERIFY(pane->getExterior().bottom() < w->pSB->getExterior().top());
     }
 
@@ -156,7 +156,7 @@ private slots:
     {
         DMain* w = openMainWindow(300 * 9, 400);
         QVERIFY(w->getInterior().width() / fcharwidth - 2 > maxVisibleColumns);
-        QCOMPARE(numcols, maxVisibleColumns);
+        QCOMPARE(engine::page().numcols, maxVisibleColumns);
         fillOutput(3, 600);
         w->Pane1->invalidate(true);
         w->Pane1->grab();  // a paint
@@ -227,11 +227,11 @@ private slots:
             qPrintable(
                 QStringLiteral("highlight drawn at x %1..%2, cell width %3").arg(firstX).arg(lastX).arg(cw)));
 
-        hpos = 3;  // from "ß" on
+        engine::setPagePosition(engine::page().vpos, 3);  // from "ß" on
         pane->grab();
         QCOMPARE(pane->rowText(0), QByteArray("ße aus Köln, € — Ω"));
         QCOMPARE(matchCells(), (QList<int>{7, 8, 9, 10}));
-        hpos = 11;  // from inside the highlight
+        engine::setPagePosition(engine::page().vpos, 11);  // from inside the highlight
         pane->grab();
         QCOMPARE(pane->rowText(0), QByteArray("öln, € — Ω"));
         QCOMPARE(matchCells(), (QList<int>{0, 1, 2}));
@@ -245,17 +245,16 @@ private slots:
     {
         DMain* w = openMainWindow(800, 500);
         fillOutput(100, 10);
-        vpos = 101;
-        hpos = 600;
+        engine::setPagePosition(101, 600);
         w->Pane1->grab();
-        QCOMPARE(vpos, 100 - numlines + 20);
-        QCOMPARE(hpos, std::max(0L, 583 - numcols));
+        QCOMPARE(engine::page().vpos, 100 - engine::page().numlines + 20);
+        QCOMPARE(engine::page().hpos, std::max(0L, 583 - engine::page().numcols));
         QCOMPARE(w->Pane1->rowText(0), QByteArray());  // past the end: an empty page
 
         delArray();
-        vpos = 5;
+        engine::setPagePosition(5, engine::page().hpos);
         w->Pane1->grab();
-        QCOMPARE(vpos, 5L);  // an empty list changes nothing
+        QCOMPARE(engine::page().vpos, 5L);  // an empty list changes nothing
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }
 
@@ -309,15 +308,15 @@ private slots:
         zScrollInfo* other = vertical ? pane->scrollBarHoriz() : pane->scrollBarVert();
         bar->pos(start);
         other->pos(7);
-        vpos = hpos = -1;  // a used key sets the position it moves
+        engine::setPagePosition(-1, -1);  // a used key sets the position it moves
         zKeyEvt e(key, ctrl);
         QCOMPARE(scrollerOf(pane)->processKeyboard(&e), used ? 1 : 0);
         QCOMPARE(bar->pos(), end);
         QCOMPARE(other->pos(), 7);
         if (used)
-            QCOMPARE(vertical ? vpos : hpos, long(end));
+            QCOMPARE(vertical ? engine::page().vpos : engine::page().hpos, long(end));
         else
-            QCOMPARE(vertical ? vpos : hpos, -1L);
+            QCOMPARE(vertical ? engine::page().vpos : engine::page().hpos, -1L);
     }
 
     void emptyRangesDisableKeys_data()
@@ -371,9 +370,9 @@ private slots:
         QCOMPARE(w->Pane1->scrollBarVert()->pos(), 5);
         QTest::keyClick(w->Pane1, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(w->Pane1->scrollBarVert()->pos(), 82);
-        QCOMPARE(vpos, 82L);
+        QCOMPARE(engine::page().vpos, 82L);
         QTest::keyClick(w->Pane1, Qt::Key_End);
-        QCOMPARE(hpos, 80L);
+        QCOMPARE(engine::page().hpos, 80L);
     }
 
     void theWheelScrollsTheList()
@@ -381,12 +380,12 @@ private slots:
         DMain* w = openMainWindow(800, 500);
         fillOutput(300, 20);
         setOutputScrollRanges();
-        vpos = 0;
+        engine::setPagePosition(0, engine::page().hpos);
         QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->Pane1, &down);
-        QVERIFY(vpos > 0);
-        QCOMPARE(vpos, long(w->Pane1->scrollBarVert()->pos()));
+        QVERIFY(engine::page().vpos > 0);
+        QCOMPARE(engine::page().vpos, long(w->Pane1->scrollBarVert()->pos()));
     }
 
     void draggingTheThumbRedrawsOnlyOnRelease()
@@ -395,13 +394,13 @@ private slots:
         fillOutput(40000, 20);  // far beyond 16-bit positions
         setOutputScrollRanges();
         QScrollBar* bar = w->Pane1->scrollBarVert()->bar();
-        QCOMPARE(bar->maximum(), int(40000 - numlines + 2));
-        vpos = 0;
+        QCOMPARE(bar->maximum(), int(40000 - engine::page().numlines + 2));
+        engine::setPagePosition(0, engine::page().hpos);
         bar->setSliderDown(true);
         bar->setSliderPosition(35000);
-        QCOMPARE(vpos, 0L);
+        QCOMPARE(engine::page().vpos, 0L);
         bar->setSliderDown(false);
-        QCOMPARE(vpos, 35000L);
+        QCOMPARE(engine::page().vpos, 35000L);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0).left(5), QByteArray("35000"));
     }
@@ -412,14 +411,14 @@ private slots:
         fillOutput(300, 20);
         setOutputScrollRanges();
         QTest::keyClick(w->Pane1, Qt::Key_PageDown);
-        QVERIFY(vpos > 0);
+        QVERIFY(engine::page().vpos > 0);
         GTextPane* before = w->Pane1;
         w->resize(820, 520);
         QApplication::processEvents();
         QVERIFY(w->Pane1 != nullptr);
-        QVERIFY(w->Pane1 != before || vpos == 0);
-        QCOMPARE(vpos, 0L);
-        QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - numlines + 2));
+        QVERIFY(w->Pane1 != before || engine::page().vpos == 0);
+        QCOMPARE(engine::page().vpos, 0L);
+        QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - engine::page().numlines + 2));
     }
 
     void centringKeepsTheWindowOnTheScreen()
@@ -445,7 +444,7 @@ private slots:
         fillOutput(10, 5);
         w->resize(300, 40);
         QApplication::processEvents();
-        QVERIFY(numlines <= 0);
+        QVERIFY(engine::page().numlines <= 0);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }

@@ -156,8 +156,8 @@ private slots:
             QVERIFY(rows.contains("No more files."));
             QVERIFY(rows.contains("2 file(s) examined."));
         }
-        QCOMPARE(vpos, 0L);
-        QVERIFY(totlines <= numlines);  // the whole list fits this window's page
+        QCOMPARE(engine::page().vpos, 0L);
+        QVERIFY(totlines <= engine::page().numlines);  // the whole list fits this window's page
         QCOMPARE(long(rows.size()), totlines);
     }
 
