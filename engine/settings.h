@@ -1,8 +1,8 @@
 // The settings file KORVEXW.INI, the help-file lookup and the colour table.
 //
 // Read once at start-up (pgmInitSettings), never written. The search options
-// and the default path it sets are the engine's (search_run.h); the colour
-// indices of the engine's lines are in result_log.h.
+// and the default path it sets go into the run request (run_state.h); the
+// rest is engine::Settings below.
 #pragma once
 
 #include <cstdint>
