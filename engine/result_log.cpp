@@ -17,8 +17,31 @@
 #include "utils/psstr.h"
 
 OutList outlist;
-long totlines = 0;
-long longest = 0;
+namespace {
+
+engine::ListSize listed;
+
+}  // namespace
+
+const engine::ListSize& engine::listSize()
+{
+    return listed;
+}
+
+void engine::measureAfresh()
+{
+    listed.longest = 0;
+}
+
+void engine::countLinesAfresh()
+{
+    listed.totlines = 0;
+}
+
+void engine::markWindowOpening(bool opening)
+{
+    listed.totlines = opening ? -1 : 0;
+}
 
 namespace {
 
@@ -42,8 +65,7 @@ void resetResultLog()
     outlist.clear();
     holdingIn = nullptr;
     resetHeldLines();
-    totlines = 0;
-    longest = 0;
+    listed = engine::ListSize{};
 }
 
 namespace {
@@ -155,7 +177,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     line->setColors(c1, cd1, c2, cd2, c3);
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
-    if (width >= longest) longest = width;
+    if (width >= listed.longest) listed.longest = width;
     if (holdingIn) {
         if (outlist.keepsLines() && !outlist.reserveFor(heldCount + 1)) {
             oom();
@@ -181,7 +203,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
         oom();
         return lineRefused;
     }
-    ++totlines;
+    ++listed.totlines;
     uiPort().lineAdded(*added);
     return lineListed;
 }
@@ -207,7 +229,7 @@ void releaseLines(HeldLines& lines)
             oom();
             continue;
         }
-        ++totlines;
+        ++listed.totlines;
         uiPort().lineAdded(*added);
     }
     lines.clear();
@@ -294,14 +316,14 @@ void oom()
 
 void delArray()
 {
-    if (totlines == 0) return;
+    if (listed.totlines == 0) return;
     outlist.clear();
-    totlines = 0;
+    listed.totlines = 0;
 }
 
 void delArrayAtExit()
 {
-    if (totlines == 0) return;
+    if (listed.totlines == 0) return;
     outlist.abandon();
-    totlines = 0;
+    listed.totlines = 0;
 }

@@ -88,11 +88,28 @@ private:
 
 extern OutList outlist;
 
-// Lines in outlist (0 when empty; -1 only while the main window is first shown).
-extern long totlines;
-// Length of the longest text added since the run began, in character cells
-// (cells/text_cells.h), as the pane and the printer show it.
-extern long longest;
+namespace engine {
+
+// How much the output list holds, as the pane's scroll bars and the printer
+// size it. Read through listSize(); only this unit changes it.
+struct ListSize {
+    // Lines in outlist (0 when empty; -1 only while the main window is first shown).
+    long totlines = 0;
+    // Length of the longest text added since the run began, in character cells
+    // (cells/text_cells.h), as the pane and the printer show it.
+    long longest = 0;
+};
+
+const ListSize& listSize();
+// A run begins: its longest line is measured afresh.
+void measureAfresh();
+// The run's list starts at its first line (it was emptied as the run began).
+void countLinesAfresh();
+// While the main window is first shown the list counts -1 lines, so that no
+// pane and no printout is made for it yet; then 0.
+void markWindowOpening(bool opening);
+
+}  // namespace engine
 
 // Colour indices of the engine's lines (values from KORVEXW.INI).
 

@@ -99,20 +99,26 @@ UndoRunInfo undoRunInfo()
 
 }  // namespace
 
-OutputScrollSettings outputScrollRanges()
+OutputScrollSettings scrollRangesFor(long totlines, long longest, long numlines, long numcols)
 {
     OutputScrollSettings s;
-    if (totlines > engine::page().numlines) {
-        s.vertical.high = totlines - engine::page().numlines + 2;
+    if (totlines > numlines) {
+        s.vertical.high = totlines - numlines + 2;
         s.vertical.lineStep = 5;
-        s.vertical.pageStep = engine::page().numlines - 1;
+        s.vertical.pageStep = numlines - 1;
     }
-    if (longest > engine::page().numcols) {
-        s.horizontal.high = longest - engine::page().numcols;
+    if (longest > numcols) {
+        s.horizontal.high = longest - numcols;
         s.horizontal.lineStep = 10;
-        s.horizontal.pageStep = engine::page().numcols - 1;
+        s.horizontal.pageStep = numcols - 1;
     }
     return s;
+}
+
+OutputScrollSettings outputScrollRanges()
+{
+    const engine::ListSize& list = engine::listSize();
+    return scrollRangesFor(list.totlines, list.longest, engine::page().numlines, engine::page().numcols);
 }
 
 void setOutputScrollRanges()
@@ -148,11 +154,11 @@ void searchBegin()
     }
 
     engine::optionResolve();
-    longest = 0;
+    engine::measureAfresh();
     engine::beginCounting();
     beginScanRun();
     if (engine::flags().changefile) beginUndoRun(undoRunInfo());
-    totlines = 0;  // the list was emptied above
+    engine::countLinesAfresh();  // the list was emptied above
     listRecoveryReport();
     uiPort().enterOverwrite();
     if (engine::options().ignorecase) engine::upperCaseSearch();

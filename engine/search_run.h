@@ -29,8 +29,10 @@ void openRunOutput();
 // It ends: the pane at the top of the list, its scroll bars set, repainted.
 void closeRunOutput();
 
-// The output pane's scroll bars for the list as it stands (totlines, longest)
-// and the page size (numlines, numcols); positions untouched.
+// The output pane's scroll bars for a list of totlines lines, the longest
+// longest cells, on a page of numlines by numcols; positions untouched.
+OutputScrollSettings scrollRangesFor(long totlines, long longest, long numlines, long numcols);
+// The same for the list and the page as they stand.
 OutputScrollSettings outputScrollRanges();
 // Applies outputScrollRanges() through the UI port.
 void setOutputScrollRanges();

@@ -43,7 +43,7 @@ void GTextPane::put(const char* line)
 
 void openPane()
 {
-    if (totlines == -1 || !wMain) return;
+    if (engine::listSize().totlines == -1 || !wMain) return;
     auto* main = dynamic_cast<DMain*>(wMain);
     if (!main) return;
     delete main->Pane1;  // its destructor clears Pane1
@@ -79,15 +79,15 @@ void showPage()
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane) return;
     pane->home();
-    if (totlines > 0) {
+    if (engine::listSize().totlines > 0) {
         const long numlines = engine::page().numlines, numcols = engine::page().numcols;
         long vpos = engine::page().vpos, hpos = engine::page().hpos;
-        if (vpos > totlines) vpos = totlines - numlines + 20;
+        if (vpos > engine::listSize().totlines) vpos = engine::listSize().totlines - numlines + 20;
         if (vpos < 0) vpos = 0;
         if (hpos >= maxRecordText) hpos = maxRecordText - 1 - numcols;
         if (hpos < 0) hpos = 0;
         engine::setPagePosition(vpos, hpos);
-        for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
+        for (long i = vpos; i < engine::listSize().totlines && i < vpos + numlines; ++i) {
             const PageLine line = pageLine(outlist[i], hpos, numcols);
             pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,
                                       line.c3, line.text.c_str());

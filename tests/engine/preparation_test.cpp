@@ -112,10 +112,7 @@ TEST_F(Preparation, ScrollRangeRuleTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totlines);
-        totlines = c.totlines;
-        longest = c.longest;
-        engine::setPageSize(c.numlines, c.numcols);
-        const OutputScrollSettings s = outputScrollRanges();
+        const OutputScrollSettings s = scrollRangesFor(c.totlines, c.longest, c.numlines, c.numcols);
         EXPECT_EQ(s.vertical.low, 0);
         EXPECT_EQ(s.vertical.high, c.vertical.high);
         EXPECT_EQ(s.vertical.lineStep, c.vertical.lineStep);
@@ -127,7 +124,6 @@ TEST_F(Preparation, ScrollRangeRuleTable)
         EXPECT_EQ(s.vertical.position, -1);
         EXPECT_EQ(s.horizontal.position, -1);
     }
-    totlines = 0;
 }
 
 class EmptySearch : public EngineTest {};

@@ -41,19 +41,20 @@ TEST_F(ResultLog, AddlineStripsLineEndsInTheCallersBuffer)
     char text[] = "abc\r\n\r\n";
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
     EXPECT_STREQ(text, "abc");
-    ASSERT_EQ(totlines, 1);
+    ASSERT_EQ(engine::listSize().totlines, 1);
     EXPECT_STREQ(outlist[0].buf, "abc");
-    EXPECT_EQ(longest, 3);
+    EXPECT_EQ(engine::listSize().longest, 3);
     EXPECT_EQ(ui.linesAdded, 1);
 }
 
 TEST_F(ResultLog, EmptyTextBecomesOneBlankAndLeavesLongest)
 {
-    longest = 7;
+    char seven[] = "1234567";
+    ASSERT_EQ(addline(seven, 1, -1, -1, -1, -1), 0);
     char text[] = "\r\n";
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
-    EXPECT_STREQ(outlist[0].buf, " ");
-    EXPECT_EQ(longest, 7);
+    EXPECT_STREQ(outlist[1].buf, " ");
+    EXPECT_EQ(engine::listSize().longest, 7);
 }
 
 TEST_F(ResultLog, SetColorsRules)
@@ -150,12 +151,12 @@ TEST_F(ResultLog, WithoutKeepingEveryLineGoesToThePortAndNoneStays)
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(infoline("line"), 0);
     EXPECT_EQ(ui.linesAdded, 1000);
     EXPECT_EQ(outlist.count(), 0);
-    EXPECT_EQ(totlines, 0);
-    EXPECT_EQ(longest, 4);
+    EXPECT_EQ(engine::listSize().totlines, 0);
+    EXPECT_EQ(engine::listSize().longest, 4);
     outlist.setKeepLines(true);
     ASSERT_EQ(infoline("kept"), 0);
     EXPECT_EQ(outlist.count(), 1);
-    EXPECT_EQ(totlines, 1);
+    EXPECT_EQ(engine::listSize().totlines, 1);
 }
 
 // The list emptied between runs (delArray) and at the end of the process
@@ -170,15 +171,15 @@ class EmptyingTheList : public ResultLog, public ::testing::WithParamInterface<E
 TEST_P(EmptyingTheList, EmptiesKeepsLongestAndTakesLinesAgain)
 {
     GetParam().empty();  // an empty list: nothing happens
-    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
     for (int i = 0; i < 700; ++i) ASSERT_EQ(infoline("twelve chars"), 0);
     GetParam().empty();
-    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
     EXPECT_EQ(outlist.count(), 0);
     EXPECT_EQ(outlist.room(), OutList::firstRoom);
-    EXPECT_EQ(longest, 12);
+    EXPECT_EQ(engine::listSize().longest, 12);
     ASSERT_EQ(infoline("next"), 0);
-    EXPECT_EQ(totlines, 1);
+    EXPECT_EQ(engine::listSize().totlines, 1);
     EXPECT_STREQ(outlist[0].buf, "next");
 }
 
@@ -223,7 +224,7 @@ TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
     EXPECT_EQ(infoline("one"), 0);
     EXPECT_EQ(infoline("two"), 0);
     EXPECT_EQ(infoline("three"), 1);
-    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
     EXPECT_EQ(outlist.count(), 0);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");

@@ -299,8 +299,9 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(engine::page().vpos, 0);
     EXPECT_EQ(ui.repaints, 1);
     const std::string heading = "**** File " + shown("A.TXT") + " ****";
-    EXPECT_EQ(longest, std::max<long>(36, static_cast<long>(
-                                              heading.size())));  // or "-- A.TXT contains 1 matching record."
+    EXPECT_EQ(
+        engine::listSize().longest,
+        std::max<long>(36, static_cast<long>(heading.size())));  // or "-- A.TXT contains 1 matching record."
     EXPECT_STREQ(engine::walkState().fname.spec, "C:\\*.TXT");
 }
 
@@ -372,13 +373,13 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "x");
     // heading, four lines per replacement, three summary lines, two closing lines
-    EXPECT_EQ(totlines, 1 + 4L * 40000 + 3 + 2);
-    EXPECT_EQ(totlines, outlist.count());
+    EXPECT_EQ(engine::listSize().totlines, 1 + 4L * 40000 + 3 + 2);
+    EXPECT_EQ(engine::listSize().totlines, outlist.count());
     const std::vector<std::string> lines = outputLines();
     EXPECT_EQ(lines[lines.size() - 5], "-- A.TXT contains 40000 matching records.");
     EXPECT_EQ(lines[lines.size() - 4], "-- 40000 strings replaced. --");
-    EXPECT_EQ(ui.linesAdded, totlines);
-    EXPECT_EQ(ui.scrollSettings.back().vertical.high, totlines - 20 + 2);
+    EXPECT_EQ(ui.linesAdded, engine::listSize().totlines);
+    EXPECT_EQ(ui.scrollSettings.back().vertical.high, engine::listSize().totlines - 20 + 2);
 }
 
 TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
@@ -392,7 +393,7 @@ TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
     engine::runRequest().options.names = 1;
     run("C:\\MANY\\*.TXT", "x");
     EXPECT_EQ(outputLines().back(), "33000 file(s) examined. 33000 contained the search string.");
-    EXPECT_EQ(totlines, 33002);
+    EXPECT_EQ(engine::listSize().totlines, 33002);
 }
 
 }  // namespace

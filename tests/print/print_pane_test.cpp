@@ -57,7 +57,7 @@ QStringList linesOf(const QString& page)
 void fillOutput(const std::vector<std::string>& lines)
 {
     delArray();
-    longest = 0;
+    engine::measureAfresh();
     for (const std::string& line : lines) {
         std::string copy = line;
         addline(copy.data(), 1, -1, -1, -1, -1);
@@ -105,7 +105,7 @@ void PrintPaneTest::init()
     static int n = 0;
     pdf_ = dir_.filePath(QStringLiteral("out%1.pdf").arg(++n));
     zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-    totlines = 0;
+    delArray();
 }
 
 void PrintPaneTest::cleanup()

@@ -53,7 +53,7 @@ void click(zFormDialog* dialog, int id)
 void fillOutput(int lines, int width)
 {
     delArray();
-    longest = 0;
+    engine::measureAfresh();
     for (int i = 0; i < lines; ++i) {
         std::string text(std::size_t(width), 'x');
         addline(text.data(), 1, -1, -1, -1, -1);

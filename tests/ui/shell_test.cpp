@@ -65,7 +65,7 @@ private slots:
         DMain w(nullptr, 502);
         QCOMPARE(w.isMaximized(), setting == 1);
         QVERIFY(w.isVisible());
-        QCOMPARE(totlines, 0L);  // -1 only while the window is first shown
+        QCOMPARE(engine::listSize().totlines, 0L);  // -1 only while the window is first shown
         QCOMPARE(w.windowTitle(), QStringLiteral("KORVEX - Global Text Editor"));
     }
 
@@ -189,12 +189,12 @@ private slots:
     {
         DMain* w = openMainWindow(800, 500);
         delArray();
-        longest = 0;
+        engine::measureAfresh();
         char text[] = "Grüße aus Köln, € — Ω";  // "Köln": bytes 12 to 17, cells 10 to 14
         const QByteArray record(text);
         addline(text, engine::settings().dataLineColor, 12, engine::settings().matchPhraseColor, 17,
                 engine::settings().dataLineColor);
-        QCOMPARE(longest, 21L);  // characters, not the 29 bytes
+        QCOMPARE(engine::listSize().longest, 21L);  // characters, not the 29 bytes
         GTextPane* pane = w->Pane1;
 
         const auto matchCells = [&] {
@@ -510,10 +510,10 @@ private slots:
     {
         fillOutput(3, 5);
         pgmQuit();
-        QCOMPARE(totlines, 0L);
+        QCOMPARE(engine::listSize().totlines, 0L);
         fillOutput(2, 5);
         pgmQuit();
-        QCOMPARE(totlines, 2L);  // the second call does nothing
+        QCOMPARE(engine::listSize().totlines, 2L);  // the second call does nothing
     }
 };
 

@@ -157,8 +157,9 @@ private slots:
             QVERIFY(rows.contains("2 file(s) examined."));
         }
         QCOMPARE(engine::page().vpos, 0L);
-        QVERIFY(totlines <= engine::page().numlines);  // the whole list fits this window's page
-        QCOMPARE(long(rows.size()), totlines);
+        QVERIFY(engine::listSize().totlines <=
+                engine::page().numlines);  // the whole list fits this window's page
+        QCOMPARE(long(rows.size()), engine::listSize().totlines);
     }
 
     void aListingRunAsksNothing()
@@ -366,7 +367,7 @@ private slots:
             pgmQuit();
             workAfter = workFiles();
             helpAfter = helpOpen();
-            linesAfter = totlines;
+            linesAfter = engine::listSize().totlines;
             button(d, 119)->click();  // Cancel
         });
         button(mWin, 100)->click();
