@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     streams.statusLine = streams.errIsTerminal && !dumbTerminal();
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
-    outlist.setKeepLines(false);
+    engine::keepListedLines(false);
     // What a killed run left is put right first; the run lists what was found.
     recoverInterruptedUpdates();
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());

@@ -16,7 +16,26 @@
 #include "engine/ui_port.h"
 #include "utils/psstr.h"
 
+namespace {
+
 OutList outlist;
+
+}  // namespace
+
+const OutList& engine::outputList()
+{
+    return outlist;
+}
+
+void engine::keepListedLines(bool keep)
+{
+    outlist.setKeepLines(keep);
+}
+
+void engine::limitListForTests(long maxLines)
+{
+    outlist.setLimit(maxLines);
+}
 namespace {
 
 engine::ListSize listed;

@@ -86,7 +86,18 @@ private:
     bool keepLines_ = true;
 };
 
-extern OutList outlist;
+namespace engine {
+
+// The output list, for the front ends and the printer to read. Lines go in
+// through addline() and its kin below, and out through delArray().
+const OutList& outputList();
+// Whether the list keeps its lines (OutList::setKeepLines): a front end that
+// shows each line as it comes and never reads the list back turns keeping off.
+void keepListedLines(bool keep);
+// For tests: the list refuses every line beyond maxLines (OutList::setLimit).
+void limitListForTests(long maxLines);
+
+}  // namespace engine
 
 namespace engine {
 

@@ -88,7 +88,7 @@ void showPage()
         if (hpos < 0) hpos = 0;
         engine::setPagePosition(vpos, hpos);
         for (long i = vpos; i < engine::listSize().totlines && i < vpos + numlines; ++i) {
-            const PageLine line = pageLine(outlist[i], hpos, numcols);
+            const PageLine line = pageLine(engine::outputList()[i], hpos, numcols);
             pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,
                                       line.c3, line.text.c_str());
         }

@@ -157,7 +157,7 @@ TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
 TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
 {
     writeFile("A.TXT", "cat\n");
-    outlist.setLimit(2);  // the heading and the record; the question is refused
+    engine::limitListForTests(2);  // the heading and the record; the question is refused
     answer("Y");
     run("*.TXT", "cat", "dog");
     EXPECT_TRUE(ui.asked.empty());
@@ -184,7 +184,7 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
         writeFile("B.TXT", "cat\n");
         engine::runRequest().options.y = c.asking ? 0 : 1;
         answer("YY");
-        outlist.setLimit(5);
+        engine::limitListForTests(5);
         ui.quitCalls = 0;
         run("*.TXT", "cat", "dog");
         EXPECT_EQ(ui.quitCalls, 1);
@@ -193,7 +193,7 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
         EXPECT_EQ(engine::counters().files, c.examined);
         EXPECT_FALSE(exists("KORVEXW.000"));
         EXPECT_FALSE(exists("KORVEXW.001"));
-        EXPECT_EQ(outlist.count(), 0);  // emptied by the stop, nothing listed after it
+        EXPECT_EQ(engine::outputList().count(), 0);  // emptied by the stop, nothing listed after it
         // Nothing is left half done: nothing to finish at the next start.
         abandonJournal();
         EXPECT_EQ(recoverInterruptedUpdates(), 0);
@@ -205,7 +205,7 @@ TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)
 {
     writeFile("A.TXT", "cat\n");
     engine::runRequest().options.y = 1;
-    outlist.setLimit(4);  // "Replaced." is refused
+    engine::limitListForTests(4);  // "Replaced." is refused
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");

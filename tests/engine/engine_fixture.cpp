@@ -64,7 +64,7 @@ bool killedAt(const char* point, const std::function<void()>& body, int pass)
 std::vector<std::string> outputLines()
 {
     std::vector<std::string> lines;
-    for (long i = 0; i < outlist.count(); ++i) lines.emplace_back(outlist[i].buf);
+    for (long i = 0; i < engine::outputList().count(); ++i) lines.emplace_back(engine::outputList()[i].buf);
     return lines;
 }
 

@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 Lines markedLines()
 {
     Lines lines;
-    for (long i = 0; i < outlist.count(); ++i) {
-        const MyString& line = outlist[i];
+    for (long i = 0; i < engine::outputList().count(); ++i) {
+        const MyString& line = engine::outputList()[i];
         std::string text = line.buf;
         if (line.color2 == engine::settings().matchPhraseColor && line.cdisp1 >= 0 &&
             line.cdisp2 >= line.cdisp1) {

@@ -42,7 +42,7 @@ TEST_F(ResultLog, AddlineStripsLineEndsInTheCallersBuffer)
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
     EXPECT_STREQ(text, "abc");
     ASSERT_EQ(engine::listSize().totlines, 1);
-    EXPECT_STREQ(outlist[0].buf, "abc");
+    EXPECT_STREQ(engine::outputList()[0].buf, "abc");
     EXPECT_EQ(engine::listSize().longest, 3);
     EXPECT_EQ(ui.linesAdded, 1);
 }
@@ -53,7 +53,7 @@ TEST_F(ResultLog, EmptyTextBecomesOneBlankAndLeavesLongest)
     ASSERT_EQ(addline(seven, 1, -1, -1, -1, -1), 0);
     char text[] = "\r\n";
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
-    EXPECT_STREQ(outlist[1].buf, " ");
+    EXPECT_STREQ(engine::outputList()[1].buf, " ");
     EXPECT_EQ(engine::listSize().longest, 7);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ResultLog, InfolineUsesInfoColor)
 {
     applySetting("INFOCOLOR=9");
     ASSERT_EQ(infoline("hello"), 0);
-    expectAttributes(outlist[0], {9, -1, 0, -1, 0});
+    expectAttributes(engine::outputList()[0], {9, -1, 0, -1, 0});
 }
 
 TEST_F(ResultLog, CopyTakesTextAndAttributesEqualityComparesTextOnly)
@@ -113,19 +113,20 @@ TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
                             "d\0e\n",
                             5);
     ASSERT_EQ(addrec(before, "XY", after), 0);
-    EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04"
-                                                       "bc\x03"
-                                                       "XY\x01"
-                                                       "d e"));
-    expectAttributes(outlist[0], {engine::settings().dataLineColor, 5, engine::settings().matchPhraseColor, 7,
-                                  engine::settings().dataLineColor});
+    EXPECT_EQ(std::string(engine::outputList()[0].buf), std::string("a\x04"
+                                                                    "bc\x03"
+                                                                    "XY\x01"
+                                                                    "d e"));
+    expectAttributes(engine::outputList()[0],
+                     {engine::settings().dataLineColor, 5, engine::settings().matchPhraseColor, 7,
+                      engine::settings().dataLineColor});
 }
 
 TEST_F(ResultLog, MatchAtTheStartStartsInTheMatchColour)
 {
     ASSERT_EQ(addrec("", "abc", "rest\n"), 0);
-    EXPECT_EQ(outlist[0].cdisp1, 0);
-    EXPECT_EQ(outlist[0].cdisp2, 3);
+    EXPECT_EQ(engine::outputList()[0].cdisp1, 0);
+    EXPECT_EQ(engine::outputList()[0].cdisp2, 3);
 }
 
 TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
@@ -139,23 +140,23 @@ TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
 
 TEST_F(ResultLog, ListGrowsBy512AndKeepsItsOrder)
 {
-    EXPECT_EQ(outlist.room(), 129);
+    EXPECT_EQ(engine::outputList().room(), 129);
     for (int i = 0; i < 130; ++i) ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
-    EXPECT_EQ(outlist.room(), 129 + 512);
-    for (int i = 0; i < 130; ++i) ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
+    EXPECT_EQ(engine::outputList().room(), 129 + 512);
+    for (int i = 0; i < 130; ++i) ASSERT_STREQ(engine::outputList()[i].buf, std::to_string(i).c_str());
 }
 
 TEST_F(ResultLog, WithoutKeepingEveryLineGoesToThePortAndNoneStays)
 {
-    outlist.setKeepLines(false);
+    engine::keepListedLines(false);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(infoline("line"), 0);
     EXPECT_EQ(ui.linesAdded, 1000);
-    EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(engine::outputList().count(), 0);
     EXPECT_EQ(engine::listSize().totlines, 0);
     EXPECT_EQ(engine::listSize().longest, 4);
-    outlist.setKeepLines(true);
+    engine::keepListedLines(true);
     ASSERT_EQ(infoline("kept"), 0);
-    EXPECT_EQ(outlist.count(), 1);
+    EXPECT_EQ(engine::outputList().count(), 1);
     EXPECT_EQ(engine::listSize().totlines, 1);
 }
 
@@ -175,12 +176,12 @@ TEST_P(EmptyingTheList, EmptiesKeepsLongestAndTakesLinesAgain)
     for (int i = 0; i < 700; ++i) ASSERT_EQ(infoline("twelve chars"), 0);
     GetParam().empty();
     EXPECT_EQ(engine::listSize().totlines, 0);
-    EXPECT_EQ(outlist.count(), 0);
-    EXPECT_EQ(outlist.room(), OutList::firstRoom);
+    EXPECT_EQ(engine::outputList().count(), 0);
+    EXPECT_EQ(engine::outputList().room(), OutList::firstRoom);
     EXPECT_EQ(engine::listSize().longest, 12);
     ASSERT_EQ(infoline("next"), 0);
     EXPECT_EQ(engine::listSize().totlines, 1);
-    EXPECT_STREQ(outlist[0].buf, "next");
+    EXPECT_STREQ(engine::outputList()[0].buf, "next");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EmptyingTheList,
@@ -196,10 +197,10 @@ TEST_F(ResultLog, AtTheEndOfTheProcessTheLinesAreNotFreed)
     std::vector<const MyString*> lines;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
-        lines.push_back(&outlist[i]);
+        lines.push_back(&engine::outputList()[i]);
     }
     delArrayAtExit();
-    ASSERT_EQ(outlist.count(), 0);
+    ASSERT_EQ(engine::outputList().count(), 0);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_STREQ(lines[static_cast<std::size_t>(i)]->buf, std::to_string(i).c_str());
         EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, engine::settings().infoColor);
@@ -212,25 +213,25 @@ TEST_F(ResultLogOnDrive, AccessErrNamesTheFile)
 {
     writeFile("DATA/a.txt", "");
     EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
-    EXPECT_EQ(outlist[0].buf, " Unable to open " + shown("DATA/a.txt"));
+    EXPECT_EQ(engine::outputList()[0].buf, " Unable to open " + shown("DATA/a.txt"));
     engine::runRequest().options.dosnames = 1;
     EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
-    EXPECT_STREQ(outlist[1].buf, " Unable to open C:\\DATA\\A.TXT");
+    EXPECT_STREQ(engine::outputList()[1].buf, " Unable to open C:\\DATA\\A.TXT");
 }
 
 TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
 {
-    outlist.setLimit(2);
+    engine::limitListForTests(2);
     EXPECT_EQ(infoline("one"), 0);
     EXPECT_EQ(infoline("two"), 0);
     EXPECT_EQ(infoline("three"), 1);
     EXPECT_EQ(engine::listSize().totlines, 0);
-    EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(engine::outputList().count(), 0);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_TRUE(engine::runStopped());
-    outlist.setLimit(0);
+    engine::limitListForTests(0);
     EXPECT_EQ(accessErr("open", "C:\\A.TXT"), lineRefused);
 }
 

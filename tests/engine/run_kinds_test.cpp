@@ -374,7 +374,7 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     run("*.TXT", "abc", "x");
     // heading, four lines per replacement, three summary lines, two closing lines
     EXPECT_EQ(engine::listSize().totlines, 1 + 4L * 40000 + 3 + 2);
-    EXPECT_EQ(engine::listSize().totlines, outlist.count());
+    EXPECT_EQ(engine::listSize().totlines, engine::outputList().count());
     const std::vector<std::string> lines = outputLines();
     EXPECT_EQ(lines[lines.size() - 5], "-- A.TXT contains 40000 matching records.");
     EXPECT_EQ(lines[lines.size() - 4], "-- 40000 strings replaced. --");

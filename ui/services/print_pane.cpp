@@ -156,7 +156,8 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
     for (long i = 0; i < engine::listSize().totlines; ++i) {
         // The stream formats into 300 characters: a longer line would lose its
         // line end and run into the next one, so it is cut first.
-        const std::string cut(printCut(outlist[i].buf ? outlist[i].buf : "", printBufferLine));
+        const std::string cut(
+            printCut(engine::outputList()[i].buf ? engine::outputList()[i].buf : "", printBufferLine));
         pane->textStream().printf("%s\r\n", cut.c_str());
     }
     pane->startJob(printJobName);
