@@ -166,6 +166,12 @@ constexpr std::size_t batchFiles = 8;
 // batches before it, and its own lines are then listed at once.
 constexpr std::size_t heldLinesLimit = 1 << 20;
 
+// Why a file is not updated when its journal entry could not be written.
+std::string unjournalled()
+{
+    return "its recovery record could not be written (" + journalFailure() + ")";
+}
+
 // Why a disk failure happened, for the reason in a line.
 std::string diskReason(const char* what)
 {
@@ -346,8 +352,12 @@ bool checkedForCopy(DeferredFile& f)
     entry.work = f.workFile.host;
     entry.workId = f.workFile.id;
     // From the moment the file is written over, the work file may be its only
-    // complete copy: the journal says so.
-    journalCopyBack(entry);
+    // complete copy: the journal says so, or the file is not written over.
+    if (journalCopyBack(entry) != 0) {
+        leaveAlone(f);
+        notUpdated(f.name.spec, unjournalled().c_str());
+        return false;
+    }
     return true;
 }
 
@@ -946,7 +956,7 @@ void beginUndoRecord()
     std::string real;
     dos::FileId id;
     if (dos::hostPathOf(scan.editfile, real) == 0 && dos::fileIdOf(scan.editfile, &id) == 0)
-        beginUndoFile(real, shownName(scan.record.mfile.spec), id);
+        beginUndoFile(real, shownName(scan.record.mfile.spec), id, dos::birthTimeOf(scan.editfile));
 }
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
@@ -977,6 +987,14 @@ std::optional<Step> prepareEditingPass()
         return Step::stopRun(StopReason::noWorkFile);
     }
     if (refused) return Step::stopWalk(StopReason::listRefused);
+    // What was found of the state folders when the journal was first needed comes first.
+    if (listRecoveryReport() == lineRefused) return Step::stopWalk(StopReason::listRefused);
+    if (work == workUnjournalled) {
+        // Nothing of the file has been listed yet: it is left as it is, and why is told.
+        return notUpdated(scan.record.mfile.spec, unjournalled().c_str()) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
+    }
     if (work == workRefused) {
         // Nothing of the file was changed; the walk goes on with the next one.
         const std::string why =

@@ -211,13 +211,21 @@ WorkResult openwork(const char* folder, dos::Error& refused, const std::function
             if (!freeNameRefused)
                 work.newfile = reuseSpareWorkFile(work.wfile.spec, work.wfile.path, work.wfhost);
             work.wfreused = work.newfile != nullptr;
-            if (!work.newfile) work.newfile = createWorkFile(work.wfile.spec);
-            if (!work.newfile && !freeNameRefused) {
-                const dos::Error why = dos::doserrno();
-                if (dos::access(work.wfile.spec, 0) != 0) {
-                    freeNameRefused = true;
-                    refused = why;
+            if (!work.newfile) {
+                // Named in the journal before it is there: a kill a moment
+                // after it is made leaves nothing the next start cannot remove.
+                const std::string named = workFileHostPath(work.wfile.path, work.wfile.spec);
+                if (journalNewWorkFile(named) != 0) return workUnjournalled;
+                work.newfile = createWorkFile(work.wfile.spec);
+                if (!work.newfile) {
+                    const dos::Error why = dos::doserrno();
+                    journalDone(named);  // the name was taken: nothing of ours is there
+                    if (!freeNameRefused && dos::access(work.wfile.spec, 0) != 0) {
+                        freeNameRefused = true;
+                        refused = why;
+                    }
                 }
+                work.wfhost = named;
             }
         }
         ++work.wfnum;
@@ -232,9 +240,16 @@ WorkResult openwork(const char* folder, dos::Error& refused, const std::function
     work.wfcreated = true;
     workFileNamed(work.wfile.spec);
     work.wfid = dos::FileId();
-    if (dos::fileIdOf(work.newfile, &work.wfid) == 0 && !work.wfreused &&
-        dos::hostPathOf(work.newfile, work.wfhost) == 0)
-        journalWorkFile(work.wfhost, work.wfid);
+    if (dos::fileIdOf(work.newfile, &work.wfid) == 0 && !work.wfreused) {
+        // From here on the journal knows it by its identity, its real path.
+        const std::string named = work.wfhost;
+        if (dos::hostPathOf(work.newfile, work.wfhost) != 0) work.wfhost = named;
+        if (journalWorkFile(work.wfhost, work.wfid) != 0) {
+            delwork();
+            return workUnjournalled;
+        }
+        if (work.wfhost != named) journalDone(named);
+    }
     return workDone;
 }
 

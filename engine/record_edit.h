@@ -80,7 +80,8 @@ void closework();
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
-    workRefused = -2,  // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workRefused = -2,       // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workUnjournalled = -3,  // no work file was made: the journal could not name it (journalFailure())
 };
 
 // Record editing's state back to its start values, the work file closed
@@ -102,7 +103,8 @@ engine::Step replace(engine::ScanRecord& record);
 // workFailed when every name is taken (the run must stop; wfile names the last
 // one tried); workRefused when the folder could not take a new file under a
 // name that was free, for the reason refused: the file cannot be updated, but
-// the run goes on.
+// the run goes on; workUnjournalled when the journal could not name it first
+// (nothing is made then, nothing is said).
 WorkResult openwork(const char* folder, dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as

@@ -547,6 +547,7 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
     passFaultPoint("entries.change");
     const int result = hostCall();
     const int err = errno;
+    passFaultPoint("entries.changed");
     if (result == 0)
         for (const Touched& t : touched) expectOwn(t.dir, eventsOf(changes, t.dir));
     for (Touched& t : touched) {

@@ -684,6 +684,14 @@ int fileIdOf(File* f, FileId* id)
     return 0;
 }
 
+long long birthTimeOf(File* f)
+{
+    struct statx sx {};
+    if (!f || ::statx(f->fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return static_cast<long long>(sx.stx_btime.tv_sec) * 1000000000LL + sx.stx_btime.tv_nsec;
+}
+
 namespace {
 
 // Whether the host name path leads to the file open as fd.
