@@ -1100,7 +1100,7 @@ Step searchfile()
                 engine::setListOnly();
                 end = scanRecords(Pass::listing, hits, last, why);
                 if (end == PassEnd::stopWalk) return Step::stopWalk(why);
-                char reason[lineRoom];
+                char reason[64];
                 std::snprintf(reason, sizeof reason, "it has a line longer than %d characters",
                               maxRecordText);
                 if (notUpdated(scan.record.mfile.spec, reason) == lineRefused)

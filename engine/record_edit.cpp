@@ -189,7 +189,6 @@ WorkResult openwork(const char* folder, dos::Error& refused, const std::function
     work.wfopen = 0;
     work.wferror = 0;
     work.wfcreated = false;
-    work.wfkept = false;
     work.wfreused = false;
     if (!engine::flags().changefile) return workDone;
     std::snprintf(work.wfile.path, sizeof work.wfile.path, "%s", folder);
@@ -274,24 +273,18 @@ WorkResult finishwork()
     return work.wferror ? workFailed : workDone;
 }
 
-void keepwork(bool keep)
-{
-    work.wfkept = keep;
-}
-
 dos::File* takework()
 {
     dos::File* finished = work.newfile;
     work.newfile = nullptr;
     work.wfopen = 0;
     work.wfcreated = false;
-    work.wfkept = false;
     return finished;
 }
 
 void delwork()
 {
-    if (!engine::flags().changefile || !work.wfcreated || work.wfkept) return;
+    if (!engine::flags().changefile || !work.wfcreated) return;
     work.wfopen = 0;
     // Removed while still open: its lock tells other runs it is a work file
     // for as long as it has its name.

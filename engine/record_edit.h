@@ -51,7 +51,6 @@ struct WorkFile {
 
     // Record editing's own.
     bool wfcreated = false;  // a work file was created for the current file and is still there
-    bool wfkept = false;     // it may be the only complete copy of its file: never removed
     std::string wfhost;      // its host path, as the journal names it
     bool wfreused = false;   // it is a spare of the run written over: cut at the end of its new text
     dos::FileId wfid;        // its identity, for the run's list of its own work files
@@ -107,20 +106,14 @@ engine::Step replace(engine::ScanRecord& record);
 // (nothing is made then, nothing is said).
 WorkResult openwork(const char* folder, dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
-// Closes and removes the work file of the current file, unless it was kept as
-// the only complete copy of a file whose copy back failed.
+// Closes and removes the work file of the current file, unless it was handed
+// over to the copy back (takework).
 void delwork();
 
 // Writes out the work file and leaves it open, to be read for the copy back
 // (which puts it on the disk before the file is touched). workFailed (wferror
 // set) when it could not be written completely.
 WorkResult finishwork();
-
-// keep: the work file stays under its numbered name, delwork() leaves it alone,
-// for as long as it may be the only complete copy of its file (from the copy
-// back until the copy is on the disk, and for good when that failed). keep
-// false: it is ours to remove again.
-void keepwork(bool keep);
 
 // The finished work file, open, handed over to the copy back that waits for
 // its barrier: from now on it is the caller's to close and remove, and

@@ -81,7 +81,7 @@ std::string count(long n, const char* one, const char* many)
 UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
 {
     if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
-        !say(" " + runText(run.info)))
+        !say(' ' + runText(run.info)))
         return undoIncomplete;
     if (!run.canBeUndone()) {
         say(run.tooLarge ? " This run cannot be undone: its record would have passed 1 GB"

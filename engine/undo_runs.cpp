@@ -167,13 +167,6 @@ std::string undoFolder()
     return state.empty() ? std::string() : state + "/undo";
 }
 
-std::vector<std::string> undoRecordPaths()
-{
-    std::vector<std::string> paths;
-    for (const NumberedRecord& record : numberedRecords()) paths.push_back(record.path);
-    return paths;
-}
-
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
 {
     if (!undo_format::opensRecord(file)) return false;

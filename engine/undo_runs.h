@@ -50,9 +50,6 @@ struct UndoRunRecord {
 // undo/ in the program's state folder (state_folder.h); "" when there is none.
 std::string undoFolder();
 
-// The record files of the undo folder, newest first, as host paths.
-std::vector<std::string> undoRecordPaths();
-
 // Reads a record from the open file; false when it is no record.
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run);
 

@@ -591,14 +591,6 @@ std::uint64_t dirReadings()
     return readingsSoFar;
 }
 
-std::string hostNameOf(const std::string& hostDir, const std::string& component)
-{
-    auto names = dirNames(hostDir);
-    if (!names) return {};
-    const std::size_t i = names->indexOfDos(upperDos(component));
-    return i == DirNames::none ? std::string{} : names->host[i];
-}
-
 std::string dosNameOf(const std::string& hostDir, const std::string& hostName)
 {
     auto names = dirNames(hostDir);

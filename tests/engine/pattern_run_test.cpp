@@ -23,8 +23,8 @@ Lines markedLines()
         std::string text = line.buf;
         if (line.color2 == engine::settings().matchPhraseColor && line.cdisp1 >= 0 &&
             line.cdisp2 >= line.cdisp1) {
-            text.insert(static_cast<std::size_t>(line.cdisp2), "]");
-            text.insert(static_cast<std::size_t>(line.cdisp1), "[");
+            text.insert(static_cast<std::size_t>(line.cdisp2), 1, ']');
+            text.insert(static_cast<std::size_t>(line.cdisp1), 1, '[');
         }
         lines.push_back(text);
     }
@@ -266,7 +266,7 @@ TEST_F(PatternRuns, AFileWithARecordTooComplexIsLeftAsItIsBeforeAnyQuestion)
 TEST_F(PatternRuns, GivingUpAfterAReplacementInTheRecordLeavesTheFile)
 {
     // ^x matches at once; the search after it meets the a's.
-    const std::string a = "x" + hard.substr(1) + "\n";
+    const std::string a = 'x' + hard.substr(1) + '\n';
     writeFile("A.TXT", a);
     engine::runRequest().options.y = 1;
     run("*.TXT", "^x|(a+)+$", "y");

@@ -52,7 +52,6 @@ public:
         run("C:\\*.TXT", search, replacement);
     }
     std::string shown(const std::string& name) const { return host(name).string(); }
-    bool said(const std::string& line) const { return listed(line); }
     using EngineTest::run;
     // A run recorded by the test itself, of one that searched the folder given.
     void beginRecordedRunIn(const std::string& folder)
@@ -300,7 +299,7 @@ TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     const std::string recovered = " The interrupted update of " + shown("A.TXT") + " was completed from ";
     EXPECT_EQ(outputLines().front().substr(0, recovered.size()), recovered);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
     EXPECT_EQ(undoableFiles(), 0);
     // No copy is left beside the records.
     for (const std::string& name : dos::folderNames(undoFolder()))
@@ -358,7 +357,7 @@ TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
 {
     writeFile("A.TXT", "v0\n");
     applySetting("UNDORUNS=3");
-    for (int i = 0; i < 5; ++i) rewrite("v" + std::to_string(i), "v" + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i) rewrite('v' + std::to_string(i), 'v' + std::to_string(i + 1));
     ASSERT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");  // the newest are the ones kept
     EXPECT_EQ(runs().back().info.search, "v2");
@@ -405,7 +404,7 @@ TEST_F(Undo, AFullDiskDuringTheRestoreKeepsTheOldTextForTheNextStart)
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("A.TXT"), original);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
 }
 
 // What a real run cannot be made to do, on rewrites recorded by the test.
@@ -464,7 +463,7 @@ TEST_F(Undo, AFileWhoseCopyBackNeverHappenedCountsAsRestored)
     rewrite("cat", "dog");
     writeFile("A.TXT", "cat\n");  // as a crash just after the record was on the disk leaves it
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
 }
 
 TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
