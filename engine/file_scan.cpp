@@ -548,12 +548,23 @@ LineResult settleCopyBack()
     return finishBatch();
 }
 
+namespace {
+
+// What the units the scan uses keep of one run's files: the names found as
+// the walk found them, the run's work files, the lines held for a batch.
+void forgetRunFiles()
+{
+    forgetFoundFiles();
+    resetRunWorkFiles();
+    resetHeldLines();
+}
+
+}  // namespace
+
 void resetScanState()
 {
     if (scan.datfile) dos::fclose(scan.datfile);
     if (scan.editfile) dos::fclose(scan.editfile);
-    forgetFoundFiles();
-    resetRunWorkFiles();
     if (scan.syncing) {
         scan.syncing->barrier->wait();
         for (const PendingCopy& p : scan.syncing->before) scan.pendingCopies.push_back(p);
@@ -568,16 +579,14 @@ void resetScanState()
         dos::fclose(f.work);
     }
     holdLinesIn(nullptr);
-    resetHeldLines();
+    forgetRunFiles();
     scan = FileScan{};
 }
 
 void beginScanRun()
 {
     scan.filesSeen.clear();
-    forgetFoundFiles();
-    resetRunWorkFiles();
-    resetHeldLines();
+    forgetRunFiles();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
