@@ -28,6 +28,7 @@
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
 #include "utils/fileops.h"
+#include "workers/pool.h"
 
 FileName mfile;
 dos::File* datfile = nullptr;
@@ -576,6 +577,9 @@ void endScanRun()
 {
     removeSpareWorkFiles();
     endJournal();
+    // The run's worker threads end with it: a process forked after the run
+    // has none of them missing.
+    workers::finish();
 }
 
 void closeFiles()

@@ -109,7 +109,8 @@ private:
 // when it was not judged, or may hold something: the walk reads it itself.
 bool readAheadFoundNothing(const char* dosName, std::string& shown);
 
-// Ends the run's reading threads (at the end of a walk).
+// Ends the walk's reading ahead (at the end of a walk): once the readers at
+// work are done, none is sent any more.
 void stopReadAhead();
 
 // What reading ahead did in the last walk (or the one going on).

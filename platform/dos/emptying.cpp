@@ -1,32 +1,32 @@
 #include "emptying.h"
 
 #include "dos/stream.h"
+#include "workers/pool.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 namespace dos::detail {
 
 namespace {
 
-struct Worker {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::shared_ptr<CutToNothing>> queue;
-    bool stopping = false;
-    pid_t owner = 0;  // the process whose thread this is
-    std::thread thread;
+// The cuts handed to the workers and not yet seen done, for endEmptying();
+// the caller's thread only. A forked child leaves its parent's alone: they
+// are the parent's threads' to make.
+struct UnderWay {
+    std::vector<std::shared_ptr<CutToNothing>> cuts;
+    pid_t owner = 0;
 };
 
-// The thread of the cuts under way, until endEmptying(). One a forked child
-// inherits (its thread is not there) is left as it is, never freed.
-Worker* worker = nullptr;
+UnderWay& underWay()
+{
+    static UnderWay u;
+    if (u.owner != ::getpid()) u = UnderWay{{}, ::getpid()};
+    return u;
+}
 
 void cut(CutToNothing& job)
 {
@@ -38,35 +38,9 @@ void cut(CutToNothing& job)
     job.state.notify_all();
 }
 
-void work(Worker* w)
+bool isDone(const std::shared_ptr<CutToNothing>& job)
 {
-    std::unique_lock<std::mutex> hold(w->lock);
-    for (;;) {
-        w->wake.wait(hold, [w] { return !w->queue.empty() || w->stopping; });
-        if (w->queue.empty()) return;
-        const std::shared_ptr<CutToNothing> job = std::move(w->queue.front());
-        w->queue.pop_front();
-        hold.unlock();
-        cut(*job);
-        hold.lock();
-    }
-}
-
-// The thread of this process: a forked child has none of its parent's
-// threads, and starts one of its own.
-Worker* running()
-{
-    if (worker && worker->owner == ::getpid()) return worker;
-    auto* w = new Worker;
-    w->owner = ::getpid();
-    try {
-        w->thread = std::thread(work, w);
-    } catch (const std::system_error&) {
-        delete w;
-        return nullptr;
-    }
-    worker = w;
-    return w;
+    return job->state.load(std::memory_order_acquire) != CutToNothing::pending;
 }
 
 }  // namespace
@@ -74,16 +48,13 @@ Worker* running()
 std::shared_ptr<CutToNothing> cutLater(int fd)
 {
     auto job = std::make_shared<CutToNothing>(fd);
-    Worker* w = running();
-    if (!w) {
+    if (!workers::post([job] { cut(*job); })) {
         cut(*job);
         return job;
     }
-    {
-        const std::lock_guard<std::mutex> hold(w->lock);
-        w->queue.push_back(job);
-    }
-    w->wake.notify_one();
+    std::vector<std::shared_ptr<CutToNothing>>& cuts = underWay().cuts;
+    cuts.erase(std::remove_if(cuts.begin(), cuts.end(), isDone), cuts.end());
+    cuts.push_back(job);
     return job;
 }
 
@@ -101,16 +72,9 @@ namespace dos {
 
 void endEmptying()
 {
-    using detail::worker;
-    if (!worker || worker->owner != ::getpid()) return;
-    {
-        const std::lock_guard<std::mutex> hold(worker->lock);
-        worker->stopping = true;
-    }
-    worker->wake.notify_one();
-    worker->thread.join();
-    delete worker;
-    worker = nullptr;
+    std::vector<std::shared_ptr<detail::CutToNothing>>& cuts = detail::underWay().cuts;
+    for (const auto& job : cuts) detail::waitForCut(*job);
+    cuts.clear();
 }
 
 }  // namespace dos

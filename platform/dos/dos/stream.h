@@ -108,7 +108,7 @@ void rewind(File* f);
 // from its start that may have been longer. 0, or -1 with the error recorded.
 int chsize(File* f, long size);
 
-// Cuts the file to nothing on a thread of the DOS layer's own, for a stream
+// Cuts the file to nothing on a worker thread (workers/pool.h), for a stream
 // whose bytes nobody needs any more (what is buffered to write goes too): on
 // a disk told of every block freed, the host makes a cut wait for the disk,
 // which the caller need not. Nothing else is to be done with the stream until
@@ -119,9 +119,8 @@ void emptyLater(File* f);
 // cut), -1 when it failed (the file as it was; the error recorded).
 int finishEmptying(File* f);
 
-// Every cut of emptyLater is done, and the thread that made them ends: for
-// the end of a run, so that the program has no thread left over (a process
-// forked with threads has them missing in the child).
+// Waits until every cut of emptyLater is done: for the end of a run, before
+// its worker threads end (workers::finish()).
 void endEmptying();
 
 // The identity (device and inode) of the open file itself: whatever its name
