@@ -69,7 +69,6 @@ int syncOne(int fd, bool folder)
 
 SyncBarrier::SyncBarrier() = default;
 
-
 void SyncBarrier::add(File* f)
 {
     if (!f) return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "engine/read_ahead.h"
 #include "read_ahead_fixture.h"
+#include "workers/pool.h"
 
 namespace {
 
@@ -242,6 +244,25 @@ TEST_F(RewriteAhead, AFileChangedAfterItWasReadAheadIsTakenAsItWasThen)
                 return s.rfind("Searching " + target, 0) == 0;
             })) << c.what;
         }
+    }
+}
+
+// A run's worker threads (its readers, its sync barriers, its spares being
+// emptied) end with it: a process forked after the run has none missing.
+TEST_F(RewriteAhead, TheRunsWorkerThreadsEndWithIt)
+{
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 20; ++i)
+            writeFile("T/D" + std::to_string(f) + "/F" + std::to_string(i) + ".TXT", i % 3 ? miss : hit);
+    std::atomic<std::size_t> threadsSeen{0};
+    const JudgedFiles judged([&threadsSeen](const std::string&) { threadsSeen = workers::threads(); });
+    for (const Kind& kind : {kinds[0], kinds[1]}) {
+        setFolderTimes(host("T"), true);  // as the run before left it, at rest
+        threadsSeen = 0;
+        const Seen seen = rewrite("T", kind);
+        EXPECT_GT(seen.counts.foldersTaken, 0u) << kind.what;
+        EXPECT_GT(threadsSeen.load(), 0u) << kind.what;
+        EXPECT_EQ(workers::threads(), 0u) << kind.what;
     }
 }
 
