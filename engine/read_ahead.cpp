@@ -718,7 +718,7 @@ private:
     void read()
     {
         std::unique_lock<std::mutex> hold(lock_);
-        std::unique_ptr<AheadScan> scan = scanner(hold);
+        std::unique_ptr<AheadScan> scan = stopping_ ? nullptr : scanner(hold);
         bool countedOut = false;
         while (!stopping_) {
             FolderPtr folder;
@@ -755,7 +755,7 @@ private:
                 readers_.fetch_add(1);
             }
         }
-        scans_.push_back(std::move(scan));
+        if (scan) scans_.push_back(std::move(scan));
         const unsigned left = countedOut ? readers_.load() : readers_.fetch_sub(1) - 1;
         if (left == 0 || namedWaits_ > 0) quiet_.notify_all();
     }
