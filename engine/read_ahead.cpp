@@ -224,10 +224,10 @@ dos::FolderLook lookOf(const struct stat& st)
 // again, up to the run's number of them at once; so no reader waits for the
 // walk, and none watches for news.
 //
-// Locks, each taken before the next when both are held: planLock_ (the plan
-// lists a folder), lock_ (everything else here), the worker pool's own. A
-// reader holds none while it reads a file; the walk never waits for a lock
-// while a reader lists a folder, except to plan itself.
+// Locks (their order among the program's is in platform/workers/README.md):
+// planLock_ while a folder is listed for the plan, then lock_ for everything
+// else here. A reader holds neither while it reads a file; the walk waits
+// for planLock_ only to plan itself.
 class Pool {
 public:
     ~Pool() { stop(); }
@@ -777,7 +777,7 @@ private:
     }
 
     std::mutex lock_;
-    std::mutex planLock_;  // held while the plan lists a folder; before lock_ when both are
+    std::mutex planLock_;  // held while the plan lists a folder
     // Told when the last reader ends, and when one judged a file of the
     // folder being named while somebody waits for those (namedWaits_).
     std::condition_variable quiet_;

@@ -9,11 +9,11 @@
 // thread of its parent's missing. A forked child that uses the pool gets a
 // pool of its own; it never touches the parent's.
 //
-// Lock order: the pool's lock is the last lock taken. A unit may hold its own
-// lock while it posts a job; the pool holds its lock only to queue and hand
-// out jobs, never while a job runs, and calls nothing of anybody's under it.
-// A job may post further jobs; it must not call finish() (it would wait for
-// itself).
+// Lock order: the pool's lock is the last lock taken (README.md lists every
+// lock of the program's threads in order). A unit may hold its own lock while
+// it posts a job; the pool holds its lock only to queue and hand out jobs,
+// never while a job runs, and calls nothing of anybody's under it. A job may
+// post further jobs; it must not call finish() (it would wait for itself).
 //
 // No thread ever watches for work: an idle one sleeps on a condition until a
 // job is queued or the pool ends.
