@@ -17,13 +17,13 @@ bool countOfFilesExamined(std::string_view text)
 
 // How the lines about a file or folder the run could not deal with start.
 constexpr std::string_view problemStarts[] = {
-    " Unable to ",                            // a file not opened, read or updated
-    " Its full text is kept in ",             // where the text of a file left cut is
-    " Cannot search ",                        // a folder left out
-    " Line ",                                 // a line too long: the rest of its file was not searched
-    " The interrupted update of ",            // what the start found of a run that was killed
-    " Pattern too complex for a record of ",  // a record the search pattern gave up on
-    " Not restored ",                         // an undo that left a file the user changed since
+    " Unable to ",                     // a file not opened, read or updated
+    " Its full text is kept in ",      // where the text of a file left cut is
+    " Cannot search ",                 // a folder left out
+    " Line ",                          // a line too long: the rest of its file was not searched
+    " The interrupted update of ",     // what the start found of a run that was killed
+    " Pattern too complex for line ",  // a record the search pattern gave up on
+    " Not restored ",                  // an undo that left a file the user changed since
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/file_scan.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_outcome.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
@@ -143,7 +144,8 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
     setUiPort(nullptr);
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
-    const int status = ui.outputError() != 0 ? failed : static_cast<int>(result);
+    // What recovery could not complete is as much a failure here as in a search run.
+    const int status = ui.outputError() != 0 || recoveryfailed ? failed : static_cast<int>(result);
     return ui.outputError() != 0 ? status : finishOutput(status);
 }
 
@@ -206,10 +208,11 @@ int main(int argc, char** argv)
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     int status = runhits > 0 ? matched : nothingMatched;
-    // A folder left out is an error, as grep counts a folder it could not read; so is a file
-    // that should have been changed and was not, or one not searched to its end.
-    if (ui.sawError() || ui.outputError() != 0 || skippeddirs > 0 || notupdated > 0 || cutshort > 0)
-        status = failed;
+    // "Nothing matched" only after a look at everything: a folder left out is an error, as grep
+    // counts a folder it could not read, and so is a file not opened or not read to its end, a
+    // record the search pattern gave up on, a file that should have been changed and was not, or
+    // an update a killed run left that recovery could not complete (runIncomplete).
+    if (ui.sawError() || ui.outputError() != 0 || runIncomplete()) status = failed;
     if (ui.interrupted()) {
         std::fputs("korvex: interrupted\n", stderr);
         status = interrupted;

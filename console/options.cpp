@@ -35,7 +35,8 @@ const char* const helpText =
     "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
     "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
     "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
-    "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted;\n"
+    "Exit status: 0 something matched, 1 nothing matched and everything was looked at,\n"
+    "2 an error (also a file not opened, read or updated), 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
 
 const char* const versionText = "korvex " KORVEX_VERSION "\n";
@@ -177,6 +178,64 @@ bool runNumber(const char* text, std::optional<int>& number, std::string& error)
     return true;
 }
 
+// The long options that "--name" (as typed, without "=value") stands for: the
+// one of that name, else those it abbreviates. Abbreviations that differ only
+// in spelling (--color, --colour) stand for one option, as getopt_long takes them.
+std::vector<const option*> longOptionsNamed(const std::string& name)
+{
+    std::vector<const option*> found;
+    for (const option* o = longOptions; o->name; ++o) {
+        if (name == o->name) return {o};
+        if (std::strncmp(o->name, name.c_str(), name.size()) != 0) continue;
+        const bool sameOption = !found.empty() && found.front()->val == o->val;
+        if (!sameOption) found.push_back(o);
+    }
+    return found;
+}
+
+// Why getopt_long refused a long option, naming it as typed ("--null=1"
+// typed: "--null" takes no value).
+std::string longOptionError(const std::string& typed, bool valueMissing)
+{
+    const std::size_t equals = typed.find('=');
+    const std::string name = typed.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::vector<const option*> meant = longOptionsNamed(name);
+    if (meant.size() > 1) {
+        std::string candidates;
+        for (const option* o : meant)
+            candidates += std::string(candidates.empty() ? "" : ", ") + "--" + o->name;
+        return "option '--" + name + "' is ambiguous: it may be " + candidates;
+    }
+    if (meant.empty()) {
+        // A --no- form of an option that has none.
+        if (name.rfind("no-", 0) == 0 && longOptionsNamed(name.substr(3)).size() == 1)
+            return "unknown option '--" + name + "': --" + longOptionsNamed(name.substr(3)).front()->name +
+                   " has no --no- form";
+        return "unknown option '--" + name + "'";
+    }
+    const std::string full = std::string("--") + meant.front()->name;
+    if (valueMissing) return "option '" + full + "' needs a value";
+    if (equals != std::string::npos && meant.front()->has_arg == no_argument)
+        return "option '" + full + "' takes no value";
+    return "unknown option '" + typed + "'";
+}
+
+// Why getopt_long refused the option it returned code (':' or '?') for.
+std::string optionError(int code, char** argv)
+{
+    // A short letter refused is one the program does not know (none takes a
+    // value); a long option refused sets optopt to its code (0 when unknown or
+    // ambiguous), never to a letter that is not a short option's.
+    // (A letter past ASCII comes as a negative char.)
+    const bool shortLetter =
+        optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
+    if (shortLetter) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    // getopt_long has passed the element of a long option it refused.
+    const std::string typed = argv[optind - 1];
+    if (typed.rfind("--", 0) != 0) return "unknown option '" + typed + "'";
+    return longOptionError(typed, code == ':');
+}
+
 // Taking back and listing runs search nothing: no PATH, no SEARCH, no
 // options of a search run.
 bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& values, std::string& error)
@@ -200,7 +259,6 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
     opterr = 0;  // the messages are ours
     optind = 0;  // a fresh scan, should this be called again
     for (;;) {
-        const int previous = optind;
         const int code = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
         if (code == -1) break;
         switch (code) {
@@ -247,15 +305,7 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             if (!runNumber(optarg, options.undo, error)) return false;
             break;
         case runs: options.runs = true; break;
-        case ':': error = std::string("option '") + argv[optind - 1] + "' needs a value"; return false;
-        default:
-            // A short letter not known, or a long name not known (or ambiguous).
-            if (optopt > 0 && optopt < 256)
-                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-            else
-                error =
-                    std::string("unknown option '") + argv[optind > previous ? optind - 1 : previous] + "'";
-            return false;
+        default: error = optionError(code, argv); return false;
         }
     }
     if (options.help || options.version) return true;

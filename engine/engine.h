@@ -6,6 +6,7 @@
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
+#include "engine/run_outcome.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"

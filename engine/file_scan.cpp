@@ -39,6 +39,8 @@ int matchp = -1;
 long runhits = 0;
 long notupdated = 0;
 long cutshort = 0;
+long unreadfiles = 0;
+long gaveupfiles = 0;
 
 namespace {
 
@@ -192,7 +194,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 {
     dos::fclose(done.file);
     if (!onDisk) {
-        dos::fclose(done.workStream);
+        keepWorkFile(done.workStream);
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
@@ -203,11 +205,12 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
 // says so, and the record of changes too unless a failed barrier has.
 void leaveAlone(DeferredFile& f, bool inRecord = true)
 {
-    dos::fclose(f.work);
-    f.work = nullptr;
     dos::fclose(f.file);
     f.file = nullptr;
+    // Removed before it is closed, so that its lock marks it as long as it is there.
     if (removeWorkFile(f.workFile)) journalDone(f.workFile.host);
+    dos::fclose(f.work);
+    f.work = nullptr;
     forgetWorkFile(f.workFile.id);
     if (inRecord) undoFileWithdrawn(f.undoNumber);
 }
@@ -346,14 +349,29 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         notUpdated(f.name.spec, workFailed.c_str());
         return;
     }
-    // Checked again at the last moment: the walk went on while the barrier
-    // ran, and another program may have saved the file meanwhile.
+    // Another run may be at this very step for the same file, past its own
+    // last look: each holds the file's update lock from that look to the end
+    // of its copy, so that no run writes over what another has just written.
+    // The one that finds the lock taken leaves the file to the other.
+    if (dos::lockForUpdate(f.file) != 0) {
+        const bool held = dos::doserrno() == dos::Error::lockViolation;
+        leaveAlone(f);
+        notUpdated(f.name.spec,
+                   held ? "another run is updating it" : diskReason("it cannot be locked").c_str());
+        return;
+    }
+    // Checked again at the last moment, under the lock: the walk went on while
+    // the barrier ran, and another program, or another run whose lock has
+    // gone since, may have saved the file meanwhile.
     if (!stillAsRead(f)) return;
     const int copied = dos::overwrite(f.file, f.work);
+    // Written: another run that looks at the file now finds it changed. It
+    // need not wait for the disk, nor for this run's next barrier.
+    dos::unlockForUpdate(f.file);
     dos::File* const work = f.work;
     f.work = nullptr;
     if (copied != 0) {
-        dos::fclose(work);
+        keepWorkFile(work);
         dos::fclose(f.file);
         f.file = nullptr;
         keptIn(f.name.spec, f.workFile.spec.c_str(), diskReason("the copy back failed").c_str());
@@ -532,6 +550,8 @@ void resetScanState()
     runhits = 0;
     notupdated = 0;
     cutshort = 0;
+    unreadfiles = 0;
+    gaveupfiles = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -563,6 +583,8 @@ void beginScanRun()
     runhits = 0;
     notupdated = 0;
     cutshort = 0;
+    unreadfiles = 0;
+    gaveupfiles = 0;
     filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
@@ -689,7 +711,10 @@ OpenResult openmfile()
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;
-    if (!datfile) return notOpened(accessErr("open"));
+    if (!datfile) {
+        ++unreadfiles;
+        return notOpened(accessErr("open"));
+    }
     return fileOpened;
 }
 
@@ -782,12 +807,15 @@ void recordChange(const std::string& before)
 // Why a file is not updated when the pattern gave up on one of its records.
 constexpr const char* patternGaveUp = "the search pattern is too complex for one of its records";
 
-// Tells, once per pass, that the pattern gave up on a record of the file.
+// Tells, once per pass, that the pattern gave up on a record of the file:
+// the one just read (recno).
 ReportResult tellTooComplex(bool& told)
 {
     if (told) return reported;
     told = true;
-    return tellProblem("Pattern too complex for a record of " + shownName(mfile.spec));
+    ++gaveupfiles;
+    return tellProblem("Pattern too complex for line " + std::to_string(recno) + " of " +
+                       shownName(mfile.spec));
 }
 
 // Reads the file record by record from where it stands and deals with the
@@ -913,6 +941,7 @@ Ready openForRewrite(ReportResult& stop)
     const long longLine = firstLongLine(editfile);
     if (longLine < 0) {
         ++notupdated;
+        ++unreadfiles;
         stop = accessErr("read");
         return Ready::skipped;
     }
@@ -945,8 +974,16 @@ std::optional<ScanResult> prepareEditingPass()
         refused = settleCopyBack() == reportOutOfMemory;
         return true;
     };
-    if (openwork(settleHere) == workFailed) return scanStopRun;
+    dos::Error folderRefused = dos::Error::none;
+    const WorkResult work = openwork(folderRefused, settleHere);
+    if (work == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
+    if (work == workRefused) {
+        // Nothing of the file was changed; the walk goes on with the next one.
+        const std::string why =
+            std::string("its folder cannot be written (") + dos::errorText(folderRefused) + ")";
+        return notUpdated(mfile.spec, why.c_str()) == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+    }
     if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
     return std::nullopt;
 }
@@ -969,6 +1006,7 @@ ScanResult finishFile(long hits, std::string incomplete)
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
         ++notupdated;
+        ++unreadfiles;
         repct = 0;
         report = accessErr("read");
     } else if (changefile && newfile && !incomplete.empty()) {
@@ -986,6 +1024,7 @@ ScanResult finishFile(long hits, std::string incomplete)
             return scanNextFile;
         }
     } else if (readFailed) {
+        ++unreadfiles;
         report = accessErr("read");
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
@@ -1009,7 +1048,12 @@ ScanResult searchfile()
     wferror = 0;
     listonly = 0;
     if (ownWorkFile()) return scanNextFile;
+    const WorkFileLook look = lookAtWorkFileName();
+    if (look == WorkFileLook::anotherRunsFile) return scanNextFile;
     ++files;
+    // Empty, as a file that holds nothing is searched; what another run may
+    // write into it from now on is that run's.
+    if (look == WorkFileLook::empty) return scanNextFile;
     if (const OpenResult opened = openmfile(); opened != fileOpened)
         return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
 

@@ -28,6 +28,8 @@ extern int matchp;            // index in rec of the occurrence dealt with; -1 n
 extern long runhits;          // matching records handed to record editing in this run, all files
 extern long notupdated;       // files of this run that should have been updated and were not
 extern long cutshort;         // files of this run whose scan ended at a line too long to be a record
+extern long unreadfiles;      // files of this run that could not be opened, or read to their end
+extern long gaveupfiles;      // files of this run with a record the search pattern gave up on
 
 // The variables above and the scan's own state back to their start values,
 // the scanned file closed (resetEngineState).

@@ -127,16 +127,15 @@ constexpr std::size_t pieceSize = 64 * 1024;
 constexpr unsigned rewritingReaders = 4;
 
 // Whether this run rewrites files (set before its readers start): its readers
-// are fewer and sent only as the walk needs them, and its work files are the
-// run's own: no reader reads one, as the walk never searches them either.
+// are fewer and sent only as the walk needs them.
 bool rewritingRun = false;
 
-// Whether hostName may be one of the run's work files: in a rewriting run,
-// never read ahead. A file of the user's by a name like it is only read by
-// the walk in its turn.
+// Whether hostName may be a work file, of this run or of another going on:
+// never read ahead, for the walk never searches one either. A file of the
+// user's by a name like it is only read by the walk in its turn.
 bool mayBeWorkFile(const std::string& hostName)
 {
-    return rewritingRun && namedLikeWorkFile(hostName.c_str());
+    return namedLikeWorkFile(hostName.c_str());
 }
 
 // Opens and reads the file hostName of the folder held open in dirFd, listed
@@ -933,8 +932,7 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
         folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
-    shown = folder.shownDir.empty() ? std::string(mfile.spec)
-                                    : shownHostPath(folder.shownDir + folder.entries[at].hostName);
+    shown = folder.shownDir.empty() ? std::string(mfile.spec) : folder.shownDir + folder.entries[at].hostName;
     return true;
 }
 

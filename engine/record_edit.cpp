@@ -45,6 +45,16 @@ bool wfreused = false;
 // Its identity, for the run's list of its own work files.
 dos::FileId wfid;
 
+// A new work file of that name, under the run's update lock from before its
+// first byte: another run never takes it for a file to search (a spare of
+// the run holds the lock it was made with).
+dos::File* createWorkFile(const char* spec)
+{
+    dos::File* file = dos::fopen(spec, "w+xb");
+    if (file) dos::lockForUpdate(file);  // nobody else can hold one on a file just made
+    return file;
+}
+
 }  // namespace
 
 void resetRecordEditState()
@@ -85,13 +95,14 @@ HitResult processhit()
 {
     if (!title) {
         // A host path may be longer than any line the engine composes: never cut,
-        // since a names-only line is a name other programs are to open.
+        // and kept to its last byte, since a names-only line is a name other
+        // programs are to open.
         std::string line = shownName(mfile.spec);
         if (names)
             ++nameshit;
         else
             line = "**** File " + line + " ****";
-        if (addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
+        if (addlineAsIs(line.c_str(), fileNameColor, -1, -1, -1, -1) == lineRefused) return hitStopWalk;
         title = 1;
     }
     if (replace() == hitStopWalk) return hitStopWalk;
@@ -165,7 +176,7 @@ HitResult replace()
     }
 }
 
-WorkResult openwork(const std::function<bool()>& makeRoom)
+WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
 {
     wfnum = 0;
     wfopen = 0;
@@ -178,6 +189,9 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
     std::strcpy(wfile.name, "KORVEXW.000");
     wfile.combine();
     bool triedRoom = false;
+    // A free name the folder would not take: it takes no other (read-only,
+    // full), unless what seemed free was an entry the DOS view does not show.
+    bool freeNameRefused = false;
     while (!newfile) {
         std::snprintf(wfile.ext, sizeof wfile.ext, ".%03u", static_cast<unsigned>(wfnum) % 1000u);
         wfile.join();
@@ -186,11 +200,19 @@ WorkResult openwork(const std::function<bool()>& makeRoom)
         // is never opened or touched, it only moves the work file to the next number.
         // One of the run's own work files still there holds its name for sure.
         if (!nameHeldByRun(wfile.spec)) {
-            newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
+            if (!freeNameRefused) newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
             wfreused = newfile != nullptr;
-            if (!newfile) newfile = dos::fopen(wfile.spec, "w+xb");
+            if (!newfile) newfile = createWorkFile(wfile.spec);
+            if (!newfile && !freeNameRefused) {
+                const dos::Error why = dos::doserrno();
+                if (dos::access(wfile.spec, 0) != 0) {
+                    freeNameRefused = true;
+                    refused = why;
+                }
+            }
         }
         ++wfnum;
+        if (!newfile && wfnum >= workFileNames && freeNameRefused) return workRefused;
         if (!newfile && wfnum >= workFileNames && makeRoom && !triedRoom) {
             triedRoom = true;
             if (makeRoom()) wfnum = 0;
@@ -251,15 +273,17 @@ dos::File* takework()
 void delwork()
 {
     if (!changefile || !wfcreated || wfkept) return;
-    if (newfile) {
-        dos::fclose(newfile);
-        newfile = nullptr;
-    }
     wfopen = 0;
+    // Removed while still open: its lock tells other runs it is a work file
+    // for as long as it has its name.
     if (dos::remove(wfile.spec) == 0) {
         if (!wfhost.empty()) journalDone(wfhost);
         forgetWorkFile(wfid);
         workFileNameFreed(wfile.spec);
+    }
+    if (newfile) {
+        dos::fclose(newfile);
+        newfile = nullptr;
     }
     wfcreated = false;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "dos/error.h"
 #include "dos/stream.h"
 #include "engine/result_log.h"
 #include "engine/ui_port.h"
@@ -45,6 +46,7 @@ enum HitResult : int {
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
+    workRefused = -2,  // openwork: the folder had a free name, but takes no new file (read-only, full)
 };
 
 // The variables above and record editing's own state back to their start
@@ -62,8 +64,11 @@ HitResult replace();
 // run moved there, when there is one). When
 // every name is taken, makeRoom (when given) may free one: the names are tried
 // once more when it says it did. workDone also when nothing is written;
-// workFailed when no work file can be created.
-WorkResult openwork(const std::function<bool()>& makeRoom = {});
+// workFailed when every name is taken (the run must stop, the message is
+// shown); workRefused when the folder could not take a new file under a
+// name that was free, for the reason refused: the file cannot be updated, but
+// the run goes on.
+WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
 // Closes and removes the work file of the current file, unless it was kept as
 // the only complete copy of a file whose copy back failed.

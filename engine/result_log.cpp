@@ -148,6 +148,11 @@ void OutList::abandon()
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
 {
     stripcr(text);
+    return addlineAsIs(text, c1, cd1, c2, cd2, c3);
+}
+
+LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3)
+{
     const long length = static_cast<long>(std::strlen(text));
     std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
     if (!line) {
@@ -262,8 +267,7 @@ LineResult addrec(const char* highlight)
 
 LineResult infoline(const char* text)
 {
-    std::string line = text;
-    return addline(line.data(), infoColor, -1, -1, -1, -1);
+    return addlineAsIs(text, infoColor, -1, -1, -1, -1);
 }
 
 void footmsg(const char* text)

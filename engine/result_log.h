@@ -123,12 +123,15 @@ enum ReportResult : int {
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
+// The same for a text that is no record: its bytes are kept to the last, since
+// a file's name in it may end in a CR or a line feed of its own.
+LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3);
 
 // Appends the record line changed + part1, then highlight in matchPhraseColor,
 // then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4.
 LineResult addrec(const char* highlight);
 
-// An information line in infoColor.
+// An information line in infoColor, its text as it is (addlineAsIs).
 LineResult infoline(const char* text);
 
 // Lines held back: a rewriting run lists a file's copy back only after its

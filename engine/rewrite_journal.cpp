@@ -1,5 +1,4 @@
 #include "engine/rewrite_journal.h"
-#include "engine/shown_name.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "dos/host_file.h"
 #include "dos/stream.h"
 #include "engine/result_log.h"
+#include "engine/run_outcome.h"
 #include "engine/state_folder.h"
 
 namespace {
@@ -325,9 +325,9 @@ void say(const std::string& text)
 // Finishes one copy back. True when nothing is left to do for it.
 bool finishCopyBack(const CopyBackEntry& e, int& problems)
 {
-    // Host paths from the journal, shown as every other name is.
-    const std::string name = shownHostPath(e.target);
-    const std::string workName = shownHostPath(e.work);
+    // Host paths from the journal, named by their bytes as every other name is.
+    const std::string& name = e.target;
+    const std::string& workName = e.work;
     dos::HostFile work(e.work, dos::HostFile::Mode::read);
     dos::FileId id;
     if (!work.isOpen() || work.id(&id) != 0 || id != e.workId) {
@@ -430,5 +430,6 @@ int recoverInterruptedUpdates()
             if (recoverJournal(file, problems)) dos::removeHostFile(path);
         }
     }
+    if (problems > 0) recoveryfailed = 1;
     return problems;
 }

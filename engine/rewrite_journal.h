@@ -59,7 +59,7 @@ std::string journalProblemOnce();
 // names it; removes the work files dead processes left that hold no needed
 // text. What it found are the first lines of the next run's list (KORVEXW
 // has no list yet when it starts). Returns the number of files left torn or
-// changed, 0 when all is well.
+// changed, 0 when all is well; when not 0, recoveryfailed is set (run_outcome.h).
 int recoverInterruptedUpdates();
 
 // Lists what recovery found, once (the start of a run).

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -64,10 +66,24 @@ std::string hostPathFor(const char* folder, const char* spec)
 // The spare goes for good: closed and removed.
 void dropSpare(std::vector<Spare>::iterator s)
 {
-    dos::fclose(s->file);
+    // Removed while open: its lock marks it as the run's as long as it is there.
     if (removeWorkFile(s->work)) journalDone(s->work.host);
+    dos::fclose(s->file);
     forgetWorkFile(s->work.id);
     spares.erase(s);
+}
+
+// Work files kept as their files' only complete copies, held open (and so
+// locked) until the run ends, the oldest first. Past keptOpenAtMost the
+// oldest is closed: a run on a disk that fails every copy would otherwise
+// run out of descriptors.
+std::deque<dos::File*> keptOpen;
+constexpr std::size_t keptOpenAtMost = 64;
+
+void closeKeptWorkFiles()
+{
+    for (dos::File* file : keptOpen) dos::fclose(file);
+    keptOpen.clear();
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ void resetRunWorkFiles()
     namesHeld.clear();
     for (const Spare& s : spares) dos::fclose(s.file);
     spares.clear();
+    closeKeptWorkFiles();
     dos::endEmptying();
 }
 
@@ -138,6 +155,33 @@ bool ownWorkFile()
     return workFilesGone.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
 }
 
+WorkFileLook lookAtWorkFileName()
+{
+    const char* name = foundFileName();
+    if (!namedLikeWorkFile(name)) return WorkFileLook::notWorkFile;
+    dos::File* file = dos::fopenfound(foundFile(), "rb");
+    if (!file) {
+        FileName listed;
+        std::snprintf(listed.path, sizeof listed.path, "%s", curdir);
+        std::snprintf(listed.name, sizeof listed.name, "%s", name);
+        listed.combine();
+        file = dos::fopen(listed.spec, "rb");
+    }
+    if (!file) return WorkFileLook::notWorkFile;  // the walk's own open says why
+    // A run makes a work file, then locks it, and writes into it only then;
+    // it removes it before the lock goes. So what was empty before the lock
+    // was looked at may be one just made, and one whose name is gone after
+    // it may be one whose lock has just gone; a file that was not empty, with
+    // no lock on it and its name still there, is no live run's work file.
+    const bool empty = dos::fseek(file, 0, SEEK_END) == 0 && dos::ftell(file) == 0;
+    const bool locked = dos::lockedElsewhere(file);
+    std::string host;
+    const bool gone = dos::hostPathOf(file, host) != 0;
+    dos::fclose(file);
+    if (locked || gone) return WorkFileLook::anotherRunsFile;
+    return empty ? WorkFileLook::empty : WorkFileLook::notWorkFile;
+}
+
 void spareWorkFile(dos::File* file, const RunWorkFile& work)
 {
     // From here on the journal knows it as a work file that holds nothing
@@ -181,8 +225,17 @@ dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string&
     return file;
 }
 
+void keepWorkFile(dos::File* file)
+{
+    keptOpen.push_back(file);
+    if (keptOpen.size() <= keptOpenAtMost) return;
+    dos::fclose(keptOpen.front());
+    keptOpen.pop_front();
+}
+
 void removeSpareWorkFiles()
 {
     while (!spares.empty()) dropSpare(spares.end() - 1);
+    closeKeptWorkFiles();
     dos::endEmptying();
 }

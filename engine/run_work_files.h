@@ -53,6 +53,18 @@ bool namedLikeWorkFile(const char* name);
 // Whether the walk's file cursor stands on one of the run's work files.
 bool ownWorkFile();
 
+// What the walk's file cursor stands on, for a name a work file may have.
+enum class WorkFileLook {
+    notWorkFile,      // no work file of a run going on: searched as any file
+    anotherRunsFile,  // a work file of another run going on: never counted, listed or searched
+    empty,            // nothing in it when looked at: counted, but not read, for it may be
+                      // a work file another run has just made and not yet locked
+};
+// Every run holds its update lock (dos::lockForUpdate) on each of its work
+// files from before their first byte until after their name is gone; a dead
+// run's files hold none, and are searched as the user's files are.
+WorkFileLook lookAtWorkFileName();
+
 // The work file's copy back is on the disk: it is kept open as a spare (its
 // text emptied out meanwhile), or removed when there are enough spares.
 // Either way it is the run's from now on, and the journal says so.
@@ -68,5 +80,10 @@ void spareWorkFile(dos::File* file, const RunWorkFile& work);
 // removed, so the caller makes a new file.
 dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string& host);
 
-// The end of the run: its spares are removed, and the journal says so.
+// A work file the run keeps as its file's only complete copy (the copy back
+// failed): the run holds it open, and so under its lock, till the run ends.
+void keepWorkFile(dos::File* file);
+
+// The end of the run: its spares are removed, and the journal says so; the
+// work files it kept are closed and stay.
 void removeSpareWorkFiles();

@@ -11,6 +11,7 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_outcome.h"
 #include "engine/search_folder.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
@@ -54,6 +55,7 @@ void resetEngineState()
     prompt = 1;
     errcode = 0;
     files = nameshit = skippeddirs = 0;
+    recoveryfailed = 0;
     dosnames = 0;
     resetWalkState();
     resetScanState();
@@ -121,7 +123,7 @@ bool preparePath(SearchFolderDrive& folderDrive)
         if (!dosPath.empty()) break;
         [[fallthrough]];
     case SearchFolderDrive::Result::noFolder:
-        showError("Invalid path: %s", shownHostPath(folder == "/" ? folder : folder + "/"));
+        showError("Invalid path: %s", folder == "/" ? folder : folder + "/");
         return false;
     }
     fname = FileName(dosPath.c_str());

@@ -195,6 +195,20 @@ std::string besideProgram(const std::string& folder)
     return folder[0] == '/' && readableHostFile(path) ? path : "";
 }
 
+// A UTF-8 byte order mark, which editors of today may put first, is no part
+// of the first line: kept, it would make that line's key unknown.
+void skipByteOrderMark(std::ifstream& in)
+{
+    constexpr char mark[] = "\xEF\xBB\xBF";
+    char start[sizeof mark - 1];
+    in.read(start, sizeof start);
+    if (in.gcount() == static_cast<std::streamsize>(sizeof start) &&
+        std::memcmp(start, mark, sizeof start) == 0)
+        return;
+    in.clear();
+    in.seekg(0);
+}
+
 }  // namespace
 
 const char* findfile(const char* name)
@@ -218,6 +232,7 @@ void readSettingsFile(const std::string& hostPath)
     if (hostPath.empty() || !std::filesystem::is_regular_file(hostPath, error)) return;
     std::ifstream in(hostPath, std::ios::binary);
     if (!in.is_open()) return;
+    skipByteOrderMark(in);
     // As a DOS text stream reads it (every CR dropped, Ctrl-Z ends the text),
     // in pieces of at most 130 characters, each line end closing one.
     char line[iniLineRoom];

@@ -4,28 +4,10 @@
 #include <deque>
 
 #include "dos/paths.h"
-#include "engine/utf8_text.h"
 
 std::int16_t dosnames = 0;
 
 namespace {
-
-void appendHex(std::string& out, unsigned char c)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += digits[c >> 4];
-    out += digits[c & 15];
-}
-
-// Length of the character at text[i]: printable ASCII or UTF-8; 0 for
-// anything else.
-std::size_t characterAt(std::string_view text, std::size_t i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0x20 && lead < 0x7F) return 1;
-    return printableUtf8(text, i);
-}
 
 bool isSeparator(char c)
 {
@@ -71,31 +53,12 @@ const std::string* shownFound(const char* dosPath)
 void showFoundAs(const char* dosPath, const std::string& hostPath)
 {
     if (found.size() == foundKept) found.pop_front();
-    found.push_back(FoundFile{dosPath, shownHostPath(hostPath)});
+    found.push_back(FoundFile{dosPath, hostPath});
 }
 
 void forgetFoundFiles()
 {
     found.clear();
-}
-
-std::string shownHostPath(std::string_view hostPath)
-{
-    // Most paths are printable ASCII throughout: shown as they are.
-    if (std::all_of(hostPath.begin(), hostPath.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-        return std::string(hostPath);
-    std::string out;
-    out.reserve(hostPath.size());
-    for (std::size_t i = 0; i < hostPath.size();) {
-        if (const std::size_t n = characterAt(hostPath, i)) {
-            out.append(hostPath.substr(i, n));
-            i += n;
-        } else {
-            appendHex(out, static_cast<unsigned char>(hostPath[i]));
-            ++i;
-        }
-    }
-    return out;
 }
 
 std::string shownName(const char* dosPath)
@@ -108,7 +71,7 @@ std::string shownName(const char* dosPath)
     std::string host;
     if (!hostForm(dos, host)) return dos;
     if (folder && host.back() != '/') host += '/';
-    return shownHostPath(host);
+    return host;
 }
 
 std::string shownFileName(const char* dosPath)

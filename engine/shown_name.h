@@ -4,11 +4,15 @@
 // this system knows. Every message that names a file or a folder therefore
 // shows its host path as it is on disk; the settings key DOSNAMES=Y brings
 // back the DOS names, so that output can be compared with the old program's.
+//
+// A host path is named by its bytes, whatever they are: a program reading the
+// list from a pipe must get the very name of the file. How bytes that are no
+// printable character are shown is the display's matter (a terminal escapes
+// them, the window draws a glyph for each).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // Files and folders are named by their DOS names (1) instead of their host paths (0).
 extern std::int16_t dosnames;
@@ -28,7 +32,3 @@ void forgetFoundFiles();
 
 // The last component of shownName(dosPath): the file's own name.
 std::string shownFileName(const char* dosPath);
-
-// A host path as it is shown: bytes that are not valid UTF-8, and control
-// characters, as \xHH, so that a name can neither garble nor split a line.
-std::string shownHostPath(std::string_view hostPath);

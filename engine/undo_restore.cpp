@@ -220,6 +220,12 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
     }
     if (target.id(&id) != 0) return failed("it cannot be read");
     if (id != file.id) return changedSince;
+    // Under the update lock from before it is read to the end of its copy,
+    // as a run's copy back holds it: no other run writes it meanwhile.
+    if (!test && target.lockForUpdate() != 0)
+        return failed(dos::doserrno() == dos::Error::lockViolation
+                          ? "another run is updating it"
+                          : "it cannot be locked (" + lastError() + ")");
     if (target.size() != file.after.size) {
         // A file whose copy back never happened holds its old bytes still.
         return {printNow(target) == file.before ? RestoreOutcome::asBefore : RestoreOutcome::changedSince,

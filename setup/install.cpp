@@ -1,5 +1,7 @@
 // The copying stage: the progress dialog, disk prompts, replace modes and the
 // block-by-block expansion of each file.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "lzexpand/lzexpand.h"
 #include "plan.h"
 #include "setup.h"
+#include "work_record.h"
 
 namespace {
 
@@ -25,19 +28,36 @@ void showEntry(HWND dialog, const FileEntry& entry, const char* source, const ch
     SetWindowText(GetDlgItem(dialog, 1002), target);
 }
 
-// Stops the stage with the writing-error message; code names the fault in its caption.
-int reportFailure(HWND dialog, int code)
+// Stops the stage with the writing-error message: the fault's code in its
+// caption, and below it the file and what went wrong with it, so that the
+// user can mend it before running Setup again.
+int reportFailure(HWND dialog, int code, const char* file, const std::string& cause)
 {
-    char caption[40];
+    char caption[40], text[WSPRINTF_LIMIT];
     wnsprintf(caption, sizeof caption, "Setup Error %i", code);
-    MessageBox(dialog, "Error writing file, you may need to run Setup again for a proper installation",
-               caption, MB_ICONHAND);
+    wnsprintf(text, sizeof text,
+              "Error writing file, you may need to run Setup again for a proper installation\n\n%s: %s", file,
+              cause.c_str());
+    MessageBox(dialog, text, caption, MB_ICONHAND);
     return 2;
 }
 
-int dosErrorCode()
+// The same for the DOS service that failed last, its error class as the code.
+int reportDosFailure(HWND dialog, const char* file, const char* cause)
 {
-    return int(dos::doserrno());
+    const dos::Error error = dos::doserrno();
+    return reportFailure(dialog, int(error), file, std::string(cause) + " (" + dos::errorText(error) + ")");
+}
+
+// A source the expansion service cannot read, by its code.
+int reportUnreadable(HWND dialog, int code, const char* source)
+{
+    const char* cause = "it cannot be read";
+    if (code == LZERROR_BADINHANDLE) cause = "it cannot be opened";
+    if (code == LZERROR_READ) cause = "it cannot be read whole (damaged, or cut short)";
+    if (code == LZERROR_GLOBALLOC) cause = "there is no memory to expand it";
+    if (code == LZERROR_UNKNOWNALG) cause = "it is compressed in a way Setup cannot expand";
+    return reportFailure(dialog, code, source, cause);
 }
 
 // Top-left corner of the bar's place (control 201) in the dialog's client area.
@@ -71,16 +91,18 @@ bool shouldCopy(HWND dialog, const FileEntry& entry, const char* target, DosStam
 // The new copy is written beside the target under a name that nothing uses
 // yet, and takes the target's place only once it is whole, so a stop never
 // leaves a cut file. A file that has one of these names already (the user's
-// own, or one left by a run that was killed) is never opened. False when
-// every name is taken.
-bool freeWorkName(const char* base, char* work, int capacity)
+// own, or the copy of another run going on) is never opened; what a killed
+// run left is gone by now (work_record.h). Nor is the target's own name
+// taken, when the distribution has a file of that name: the record of a
+// work file must never name a file installed. False when every name is taken.
+bool freeWorkName(const char* base, const char* target, char* work, int capacity)
 {
     for (int i = 0; i < 100; ++i) {
         if (i == 0)
             wnsprintf(work, capacity, "%s\\SETUP$$$.TMP", base);
         else
             wnsprintf(work, capacity, "%s\\SETUP$%02d.TMP", base, i);
-        if (dos::access(work, 0) != 0) return true;
+        if (strcasecmp(work, target) != 0 && dos::access(work, 0) != 0) return true;
     }
     return false;
 }
@@ -145,15 +167,15 @@ void handleOneMessage()
 }
 
 // Copies the expanded source into the work file; 0, or the result that stops the stage.
-int copyBlocks(HWND dialog, HFILE source, dos::File* work)
+int copyBlocks(HWND dialog, HFILE source, const char* sourcePath, dos::File* work, const char* target)
 {
     SetupState& s = setupState;
     int n;
     do {
         n = LZRead(source, blockBuffer, BLOCK);
-        if (n < 0) return reportFailure(dialog, n);
+        if (n < 0) return reportUnreadable(dialog, n, sourcePath);
         if (dos::fwrite(blockBuffer, 1, size_t(n), work) != size_t(n))
-            return reportFailure(dialog, dosErrorCode());
+            return reportDosFailure(dialog, target, "its new copy could not be written");
         s.bytesWritten += uint32_t(n);
         s.percentDone = progressPercent(s.bytesWritten, s.spaceRequired, s.filesHandled, fileCount());
         drawProgressBar(dialog, s.percentDone);
@@ -167,6 +189,8 @@ int copyBlocks(HWND dialog, HFILE source, dos::File* work)
 
 int runInstallFilesDialog(HWND owner)
 {
+    // Before any new copy is made: what a killed run left goes first.
+    removeLeftWorkFiles();
     HWND dialog = CreateDialog(setupState.instance, "dlg_InstallFiles", owner, INSTALLFILESDLGPROC);
     if (!dialog) return 1;
     const int result = installAllFiles(dialog);
@@ -235,28 +259,46 @@ int installFile(HWND dialog, FileEntry& entry)
     // written over (a compressed one would be lost for good).
     if (dos::sameFile(source, target) || !shouldCopy(dialog, entry, target, stamp)) return 0;
     // Nothing can be read from it: the same report as a read that fails.
-    if (expanding.handle() < 0) return reportFailure(dialog, expanding.handle());
+    if (expanding.handle() < 0) return reportUnreadable(dialog, expanding.handle(), source);
     // No base directory (the system directory could not be had) is no place to
     // write; a read-only target is refused, as DOS refuses to open it for writing.
-    if (base[0] == '\0') return reportFailure(dialog, int(dos::Error::pathNotFound));
+    if (base[0] == '\0') {
+        wnsprintf(target, sizeof target, "%s%s", name, ext);
+        return reportFailure(dialog, int(dos::Error::pathNotFound), target,
+                             "there is no system directory to put it in");
+    }
     if (dos::access(target, 0) == 0 && dos::access(target, 2) != 0)
-        return reportFailure(dialog, int(dos::Error::accessDenied));
-    if (!freeWorkName(base, work, sizeof work)) return reportFailure(dialog, int(dos::Error::accessDenied));
-    dos::File* out = dos::fopen(work, "wb");
-    if (!out) return reportFailure(dialog, dosErrorCode());
-    int result = copyBlocks(dialog, expanding.handle(), out);
+        return reportFailure(dialog, int(dos::Error::accessDenied), target, "it is read-only");
+    if (!freeWorkName(base, target, work, sizeof work))
+        return reportFailure(dialog, int(dos::Error::accessDenied), base,
+                             "every name for a new copy, SETUP$$$.TMP to SETUP$99.TMP, is taken");
+    // Named in the record before it is made: a kill from here on leaves
+    // nothing that the next run does not remove.
+    WorkFileRecord record;
+    record.name(work);
+    dos::File* out = dos::fopen(work, "wxb");
+    if (!out) {
+        record.gone();
+        const std::string cause = std::string("its new copy ") + work + " cannot be made";
+        return reportDosFailure(dialog, target, cause.c_str());
+    }
+    record.made(out);
+    int result = copyBlocks(dialog, expanding.handle(), source, out, target);
     // On the disk before it takes the old file's place, so that a crash
     // cannot leave an empty file where the old one was.
-    if (result == 0 && dos::fsync(out) != 0) result = reportFailure(dialog, dosErrorCode());
-    if (dos::fclose(out) != 0 && result == 0) result = reportFailure(dialog, dosErrorCode());
+    if (result == 0 && dos::fsync(out) != 0)
+        result = reportDosFailure(dialog, target, "its new copy could not be put on the disk");
+    if (dos::fclose(out) != 0 && result == 0)
+        result = reportDosFailure(dialog, target, "its new copy could not be put on the disk");
     // A file that is replaced keeps its permission bits and owner, as a file
     // rewritten in place would; a refused owner change still copies the bits.
     if (result == 0 && dos::access(target, 0) == 0) dos::copyOwnership(target, work);
-    if (result == 0 && dos::replaceFile(work, target) != 0) result = reportFailure(dialog, dosErrorCode());
-    if (result != 0) {
-        dos::remove(work);
-        return result;
-    }
+    if (result == 0 && dos::replaceFile(work, target) != 0)
+        result = reportDosFailure(dialog, target, "its new copy could not take its place");
+    // The work file is gone once it has taken the target's place or is removed;
+    // one that could not be removed is left to the next run, by its record.
+    if (result == 0 || dos::remove(work) == 0) record.gone();
+    if (result != 0) return result;
     dos::setftime(target, stamp.date, stamp.time);
     // A program on the disk stays a program once installed; a refusal leaves
     // the file as it was written, which is still the file the disk had.

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <string>
 
 #include "dos/drive_setting.h"
@@ -14,17 +13,18 @@
 int runSetupProgram(const char* startedAs)
 {
     std::string error;
-    if (!dos::applyDriveSettingFromEnvironment(error)) {
-        std::fprintf(stderr, "SETUP: %s\n", error.c_str());
-        return 1;
-    }
+    if (!dos::applyDriveSettingFromEnvironment(error))
+        return stopUnreadableScript("the drives cannot be set (" + error + ")");
     // The program's own path as it was started (a link to the program counts
     // as the program, so a distribution directory may hold a link).
     QString started = QString::fromLocal8Bit(startedAs ? startedAs : "");
     if (!started.contains(u'/')) started = QCoreApplication::applicationFilePath();
-    const std::string host = QFileInfo(started).absoluteFilePath().toStdString();
+    const QFileInfo program(started);
+    const std::string host = program.absoluteFilePath().toStdString();
     std::string dosPath;
-    if (dos::toDosPath(host, dosPath) != 0) dosPath.clear();
+    if (dos::toDosPath(host, dosPath) != 0)
+        return stopUnreadableScript("its folder " + program.absolutePath().toStdString() +
+                                    " is on no drive of KORVEX_DRIVES");
 
     static char instanceTag;
     return setupMain(reinterpret_cast<HINSTANCE>(&instanceTag), dosPath.c_str(), SW_SHOWNORMAL);

@@ -1,6 +1,9 @@
 // Reading SETUP.INI into the program-wide state.
 #include <cstring>
 
+#include "dos/error.h"
+#include "dos/files.h"
+#include "dos/stream.h"
 #include "setup.h"
 #include "windows/profile.h"
 #include "windows/wsprintf.h"
@@ -67,6 +70,27 @@ int32_t scriptNumber(const char* text)
     uint32_t value = 0;  // wraps like the 32-bit runtime did, never overflows
     for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + uint32_t(*text - '0');
     return int32_t(negative ? 0u - value : value);
+}
+
+bool scriptCanBeRead(std::string& cause)
+{
+    const char* script = setupState.scriptPath;
+    if (dos::access(script, 0) != 0) {
+        if (dos::doserrno() == dos::Error::fileNotFound) return true;
+        cause = std::string("cannot be looked for (") + dos::errorText(dos::doserrno()) + ")";
+        return false;
+    }
+    dos::File* f = dos::fopen(script, "rb");
+    if (!f) {
+        cause = std::string("cannot be opened (") + dos::errorText(dos::doserrno()) + ")";
+        return false;
+    }
+    char block[4096];
+    while (dos::fread(block, 1, sizeof block, f) > 0) {}
+    const bool failed = dos::ferror(f) != 0;
+    if (failed) cause = std::string("cannot be read whole (") + dos::errorText(dos::doserrno()) + ")";
+    dos::fclose(f);
+    return !failed;
 }
 
 void readSetupScript()

@@ -2,6 +2,7 @@
 // dialogs, and the order of the stages with their exit codes.
 #include "setup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,6 +63,8 @@ int setupMain(HINSTANCE instance, const char* programPath, int showState)
     splitProgramPath(programPath ? programPath : "", drive, dir);
     wnsprintf(s.setupDir, sizeof s.setupDir, "%s%s", drive, dir);
     wnsprintf(s.scriptPath, sizeof s.scriptPath, "%s%s", s.setupDir, "SETUP.INI");
+    if (std::string cause; !scriptCanBeRead(cause))
+        return stopUnreadableScript(std::string(s.scriptPath) + " " + cause);
     readSetupScript();
 
     char title[80];
@@ -110,6 +113,19 @@ int setupMain(HINSTANCE instance, const char* programPath, int showState)
     releaseProgramGroup();
     UnregisterClass(title, instance);
     return exitCode;
+}
+
+int stopUnreadableScript(const std::string& reason)
+{
+    SetupState& s = setupState;
+    // The script gave no name: the one it gives by default.
+    if (s.appName[0] == '\0') wnsprintf(s.appName, sizeof s.appName, "%s", "Setup");
+    char text[WSPRINTF_LIMIT];
+    wnsprintf(text, sizeof text, "Setup cannot read its SETUP.INI: %s.", reason.c_str());
+    std::fprintf(stderr, "SETUP: %s\n", text);
+    MessageBox(nullptr, text, "Setup", MB_ICONEXCLAMATION);
+    reportNotInstalled();
+    return 1;
 }
 
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -217,6 +233,7 @@ BOOL CALLBACK WELCOMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 int runInstallToDialog(HWND owner)
 {
+    proposeInstallDir();
     return DialogBox(setupState.instance, "dlg_InstallTo", owner, INSTALLTODLGPROC);
 }
 
@@ -243,13 +260,15 @@ void acceptInstallDir(HWND dialog)
 {
     SetupState& s = setupState;
     SendMessage(GetDlgItem(dialog, 101), WM_GETTEXT, sizeof s.installDir, LPARAM(s.installDir));
+    // A bare drive typed ("C:") names that drive's current directory, and
+    // that is the directory tested below; the files must go there too, not
+    // to the root that "C:" + "\NAME" would make of it. The root typed
+    // ("C:\") stays the root, though it loses its backslash.
+    const bool bareDrive = std::strlen(s.installDir) == 2 && s.installDir[1] == ':';
     size_t length = std::strlen(s.installDir);
     if (length > 0 && s.installDir[length - 1] == '\\') s.installDir[length - 1] = '\0';
-    // A bare drive names that drive's current directory, and that is the
-    // directory tested below; the files must go there too, not to the root
-    // that "C:" + "\NAME" would make of it.
     std::string full;
-    if (std::strlen(s.installDir) == 2 && s.installDir[1] == ':' && dos::fullPath(s.installDir, full) == 0) {
+    if (bareDrive && dos::fullPath(s.installDir, full) == 0) {
         if (full.back() == '\\') full.pop_back();
         wnsprintf(s.installDir, sizeof s.installDir, "%s", full.c_str());
     }

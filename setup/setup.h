@@ -10,7 +10,10 @@
 #include "windows/winapi.h"
 
 struct FileEntry {
-    char sourceName[13] = "";   // 8.3 name on the distribution disk
+    // The name on the distribution disk: an 8.3 name, or the name mscompress
+    // gives the compressed file, the whole 8.3 name and an underscore
+    // (LONGNAME.TXT_, 13 characters), which must not lose its last character.
+    char sourceName[14] = "";
     char description[41] = "";  // shown while the file is copied
     int16_t isSystem = 0;       // 1: goes to the system directory
     char replaceMode = 0;       // 'D', 'N', 'P', 'Y', another character, or 0
@@ -52,6 +55,9 @@ void resetSetupState();
 
 // --- the script (SETUP.INI) ---
 void readSetupScript();
+// False, with the cause, when scriptPath names an entry that cannot be read
+// as a file (no entry at all is no fault: every key takes its default).
+bool scriptCanBeRead(std::string& cause);
 void addFileEntry(const char* key, bool isSystem);
 void readIconList();
 void addIconEntry(const char* key);
@@ -60,11 +66,16 @@ int32_t scriptNumber(const char* text);
 int fileCount();
 
 // --- start-up and the first two dialogs ---
-// The program once the desktop layer is up: applies KORVEX_DRIVES (a bad one
-// ends it with a message on stderr and exit code 1), then runs setupMain
-// from the directory of the program file startedAs names.
+// The program once the desktop layer is up: applies KORVEX_DRIVES, then runs
+// setupMain from the directory of the program file startedAs names. A bad
+// KORVEX_DRIVES, or a program directory on no drive, leaves SETUP.INI out of
+// reach: stopUnreadableScript.
 int runSetupProgram(const char* startedAs);
 int setupMain(HINSTANCE instance, const char* programPath, int showState);
+// The run ends before its first window when SETUP.INI cannot be read, as
+// nothing would be installed: the reason in a box (and on stderr), then
+// the not-installed message; exit code 1, as a start-up that failed.
+int stopUnreadableScript(const std::string& reason);
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void paintBackdrop(HWND window, HDC dc);
 void centerOnWindow(HWND reference, HWND window);
@@ -73,6 +84,11 @@ bool confirmExit(HWND owner);
 void reportNotInstalled();
 int runWelcomeDialog(HWND owner);
 int runInstallToDialog(HWND owner);
+// Makes installDir the directory the destination dialog proposes: the
+// script's, unless that names a drive (no Directory key, "C:", a root);
+// then KORVEX in the user's home as the drive table shows it, or nothing
+// (the user is asked) when no drive holds the home.
+void proposeInstallDir();
 void acceptInstallDir(HWND dialog);
 BOOL CALLBACK WELCOMEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK INSTALLTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -29,6 +29,7 @@ const char* errorText(Error e)
     case Error::noMoreFiles: return "No more files";
     case Error::writeFault: return "Write fault";
     case Error::readFault: return "Read fault";
+    case Error::lockViolation: return "Lock violation";
     case Error::diskFull: return "Disk full";
     case Error::nameTooLong: return "Path too long";
     }

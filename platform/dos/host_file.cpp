@@ -4,6 +4,7 @@
 #include "host_facts.h"
 #include "page_copy.h"
 #include "sync_plan.h"
+#include "update_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,6 +70,12 @@ bool HostFile::tryLock()
     do result = ::flock(fd_, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+int HostFile::lockForUpdate()
+{
+    if (fd_ < 0) return fail(Error::invalidHandle);
+    return takeUpdateLock(fd_);
 }
 
 int HostFile::append(const std::string& bytes, bool sync)

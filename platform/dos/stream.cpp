@@ -14,6 +14,7 @@
 #include "page_copy.h"
 #include "stream_state.h"
 #include "sync_plan.h"
+#include "update_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -763,6 +764,22 @@ int overwrite(File* f, File* source)
         return -1;
     }
     return 0;
+}
+
+int lockForUpdate(File* f)
+{
+    if (!f || !f->canWrite) return fail(Error::invalidHandle);
+    return takeUpdateLock(f->fd);
+}
+
+void unlockForUpdate(File* f)
+{
+    if (f) releaseUpdateLock(f->fd);
+}
+
+bool lockedElsewhere(File* f)
+{
+    return f && updateLockHeldElsewhere(f->fd);
 }
 
 int getftime(File* f, std::uint16_t* date, std::uint16_t* time)

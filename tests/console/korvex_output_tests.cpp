@@ -2,6 +2,10 @@
 // line numbers, colour by the environment, and the exit status of each ending.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,60 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
     const KorvexRun shown = tree.run({"-rn", tree.host("*.txt"), "abc"}, terminal);
     EXPECT_EQ(shown.out,
               a + "\n" + b + "\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
+}
+
+// Names with bytes that are no printable character: a pipe gets each name as
+// it is on disk, so that xargs -0 and the like act on that very file; a
+// terminal gets them escaped, so that no name can send it a control sequence.
+TEST_F(KorvexOutput, NamesReachAPipeAsTheirBytesAndATerminalEscaped)
+{
+    const struct {
+        std::string name;     // in the folder odd
+        std::string escaped;  // as a terminal shows it
+    } files[] = {
+        {"new\nline.txt", "new^Jline.txt"},
+        {"bad\xff.txt", "bad\\xFF.txt"},
+        {"clear\x1b[2J.txt", "clear^[[2J.txt"},
+        {"ends in a line feed\n", "ends in a line feed^J"},
+    };
+    for (const auto& f : files) tree.write("odd/" + f.name, "abc\n");
+    const std::string odd = tree.host("odd");
+
+    KorvexRun r = tree.run({"-n", "-0", odd, "abc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> listed;
+    for (std::size_t at = 0, end; (end = r.out.find('\0', at)) != std::string::npos; at = end + 1)
+        listed.push_back(r.out.substr(at, end - at));
+    std::vector<std::string> expected;
+    for (const auto& f : files) expected.push_back(tree.host("odd/" + f.name));
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+
+    r = tree.run({"-n", odd, "abc"});
+    for (const auto& f : files) EXPECT_NE(r.out.find(tree.host("odd/" + f.name) + "\n"), std::string::npos);
+    r = tree.run({odd, "abc"});
+    for (const auto& f : files) {
+        EXPECT_NE(r.out.find("**** File " + tree.host("odd/" + f.name) + " ****\n"), std::string::npos);
+        EXPECT_NE(r.out.find("-- " + f.name + " contains 1 matching record.\n"), std::string::npos);
+    }
+    // The lines about a file the run could not deal with, on standard error.
+    tree.write("odd/read\x01only.txt", "abc\n");
+    chmod(tree.host("odd/read\x01only.txt").c_str(), 0444);
+    r = tree.run({"-y", "--replace=X", odd, "abc"});
+    EXPECT_NE(r.err.find(" Unable to update " + tree.host("odd/read\x01only.txt") + ": it is read-only\n"),
+              std::string::npos)
+        << r.err;
+    std::remove(tree.host("odd/read\x01only.txt").c_str());
+    for (const auto& f : files) tree.write("odd/" + f.name, "abc\n");
+
+    SampleTree::Setup terminal;
+    terminal.terminal = true;
+    terminal.env = {"TERM=dumb"};
+    r = tree.run({"-n", odd, "abc"}, terminal);
+    for (const auto& f : files)
+        EXPECT_NE(r.out.find(odd + "/" + f.escaped + "\n"), std::string::npos) << f.escaped;
+    EXPECT_EQ(r.out.find_first_of("\x1b\xff"), std::string::npos);
 }
 
 TEST_F(KorvexOutput, ColourAndTheStatusLineFollowTheTerminalAndTheEnvironment)

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <poll.h>
 #include <sstream>
@@ -16,6 +17,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr uid_t nobody = 65534;
 
 std::string slurp(const std::string& path)
 {
@@ -51,6 +54,20 @@ void SampleTree::write(const std::string& relative, const std::string& bytes) co
 std::string SampleTree::read(const std::string& relative) const
 {
     return slurp(host(relative));
+}
+
+bool SampleTree::handOverToUnprivileged() const
+{
+    if (geteuid() != 0) return true;
+    std::error_code error;
+    for (const std::string& folder : {root_, configHome(), stateHome()}) {
+        fs::create_directories(folder, error);
+        if (error || ::chown(folder.c_str(), nobody, nobody) != 0) return false;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+            if (::lchown(entry.path().c_str(), nobody, nobody) != 0) return false;
+        if (error) return false;
+    }
+    return true;
 }
 
 bool SampleTree::exists(const std::string& relative) const
@@ -120,6 +137,10 @@ KorvexRun SampleTree::run(const std::vector<std::string>& args, const Setup& set
         dup2(fdIn, 0);
         dup2(setup.terminal ? slave : fdOut, 1);
         dup2(setup.terminal ? slave : fdErr, 2);
+        // The streams are open already: only korvex itself runs without privileges.
+        if (setup.unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(127);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -34,6 +34,10 @@ public:
     bool exists(const std::string& relative) const;
     // Names of the entries of a folder below the root, sorted.
     std::vector<std::string> list(const std::string& relative = "") const;
+    // For runs as a user without privileges (Setup::unprivileged): when this
+    // process is root, the tree and the folders beside it are given to that user
+    // (nobody, 65534). False when they could not be (the test is to skip).
+    bool handOverToUnprivileged() const;
 
     struct Setup {
         std::string input;                 // standard input
@@ -45,6 +49,9 @@ public:
         // When standard error comes to hold this text, korvex gets SIGINT (its
         // standard input stays open until then).
         std::string interruptWhen;
+        // korvex runs as nobody when this process is root, so that a file or a
+        // folder it may not touch binds it (see handOverToUnprivileged).
+        bool unprivileged = false;
     };
 
     // Runs korvex with args in the root folder, with standard output and error

@@ -105,6 +105,19 @@ TEST_F(KorvexSettings, EachNoFormSwitchesOffWhatTheSettingsFileSwitchedOn)
     }
 }
 
+// The settings file as an editor of today saves it, a byte order mark first:
+// its first line counts, so test mode set there keeps every file as it was.
+TEST_F(KorvexSettings, AByteOrderMarkFirstKeepsTheFirstLine)
+{
+    const std::string original = tree.read("a.txt");
+    writeSettings(userSettings(), "\xEF\xBB\xBFTESTMODEOPT=Y\r\n");
+    const KorvexRun r = tree.run({"-y", "--replace=Q", tree.host("a.txt"), "abc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("--    2 strings would have been replaced. TEST MODE --\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(tree.read("a.txt"), original);
+}
+
 TEST_F(KorvexSettings, TheLastOfAFlagAndItsNoFormWins)
 {
     const std::string original = tree.read("a.txt");

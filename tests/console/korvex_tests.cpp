@@ -2,6 +2,7 @@
 // exit status, and the files' bytes afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -100,6 +101,7 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
          "korvex: cannot read the settings file " + tree.host("none.ini") + "\n"},
         {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -n (--names-only)\n"},
         {{"--no-such", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '--no-such'\n"},
+        {{"-n", "--null=1", tree.host("*.*"), "abc"}, 2, "korvex: option '--null' takes no value\n"},
         // Refused before any file is read: no listing, no closing lines.
         {{"-E", tree.host("*.*"), "a(b"},
          2,
@@ -362,7 +364,7 @@ TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
 TEST_F(KorvexTest, AttributesNameFilesAsTheTextDoes)
 {
     tree.write("n\xc3\xa4me \xff.txt", "abc\n");
-    const std::string name = tree.host("n\xc3\xa4me \\xFF.txt");
+    const std::string name = tree.host("n\xc3\xa4me \xff.txt");
     const KorvexRun text = tree.run({tree.host("*.txt"), "abc"});
     const KorvexRun attrs = tree.run({"--attrs", tree.host("*.txt"), "abc"});
     EXPECT_NE(text.out.find("**** File " + name + " ****\n"), std::string::npos) << text.out;
@@ -449,4 +451,124 @@ TEST(KorvexFailures, WithoutAJournalNoWorkFileIsTakenForOurs)
     EXPECT_EQ(tree.read("a.txt"),
               rewrite.substr(0, 4096) + original.substr(4096));  // no journal: nothing is ours
     EXPECT_TRUE(tree.exists("KORVEXW.000"));
+}
+
+namespace {
+
+// The kinds of run, each by the options that make it.
+const struct RunKind {
+    const char* what;
+    std::vector<std::string> options;
+    bool rewrites;
+} runKinds[] = {
+    {"listing", {}, false},
+    {"names only", {"-n"}, false},
+    {"test mode", {"-t", "-y", "--replace=dog"}, false},
+    {"rewriting", {"-y", "--replace=dog"}, true},
+};
+
+}  // namespace
+
+// Exit status 1 says that everything was looked at and nothing found: a file
+// that could not be opened, a record a pattern gave up on, a file that could
+// not be updated make it 2 in every kind of run, whether or not anything else
+// matched; a folder that cannot be written matters to a rewriting run alone.
+TEST(KorvexFailures, NothingFoundIsExitOneOnlyWhenEverythingWasLookedAt)
+{
+    const std::string hard = std::string(583, 'a') + "b\n";  // (a+)+$ backtracks without end on it
+    struct Cause {
+        const char* what;
+        std::string file, bytes;  // the file that makes the trouble
+        std::vector<std::string> search;
+        int listingStatus, rewritingStatus;
+        std::string problem;  // the line that tells it, on standard error ({F}: the file's host path)
+    };
+    const Cause causes[] = {
+        {"nothing wrong", "quiet.txt", "none\n", {"cat"}, 1, 1, ""},
+        {"a file that cannot be opened", "locked.txt", "cat\n", {"cat"}, 2, 2, " Unable to open {F}"},
+        {"a pattern that gives up",
+         "hard.txt",
+         "cat\n" + hard,
+         {"-E", "(a+)+$|cat"},
+         2,
+         2,
+         " Pattern too complex for line 2 of {F}"},
+        {"a folder that cannot be written",
+         "ro/in.txt",
+         "cat\n",
+         {"cat"},
+         0,
+         2,
+         " Unable to update {F}: its folder cannot be written (Access denied)"},
+    };
+    for (const Cause& cause : causes) {
+        for (const RunKind& kind : runKinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + cause.what);
+            SampleTree tree;
+            tree.write("other.txt", "nothing to see\n");
+            tree.write(cause.file, cause.bytes);
+            if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+            if (cause.file == "locked.txt") chmod(tree.host("locked.txt").c_str(), 0);
+            if (cause.file == "ro/in.txt") chmod(tree.host("ro").c_str(), 0555);
+            std::vector<std::string> args = kind.options;
+            args.push_back("-r");
+            args.push_back(tree.root());
+            args.insert(args.end(), cause.search.begin(), cause.search.end());
+            SampleTree::Setup setup;
+            setup.unprivileged = true;
+            const KorvexRun r = tree.run(args, setup);
+            chmod(tree.host("ro").c_str(), 0755);
+            EXPECT_EQ(r.status, kind.rewrites ? cause.rewritingStatus : cause.listingStatus) << r.err;
+            if (!cause.problem.empty()) {
+                std::string problem = cause.problem;
+                problem.replace(problem.find("{F}"), 3, tree.host(cause.file));
+                const bool told = kind.rewrites || cause.listingStatus == 2;
+                EXPECT_EQ(r.err.find(problem + "\n") != std::string::npos, told) << r.err;
+            }
+            // Every run ends with its closing lines.
+            EXPECT_NE(r.err.find("No more files.\n"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// A folder where no work file can be made does not stop the run: each matching
+// file in it is named, the walk goes on, and the run ends as usual.
+TEST(KorvexFailures, AFolderThatCannotBeWrittenIsNamedFileByFileAndTheWalkGoesOn)
+{
+    SampleTree tree;
+    tree.write("a.txt", "cat\n");
+    tree.write("ro/b.txt", "cat\n");
+    tree.write("ro/c.txt", "cat and cat\n");
+    tree.write("ro/d.txt", "no match\n");
+    tree.write("ro/deeper/e.txt", "cat\n");
+    tree.write("z/f.txt", "cat\n");
+    if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+    chmod(tree.host("ro").c_str(), 0555);
+    SampleTree::Setup setup;
+    setup.unprivileged = true;
+    const KorvexRun r = tree.run({"-r", "-y", "--replace=dog", tree.root(), "cat"}, setup);
+    chmod(tree.host("ro").c_str(), 0755);
+    EXPECT_EQ(r.status, 2);
+    // Each matching file of the folder, in the folder's order, and no other.
+    std::vector<std::string> told;
+    for (std::size_t at = 0; (at = r.err.find(" Unable to update ", at)) != std::string::npos;) {
+        const std::size_t end = r.err.find('\n', at);
+        told.push_back(r.err.substr(at, end - at));
+        at = end;
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(
+        told,
+        (std::vector<std::string>{
+            " Unable to update " + tree.host("ro/b.txt") + ": its folder cannot be written (Access denied)",
+            " Unable to update " + tree.host("ro/c.txt") + ": its folder cannot be written (Access denied)",
+        }))
+        << r.err;
+    EXPECT_NE(r.err.find("No more files.\n6 file(s) examined.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.read("a.txt"), "dog\n");
+    EXPECT_EQ(tree.read("ro/deeper/e.txt"), "dog\n");  // its own folder can be written
+    EXPECT_EQ(tree.read("z/f.txt"), "dog\n");
+    EXPECT_EQ(tree.read("ro/b.txt"), "cat\n");
+    EXPECT_EQ(tree.read("ro/c.txt"), "cat and cat\n");
+    for (const char* folder : {"", "ro", "ro/deeper", "z"}) expectNoWorkFile(tree, folder);
 }

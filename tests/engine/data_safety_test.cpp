@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/rewrite_journal.h"
 #include "engine_fixture.h"
 #include "test_names.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -543,6 +545,58 @@ TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(outputLines().empty());  // stopped without closing lines
     EXPECT_EQ(readFile("KORVEXW.000"), "taken");
+}
+
+// A folder that takes no new file (read-only to the user) leaves each matching
+// file in it as it is, named with the reason; the walk and the run go on. This
+// is the engine's own: the window lists the same lines.
+TEST_F(DataSafety, AFolderThatTakesNoWorkFileLeavesItsFilesAndTheRunGoesOn)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("RO/B.TXT", "cat\n");
+    writeFile("RO/C.TXT", "no match\n");
+    writeFile("Z/D.TXT", "cat\n");
+    // Root writes into any folder: the run is made by a user without privileges.
+    if (geteuid() == 0) {
+        bool given = true;
+        for (const std::string& folder : {root.string(), stateHome}) {
+            given = given && ::chown(folder.c_str(), 65534, 65534) == 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                given = given && ::chown(entry.path().c_str(), 65534, 65534) == 0;
+        }
+        if (!given) GTEST_SKIP() << "the tree cannot be given to user nobody";
+    }
+    drive.chmod("RO", 0555);
+    const std::string listing = stateHome + "/listing";
+    const int answer = dos_testing::runUnprivileged([&] {
+        if (::access(root.c_str(), W_OK) != 0) return dos_testing::unreachable;
+        recurse = 1;
+        replaceAll("*.TXT", "cat", "dog");
+        std::ofstream out(listing);
+        for (const std::string& line : outputLines()) out << line << "\n";
+        for (const std::string& error : ui.errors) out << "ERROR " << error << "\n";
+        return out.good() ? 0 : 1;
+    });
+    drive.chmod("RO", 0755);
+    if (answer == dos_testing::unreachable) GTEST_SKIP() << "no user without privileges can reach the tree";
+    ASSERT_EQ(answer, 0);
+    std::vector<std::string> lines;
+    std::ifstream in(listing);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(),
+                   onDrive(" Unable to update {C}/RO/B.TXT: its folder cannot be written (Access denied)")),
+        1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("ERROR", 0) == 0; }),
+              0);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "-- D.TXT contains 1 matching record.") != lines.end());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"No more files.", "4 file(s) examined."}));
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("RO/B.TXT"), "cat\n");
+    EXPECT_EQ(readFile("Z/D.TXT"), "dog\n");
 }
 
 TEST_F(DataSafety, ARewrittenFileKeepsItsPermissionsAndOwner)

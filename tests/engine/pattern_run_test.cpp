@@ -239,7 +239,7 @@ TEST_F(PatternRuns, ARecordTooComplexIsSaidOnceAndTheRestIsListed)
 {
     writeFile("A.TXT", "aa\n" + hard + "\n" + hard + "\naaa\n");
     run("*.TXT", "(a+)+$");
-    EXPECT_EQ(markedLines(), onDrive(Lines{heading, "[aa]", " Pattern too complex for a record of {C}/A.TXT",
+    EXPECT_EQ(markedLines(), onDrive(Lines{heading, "[aa]", " Pattern too complex for line 2 of {C}/A.TXT",
                                            "[aaa]", "-- A.TXT contains 2 matching records.", "No more files.",
                                            "1 file(s) examined."}));
 }
@@ -255,7 +255,7 @@ TEST_F(PatternRuns, AFileWithARecordTooComplexIsLeftAsItIsBeforeAnyQuestion)
     EXPECT_EQ(readFile("B.TXT"), "x\n");
     ASSERT_EQ(ui.asked.size(), 1u);  // B's record only
     EXPECT_EQ(ui.asked[0].before, "");
-    EXPECT_TRUE(listed(onDrive(" Pattern too complex for a record of {C}/A.TXT")));
+    EXPECT_TRUE(listed(onDrive(" Pattern too complex for line 2 of {C}/A.TXT")));
     EXPECT_TRUE(listed(
         onDrive(" Unable to update {C}/A.TXT: the search pattern is too complex for one of its records")));
     EXPECT_FALSE(exists("KORVEXW.000"));
@@ -269,7 +269,7 @@ TEST_F(PatternRuns, GivingUpAfterAReplacementInTheRecordLeavesTheFile)
     y = 1;
     run("*.TXT", "^x|(a+)+$", "y");
     EXPECT_EQ(readFile("A.TXT"), a);
-    EXPECT_TRUE(listed(onDrive(" Pattern too complex for a record of {C}/A.TXT")));
+    EXPECT_TRUE(listed(onDrive(" Pattern too complex for line 1 of {C}/A.TXT")));
     EXPECT_TRUE(listed(
         onDrive(" Unable to update {C}/A.TXT: the search pattern is too complex for one of its records")));
     EXPECT_FALSE(exists("KORVEXW.000"));

@@ -1,4 +1,5 @@
 // KORVEXW.INI: one line at a time, the file as a whole, where it is found.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -172,6 +173,35 @@ TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLin
     EXPECT_STREQ(kvwpath, std::string(80, 'A').c_str());
     EXPECT_EQ(ignorecase, 1);
     EXPECT_EQ(names, 1);
+}
+
+// Editors of today may begin a file with a UTF-8 byte order mark: the first
+// line is read as if it were not there, and only there is it no part of a line.
+TEST_F(SettingsFile, AByteOrderMarkFirstIsNoPartOfTheFirstLine)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int16_t testMode, namesOnly;
+    };
+    const Case cases[] = {
+        {"before a key", mark + "TESTMODEOPT=Y\r\nNAMESONLY=Y\r\n", 1, 1},
+        {"before the only line, with no line end", mark + "TESTMODEOPT=Y", 1, 0},
+        {"before blanks and a key", mark + "  testmodeopt = y\n", 1, 0},
+        {"before a comment", mark + ";TESTMODEOPT=Y\nNAMESONLY=Y\n", 0, 1},
+        {"alone", mark, 0, 0},
+        {"cut short: the line's own bytes", "\xEF\xBBTESTMODEOPT=Y\nNAMESONLY=Y\n", 0, 1},
+        {"on a later line: part of that line", "NAMESONLY=Y\n" + mark + "TESTMODEOPT=Y\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngineState();
+        writeFile("BOM.INI", c.text);
+        readSettingsFile(host("BOM.INI"));
+        EXPECT_EQ(testmode, c.testMode);
+        EXPECT_EQ(names, c.namesOnly);
+    }
 }
 
 TEST_F(SettingsFile, MissingFileChangesNothing)

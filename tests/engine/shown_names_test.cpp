@@ -8,20 +8,19 @@
 
 namespace {
 
+// A run names a file by its name's bytes, whatever they are (how a display
+// shows them is its own matter).
 struct NameCase {
-    std::string host;     // the file's name on disk
-    std::string shown;    // how a run shows it
+    std::string shown;    // the file's name on disk, as a run names it
     std::string dosName;  // its DOS name
 };
 
 const NameCase nameCases[] = {
-    {"Meeting notes.txt", "Meeting notes.txt", "MEETIN~1.TXT"},
-    {"n\xc3\xa4me.txt", "n\xc3\xa4me.txt", "NME~1.TXT"},
-    {"bad\xff.txt", "bad\\xFF.txt", "BAD~1.TXT"},
-    {"two\nlines.txt", "two\\x0Alines.txt", "TWOLIN~1.TXT"},
-    {"averyveryverylongname.text", "averyveryverylongname.text", "AVERYV~1.TEX"},
-    {"README.TXT", "README.TXT", "README.TXT"},  // case twins: the 8.3 one keeps its name
-    {"Readme.txt", "Readme.txt", "README~1.TXT"},
+    {"Meeting notes.txt", "MEETIN~1.TXT"}, {"n\xc3\xa4me.txt", "NME~1.TXT"},
+    {"bad\xff.txt", "BAD~1.TXT"},          {"two\nlines.txt", "TWOLIN~1.TXT"},
+    {"ends in a line feed\n", "ENDSIN~1"}, {"averyveryverylongname.text", "AVERYV~1.TEX"},
+    {"README.TXT", "README.TXT"},  // case twins: the 8.3 one keeps its name
+    {"Readme.txt", "README~1.TXT"},
 };
 
 class ShownNames : public EngineTest {
@@ -32,7 +31,7 @@ protected:
         for (const NameCase& c : nameCases)
             writeFile("Projekt \xc3\x9c"
                       "bersicht/" +
-                          c.host,
+                          c.shown,
                       "x\n");
     }
     std::vector<std::string> sortedLines(std::size_t count)
@@ -45,7 +44,7 @@ protected:
     static constexpr std::size_t fileCount = std::size(nameCases);
 };
 
-TEST_F(ShownNames, NamesOnlyLinesAreHostPathsWithBadBytesEscaped)
+TEST_F(ShownNames, NamesOnlyLinesAreTheHostPathsBytes)
 {
     names = 1;
     recurse = 1;
@@ -57,7 +56,7 @@ TEST_F(ShownNames, NamesOnlyLinesAreHostPathsWithBadBytesEscaped)
                                  c.shown));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sortedLines(fileCount), expected);
-    EXPECT_EQ(outputLines().back(), "7 file(s) examined. 7 contained the search string.");
+    EXPECT_EQ(outputLines().back(), "8 file(s) examined. 8 contained the search string.");
 }
 
 TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
@@ -101,7 +100,7 @@ TEST_F(ShownNames, EachRewrittenFileOfABatchIsNamedInItsEnding)
             << c.shown;
         EXPECT_EQ(readFile("Projekt \xc3\x9c"
                            "bersicht/" +
-                           c.host),
+                           c.shown),
                   "z\n");
     }
 }
@@ -140,26 +139,6 @@ TEST_F(ShownNames, MessagesNameFoldersAsTheyAreOnDisk)
     dosnames = 1;
     run("C:\\PROJEK~1\\*.ZZZ", "x");
     EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching *.ZZZ.  "});
-}
-
-TEST(ShownHostPath, EscapesWhatIsNotACharacter)
-{
-    const struct {
-        std::string host, shown;
-    } cases[] = {
-        {"/plain/a.txt", "/plain/a.txt"},
-        {"/gr\xc3\xbc\xc3\x9f"
-         "e/\xe2\x82\xac.txt",
-         "/gr\xc3\xbc\xc3\x9f"
-         "e/\xe2\x82\xac.txt"},
-        {"/cut\xe2\x82", "/cut\\xE2\\x82"},                    // a sequence cut short
-        {"/over\xc0\xaf", "/over\\xC0\\xAF"},                  // an overlong form
-        {"/tab\there\x7f", "/tab\\x09here\\x7F"},              // control characters
-        {"/c1\xc2\x9b", "/c1\\xC2\\x9B"},                      // a C1 control, which terminals obey
-        {"/sur\xed\xa0\x80", "/sur\\xED\\xA0\\x80"},           // a surrogate
-        {"/emoji\xf0\x9f\x98\x80", "/emoji\xf0\x9f\x98\x80"},  // four bytes
-    };
-    for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.shown;
 }
 
 }  // namespace

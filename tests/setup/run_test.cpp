@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -47,6 +50,7 @@ struct BoxKind {
 };
 const BoxKind kBoxKinds[] = {
     {"Error initializing ", MB_OK | MB_ICONEXCLAMATION, 0},
+    {"Setup cannot read its SETUP.INI: ", MB_OK | MB_ICONEXCLAMATION, 0},
     {"Setup has not completed the installation of ", MB_YESNO | MB_ICONQUESTION, 1},
     {"The path you have specified does not exist.", MB_OK, 1},
     {"You may not create the specified directory.", MB_OK, 1},
@@ -89,6 +93,7 @@ class RunTest : public QObject {
     std::function<void(HWND)> onDestroy;                    // any window about to go
     std::function<void(const std::string& caption)> onBox;  // before a box is answered
     HWND progressDialog = nullptr;
+    QByteArray savedHome, savedState;
 
     QString host(const QString& relative) const { return root->filePath(relative); }
 
@@ -160,7 +165,12 @@ class RunTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(setResourceScript(setupResourceScript())); }
+    void initTestCase()
+    {
+        QVERIFY(setResourceScript(setupResourceScript()));
+        savedHome = qgetenv("HOME");
+        savedState = qgetenv("XDG_STATE_HOME");
+    }
 
     void init()
     {
@@ -170,6 +180,7 @@ private slots:
         QVERIFY(dos::setDriveTable({{'C', root->path().toStdString()}}) == 0);
         qputenv("XDG_DATA_HOME", host("XDGDATA").toUtf8());
         qputenv("XDG_CONFIG_HOME", host("XDGCONF").toUtf8());
+        qputenv("HOME", host("HOME/ME").toUtf8());
         kvw::shell::setOpenerCommand(
             {"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", host("opened").toStdString()});
         resetSetupState();
@@ -221,6 +232,8 @@ private slots:
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("KORVEX_DRIVES");
+        qputenv("HOME", savedHome);
+        qputenv("XDG_STATE_HOME", savedState);
         root.reset();
         QCOMPARE(wrongBoxes, std::vector<std::string>{});
     }
@@ -243,7 +256,7 @@ private slots:
         };
         QCOMPARE(run(), 0);
         QCOMPARE(welcomeCaption, std::string("Setup Setup"));
-        QCOMPARE(proposed, std::string("C:"));
+        QCOMPARE(proposed, std::string("C:\\HOME\\ME\\KORVEX"));  // never the drive itself
         QCOMPARE(log, (std::vector<std::string>{"dialog:dlg_Welcome", "dialog:dlg_InstallTo",
                                                 "dialog:dlg_InstallFiles"}));
         QCOMPARE(shown, 0);  // nothing copied; the bar is drawn at 100 at the end of the list
@@ -356,13 +369,20 @@ private slots:
                                  "then try again."));
             QVERIFY(!logged("dialog:dlg_Welcome"));
         }
+        // A copy that fails says which file, and why.
+        const std::string failed = "Error writing file, you may need to run Setup again for a proper "
+                                   "installation\n\n";
         if (ending == "damaged")
-            QVERIFY(logged("box:Setup Error -3|Error writing file, you may need to run Setup again "
-                           "for a proper installation"));
-        if (ending == "unwritable") QCOMPARE(captions.front().rfind("Setup Error ", 0), size_t(0));
-        if (ending == "no-system") QCOMPARE(captions.front(), std::string("Setup Error 3"));
+            QVERIFY(logged("box:Setup Error -3|" + failed +
+                           "C:\\DIST\\BIG.DAT: it cannot be read whole (damaged, or cut short)"));
+        if (ending == "unwritable")
+            QVERIFY(logged("box:Setup Error 5|" + failed +
+                           "C:\\APP\\BIG.DAT: its new copy could not take its place (Access denied)"));
+        if (ending == "no-system")
+            QVERIFY(
+                logged("box:Setup Error 3|" + failed + "BIG.DAT: there is no system directory to put it in"));
         if (ending == "read-only") {
-            QCOMPARE(captions.front(), std::string("Setup Error 5"));
+            QVERIFY(logged("box:Setup Error 5|" + failed + "C:\\APP\\BIG.DAT: it is read-only"));
             QCOMPARE(read("APP/BIG.DAT"), QByteArray("the user's own, kept read-only"));
         }
         if (ending == "cancel" || ending == "damaged") {
@@ -387,18 +407,24 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
-        QTest::newRow("cancel confirmed while copying") << "cancel" << 3;
-        QTest::newRow("disk full while copying") << "disk-full" << 3;
-        QTest::newRow("the new copy cannot be moved into place") << "no-move" << 3;
-        QTest::newRow("a file named like the work file, as a killed run leaves one") << "work-name" << 0;
-        QTest::newRow("disk full on a target named like the work file") << "work-name-target" << 3;
-        QTest::newRow("destination is the distribution directory") << "into-source" << 0;
+        QTest::addColumn<QString>("failure");  // the file and cause the error message names
+        QTest::newRow("cancel confirmed while copying") << "cancel" << 3 << "";
+        QTest::newRow("disk full while copying")
+            << "disk-full" << 3 << "C:\\APP\\BIG.DAT: its new copy could not be written (Disk full)";
+        QTest::newRow("the new copy cannot be moved into place")
+            << "no-move" << 3 << "C:\\APP\\BIG.DAT: its new copy could not take its place (Access denied)";
+        QTest::newRow("a file of the user's named like the work file") << "work-name" << 0 << "";
+        QTest::newRow("disk full on a target named like the work file")
+            << "work-name-target" << 3
+            << "C:\\APP\\SETUP$$$.TMP: its new copy could not be written (Disk full)";
+        QTest::newRow("destination is the distribution directory") << "into-source" << 0 << "";
     }
 
     void existingFilesAreNeverLost()
     {
         QFETCH(QString, fault);
         QFETCH(int, code);
+        QFETCH(QString, failure);
         const QByteArray own("the user's own file, not to be lost");
         QString target = "APP/BIG.DAT";
         script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
@@ -448,7 +474,178 @@ private slots:
             QCOMPARE(read(target), own);
             QCOMPARE(QDir(host("APP")).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
             if (fault != "cancel") QCOMPARE(boxCaptions().front().rfind("Setup Error ", 0), size_t(0));
+            if (!failure.isEmpty())
+                QVERIFY(logged("box:" + boxCaptions().front() +
+                               "|Error writing file, you may need to run Setup again for a proper "
+                               "installation\n\n" +
+                               failure.toStdString()));
         }
+    }
+
+    // A run stopped in the middle of a copy: killed, or still going. Its half
+    // copy lies beside the target as SETUP$$$.TMP.
+    std::unique_ptr<QProcess> stoppedRun(const char* how)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_STATE_HOME", host("STATE"));
+        env.insert("XDG_DATA_HOME", host("XDGDATA"));
+        env.insert("XDG_CONFIG_HOME", host("XDGCONF"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(KVW_KILLED_RUN, {root->path(), "C:\\APP", how});
+        return process;
+    }
+
+    QStringList entriesOf(const QString& dir) const
+    {
+        return QDir(host(dir)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // What a killed run left goes with the next run; a file that merely has
+    // the name, a record that is not the user's own and private, and the
+    // copy of a run still going are left alone.
+    void aKilledRunsCopyGoesWithTheNextRun_data()
+    {
+        QTest::addColumn<QString>("change");  // made after the kill, before the next run
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nothing changed") << "" << true;
+        QTest::newRow("the copy replaced by a file of the user's") << "users-file" << false;
+        QTest::newRow("the record writable by others") << "record-open" << false;
+        QTest::newRow("the record another user's") << "record-owner" << false;
+        QTest::newRow("the record folder open to others") << "folder-open" << false;
+        QTest::newRow("the record folder a link") << "folder-link" << false;
+        QTest::newRow("the run still going") << "running" << false;
+        // Killed after naming its copy, before the copy's identity was recorded:
+        // then nothing was written into it yet.
+        QTest::newRow("only named, and empty") << "named-only" << true;
+        QTest::newRow("only named, and not empty") << "named-only-written" << false;
+    }
+
+    void aKilledRunsCopyGoesWithTheNextRun()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, removed);
+        if (change == "record-owner" && ::geteuid() != 0)
+            QSKIP("a record of another user's needs root, to give it to that user");
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(100000, 'x'));
+        write("APP/BIG.DAT", "the old file");
+        std::unique_ptr<QProcess> first = stoppedRun(change == "running" ? "hold" : "kill");
+        if (change == "running") {
+            QVERIFY(first->waitForReadyRead(60000));
+            QCOMPARE(first->readLine(), QByteArray("held\n"));
+        } else {
+            QVERIFY(first->waitForFinished(60000));
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+        }
+        // What the stop left: the old file whole, the half copy beside it.
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray("the old file"));
+        QCOMPARE(entriesOf("APP"), (QStringList{"BIG.DAT", "SETUP$$$.TMP"}));
+        const QString records = host("STATE/korvex/setup");
+        const QStringList named = QDir(records).entryList({"*.rec"}, QDir::Files);
+        QCOMPARE(named.size(), 1);
+        const QString record = records + "/" + named.front();
+        const QByteArray usersOwn = "the user's own file of that name";
+        if (change == "users-file") {
+            QVERIFY(QFile::remove(host("APP/SETUP$$$.TMP")));
+            write("APP/SETUP$$$.TMP", usersOwn);
+        }
+        if (change.startsWith("named-only")) {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            file.close();
+            QVERIFY(lines.size() > 2);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines[0] + "\n" + lines[1] + "\n");
+            file.close();
+            QVERIFY(QFile::resize(host("APP/SETUP$$$.TMP"), 0));
+            if (change == "named-only-written") write("APP/SETUP$$$.TMP", usersOwn);
+        }
+        if (change == "record-open") QVERIFY(::chmod(record.toLocal8Bit().constData(), 0666) == 0);
+        if (change == "record-owner") QVERIFY(::chown(record.toLocal8Bit().constData(), 4242, 4242) == 0);
+        if (change == "folder-open") QVERIFY(::chmod(records.toLocal8Bit().constData(), 0755) == 0);
+        if (change == "folder-link") {
+            QVERIFY(QDir().rename(records, host("STATE/elsewhere")));
+            QVERIFY(QFile::link(host("STATE/elsewhere"), records));
+        }
+        const QByteArray leftCopy = read("APP/SETUP$$$.TMP");
+        // Two copies of one product's SETUP never run at once; another
+        // product's may install into the same directory.
+        if (change == "running") script("[Application]\nName=Other\n[Files]\nBIG.DAT=Big file,1\n");
+
+        qputenv("XDG_STATE_HOME", host("STATE").toUtf8());
+        acceptDefaults();
+        answer = [](const std::string&, const std::string&) { return IDOK; };
+        const int code = run();
+        if (first->state() != QProcess::NotRunning) {
+            first->kill();
+            first->waitForFinished(60000);
+        }
+        QCOMPARE(code, 0);
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(100000, 'x'));
+        if (removed) {
+            QCOMPARE(entriesOf("APP"), QStringList{"BIG.DAT"});
+            QCOMPARE(QDir(records).entryList({"*.rec"}, QDir::Files), QStringList{});
+        } else {
+            // The next run wrote its copy under the next free name.
+            QCOMPARE(entriesOf("APP"), (QStringList{"BIG.DAT", "SETUP$$$.TMP"}));
+            QCOMPARE(read("APP/SETUP$$$.TMP"), leftCopy);
+        }
+        if (change == "users-file") QCOMPARE(leftCopy, usersOwn);
+    }
+
+    // A file of the distribution named like a work file is written under
+    // another work file's name: its record then never names a file installed.
+    void aTargetNamedLikeAWorkFileIsNotItsOwnWorkFile()
+    {
+        script("[Application]\nName=Demo\n[Files]\nSETUP$$$.TMP=Notes,1\n");
+        write("DIST/SETUP$$$.TMP", QByteArray(10000, 'n'));
+        acceptDefaults();
+        onCopying = [](HWND d) { click(2)(d); };
+        QStringList midway;
+        onBox = [&](const std::string&) { midway = entriesOf("APP"); };
+        QCOMPARE(run(), 0);  // Cancel answered No
+        QCOMPARE(midway, QStringList{"SETUP$01.TMP"});
+        QCOMPARE(entriesOf("APP"), QStringList{"SETUP$$$.TMP"});
+        QCOMPARE(read("APP/SETUP$$$.TMP"), QByteArray(10000, 'n'));
+    }
+
+    // No folder for the records (a home that cannot be written, no runtime
+    // folder): the files are installed all the same, and SETUP makes no
+    // folder in another user's (as root, for that user's home).
+    void withoutARecordFolderTheFilesAreInstalled_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("the state folder a file") << "file";
+        QTest::newRow("the state folder another user's") << "others";
+    }
+
+    void withoutARecordFolderTheFilesAreInstalled()
+    {
+        QFETCH(QString, state);
+        if (state == "others" && ::geteuid() != 0)
+            QSKIP("a folder of another user's needs root, to give it to that user");
+        script("[Application]\nName=Demo\n[Files]\nBIG.DAT=Big file,1\n");
+        write("DIST/BIG.DAT", QByteArray(10000, 'x'));
+        if (state == "file") write("STATE", "a file where the state folder should be");
+        if (state == "others") {
+            QVERIFY(QDir(root->path()).mkpath("STATE"));
+            QVERIFY(::chown(host("STATE").toLocal8Bit().constData(), 4242, 4242) == 0);
+        }
+        qputenv("XDG_STATE_HOME", host("STATE").toUtf8());
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        acceptDefaults();
+        const int code = run();
+        if (hadRuntime) qputenv("XDG_RUNTIME_DIR", runtime);
+        QCOMPARE(code, 0);
+        QCOMPARE(read("APP/BIG.DAT"), QByteArray(10000, 'x'));
+        QCOMPARE(entriesOf("APP"), QStringList{"BIG.DAT"});
+        if (state == "others")
+            QCOMPARE(QDir(host("STATE")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
     }
 
     void cancelAnsweredNoGoesOn()
@@ -659,6 +856,10 @@ private slots:
         QTest::newRow("mscompress name in lower case") << "NOTES.TX_"
                                                        << "notes.txt_"
                                                        << "notes.txt";
+        // 13 characters: a key cut to an 8.3 name's 12 is never found.
+        QTest::newRow("mscompress name of an eight-letter name") << "LONGNAME.TXT_"
+                                                                 << "LONGNAME.TXT_"
+                                                                 << "LONGNAME.TXT";
         QTest::newRow("another extension is another file") << "NOTES.TX_"
                                                            << "NOTES.DOC_"
                                                            << "";
@@ -691,47 +892,108 @@ private slots:
         QCOMPARE(read("APP/" + installed), text);
     }
 
-    // "C:" names the current directory of C:, which the destination test
-    // finds; the files go there, not to the root.
-    void aBareDriveIsItsCurrentDirectory_data()
+    // A script that names no directory, or only a drive, would send the files
+    // to the drive's current directory: the host's root when SETUP starts from
+    // "/". KORVEX in the home is proposed instead, or nothing (the user is
+    // asked) when no drive holds the home. What the user types is taken.
+    void aDriveIsNeverProposed_data()
     {
         QTest::addColumn<QString>("directory");  // Directory= of the script, or none
+        QTest::addColumn<QString>("home");       // HOME below the drive's root; empty: on no drive
+        QTest::addColumn<QString>("startedIn");  // the current directory of C: at the start
         QTest::addColumn<QString>("typed");      // empty: Continue on what is proposed
-        QTest::newRow("no Directory key, the proposal taken") << ""
-                                                              << "";
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("installedIn");  // below the drive's root
+        const QString home = "C:\\HOME\\ME\\KORVEX";
+        QTest::newRow("no Directory key") << ""
+                                          << "HOME/ME"
+                                          << "C:\\"
+                                          << "" << home << "HOME/ME/KORVEX";
         QTest::newRow("Directory=C:") << "C:"
-                                      << "";
-        QTest::newRow("C: typed") << "D:\\OTHER"
-                                  << "C:";
+                                      << "HOME/ME"
+                                      << "C:\\"
+                                      << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C:\\") << "C:\\"
+                                        << "HOME/ME"
+                                        << "C:\\"
+                                        << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C:\\DIST\\.., the root by another way") << "C:\\DIST\\.."
+                                                                         << "HOME/ME"
+                                                                         << "C:\\"
+                                                                         << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=D:\\, another drive's root") << "D:\\"
+                                                              << "HOME/ME"
+                                                              << "C:\\"
+                                                              << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("Directory=C: started in the home") << "C:"
+                                                          << "HOME/ME"
+                                                          << "C:\\HOME\\ME"
+                                                          << "" << home << "HOME/ME/KORVEX";
+        QTest::newRow("a directory of the script stays") << "C:\\APPS\\DEMO"
+                                                         << "HOME/ME"
+                                                         << "C:\\"
+                                                         << ""
+                                                         << "C:\\APPS\\DEMO"
+                                                         << "APPS/DEMO";
+        QTest::newRow("a home on no drive: the user is asked") << "C:"
+                                                               << ""
+                                                               << "C:\\"
+                                                               << "C:\\APP"
+                                                               << ""
+                                                               << "APP";
+        QTest::newRow("C: typed is its current directory") << "C:\\APP"
+                                                           << "HOME/ME"
+                                                           << "C:\\HOME\\ME"
+                                                           << "C:"
+                                                           << "C:\\APP"
+                                                           << "HOME/ME";
+        QTest::newRow("the root typed is the root") << ""
+                                                    << "HOME/ME"
+                                                    << "C:\\HOME"
+                                                    << "C:\\" << home << "";
     }
 
-    void aBareDriveIsItsCurrentDirectory()
+    void aDriveIsNeverProposed()
     {
         QFETCH(QString, directory);
+        QFETCH(QString, home);
+        QFETCH(QString, startedIn);
         QFETCH(QString, typed);
+        QFETCH(QString, proposed);
+        QFETCH(QString, installedIn);
         QByteArray text = "[Application]\nName=Demo\n";
         if (!directory.isEmpty()) text += "Directory=" + directory.toUtf8() + "\n";
         script(text + "[Files]\nONE.TXT=One,1\n[Icons]\nONE.TXT=One\n");
         write("DIST/ONE.TXT", "one");
         QVERIFY(QDir(root->path()).mkpath("HOME/ME"));
-        QCOMPARE(dos::chdir("C:\\HOME\\ME"), 0);
-        std::string proposed;
+        QVERIFY(QDir(root->path()).mkpath("APPS"));
+        QVERIFY(QDir(root->path()).mkpath("DDRIVE"));
+        QVERIFY(dos::addDrive('D', host("DDRIVE").toStdString()) == 0);
+        QTemporaryDir elsewhere;  // a home no drive reaches
+        qputenv("HOME", (home.isEmpty() ? elsewhere.path() : host(home)).toUtf8());
+        QCOMPARE(dos::chdir(startedIn.toLatin1().constData()), 0);
+        std::string shown;
         steps = {{"dlg_Welcome", click(1)}, {"dlg_InstallTo", [&](HWND d) {
-                                                 proposed = textOf(GetDlgItem(d, 101));
-                                                 if (typed.isEmpty())
+                                                 shown = textOf(GetDlgItem(d, 101));
+                                                 if (typed.isEmpty() || proposed.isEmpty())
                                                      click(1)(d);
                                                  else
                                                      typeAndContinue(typed)(d);
                                              }}};
+        // Continue on an empty field is refused; the user then types a directory.
+        if (proposed.isEmpty()) steps.push_back({"dlg_InstallTo", typeAndContinue(typed)});
         QCOMPARE(run(), 0);
-        if (typed.isEmpty()) QCOMPARE(proposed, std::string("C:"));
-        QCOMPARE(QString(setupState.installDir), QString("C:\\HOME\\ME"));
-        QCOMPARE(read("HOME/ME/ONE.TXT"), QByteArray("one"));
-        QVERIFY(!QFile::exists(host("ONE.TXT")));
+        QCOMPARE(QString::fromStdString(shown), proposed);
+        QCOMPARE(boxCaptions(), proposed.isEmpty() ? std::vector<std::string>{"No such directory"}
+                                                   : std::vector<std::string>{});
+        const QString installed = installedIn.isEmpty() ? "ONE.TXT" : installedIn + "/ONE.TXT";
+        QCOMPARE(read(installed), QByteArray("one"));
+        if (!installedIn.isEmpty()) QVERIFY(!QFile::exists(host("ONE.TXT")));
+        QVERIFY(!QFile::exists(host("DDRIVE/ONE.TXT")));
         // The launcher runs the file where it is.
         const QStringList apps = desktopFiles("XDGDATA/applications");
         QCOMPARE(apps.size(), 1);
-        QVERIFY(apps.front().contains(host("HOME/ME/ONE.TXT")));
+        QVERIFY(apps.front().contains(QFileInfo(host(installed)).absoluteFilePath()));
     }
 
     void aByteOrderMarkBeforeTheScriptIsSkipped()
@@ -768,11 +1030,59 @@ private slots:
         QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
         QCOMPARE(setupDir, std::string("E:\\DIST\\"));
         QCOMPARE(QString(setupState.appName), QString("Demo"));  // its script was found there
+    }
 
-        log.clear();
-        qputenv("KORVEX_DRIVES", "E=/no/such/folder");
-        QCOMPARE(runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData()), 1);
-        QCOMPARE(log, std::vector<std::string>{});  // ended before any window
+    // Without its script SETUP would install nothing, make an empty group and
+    // end as if all was well: it says so and stops at the start instead.
+    void aScriptOutOfReachStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");  // what the message gives after the colon
+        QTest::newRow("KORVEX_DRIVES malformed")
+            << "drives-malformed"
+            << "the drives cannot be set (KORVEX_DRIVES: 'E' is not LETTER=FOLDER)";
+        QTest::newRow("KORVEX_DRIVES names a folder that is not there")
+            << "drives-missing"
+            << "the drives cannot be set (KORVEX_DRIVES: a repeated drive letter or a folder that does not "
+               "exist)";
+        QTest::newRow("the distribution on no drive") << "no-drive"
+                                                      << "its folder ROOT/DIST is on no drive of "
+                                                         "KORVEX_DRIVES";
+        QTest::newRow("SETUP.INI a folder") << "folder"
+                                            << "C:\\DIST\\SETUP.INI cannot be opened (Access denied)";
+        QTest::newRow("SETUP.INI cannot be read") << "read-fault"
+                                                  << "C:\\DIST\\SETUP.INI cannot be read whole (Read fault)";
+    }
+
+    void aScriptOutOfReachStopsTheRun()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        script("[Application]\nName=Demo\n[Files]\nONE.TXT=One,1\n");
+        write("DIST/ONE.TXT", "one");
+        acceptDefaults();
+        QVERIFY(QDir(root->path()).mkpath("OTHER"));
+        if (fault == "drives-malformed") qputenv("KORVEX_DRIVES", "E");
+        if (fault == "drives-missing") qputenv("KORVEX_DRIVES", "E=/no/such/folder");
+        if (fault == "no-drive") qputenv("KORVEX_DRIVES", ("E=" + host("OTHER")).toUtf8());
+        if (fault == "folder") {
+            QFile::remove(host("DIST/SETUP.INI"));
+            QVERIFY(QDir(root->path()).mkpath("DIST/SETUP.INI"));
+        }
+        if (fault == "read-fault") dos::failReadsAfter(0);
+        const int code = fault.startsWith("drives") || fault == "no-drive"
+                             ? runSetupProgram(host("DIST/SETUP").toLocal8Bit().constData())
+                             : run();
+        dos::clearFaults();
+        QCOMPARE(code, 1);
+        reason.replace("ROOT", root->path());
+        QCOMPARE(log,
+                 (std::vector<std::string>{
+                     "box:Setup|Setup cannot read its SETUP.INI: " + reason.toStdString() + ".",
+                     "box:Setup|Setup has not been properly installed.\n You may need to run Setup again "
+                     "in its entirety for proper operation."}));
+        QVERIFY(!QFile::exists(host("APP")));
+        QCOMPARE(desktopFiles("XDGDATA/desktop-directories").size(), 0);
     }
 
     void withoutADisplaySetupSaysSoAndEnds()

@@ -1,7 +1,9 @@
 // KORVEXW as the desktop sees it: the name of its desktop entry, which lets
-// the desktop match its windows to the launcher, and its icon.
+// the desktop match its windows to the launcher, its icon, and its start
+// where there is no desktop.
 #include <QApplication>
 #include <QIcon>
+#include <QProcess>
 #include <QtTest>
 
 #include "desktop_start.h"
@@ -21,6 +23,35 @@ private slots:
         const QImage small = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(small.size(), QSize(16, 16));
         QCOMPARE(small, drawKorvexIcon(16).convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // Without a display the program says so in one line and ends with 1,
+    // rather than aborting with the desktop layer's advice to reinstall it.
+    void withoutADisplayTheProgramSaysSoAndEnds_data()
+    {
+        QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: not set
+        QTest::newRow("no platform named") << "";
+        QTest::newRow("X11 named") << "xcb";
+    }
+
+    void withoutADisplayTheProgramSaysSoAndEnds()
+    {
+        QFETCH(QString, platform);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+        QProcess korvexw;
+        korvexw.setProcessEnvironment(env);
+        korvexw.start(KVW_KORVEXW_PROGRAM, {});
+        QVERIFY(korvexw.waitForFinished(60000));
+        QCOMPARE(korvexw.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(korvexw.exitCode(), 1);
+        const QByteArray said = korvexw.readAllStandardError();
+        QCOMPARE(said.count('\n'), 1);
+        QVERIFY2(said.startsWith("KORVEXW needs a graphical desktop, and none could be reached"),
+                 said.constData());
     }
 
     void theScalablePictureHasTheShapesOfThePixels()

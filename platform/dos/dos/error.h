@@ -15,6 +15,8 @@ enum class Error : int {
     noMoreFiles = 18,   // a search has no (more) matching entries
     writeFault = 29,    // the host refused a write
     readFault = 30,     // the host refused a read
+    // another open file (of any process) holds a lock on the file
+    lockViolation = 33,
     diskFull = 39,      // the disk took only part of a write
     nameTooLong = 206,  // a path beyond the DOS limits (80 for a path, 66 for a current directory)
 };

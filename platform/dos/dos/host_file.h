@@ -34,6 +34,11 @@ public:
     // Takes the file's lock for as long as it stays open, without waiting:
     // false when another open file (in any process) holds it.
     bool tryLock();
+    // Takes the update lock of dos::lockForUpdate on a file open to be
+    // written (readWrite): 0, also where the host keeps no such locks; -1
+    // (lockViolation) when another open file holds a lock on the file. It
+    // goes with the object.
+    int lockForUpdate();
     // Adds bytes at the end; with sync they are on the disk when it returns. 0 or -1.
     int append(const std::string& bytes, bool sync);
     // Up to size bytes from offset; the number read, or -1.

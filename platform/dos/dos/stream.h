@@ -145,6 +145,26 @@ constexpr long overwritePage = 4096;
 // error recorded (f then holds a torn mix of the two texts).
 int overwrite(File* f, File* source);
 
+// The update lock, which every run of the program takes on a file from its
+// last look at it to the end of writing it over, and holds on each of its own
+// work files while the file is there: a write lock on the whole file that
+// belongs to the open stream (fcntl's open-file-description lock), so that
+// another run, of this user or another, finds it taken. It goes with fclose,
+// or when the process ends however it ends. Never waits. f must be open for
+// writing. 0 when it is taken, and also where the host keeps no such locks
+// (the file is then written as it always was); -1 with lockViolation when
+// another open file holds a lock on the file, invalidHandle for a stream not
+// open for writing.
+int lockForUpdate(File* f);
+
+// Lets the update lock of f go; nothing when f holds none.
+void unlockForUpdate(File* f);
+
+// Whether another open file (in this process or another) holds a lock on the
+// file open as f: a live run's work file. f may be open for reading only.
+// false where the host keeps no such locks.
+bool lockedElsewhere(File* f);
+
 // Packed DOS date and time of the open file. setftime takes effect when the stream
 // is closed, after its last write. 0 or -1.
 int getftime(File* f, std::uint16_t* date, std::uint16_t* time);

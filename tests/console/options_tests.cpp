@@ -1,0 +1,127 @@
+// The command line as korvex reads it: the forms an option may be typed in,
+// and the message for each form it refuses, which names the option typed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Parsed {
+    bool ok = false;
+    std::string error;
+    ConsoleOptions options;
+};
+
+Parsed parse(Args args)
+{
+    args.insert(args.begin(), "korvex");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Parsed p;
+    p.ok = parseOptions(static_cast<int>(args.size()), argv.data(), p.options, p.error);
+    return p;
+}
+
+TEST(OptionErrors, NameTheOptionTyped)
+{
+    const struct {
+        Args args;
+        std::string error;
+    } cases[] = {
+        // A value given to an option that takes none.
+        {{"--null=1", "p", "s"}, "option '--null' takes no value"},
+        {{"p", "s", "--null=1"}, "option '--null' takes no value"},
+        {{"--nu=1", "p", "s"}, "option '--null' takes no value"},  // an abbreviation
+        {{"--no-null=1", "p", "s"}, "option '--no-null' takes no value"},
+        {{"--recurse=yes", "p", "s"}, "option '--recurse' takes no value"},
+        {{"--no-ignore-case=", "p", "s"}, "option '--no-ignore-case' takes no value"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"--version=2"}, "option '--version' takes no value"},
+        {{"--attrs=x", "p", "s"}, "option '--attrs' takes no value"},
+        {{"--no-settings=1", "p", "s"}, "option '--no-settings' takes no value"},
+        {{"--runs=1"}, "option '--runs' takes no value"},
+        // A value missing.
+        {{"p", "s", "--replace"}, "option '--replace' needs a value"},
+        {{"p", "s", "--rep"}, "option '--replace' needs a value"},
+        {{"p", "s", "--settings"}, "option '--settings' needs a value"},
+        // Unknown, and --no- forms that do not exist.
+        {{"--bogus", "p", "s"}, "unknown option '--bogus'"},
+        {{"--no-such=3", "p", "s"}, "unknown option '--no-such'"},
+        {{"--no-replace", "p", "s"}, "unknown option '--no-replace': --replace has no --no- form"},
+        {{"--no-color", "p", "s"}, "unknown option '--no-color': --color has no --no- form"},
+        {{"--no-runs"}, "unknown option '--no-runs': --runs has no --no- form"},
+        // Abbreviations of more than one option.
+        {{"--re", "p", "s"}, "option '--re' is ambiguous: it may be --recurse, --regex, --replace"},
+        {{"--no-d=1", "p", "s"}, "option '--no-d' is ambiguous: it may be --no-delete, --no-dos-names"},
+        // Short letters, alone and bundled, also after a long option.
+        {{"-q", "p", "s"}, "unknown option '-q'"},
+        {{"-iq", "p", "s"}, "unknown option '-q'"},
+        {{"-qi", "p", "s"}, "unknown option '-q'"},
+        {{"--recurse", "-yq", "p", "s"}, "unknown option '-q'"},
+        {{"p", "-x", "s"}, "unknown option '-x'"},
+        {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, c.error);
+    }
+}
+
+TEST(OptionForms, EachFormTheProgramTakes)
+{
+    const struct {
+        const char* what;
+        Args args;
+        std::function<void(const ConsoleOptions&)> check;
+    } cases[] = {
+        {"bundled letters",
+         {"-rn0", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.recurse, true);
+             EXPECT_EQ(o.namesOnly, true);
+             EXPECT_TRUE(o.null);
+         }},
+        {"a --no- form after its flag",
+         {"-i", "p", "s", "--no-ignore-case"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.ignoreCase, false); }},
+        {"abbreviations",
+         {"--no-rec", "--colo=never", "--repl=x", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.recurse, false);
+             EXPECT_EQ(o.color, ColorWhen::never);
+             EXPECT_EQ(o.replacement, "x");
+         }},
+        {"a value in the next argument",
+         {"--replace", "=", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.replacement, "=");
+             EXPECT_EQ(o.path, "p");
+         }},
+        {"a value with an equals sign",
+         {"--replace==b", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.replacement, "=b"); }},
+        {"arguments after -- are no options",
+         {"--", "-q", "--null=1"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.path, "-q");
+             EXPECT_EQ(o.search, "--null=1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        c.check(p.options);
+    }
+}
+
+}  // namespace
