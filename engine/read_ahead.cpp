@@ -298,7 +298,9 @@ public:
                 // A reader that found the plan busy meanwhile has ended: the
                 // plan is free again.
                 planning.unlock();
-                send(most_);
+                const unsigned readers = sendable(most_);
+                hold.unlock();
+                dispatch(readers);
                 return found;
             }
             planEnded_ = false;
@@ -333,17 +335,20 @@ public:
             if (!mayHoldFolders) return;
         }
         std::unique_lock<std::mutex> planning(planLock_);
-        const std::lock_guard<std::mutex> hold(lock_);
+        std::unique_lock<std::mutex> hold(lock_);
         planner_.startFrom(start_.hostDir, start_.level);
         planEnded_ = false;
         planning.unlock();
-        send(most_);
+        const unsigned readers = sendable(most_);
+        hold.unlock();
+        dispatch(readers);
     }
 
     // The walk listed the folder the plan had as planned (nullptr when it had
     // none) and found it as its own listing folder: the folder it is in from now.
     void begin(const FolderPtr& planned, const FolderPtr& folder)
     {
+        unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (planned) {
@@ -356,13 +361,14 @@ public:
             }
             renumber();
             walkAt_.store(folder->base);
-            // The walk's own listing of a folder is new work, whatever the window.
-            if (!rewritingRun || folder != planned) {
-                send(most_);
-                return;
-            }
+            // The walk's own listing of a folder is new work, whatever the
+            // window; one the plan had is theirs already.
+            if (folder != planned) readers = sendable(most_);
         }
-        wakeWhenDue();
+        if (folder != planned)
+            dispatch(readers);
+        else
+            wakeWhenDue();
     }
 
     // The walk moved on to entry at of folder: readers the window held back
@@ -389,11 +395,9 @@ public:
             if (plan_.empty() || plan_.front() != folder) return;
             plan_.pop_front();
             walkAt_.store(folder->base + folder->entries.size());
-            if (!rewritingRun) {
-                send(most_);
-                return;
-            }
         }
+        // Room for another folder in the plan: the readers it held back left
+        // their marks.
         wakeWhenDue();
     }
 
@@ -589,15 +593,19 @@ private:
         batch->slots = std::make_unique<AheadSlot[]>(names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
             batch->slots[i].store(aheadWaiting, std::memory_order_relaxed);
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (stopping_ || naming_.get() != &folder) return;
-        folder.look = look;
-        folder.settled = true;
-        const std::size_t start =
-            folder.batches.empty() ? 0 : folder.starts.back() + folder.batches.back()->hostNames.size();
-        folder.batches.push_back(std::move(batch));
-        folder.starts.push_back(start);
-        send(most_);
+        unsigned readers = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (stopping_ || naming_.get() != &folder) return;
+            folder.look = look;
+            folder.settled = true;
+            const std::size_t start =
+                folder.batches.empty() ? 0 : folder.starts.back() + folder.batches.back()->hostNames.size();
+            folder.batches.push_back(std::move(batch));
+            folder.starts.push_back(start);
+            readers = sendable(most_);
+        }
+        dispatch(readers);
     }
 
     bool workable() const
@@ -633,17 +641,45 @@ private:
         return !planEnded_ && (!planning_ || plan_.size() >= foldersAhead);
     }
 
-    // Sends readers, up to wanted more, as long as there is work for them and
-    // the run's number of them is not at work already. Under lock_.
-    void send(unsigned wanted)
+    // How many readers to send, up to wanted more: as many as the work there
+    // is now keeps busy, within the run's number of them at once (each one
+    // sent for nothing would cost the walk a wake). They are counted as sent
+    // here, under lock_; dispatch() sends them once the lock is let go, so
+    // that none wakes only to wait for the lock.
+    unsigned sendable(unsigned wanted)
     {
-        while (wanted-- > 0 && !stopping_ && readers_.load() < most_ && workable()) {
-            readers_.fetch_add(1);
-            if (!workers::post([this] { read(); })) {
-                readers_.fetch_sub(1);
-                return;
-            }
+        if (stopping_) return 0;
+        const unsigned at = readers_.load();
+        if (at >= most_) return 0;
+        const unsigned count = std::min({wanted, most_ - at, workFor(most_ - at)});
+        readers_.fetch_add(count);
+        return count;
+    }
+
+    // Sends the readers sendable() counted; not under lock_.
+    void dispatch(unsigned count)
+    {
+        if (count == 0 || workers::post([this] { read(); }, count)) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (readers_.fetch_sub(count) == count) quiet_.notify_all();
+    }
+
+    // How many readers the work there is now keeps busy, up to most: the
+    // files within the window not taken yet, a folder the plan may list, the
+    // files of the folder being named. Under lock_.
+    unsigned workFor(unsigned most) const
+    {
+        if (namedWork()) return most;
+        std::size_t work = planRoom() ? 1 : 0;
+        const std::size_t limit = walkAt_.load() + filesAhead;
+        for (const FolderPtr& f : plan_) {
+            if (work >= most) break;
+            if (allTaken(*f)) continue;
+            const std::size_t from = f->base + f->next;
+            if (from >= limit) break;
+            work += std::min(limit, f->base + f->entries.size()) - from;
         }
+        return static_cast<unsigned>(std::min<std::size_t>(work, most));
     }
 
     // The readers fill the window and end; the walk sends them again once it
@@ -669,10 +705,14 @@ private:
     // Sends one more reader, or all the run may have; the walk's marks are spent.
     void wake(bool all)
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        wakeOne_.store(noMark);
-        if (all) wakeAll_.store(noMark);
-        send(all ? most_ : 1);
+        unsigned readers = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            wakeOne_.store(noMark);
+            if (all) wakeAll_.store(noMark);
+            readers = sendable(all ? most_ : 1);
+        }
+        dispatch(readers);
     }
 
     // Sets where the walk is to send the readers the window holds back: by
@@ -708,7 +748,12 @@ private:
         else
             planEnded_ = true;
         // A rewriting run's readers are sent by the walk alone, as it needs them.
-        if (!rewritingRun) send(most_);
+        if (!rewritingRun) {
+            const unsigned readers = sendable(most_);
+            hold.unlock();
+            dispatch(readers);
+            hold.lock();
+        }
         return true;
     }
 

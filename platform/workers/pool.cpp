@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -72,26 +73,32 @@ Crew& ours()
 
 }  // namespace
 
-bool post(std::function<void()> job)
+bool post(std::function<void()> job, std::size_t copies)
 {
     Crew& c = ours();
-    const std::lock_guard<std::mutex> hold(c.lock);
-    c.jobs.push_back(std::move(job));
-    // Each job queued has a thread asleep to wake, or one of its own.
-    if (c.jobs.size() <= c.idle) {
-        c.queued.notify_one();
-        return true;
-    }
-    if (c.threads.size() < maxThreads) {
-        try {
-            c.threads.emplace_back([&c] { c.work(); });
-        } catch (const std::system_error&) {
-            if (c.threads.empty()) {
-                c.jobs.pop_back();
+    std::size_t woken = 0;
+    {
+        const std::lock_guard<std::mutex> hold(c.lock);
+        for (std::size_t i = 1; i < copies; ++i) c.jobs.push_back(job);
+        if (copies > 0) c.jobs.push_back(std::move(job));
+        // Each job queued has a thread asleep to wake, or one of its own.
+        woken = std::min(c.idle, c.jobs.size());
+        for (std::size_t more = c.jobs.size() - woken; more > 0 && c.threads.size() < maxThreads; --more) {
+            try {
+                c.threads.emplace_back([&c] { c.work(); });
+            } catch (const std::system_error&) {
+                if (!c.threads.empty()) break;
+                c.jobs.erase(c.jobs.end() - static_cast<std::ptrdiff_t>(copies), c.jobs.end());
                 return false;
             }
         }
     }
+    // Woken once the lock is let go, so that none wakes only to wait for it;
+    // those asleep are woken with one call, however many jobs came.
+    if (woken == 1)
+        c.queued.notify_one();
+    else if (woken > 1)
+        c.queued.notify_all();
     return true;
 }
 

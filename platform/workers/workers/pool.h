@@ -24,10 +24,11 @@
 
 namespace workers {
 
-// Runs job on a worker thread. False when no thread could be had to run it
-// (the host refused every one): the caller does the work itself or goes
-// without.
-bool post(std::function<void()> job);
+// Runs job on a worker thread; with copies, that many times, each on a
+// thread of its own as far as there are threads. False when no thread could
+// be had to run it (the host refused every one): none runs, and the caller
+// does the work itself or goes without.
+bool post(std::function<void()> job, std::size_t copies = 1);
 
 // Waits until every job posted (and every one they posted) is done; then the
 // threads end. The pool starts again with the next post(). Not for a job.

@@ -38,21 +38,23 @@ TEST(WorkerPool, FinishWaitsForEveryJobAndItsFollowersThenTheThreadsEnd)
 
 // A job that waits for others does not keep them from running: the readers
 // ahead of the walk may all be at work while a sync barrier's job comes.
-// Should the pool run fewer at once, the jobs below would wait for ever.
+// Should the pool run fewer at once, the jobs below would wait for ever. Half
+// of them are posted one by one, half as copies of one job.
 TEST(WorkerPool, JobsRunBesideJobsThatWait)
 {
     constexpr int together = 10;
     std::latch allThere(together);
     std::mutex lock;
     std::set<std::thread::id> threads;
-    for (int i = 0; i < together; ++i)
-        ASSERT_TRUE(workers::post([&] {
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                threads.insert(std::this_thread::get_id());
-            }
-            allThere.arrive_and_wait();
-        }));
+    const auto job = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            threads.insert(std::this_thread::get_id());
+        }
+        allThere.arrive_and_wait();
+    };
+    for (int i = 0; i < together / 2; ++i) ASSERT_TRUE(workers::post(job));
+    ASSERT_TRUE(workers::post(job, together / 2));
     workers::finish();
     EXPECT_EQ(threads.size(), static_cast<std::size_t>(together));
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
