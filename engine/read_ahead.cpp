@@ -702,15 +702,21 @@ private:
         wake(at >= wakeAll_.load());
     }
 
-    // Sends one more reader, or all the run may have; the walk's marks are spent.
+    // Sends one more reader, or all the run may have; the walk's marks are
+    // spent. With nothing to send yet (the plan full of folders whose files
+    // are all taken), the marks are set again further on.
     void wake(bool all)
     {
         unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            wakeOne_.store(noMark);
-            if (all) wakeAll_.store(noMark);
             readers = sendable(all ? most_ : 1);
+            if (readers == 0 && heldByWalk()) {
+                markRefill();
+            } else {
+                wakeOne_.store(noMark);
+                if (all) wakeAll_.store(noMark);
+            }
         }
         dispatch(readers);
     }
