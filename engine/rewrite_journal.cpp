@@ -262,15 +262,8 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
     return TargetState::changed;
 }
 
-struct WorkFileFate {
-    bool made = false;
-    dos::FileId id;
-    bool copying = false;
-    CopyBackEntry copy;
-    bool done = false;
-};
+}  // namespace
 
-// The journal's lines, by work file; a line cut by a crash ends the reading.
 std::map<std::string, WorkFileFate> readJournal(const std::string& text)
 {
     std::map<std::string, WorkFileFate> fates;
@@ -285,10 +278,14 @@ std::map<std::string, WorkFileFate> readJournal(const std::string& text)
         try {
             if (f.size() == 3 && f[0] == "W") {
                 // A work file made (or made over: a spare of the run, its
-                // copy back done) holds nothing needed until a copy back says so.
+                // copy back done) holds nothing needed until a copy back
+                // says so. A line without its identity is no such line.
+                dos::FileId id;
+                if (!parseId(f[1], id)) break;
                 WorkFileFate& fate = fates[unescaped(f[2])];
                 fate = WorkFileFate();
-                fate.made = parseId(f[1], fate.id);
+                fate.made = true;
+                fate.id = id;
             } else if (f.size() == 9 && f[0] == "C") {
                 CopyBackEntry e;
                 e.target = unescaped(f[6]);
@@ -313,6 +310,8 @@ std::map<std::string, WorkFileFate> readJournal(const std::string& text)
     }
     return fates;
 }
+
+namespace {
 
 // What recovery found, for the first lines of the next run's list.
 std::vector<std::string> recoveryLines;

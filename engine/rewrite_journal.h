@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,3 +75,17 @@ void abandonJournal();
 // whole rewrite count as such states too. Exposed for tests.
 enum class TargetState { finished, torn, changed, unreadable };
 TargetState judgeTarget(const dos::HostFile& target, const dos::HostFile& work, const CopyBackEntry& entry);
+
+// What a journal's lines say of one work file: made (with its identity), its
+// copy back begun, done.
+struct WorkFileFate {
+    bool made = false;
+    dos::FileId id;
+    bool copying = false;
+    CopyBackEntry copy;
+    bool done = false;
+};
+
+// A journal's lines, by work file; a line cut by a crash ends the reading.
+// Exposed for tests.
+std::map<std::string, WorkFileFate> readJournal(const std::string& text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 
@@ -197,16 +198,17 @@ std::string besideProgram(const std::string& folder)
 
 // A UTF-8 byte order mark, which editors of today may put first, is no part
 // of the first line: kept, it would make that line's key unknown.
-void skipByteOrderMark(std::ifstream& in)
+void skipByteOrderMark(std::istream& in)
 {
     constexpr char mark[] = "\xEF\xBB\xBF";
+    const std::streampos begin = in.tellg();
     char start[sizeof mark - 1];
     in.read(start, sizeof start);
     if (in.gcount() == static_cast<std::streamsize>(sizeof start) &&
         std::memcmp(start, mark, sizeof start) == 0)
         return;
     in.clear();
-    in.seekg(0);
+    in.seekg(begin);
 }
 
 }  // namespace
@@ -231,7 +233,11 @@ void readSettingsFile(const std::string& hostPath)
     std::error_code error;
     if (hostPath.empty() || !std::filesystem::is_regular_file(hostPath, error)) return;
     std::ifstream in(hostPath, std::ios::binary);
-    if (!in.is_open()) return;
+    if (in.is_open()) readSettings(in);
+}
+
+void readSettings(std::istream& in)
+{
     skipByteOrderMark(in);
     // As a DOS text stream reads it (every CR dropped, Ctrl-Z ends the text),
     // in pieces of at most 130 characters, each line end closing one.

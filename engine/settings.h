@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // The 16 colours every colour index selects: the standard text-mode palette,
@@ -81,6 +82,9 @@ std::string findSettingsFile(const SettingsPlaces& places);
 
 // Reads the settings file at a host path, as getConfig does.
 void readSettingsFile(const std::string& hostPath);
+
+// Reads settings text from a stream, as from a settings file.
+void readSettings(std::istream& in);
 
 // The start-up settings work: kpath emptied, the settings file read, KORVEXW.HLP
 // found. dir is the program's directory, as a host path or a DOS path (nullptr

@@ -67,18 +67,22 @@ UndoFileRecord* fileNumbered(UndoRunRecord& run, std::uint32_t number)
 }
 
 // Applies one entry to what is known of the run; false for an entry that
-// does not fit (the record is taken to end before it).
+// does not fit, which then changes nothing (the record is taken to end
+// before it). Its fields are read whole before any of them is used.
 bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at)
 {
     FieldReader fields(payload);
     switch (tag) {
-    case Tag::run:
-        run.info.time = static_cast<long long>(fields.u64());
-        run.info.path = fields.text();
-        run.info.search = fields.text();
-        run.info.replacement = fields.text();
-        run.info.deleting = fields.u32() != 0;
+    case Tag::run: {
+        UndoRunInfo info;
+        info.time = static_cast<long long>(fields.u64());
+        info.path = fields.text();
+        info.search = fields.text();
+        info.replacement = fields.text();
+        info.deleting = fields.u32() != 0;
+        if (fields.ok()) run.info = std::move(info);
         break;
+    }
     case Tag::file: {
         UndoFileRecord file;
         file.number = fields.u32();
@@ -90,22 +94,28 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
         break;
     }
     case Tag::change: {
-        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        const std::uint32_t number = fields.u32();
+        UndoFileRecord* file = fields.ok() ? fileNumbered(run, number) : nullptr;
         if (!file || file->ready) return false;
         if (file->changes++ == 0) file->changesAt = at;
         break;
     }
     case Tag::ready: {
-        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        const std::uint32_t number = fields.u32();
+        const FileFingerprint before = readPrint(fields);
+        const FileFingerprint after = readPrint(fields);
+        const std::uint64_t changes = fields.u64();
+        UndoFileRecord* file = fields.ok() ? fileNumbered(run, number) : nullptr;
         if (!file) return false;
-        file->before = readPrint(fields);
-        file->after = readPrint(fields);
-        file->ready = fields.u64() == static_cast<std::uint64_t>(file->changes);
+        file->before = before;
+        file->after = after;
+        file->ready = changes == static_cast<std::uint64_t>(file->changes);
         break;
     }
     case Tag::dropped:
     case Tag::restored: {
-        UndoFileRecord* file = fileNumbered(run, fields.u32());
+        const std::uint32_t number = fields.u32();
+        UndoFileRecord* file = fields.ok() ? fileNumbered(run, number) : nullptr;
         if (!file) return false;
         (tag == Tag::dropped ? file->dropped : file->restored) = true;
         break;
@@ -164,11 +174,11 @@ bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
     for (long long at = entries.position(); entries.next(tag, payload); at = entries.position()) {
         // A record begins with its run; anything else is no record of ours.
         if (first && tag != Tag::run) return false;
-        first = false;
         if (!apply(run, tag, payload, at)) {
             run.end = at;
-            return true;
+            return !first;  // a run that does not read is no record either
         }
+        first = false;
         run.end = entries.position();
     }
     return !first;

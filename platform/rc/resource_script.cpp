@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <initializer_list>
+
 namespace rc {
 namespace {
 
@@ -89,6 +91,22 @@ bool toId(const Token& t, ResourceId& id)
     }
     if (t.quoted || !name.match(t.text).hasMatch()) return false;
     id = ResourceId(t.text);
+    return true;
+}
+
+// A template's coordinates and sizes are 16-bit, as the old dialog templates
+// held them; the window layers scale them to pixels with no room for more.
+constexpr int minUnits = -32768, maxUnits = 32767;
+
+bool unitsInRange(std::initializer_list<int> values, QString& error)
+{
+    for (const int v : values) {
+        if (v < minUnits || v > maxUnits) {
+            error =
+                QStringLiteral("dialog units out of range: %1 (%2 to %3)").arg(v).arg(minUnits).arg(maxUnits);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -237,6 +255,7 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error)
             error = QStringLiteral("expected: %1 <x> <y>").arg(t[0].text.toLower());
             return false;
         }
+        if (!unitsInRange({a, b}, error)) return false;
         if (isWord(t[0], "position"))
             dialog_.box.moveTo(a, b);
         else
@@ -253,6 +272,7 @@ bool Parser::dialogLine(std::vector<Token>& t, QString& error)
             error = QStringLiteral("expected: control <id> <class> \"<text>\" <x> <y> <cx> <cy> [style...]");
             return false;
         }
+        if (!unitsInRange({box[0], box[1], box[2], box[3]}, error)) return false;
         c.className = t[2].text.toLower();
         c.text = t[3].text;
         c.box = QRect(box[0], box[1], box[2], box[3]);

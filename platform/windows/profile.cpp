@@ -56,7 +56,10 @@ std::vector<Section> parse(std::string_view text)
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = trimmed(line);
+        // A line is its text up to a NUL byte, as a C string holding it would
+        // be: the caller gets values and name lists back as C strings, where
+        // a NUL inside a key would split it into two names the file never had.
+        line = trimmed(line.substr(0, line.find('\0')));
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             size_t close = line.find(']');

@@ -126,7 +126,8 @@ void PrintJobTest::cancelInTheProgressDialogStopsTheJob()
     cancel->click();
     QVERIFY(!job || !job->running());
     const std::size_t printed = doc.bands.size();
-    QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, 60000));
+    // Through its object: clang 14 does not let a lambda capture a structured binding.
+    QVERIFY(QTest::qWaitFor([&running] { return running.job.isNull(); }, 60000));
     QTest::qWait(0);
     QCOMPARE(doc.bands.size(), printed);  // nothing more after Cancel
     QVERIFY(printed < 1000);

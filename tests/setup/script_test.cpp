@@ -64,6 +64,16 @@ TEST_F(Script, TextsAreCutToTheirFields)
     EXPECT_EQ(std::string(setupState.iconList->title), std::string(40, 'T'));
 }
 
+TEST_F(Script, ANulByteMakesNoFileOfTheNamesAroundIt)
+{
+    using namespace std::string_literals;
+    read("[Files]\nA\0B.EXE=Tools,1\nC.EXE=Help,1\n"s);
+    ASSERT_NE(setupState.fileList, nullptr);
+    EXPECT_STREQ(setupState.fileList->sourceName, "C.EXE");
+    EXPECT_STREQ(setupState.fileList->description, "Help");
+    EXPECT_EQ(fileCount(), 1);
+}
+
 struct EntryCase {
     const char* value;
     const char* description;

@@ -39,7 +39,7 @@ const std::map<char, Glyph>& strokeFont()
     return font;
 }
 
-constexpr double glyphWidth = 4, glyphHeight = 6, glyphGap = 1.6;
+constexpr double glyphWidth = 4, glyphGap = 1.6;
 
 double textWidth(const char* text, double scale)
 {

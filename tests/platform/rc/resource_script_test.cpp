@@ -156,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"word after a menu item", "menu 1\n  popup \"A\"\n    item 3 \"x\" extra\n  end\nend\n",
                   "line 3"},
         BadScript{"unknown escape", "dialog 1\n  caption \"a\\q\"\nend\n", "line 2"},
+        BadScript{"control beyond the dialog units",
+                  "dialog 1\n  control 5 button \"a\" 2147483647 0 2 1\nend\n",
+                  "line 2: dialog units out of range"},
+        BadScript{"size beyond the dialog units", "dialog 1\n  position 10 0\n  size 32768 1\nend\n",
+                  "line 3: dialog units out of range"},
+        BadScript{"position below the dialog units", "dialog 1\n  position -32769 0\nend\n",
+                  "line 2: dialog units out of range"},
         BadScript{"unknown statement", "widget 1\n", "unknown statement"}),
     testnames::ByWhat());
 

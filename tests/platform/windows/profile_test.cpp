@@ -133,6 +133,21 @@ TEST(ProfileList, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
     EXPECT_STREQ(out, "Setup");
 }
 
+TEST(ProfileText, ALineEndsAtItsFirstNulByte)
+{
+    using namespace std::string_literals;
+    const std::string text = "[Files]\nA\0B.EXE=Tools,1\nC.EXE=Help\0,1\n[Ic\0ons]\nD.EXE=x\n"s;
+    char out[64];
+    // The key before the NUL has no '=': the line holds no key, and no name is split in two.
+    profileLookup(text, "Files", nullptr, "", out, sizeof out);
+    EXPECT_EQ(names(out), (std::vector<std::string>{"C.EXE"}));
+    // The count says what the caller can read.
+    EXPECT_EQ(profileLookup(text, "Files", "C.EXE", "", out, sizeof out), 4);
+    EXPECT_STREQ(out, "Help");
+    profileLookup(text, nullptr, nullptr, "", out, sizeof out);
+    EXPECT_EQ(names(out), (std::vector<std::string>{"Files", "Ic"}));
+}
+
 TEST(ProfileCapacity, ValuesAndDefaultsAreCutToFit)
 {
     char out[5];
