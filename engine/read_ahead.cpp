@@ -591,8 +591,7 @@ private:
         batch->hostNames.assign(names.begin(), names.end());
         batch->types.assign(types.begin(), types.end());
         batch->slots = std::make_unique<AheadSlot[]>(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-            batch->slots[i].store(aheadWaiting, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < names.size(); ++i) batch->slots[i].store(aheadWaiting);
         unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
@@ -624,8 +623,7 @@ private:
     // those. Under lock_.
     static bool allTaken(FolderAhead& folder)
     {
-        while (folder.next < folder.entries.size() &&
-               folder.state(folder.next).load(std::memory_order_relaxed) != aheadWaiting)
+        while (folder.next < folder.entries.size() && folder.state(folder.next).load() != aheadWaiting)
             ++folder.next;
         return folder.next == folder.entries.size();
     }
