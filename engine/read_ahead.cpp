@@ -218,10 +218,12 @@ dos::FolderLook lookOf(const struct stat& st)
 // The reading ahead of one walk, done by readers: jobs on the worker threads
 // (workers/pool.h), each of which takes the next file (or lists the next
 // folder) as long as there is one within the window ahead of the walk, and
-// ends when there is none. Whatever makes new work (the walk moving on, a
-// folder listed or begun, the files of a folder being named) sends readers
-// again, up to the run's number of them at once; so no reader waits for the
-// walk, and none watches for news.
+// ends when there is none. Whatever makes new work sends readers again, as
+// many as the work keeps busy, up to the run's number of them at once: a
+// folder listed for the plan or by the walk, the files of a folder being
+// named, and the walk moving on past the marks the readers the window held
+// back left it (see wakeWhenDue). So no reader waits for the walk, and none
+// watches for news.
 //
 // Locks (their order among the program's is in platform/workers/README.md):
 // planLock_ while a folder is listed for the plan, then lock_ for everything

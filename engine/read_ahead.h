@@ -85,7 +85,7 @@ private:
 // Nothing is read ahead when the run's search cannot be judged this way (a
 // search string with a CR or line feed), in a run that asks before each
 // change, or when the machine has one core. A rewriting run reads ahead with
-// fewer threads, woken only as its walk needs them, and never reads its own
+// fewer readers, sent only as its walk needs them, and never reads its own
 // work files ahead.
 class ReadAheadFolder {
 public:
