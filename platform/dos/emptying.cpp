@@ -5,27 +5,38 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace dos::detail {
 
 namespace {
 
-// The cuts handed to the workers and not yet seen done, for endEmptying();
-// the caller's thread only. A forked child leaves its parent's alone: they
-// are the parent's threads' to make.
-struct UnderWay {
-    std::vector<std::shared_ptr<CutToNothing>> cuts;
+// The cuts handed over, made one after another by one job on the workers at
+// a time, in the order given: cuts side by side would only wait for each
+// other in the file system, and for the disk that is told of the blocks freed.
+struct Cuts {
+    std::mutex lock;
+    std::deque<std::shared_ptr<CutToNothing>> waiting;  // under lock
+    bool cutting = false;                               // a job makes them; under lock
+    // The cuts not yet seen done, for endEmptying(): the caller's thread only.
+    std::vector<std::shared_ptr<CutToNothing>> underWay;
     pid_t owner = 0;
 };
 
-UnderWay& underWay()
+// A child forked while the parent's job cut files (its lock maybe held by a
+// thread that is not there) leaves the parent's cuts as they are, never
+// freed, and hands its own over afresh.
+Cuts& cuts()
 {
-    static UnderWay u;
-    if (u.owner != ::getpid()) u = UnderWay{{}, ::getpid()};
-    return u;
+    static Cuts* c = nullptr;
+    if (!c || c->owner != ::getpid()) {
+        c = new Cuts;
+        c->owner = ::getpid();
+    }
+    return *c;
 }
 
 void cut(CutToNothing& job)
@@ -38,6 +49,24 @@ void cut(CutToNothing& job)
     job.state.notify_all();
 }
 
+// The job: cuts what is waiting until nothing is.
+void cutInTurn(Cuts& c)
+{
+    for (;;) {
+        std::shared_ptr<CutToNothing> job;
+        {
+            const std::lock_guard<std::mutex> hold(c.lock);
+            if (c.waiting.empty()) {
+                c.cutting = false;
+                return;
+            }
+            job = std::move(c.waiting.front());
+            c.waiting.pop_front();
+        }
+        cut(*job);
+    }
+}
+
 bool isDone(const std::shared_ptr<CutToNothing>& job)
 {
     return job->state.load(std::memory_order_acquire) != CutToNothing::pending;
@@ -48,13 +77,17 @@ bool isDone(const std::shared_ptr<CutToNothing>& job)
 std::shared_ptr<CutToNothing> cutLater(int fd)
 {
     auto job = std::make_shared<CutToNothing>(fd);
-    if (!workers::post([job] { cut(*job); })) {
-        cut(*job);
-        return job;
+    Cuts& c = cuts();
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> hold(c.lock);
+        c.waiting.push_back(job);
+        start = !c.cutting;
+        c.cutting = true;
     }
-    std::vector<std::shared_ptr<CutToNothing>>& cuts = underWay().cuts;
-    cuts.erase(std::remove_if(cuts.begin(), cuts.end(), isDone), cuts.end());
-    cuts.push_back(job);
+    if (start && !workers::post([&c] { cutInTurn(c); })) cutInTurn(c);
+    std::erase_if(c.underWay, isDone);
+    c.underWay.push_back(job);
     return job;
 }
 
@@ -72,9 +105,9 @@ namespace dos {
 
 void endEmptying()
 {
-    std::vector<std::shared_ptr<detail::CutToNothing>>& cuts = detail::underWay().cuts;
-    for (const auto& job : cuts) detail::waitForCut(*job);
-    cuts.clear();
+    std::vector<std::shared_ptr<detail::CutToNothing>>& underWay = detail::cuts().underWay;
+    for (const auto& job : underWay) detail::waitForCut(*job);
+    underWay.clear();
 }
 
 }  // namespace dos
