@@ -62,8 +62,6 @@ private:
     void beforeMessage();
     // Stops the run (as Cancel does) once an interrupt came.
     void stopWhenInterrupted();
-    // Where closing lines and messages go.
-    std::FILE* reportStream() const { return streams_.outIsTerminal ? streams_.out : streams_.err; }
     void writeOut(const std::string& bytes);
 
     Streams streams_;

@@ -24,6 +24,11 @@ constexpr std::string_view problemStarts[] = {
     " The interrupted update of ",     // what the start found of a run that was killed
     " Pattern too complex for line ",  // a record the search pattern gave up on
     " Not restored ",                  // an undo that left a file the user changed since
+    " Ignored ",                       // a state folder or record another user could have planted
+    " Refused line ",                  // a line of a journal no run of ours writes
+    " Not removed ",                   // a file a journal named that is no work file
+    " The journal ",                   // a journal that could not be taken up, and where it is
+    " The record ",                    // a record of runs that is no use, or could not be written
 };
 
 }  // namespace

@@ -133,7 +133,8 @@ int finishOutput(int status)
     return failed;
 }
 
-// --undo and --runs: the lines of the undo or of the list of kept runs, and their status.
+// --undo and --runs: the lines of the undo or of the list of kept runs, and
+// their status (failed too when the recovery at the start could not be completed).
 int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
 {
     ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), false});
@@ -178,7 +179,8 @@ int main(int argc, char** argv)
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
     outlist.setKeepLines(false);
-    // What a killed run left is put right first; the run lists what was found.
+    // What a killed run left is put right first; the run lists what was found,
+    // and a recovery that could not be completed is a failure of the run.
     recoverInterruptedUpdates();
     pgmInitSettings(programFolder().c_str(), settings.file.c_str());
     if (options.undo || options.runs) return undoOrList(options, streams);

@@ -154,6 +154,12 @@ constexpr std::size_t batchFiles = 8;
 // batches before it, and its own lines are then listed at once.
 constexpr std::size_t heldLinesLimit = 1 << 20;
 
+// Why a file is not updated when its journal entry could not be written.
+std::string unjournalled()
+{
+    return "its recovery record could not be written (" + journalFailure() + ")";
+}
+
 // Why a disk failure happened, for the reason in a line.
 std::string diskReason(const char* what)
 {
@@ -334,8 +340,12 @@ bool checkedForCopy(DeferredFile& f)
     entry.work = f.workFile.host;
     entry.workId = f.workFile.id;
     // From the moment the file is written over, the work file may be its only
-    // complete copy: the journal says so.
-    journalCopyBack(entry);
+    // complete copy: the journal says so, or the file is not written over.
+    if (journalCopyBack(entry) != 0) {
+        leaveAlone(f);
+        notUpdated(f.name.spec, unjournalled().c_str());
+        return false;
+    }
     return true;
 }
 
@@ -955,7 +965,7 @@ void beginUndoRecord()
     std::string real;
     dos::FileId id;
     if (dos::hostPathOf(editfile, real) == 0 && dos::fileIdOf(editfile, &id) == 0)
-        beginUndoFile(real, shownName(mfile.spec), id);
+        beginUndoFile(real, shownName(mfile.spec), id, dos::birthTimeOf(editfile));
 }
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
@@ -978,6 +988,13 @@ std::optional<ScanResult> prepareEditingPass()
     const WorkResult work = openwork(folderRefused, settleHere);
     if (work == workFailed) return scanStopRun;
     if (refused) return scanOutOfMemory;
+    // What was found of the state folders when the journal was first needed comes first.
+    if (listRecoveryReport() == lineRefused) return scanOutOfMemory;
+    if (work == workUnjournalled) {
+        // Nothing of the file has been listed yet: it is left as it is, and why is told.
+        return notUpdated(mfile.spec, unjournalled().c_str()) == reportOutOfMemory ? scanOutOfMemory
+                                                                                   : scanNextFile;
+    }
     if (work == workRefused) {
         // Nothing of the file was changed; the walk goes on with the next one.
         const std::string why =
@@ -1080,7 +1097,7 @@ ScanResult searchfile()
                 listonly = 1;
                 end = scanRecords(Pass::listing, hits, last);
                 if (end == PassEnd::stopWalk) return scanStopWalk;
-                char why[lineRoom];
+                char why[64];
                 std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
                 if (notUpdated(mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
                 filesummary(hits);

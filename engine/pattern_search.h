@@ -54,8 +54,6 @@ public:
     int compile(const char* pattern, bool ignoreCase, PatternError* error,
                 PatternText text = PatternText::record);
     bool compiled() const { return code_ != nullptr; }
-    // Whether matching runs as machine code (PCRE2's JIT) rather than interpreted.
-    bool jitted() const { return jitted_; }
 
     // The leftmost non-empty match in record[0, length) starting at or after
     // from. An empty match is no occurrence, so a pattern such as `x*` goes on

@@ -36,8 +36,6 @@ namespace {
 
 // A work file was created for the current file and is still there.
 bool wfcreated = false;
-// It may be the only complete copy of its file: never removed.
-bool wfkept = false;
 // Its host path, as the journal names it.
 std::string wfhost;
 // It is a spare of the run written over: it is cut at the end of its new text.
@@ -76,7 +74,6 @@ void resetRecordEditState()
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
-    wfkept = false;
     wfhost.clear();
     wfreused = false;
     wfid = dos::FileId();
@@ -182,7 +179,6 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
     wfopen = 0;
     wferror = 0;
     wfcreated = false;
-    wfkept = false;
     wfreused = false;
     if (!changefile) return workDone;
     std::snprintf(wfile.path, sizeof wfile.path, "%s", mfile.path);
@@ -202,13 +198,21 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
         if (!nameHeldByRun(wfile.spec)) {
             if (!freeNameRefused) newfile = reuseSpareWorkFile(wfile.spec, wfile.path, wfhost);
             wfreused = newfile != nullptr;
-            if (!newfile) newfile = createWorkFile(wfile.spec);
-            if (!newfile && !freeNameRefused) {
-                const dos::Error why = dos::doserrno();
-                if (dos::access(wfile.spec, 0) != 0) {
-                    freeNameRefused = true;
-                    refused = why;
+            if (!newfile) {
+                // Named in the journal before it is there: a kill a moment
+                // after it is made leaves nothing the next start cannot remove.
+                const std::string named = workFileHostPath(wfile.path, wfile.spec);
+                if (journalNewWorkFile(named) != 0) return workUnjournalled;
+                newfile = createWorkFile(wfile.spec);
+                if (!newfile) {
+                    const dos::Error why = dos::doserrno();
+                    journalDone(named);  // the name was taken: nothing of ours is there
+                    if (!freeNameRefused && dos::access(wfile.spec, 0) != 0) {
+                        freeNameRefused = true;
+                        refused = why;
+                    }
                 }
+                wfhost = named;
             }
         }
         ++wfnum;
@@ -230,8 +234,16 @@ WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom)
     wfcreated = true;
     workFileNamed(wfile.spec);
     wfid = dos::FileId();
-    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused && dos::hostPathOf(newfile, wfhost) == 0)
-        journalWorkFile(wfhost, wfid);
+    if (dos::fileIdOf(newfile, &wfid) == 0 && !wfreused) {
+        // From here on the journal knows it by its identity, its real path.
+        const std::string named = wfhost;
+        if (dos::hostPathOf(newfile, wfhost) != 0) wfhost = named;
+        if (journalWorkFile(wfhost, wfid) != 0) {
+            delwork();
+            return workUnjournalled;
+        }
+        if (wfhost != named) journalDone(named);
+    }
     return workDone;
 }
 
@@ -255,24 +267,18 @@ WorkResult finishwork()
     return wferror ? workFailed : workDone;
 }
 
-void keepwork(bool keep)
-{
-    wfkept = keep;
-}
-
 dos::File* takework()
 {
     dos::File* work = newfile;
     newfile = nullptr;
     wfopen = 0;
     wfcreated = false;
-    wfkept = false;
     return work;
 }
 
 void delwork()
 {
-    if (!changefile || !wfcreated || wfkept) return;
+    if (!changefile || !wfcreated) return;
     wfopen = 0;
     // Removed while still open: its lock tells other runs it is a work file
     // for as long as it has its name.

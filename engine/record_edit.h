@@ -46,7 +46,8 @@ enum HitResult : int {
 enum WorkResult : int {
     workDone = 0,
     workFailed = -1,
-    workRefused = -2,  // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workRefused = -2,       // openwork: the folder had a free name, but takes no new file (read-only, full)
+    workUnjournalled = -3,  // no work file was made: the journal could not name it (journalFailure())
 };
 
 // The variables above and record editing's own state back to their start
@@ -67,23 +68,18 @@ HitResult replace();
 // workFailed when every name is taken (the run must stop, the message is
 // shown); workRefused when the folder could not take a new file under a
 // name that was free, for the reason refused: the file cannot be updated, but
-// the run goes on.
+// the run goes on; workUnjournalled when the journal could not name it first
+// (nothing is made then, nothing is said).
 WorkResult openwork(dos::Error& refused, const std::function<bool()>& makeRoom = {});
 
-// Closes and removes the work file of the current file, unless it was kept as
-// the only complete copy of a file whose copy back failed.
+// Closes and removes the work file of the current file, unless it was handed
+// over to the copy back (takework).
 void delwork();
 
 // Writes out the work file and leaves it open, to be read for the copy back
 // (which puts it on the disk before the file is touched). workFailed (wferror
 // set) when it could not be written completely.
 WorkResult finishwork();
-
-// keep: the work file stays under its numbered name, delwork() leaves it alone,
-// for as long as it may be the only complete copy of its file (from the copy
-// back until the copy is on the disk, and for good when that failed). keep
-// false: it is ours to remove again.
-void keepwork(bool keep);
 
 // The finished work file, open, handed over to the copy back that waits for
 // its barrier: from now on it is the caller's to close and remove, and

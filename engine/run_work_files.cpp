@@ -51,18 +51,6 @@ std::vector<Spare>::iterator spareFor(const char* spec, const char* folder)
     return best;
 }
 
-// The host path the journal is to know the new name spec of folder by, before
-// anything is there: the folder's host path and the name as it is made. (The
-// journal learns the real one, links resolved, once the file is there.)
-std::string hostPathFor(const char* folder, const char* spec)
-{
-    std::string host;
-    if (dos::toHostPath(folder, host) != 0 || host.empty()) return "";
-    const char* name = std::strrchr(spec, '\\');
-    if (host.back() != '/') host += '/';
-    return host + (name ? name + 1 : spec);
-}
-
 // The spare goes for good: closed and removed.
 void dropSpare(std::vector<Spare>::iterator s)
 {
@@ -87,6 +75,16 @@ void closeKeptWorkFiles()
 }
 
 }  // namespace
+
+std::string workFileHostPath(const char* folder, const char* spec)
+{
+    // The journal learns the real one, links resolved, once the file is there.
+    std::string host;
+    if (dos::toHostPath(folder, host) != 0 || host.empty()) return "";
+    const char* name = std::strrchr(spec, '\\');
+    if (host.back() != '/') host += '/';
+    return host + (name ? name + 1 : spec);
+}
 
 void resetRunWorkFiles()
 {
@@ -185,9 +183,14 @@ WorkFileLook lookAtWorkFileName()
 void spareWorkFile(dos::File* file, const RunWorkFile& work)
 {
     // From here on the journal knows it as a work file that holds nothing
-    // anybody needs: a start after a kill removes it, and says nothing.
-    journalDone(work.host);
-    journalWorkFile(work.host, work.id);
+    // anybody needs: a start after a kill removes it, and says nothing. One
+    // the journal cannot be told of goes at once.
+    if (journalWorkFile(work.host, work.id) != 0) {
+        dos::fclose(file);
+        if (removeWorkFile(work)) journalDone(work.host);
+        forgetWorkFile(work.id);
+        return;
+    }
     // Its bytes go at once, on a thread of their own: a disk told of each
     // block freed makes a cut wait for it, which this way the walk does not
     // (its next text is written into an empty file, and cutting that frees
@@ -206,16 +209,24 @@ dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string&
     if (s->work.spec == spec) {
         host = s->work.host;  // its own name, the first free one again
     } else {
-        // Only a name the move itself found free is ours: the journal learns
-        // it after the move (a name taken is another file's, maybe another of
-        // the run's work files, whose entry must not be touched).
+        // The journal names it under its new name before the move, by its
+        // identity: a kill just after the move leaves nothing unknown, and
+        // whatever another file of that name is stays untouched, for it is not
+        // the one named. (No work file of the run holds the name: openwork
+        // passes those by.)
+        const std::string named = workFileHostPath(folder, spec);
+        if (named.empty() || journalWorkFile(named, s->work.id) != 0) return nullptr;
         if (dos::renameOpen(file, spec) != 0) {
+            journalDone(named);
             if (dos::access(spec, 0) == 0) return nullptr;  // taken: the next name
             dropSpare(s);
             return nullptr;
         }
-        if (dos::hostPathOf(file, host) != 0) host = hostPathFor(folder, spec);
-        journalWorkFile(host, s->work.id);
+        if (dos::hostPathOf(file, host) != 0) host = named;
+        if (host != named) {
+            journalWorkFile(host, s->work.id);
+            journalDone(named);
+        }
         journalDone(s->work.host);
         workFilesGone.insert(s->work.host);
         namesHeld.erase(s->work.spec);

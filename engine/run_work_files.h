@@ -19,6 +19,11 @@ struct RunWorkFile {
     dos::FileId id;
 };
 
+// The host path the journal is to know the new work file spec of the DOS
+// folder folder by, before anything is there: the folder's host path and the
+// name as it is made ("" when the folder has none).
+std::string workFileHostPath(const char* folder, const char* spec);
+
 // A new run: none of the run's work files are known (open spares are closed).
 void resetRunWorkFiles();
 
@@ -76,8 +81,9 @@ void spareWorkFile(dos::File* file, const RunWorkFile& work);
 // text may still be there should emptying it have failed; host is the name
 // the journal now knows it by.
 // nullptr when there is no spare, or when the name is taken (the spare stays
-// for the next name). A spare that cannot move there (another file system) is
-// removed, so the caller makes a new file.
+// for the next name), or when the journal cannot name it there first. A
+// spare that cannot move there (another file system) is removed, so the
+// caller makes a new file.
 dos::File* reuseSpareWorkFile(const char* spec, const char* folder, std::string& host);
 
 // A work file the run keeps as its file's only complete copy (the copy back

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
+#include "dos/host_file.h"
+#include "dos/paths.h"
 #include "engine/file_scan.h"
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
@@ -155,6 +158,9 @@ UndoRunInfo undoRunInfo()
     info.search = kvwsearch;
     info.replacement = kvwrep;
     info.deleting = deleting != 0;
+    // The run has made the folder it searches current: an undo restores nothing outside it.
+    std::string host;
+    if (dos::toHostPath(curdir, host) == 0) info.folder = dos::realHostPath(host);
     return info;
 }
 

@@ -1,6 +1,6 @@
 // The places where two bytes of the search string, the two that ordinary text
-// holds least often, are where they would be are found 32 or 16 at a time;
-// only those are compared in full.
+// holds least often, are where they would be are found 32 or 16 at a time
+// (simd/byte_steps.h); only those are compared in full.
 #include "engine/text_search.h"
 
 #include <algorithm>
@@ -8,10 +8,7 @@
 #include <cstring>
 #include <string>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define KVW_X86 1
-#endif
+#include "simd/byte_steps.h"
 
 namespace {
 
@@ -26,19 +23,14 @@ bool spells(const char* text, const char* wanted, std::size_t size, bool ignoreC
     return true;
 }
 
-// What a byte is compared as: for a letter of an ignore-case search its
-// lower-case form, which (x | 0x20) gives for exactly the two spellings of it;
-// any other byte as it is.
-struct Probe {
-    unsigned char value;
-    unsigned char fold;  // 0x20 or 0
-};
-
-Probe probeFor(char wantedByte, bool ignoreCase)
+// The probe for the byte at `at` of the string: for a letter of an
+// ignore-case search its lower-case form, which (x | 0x20) gives for exactly
+// the two spellings of it; any other byte as it is.
+simd::Probe probeFor(const char* wanted, std::size_t at, bool ignoreCase)
 {
-    const unsigned char c = static_cast<unsigned char>(wantedByte);
-    if (ignoreCase && c >= 'A' && c <= 'Z') return {static_cast<unsigned char>(c | 0x20), 0x20};
-    return {c, 0};
+    const unsigned char c = static_cast<unsigned char>(wanted[at]);
+    if (ignoreCase && c >= 'A' && c <= 'Z') return {at, static_cast<unsigned char>(c | 0x20), 0x20};
+    return {at, c, 0};
 }
 
 // How often a byte turns up in ordinary text and source code, roughly: 0 for
@@ -72,8 +64,7 @@ struct Search {
     const char* wanted;
     std::size_t size;
     bool ignoreCase;
-    Probe one, two;  // the probes, at oneAt and twoAt in the string
-    std::size_t oneAt, twoAt;
+    simd::Probe one, two;
     const char* end;
 };
 
@@ -115,14 +106,9 @@ Search searchFor(const char* wanted, std::size_t size, bool ignoreCase, const ch
         last.ignoreCase = ignoreCase;
         chooseProbes(wanted, size, ignoreCase, last.a, last.b);
     }
-    return Search{wanted,
-                  size,
-                  ignoreCase,
-                  probeFor(wanted[last.a], ignoreCase),
-                  probeFor(wanted[last.b], ignoreCase),
-                  last.a,
-                  last.b,
-                  end};
+    return Search{
+        wanted, size, ignoreCase, probeFor(wanted, last.a, ignoreCase), probeFor(wanted, last.b, ignoreCase),
+        end};
 }
 
 // Checks the places p + bit for each bit of mask, lowest first.
@@ -136,83 +122,14 @@ const char* matchAmong(const Search& s, const char* p, unsigned mask)
     return nullptr;
 }
 
-// The places of s from p on, a step of `width` places at a time: scan(s, p)
-// moves p on to the first step with places worth a look and gives their mask
-// (0 when fewer than `width` places are left); those are compared in full.
-// A match, or nullptr with p where the steps ended.
-template <class Scan>
-const char* inSteps(const Search& s, const char*& p, std::size_t width, Scan scan)
+// A match of s from p on among the places the steps find worth a look, or
+// nullptr with p at the first place the steps left to be looked at one by one.
+const char* inSteps(const Search& s, const char*& p)
 {
-    for (;;) {
-        const unsigned mask = scan(s, p);
-        if (!mask) return nullptr;
-        if (const char* hit = matchAmong(s, p, mask)) return hit;
-        p += width;
-    }
+    for (simd::Step step; (step = simd::nextStep(p, s.end, s.one, s.two, simd::Join::both)).mask;)
+        if (const char* hit = matchAmong(s, step.start, step.mask)) return hit;
+    return nullptr;
 }
-
-#if KVW_X86
-// Thirty-two places a step, on processors that have AVX2. The loop makes no
-// call, so its constants stay in registers.
-__attribute__((target("avx2"))) unsigned scan32(const Search& s, const char*& p)
-{
-    const __m256i oneValue = _mm256_set1_epi8(static_cast<char>(s.one.value));
-    const __m256i oneFold = _mm256_set1_epi8(static_cast<char>(s.one.fold));
-    const __m256i twoValue = _mm256_set1_epi8(static_cast<char>(s.two.value));
-    const __m256i twoFold = _mm256_set1_epi8(static_cast<char>(s.two.fold));
-    const std::size_t oneAt = s.oneAt, twoAt = s.twoAt;
-    const char* const end = s.end;
-    const char* q = p;
-    for (; end - q >= 32; q += 32) {
-        const __m256i heads =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + oneAt)), oneFold);
-        const __m256i tails =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + twoAt)), twoFold);
-        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(heads, oneValue), _mm256_cmpeq_epi8(tails, twoValue))));
-        if (mask) {
-            p = q;
-            return mask;
-        }
-    }
-    p = q;
-    return 0;
-}
-
-bool haveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-#endif
-
-#if defined(__SSE2__)
-// Sixteen places a step.
-unsigned scan16(const Search& s, const char*& p)
-{
-    const __m128i oneValue = _mm_set1_epi8(static_cast<char>(s.one.value));
-    const __m128i oneFold = _mm_set1_epi8(static_cast<char>(s.one.fold));
-    const __m128i twoValue = _mm_set1_epi8(static_cast<char>(s.two.value));
-    const __m128i twoFold = _mm_set1_epi8(static_cast<char>(s.two.fold));
-    const std::size_t oneAt = s.oneAt, twoAt = s.twoAt;
-    const char* const end = s.end;
-    const char* q = p;
-    for (; end - q >= 16; q += 16) {
-        const __m128i heads =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + oneAt)), oneFold);
-        const __m128i tails =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + twoAt)), twoFold);
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(heads, oneValue), _mm_cmpeq_epi8(tails, twoValue))));
-        if (mask) {
-            p = q;
-            return mask;
-        }
-    }
-    p = q;
-    return 0;
-}
-#endif
 
 }  // namespace
 
@@ -221,16 +138,10 @@ long findText(const char* text, long length, long from, const char* wanted, std:
     if (size == 0 || from < 0 || from >= length || static_cast<std::size_t>(length - from) < size) return -1;
     const Search s = searchFor(wanted, size, ignoreCase, text + length - (size - 1));
     const char* p = text + from;
-#if KVW_X86
-    if (haveAvx2())
-        if (const char* hit = inSteps(s, p, 32, scan32)) return hit - text;
-#endif
-#if defined(__SSE2__)
-    if (const char* hit = inSteps(s, p, 16, scan16)) return hit - text;
-#endif
+    if (const char* hit = inSteps(s, p)) return hit - text;
     for (; p < s.end; ++p) {
-        if ((static_cast<unsigned char>(p[s.oneAt]) | s.one.fold) == s.one.value &&
-            (static_cast<unsigned char>(p[s.twoAt]) | s.two.fold) == s.two.value &&
+        if ((static_cast<unsigned char>(p[s.one.at]) | s.one.fold) == s.one.value &&
+            (static_cast<unsigned char>(p[s.two.at]) | s.two.fold) == s.two.value &&
             spells(p, wanted, size, ignoreCase))
             return p - text;
     }

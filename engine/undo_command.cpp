@@ -80,7 +80,7 @@ std::string count(long n, const char* one, const char* many)
 UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
 {
     if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
-        !say(" " + runText(run.info)))
+        !say(' ' + runText(run.info)))
         return undoIncomplete;
     if (!run.canBeUndone()) {
         say(run.tooLarge ? " This run cannot be undone: its record would have passed 1 GB"
@@ -99,12 +99,15 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
     for (const UndoFileRecord& file : run.files) {
         if (!file.toRestore()) continue;
         footmsg(("Restoring " + file.shown).c_str());
-        const RestoreResult result = restoreUndoFile(record, file, test);
+        const RestoreResult result = restoreUndoFile(record, file, run.info.folder, test);
         std::string line;
         switch (result.outcome) {
         case RestoreOutcome::restored: line = (test ? " Would restore " : " Restored ") + file.shown; break;
         case RestoreOutcome::asBefore: line = " " + file.shown + " is as it was before the run"; break;
         case RestoreOutcome::changedSince: line = " Not restored " + file.shown + ": changed since"; break;
+        case RestoreOutcome::outside:
+            line = " Not restored " + file.shown + ": it lies outside the run's folder";
+            break;
         case RestoreOutcome::failed: line = " Unable to restore " + file.shown + ": " + result.why; break;
         }
         const bool done =
@@ -134,6 +137,8 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
 UndoResult undoChosen(int which, bool test)
 {
     const std::vector<UndoRunRecord> runs = runsUpTo(which);
+    // A record passed by as not private is named before anything is done.
+    if (listRecoveryReport() == lineRefused) return undoIncomplete;
     const UndoRunRecord* chosen = chosenRun(runs, which);
     if (!chosen) {
         say(which > 0
@@ -143,10 +148,12 @@ UndoResult undoChosen(int which, bool test)
     }
     // The record is read again under its lock: no other undo of it, and no
     // run still writing it, can go on beside this one.
-    dos::HostFile record(chosen->recordPath,
-                         test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
+    dos::HostFile record;
     UndoRunRecord run;
-    if (!record.isOpen() || !record.tryLock() || !readUndoRun(record, run)) {
+    if (dos::openOwnFile(chosen->recordPath,
+                         test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite,
+                         record) != dos::OwnFile::opened ||
+        !record.tryLock() || !readUndoRun(record, run)) {
         say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
         return undoIncomplete;
     }
@@ -180,7 +187,8 @@ long undoableFiles()
 UndoResult undoRunsList()
 {
     openRunOutput();
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    std::vector<std::string> unusable;
+    const std::vector<UndoRunRecord> runs = keptUndoRuns({}, &unusable);
     int number = 0;
     for (const UndoRunRecord& run : runs) {
         ++number;
@@ -199,6 +207,10 @@ UndoResult undoRunsList()
         if (!say(line)) break;
     }
     if (runs.empty()) say("No runs kept.");
+    // What could not be listed, and what a killed run's start found, after the list.
+    bool named = listRecoveryReport() == lineListed;
+    for (const std::string& line : unusable) named = named && say(line);
     closeRunOutput();
+    if (!unusable.empty() || !named) return undoIncomplete;
     return runs.empty() ? undoNothing : undoAllRestored;
 }

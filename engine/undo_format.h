@@ -28,7 +28,11 @@ enum class Tag : char {
     restored = 'u',   // one file has been restored
 };
 
-// Builds the payload of an entry.
+// A time the host did not tell (a file system that keeps no time of making).
+constexpr std::uint64_t unknownTime = ~std::uint64_t{0};
+
+// Builds the payload of an entry. Fields added to an entry later go at its
+// end, so that a record written before them is read as it was.
 class Fields {
 public:
     Fields& u32(std::uint32_t value);
@@ -49,6 +53,8 @@ public:
     std::uint64_t u64();
     std::string text();
     bool ok() const { return ok_; }
+    // Whether fields are left to read (an entry written by an older program has fewer).
+    bool more() const { return ok_ && !rest_.empty(); }
 
 private:
     std::string_view take(std::size_t n);

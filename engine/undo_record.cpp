@@ -46,9 +46,28 @@ Fields& print(Fields& fields, const FileFingerprint& p)
     return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
 }
 
+// The record file, with the run at its start, made when the first entries
+// are written: a run killed before that leaves no record.
+bool openRecord()
+{
+    if (recording.file.isOpen()) return true;
+    const UndoRunInfo& info = recording.info;
+    Fields run;
+    run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
+    run.u32(info.deleting ? 1 : 0).text(info.folder);
+    const std::string start = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
+    if (createUndoRecord(recording.path, recording.file, start) != 0) {
+        recording.file = dos::HostFile();
+        return false;
+    }
+    recording.end = recording.runEnd = static_cast<long long>(start.size());
+    return true;
+}
+
 int flush()
 {
     if (recording.pending.empty()) return 0;
+    if (!openRecord()) return -1;
     if (recording.file.append(recording.pending, false) != 0) return -1;
     recording.end += static_cast<long long>(recording.pending.size());
     recording.pending.clear();
@@ -62,7 +81,8 @@ void stopRecording(Tag why, const std::string& problem)
     recording.off = true;
     recording.problem = problem;
     recording.pending.clear();
-    if (!recording.file.isOpen()) return;
+    // A run too large to record still changes files: its record says it cannot be undone.
+    if (!recording.file.isOpen() && (why != Tag::tooLarge || !openRecord())) return;
     recording.end = recording.runEnd;
     if (recording.file.truncate(recording.end) == 0) appendUndoEntry(recording.file, why, "", true);
 }
@@ -91,28 +111,6 @@ bool add(Tag tag, const Fields& fields)
     return true;
 }
 
-// The record file, with the run at its start, made at the first file.
-bool openRecord()
-{
-    if (recording.file.isOpen()) return true;
-    if (createUndoRecord(recording.path, recording.file) != 0) {
-        recording.file = dos::HostFile();
-        broken();
-        return false;
-    }
-    const UndoRunInfo& info = recording.info;
-    Fields run;
-    run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
-    run.u32(info.deleting ? 1 : 0);
-    recording.pending = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
-    if (flush() != 0) {
-        broken();
-        return false;
-    }
-    recording.runEnd = recording.end;
-    return true;
-}
-
 }  // namespace
 
 void beginUndoRun(const UndoRunInfo& info)
@@ -123,15 +121,16 @@ void beginUndoRun(const UndoRunInfo& info)
     recording.info = info;
 }
 
-void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id)
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id, long long bornAt)
 {
     recording.inFile = false;
-    if (!recording.active || recording.off || !openRecord()) return;
+    if (!recording.active || recording.off) return;
     recording.inFile = true;
     recording.fileChanges = 0;
     ++recording.files;
     Fields file;
-    add(Tag::file, file.u32(recording.files).text(host).text(shown).u64(id.device).u64(id.inode));
+    file.u32(recording.files).text(host).text(shown).u64(id.device).u64(id.inode);
+    add(Tag::file, file.u64(bornAt >= 0 ? static_cast<std::uint64_t>(bornAt) : undo_format::unknownTime));
 }
 
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes)
@@ -208,6 +207,12 @@ void undoFileDropped()
 {
     if (!recording.inFile) return;
     recording.inFile = false;
+    // Before the first file is ready nothing of the run need be written: the
+    // entries waiting are this file's alone.
+    if (!recording.file.isOpen()) {
+        recording.pending.clear();
+        return;
+    }
     Fields dropped;
     add(Tag::dropped, dropped.u32(recording.files));
 }

@@ -21,8 +21,9 @@
 // A crash after the barrier leaves a change that can be taken back; one
 // before it leaves the file as it was. Each run keeps its record in a file of
 // its own in the undo folder (undo/ in the state folder, state_folder.h),
-// locked while the run lasts; the last undoruns
-// (settings.h) are kept. A run whose record would pass undoRecordLimit()
+// locked while the run lasts, made when its first file is ready (a run killed
+// before that leaves none); the last undoruns (settings.h) that changed a
+// file are kept. A run whose record would pass undoRecordLimit()
 // records nothing more and cannot be undone; undoProblemOnce() says so.
 #pragma once
 
@@ -41,12 +42,16 @@ struct UndoRunInfo {
     std::string search;       // the search string as typed
     std::string replacement;  // the replacement as typed
     bool deleting = false;    // the run deleted the matching records
+    std::string folder;       // the real host path of the folder it searched: nothing outside is restored
 };
 
 void beginUndoRun(const UndoRunInfo& info);
 // A file the run is about to rewrite. host: its real host path; shown: its
-// name as the run listed it.
-void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id);
+// name as the run listed it; bornAt: when it was made (dos::birthTimeOf), so
+// that a file made later in its place is known even when its inode number
+// came back.
+void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id,
+                   long long bornAt);
 // One record of the file: place is where its bytes start in the file as it
 // was, line its line number; newBytes is empty for a deleted record.
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dos/error.h"
+#include "engine/rewrite_journal.h"
 
 using undo_format::FieldReader;
 using undo_format::Tag;
@@ -107,6 +108,7 @@ RestoreResult failed(std::string why)
 }
 
 const RestoreResult changedSince{RestoreOutcome::changedSince, ""};
+const RestoreResult outside{RestoreOutcome::outside, ""};
 
 // One recorded change of a file.
 struct Change {
@@ -176,22 +178,44 @@ std::optional<RestoreResult> rebuild(CurrentBytes& now, const dos::HostFile& rec
 }
 
 // A private copy beside the records, for the rebuilt bytes, named in the
-// journal so that the next start removes it should this process die.
-bool makeCopy(dos::HostFile& copy, std::string& path, dos::FileId& id)
+// journal so that the next start removes it should this process die. Nothing
+// when it was made; otherwise why not.
+std::optional<RestoreResult> makeCopy(dos::HostFile& copy, std::string& path, dos::FileId& id)
 {
     static long made = 0;
     const std::string folder = undoFolder();
-    if (folder.empty() || dos::makePrivateFolder(folder) != 0) return false;
+    if (folder.empty() || dos::makePrivateFolder(folder) != 0)
+        return failed("no copy can be made (" + lastError() + ")");
     for (int tries = 0; tries < 100; ++tries) {
         path = folder + "/restore-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".tmp";
-        copy = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
-        if (copy.isOpen()) {
-            if (copy.id(&id) != 0) return false;
-            journalWorkFile(path, id);
-            return true;
+        // Named before it is there, as a work file is.
+        if (journalNewWorkFile(path) != 0) {
+            path.clear();
+            return failed("its recovery record could not be written (" + journalFailure() + ")");
         }
+        copy = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
+        if (!copy.isOpen()) {
+            journalDone(path);
+            continue;
+        }
+        if (copy.id(&id) == 0 && journalWorkFile(path, id) == 0) return std::nullopt;
+        const std::string why = "its recovery record could not be written (" + journalFailure() + ")";
+        copy = dos::HostFile();
+        dos::removeHostFile(path);
+        journalDone(path);
+        path.clear();
+        return failed(why);
     }
-    return false;
+    path.clear();
+    return failed("no copy can be made (" + lastError() + ")");
+}
+
+// Whether the real host path lies inside the folder (which is a real host path too).
+bool insideFolder(const std::string& path, const std::string& folder)
+{
+    if (folder == "/") return !path.empty() && path[0] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
 }  // namespace
@@ -201,7 +225,7 @@ int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const Co
     // From the moment the file is written over, the copy may be its only
     // complete old text: the journal says so on the disk first (the copy is
     // there already).
-    journalCopyBack(entry);
+    if (journalCopyBack(entry) != 0) return restoreUnjournalled;
     dos::SyncBarrier journalOnDisk;
     addJournalTo(journalOnDisk);
     if (journalOnDisk.sync() != 0 || target.overwriteFrom(copy) != 0) return -1;
@@ -209,8 +233,11 @@ int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const Co
     return 0;
 }
 
-RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file, bool test)
+RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file,
+                              const std::string& runFolder, bool test)
 {
+    // A record never reaches out of its run's folder, whatever it names.
+    if (!runFolder.empty() && !insideFolder(file.host, runFolder)) return outside;
     dos::HostFile target(file.host, test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite);
     dos::FileId id;
     if (!target.isOpen()) {
@@ -218,8 +245,15 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
         if (dos::hostFileId(file.host, &id) != 0 || id != file.id) return changedSince;
         return failed("it cannot be opened for writing (" + lastError() + ")");
     }
-    if (target.id(&id) != 0) return failed("it cannot be read");
-    if (id != file.id) return changedSince;
+    // The name may lead elsewhere now, through a folder made a link.
+    if (!runFolder.empty() && !insideFolder(target.hostPath(), runFolder)) return outside;
+    dos::HostFacts facts;
+    if (target.facts(&facts) != 0) return failed("it cannot be read");
+    id = facts.id;
+    // A file removed and made again may get the same inode number: the time
+    // it was made tells it apart (a record of an older program has none).
+    if (id != file.id || (file.bornAt >= 0 && facts.bornAt >= 0 && facts.bornAt != file.bornAt))
+        return changedSince;
     // Under the update lock from before it is read to the end of its copy,
     // as a run's copy back holds it: no other run writes it meanwhile.
     if (!test && target.lockForUpdate() != 0)
@@ -235,8 +269,9 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
     dos::HostFile copy;
     std::string copyPath;
     dos::FileId copyId;
-    if (!test && !makeCopy(copy, copyPath, copyId))
-        return failed("no copy can be made (" + lastError() + ")");
+    if (!test) {
+        if (std::optional<RestoreResult> notMade = makeCopy(copy, copyPath, copyId)) return *notMade;
+    }
     const long long changedAt = target.changedAt();
     CurrentBytes now(target, file.before.size);
     RebuiltBytes out(test ? nullptr : &copy);
@@ -255,7 +290,10 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
         entry.originalPages = now.print().pageHashes();
         entry.originalCut = now.print().cutHash();
         entry.rewrite = file.before;
-        if (writeRestoredFile(target, copy, entry) != 0)
+        const int written = writeRestoredFile(target, copy, entry);
+        if (written == restoreUnjournalled)
+            wrong = failed("its recovery record could not be written (" + journalFailure() + ")");
+        else if (written != 0)
             return failed("the write failed (" + lastError() + "); its old text is kept in " + copyPath);
     }
     if (!copyPath.empty()) {

@@ -1,8 +1,9 @@
 // Restoring one file of a run from the run's record (undo_record.h).
 //
-// A file is restored only while its bytes are exactly what the run wrote (its
-// identity and fingerprint); a file changed, replaced or removed since is
-// left alone. Its old bytes are rebuilt from the recorded changes into a copy
+// A file is restored only inside the folder its run searched, and only while
+// its bytes are exactly what the run wrote (its identity, with the time it
+// was made where the file system keeps one, and its fingerprint); a file
+// changed, replaced or removed since is left alone. Its old bytes are rebuilt from the recorded changes into a copy
 // and checked against the fingerprint it had before the run, before anything
 // is written; then they go over the file through the crash-safe copy back
 // that rewrites use (rewrite_journal.h), so the file keeps its inode, owner,
@@ -19,6 +20,7 @@ enum class RestoreOutcome {
     restored,      // (in test mode: would be)
     asBefore,      // the file holds its bytes from before the run already
     changedSince,  // it is not what the run wrote: left alone
+    outside,       // it lies outside the folder the run searched: left alone
     failed,        // it could not be restored
 };
 
@@ -27,12 +29,17 @@ struct RestoreResult {
     std::string why;  // for failed: why, in a few words
 };
 
-// Restores the file from the record open as record; test: only finds out
-// whether it would be restored.
-RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file, bool test);
+// Restores the file from the record open as record, a file of the run that
+// searched runFolder ("" for a record that does not tell); test: only finds
+// out whether it would be restored.
+RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file,
+                              const std::string& runFolder, bool test);
 
 // The writing step of a restore: the rebuilt bytes in copy go over target in
 // place and onto the disk, with entry (target and copy, as the journal needs
-// them) in the journal first, as for the copy back of a rewrite. 0 or -1 (the
-// copy then stays, named in the journal, for the next start to finish with).
+// them) in the journal first, as for the copy back of a rewrite. 0; -1 when
+// the write failed (the copy then stays, named in the journal, for the next
+// start to finish with); restoreUnjournalled when the journal could not be
+// written (journalFailure()): then nothing is.
+constexpr int restoreUnjournalled = -2;
 int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const CopyBackEntry& entry);

@@ -34,12 +34,17 @@ struct NumberedRecord {
     std::string path;
 };
 
-// Every record file of the folder, newest first.
+// Every record file of the folder, newest first; none while the folder is not private to the user.
 std::vector<NumberedRecord> numberedRecords()
 {
     std::vector<NumberedRecord> records;
     const std::string folder = undoFolder();
     if (folder.empty()) return records;
+    if (const dos::FolderState state = dos::privateFolderState(folder);
+        state != dos::FolderState::privateFolder) {
+        if (state == dos::FolderState::notPrivate) ignoredAsNotPrivate(folder);
+        return records;
+    }
     for (const std::string& name : dos::folderNames(folder))
         if (const long long n = recordNumber(name); n >= 0) records.push_back({n, folder + "/" + name});
     std::sort(records.begin(), records.end(),
@@ -80,6 +85,7 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
         info.search = fields.text();
         info.replacement = fields.text();
         info.deleting = fields.u32() != 0;
+        if (fields.more()) info.folder = fields.text();
         if (fields.ok()) run.info = std::move(info);
         break;
     }
@@ -90,6 +96,10 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
         file.shown = fields.text();
         file.id.device = fields.u64();
         file.id.inode = fields.u64();
+        if (fields.more()) {
+            const std::uint64_t born = fields.u64();
+            file.bornAt = born == undo_format::unknownTime ? -1 : static_cast<long long>(born);
+        }
         if (fields.ok()) run.files.push_back(std::move(file));
         break;
     }
@@ -157,13 +167,6 @@ std::string undoFolder()
     return state.empty() ? std::string() : state + "/undo";
 }
 
-std::vector<std::string> undoRecordPaths()
-{
-    std::vector<std::string> paths;
-    for (const NumberedRecord& record : numberedRecords()) paths.push_back(record.path);
-    return paths;
-}
-
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
 {
     if (!undo_format::opensRecord(file)) return false;
@@ -184,7 +187,26 @@ bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
     return !first;
 }
 
+bool recordHoldsAChange(const dos::HostFile& file)
+{
+    if (!undo_format::opensRecord(file)) return false;
+    undo_format::EntryReader entries(file);
+    Tag tag;
+    std::string payload;
+    // A file's copy back begins only after its ready entry; a run that could
+    // not record its changes may have made some.
+    while (entries.next(tag, payload))
+        if (tag == Tag::ready || tag == Tag::tooLarge || tag == Tag::broken) return true;
+    return false;
+}
+
 namespace {
+
+// A record file that is passed by, named for the list of kept runs.
+void unusableRecord(std::vector<std::string>* unusable, const std::string& path, const char* why)
+{
+    if (unusable) unusable->push_back(" The record " + path + " " + why);
+}
 
 // Records read before, by path: a record only grows at its end or is cut
 // back, so one of the same size and time of change reads the same. Opening
@@ -198,18 +220,23 @@ std::map<std::string, ReadRecord> readBefore;
 
 }  // namespace
 
-std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough)
+std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough,
+                                        std::vector<std::string>* unusable)
 {
     std::vector<UndoRunRecord> runs;
     for (const NumberedRecord& record : numberedRecords()) {
-        dos::HostFile file(record.path, dos::HostFile::Mode::read);
-        if (!file.isOpen()) continue;
+        dos::HostFile file;
+        const dos::OwnFile found = dos::openOwnFile(record.path, dos::HostFile::Mode::read, file);
+        if (found == dos::OwnFile::notPrivate) ignoredAsNotPrivate(record.path);
+        if (found == dos::OwnFile::failed) unusableRecord(unusable, record.path, "cannot be read");
+        if (found != dos::OwnFile::opened) continue;
         ReadRecord& known = readBefore[record.path];
         const long long size = file.size(), changedAt = file.changedAt();
         if (known.size != size || known.changedAt != changedAt || changedAt < 0) {
             known = ReadRecord();
             if (!readUndoRun(file, known.run)) {
                 readBefore.erase(record.path);
+                unusableRecord(unusable, record.path, size == 0 ? "is empty" : "cannot be read");
                 continue;
             }
             known.size = size;
@@ -219,13 +246,15 @@ std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRe
         run.recordPath = record.path;
         run.sequence = record.number;
         run.busy = !file.tryLock();
+        // A run killed before it changed a file has nothing to take back (the next prune removes its record).
+        if (!run.busy && run.canBeUndone() && run.filesChanged() == 0) continue;
         runs.push_back(std::move(run));
         if (enough && enough(runs.back())) break;
     }
     return runs;
 }
 
-int createUndoRecord(std::string& path, dos::HostFile& file)
+int createUndoRecord(std::string& path, dos::HostFile& file, const std::string& start)
 {
     const std::string folder = undoFolder();
     if (folder.empty() || dos::makePrivateFolder(folder) != 0) return -1;
@@ -237,7 +266,12 @@ int createUndoRecord(std::string& path, dos::HostFile& file)
         std::snprintf(name, sizeof name, "%s%08lld%s", recordPrefix, number, recordSuffix);
         path = folder + "/" + name;
         file = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
-        if (file.isOpen()) return file.tryLock() ? 0 : -1;
+        if (!file.isOpen()) continue;
+        if (file.tryLock() && file.append(start, false) == 0) return 0;
+        // An empty record would only be named as such: it goes.
+        file = dos::HostFile();
+        dos::removeHostFile(path);
+        return -1;
     }
     return -1;
 }
@@ -246,13 +280,17 @@ void pruneUndoRuns(long keep)
 {
     long kept = 0;
     for (const NumberedRecord& record : numberedRecords()) {
-        if (kept < keep) {
+        dos::HostFile file;
+        // A record still locked belongs to a run (or an undo) going on now;
+        // one that is not a record of ours is not ours to remove.
+        if (dos::openOwnFile(record.path, dos::HostFile::Mode::read, file) != dos::OwnFile::opened ||
+            !file.tryLock() || !undo_format::opensRecord(file))
+            continue;
+        if (kept < keep && recordHoldsAChange(file)) {
             ++kept;
             continue;
         }
-        dos::HostFile file(record.path, dos::HostFile::Mode::read);
-        // A record still locked belongs to a run (or an undo) going on now.
-        if (file.isOpen() && file.tryLock()) dos::removeHostFile(record.path);
+        dos::removeHostFile(record.path);
     }
 }
 

@@ -17,6 +17,7 @@ struct UndoFileRecord {
     std::string host;          // its real host path
     std::string shown;         // its name as the run listed it
     dos::FileId id;
+    long long bornAt = -1;  // when the file was made; -1 when not known (a record of an older program)
     FileFingerprint before, after;
     long changes = 0;
     long long changesAt = 0;  // where its first change entry starts in the record
@@ -49,19 +50,27 @@ struct UndoRunRecord {
 // undo/ in the program's state folder (state_folder.h); "" when there is none.
 std::string undoFolder();
 
-// The record files of the undo folder, newest first, as host paths.
-std::vector<std::string> undoRecordPaths();
-
 // Reads a record from the open file; false when it is no record.
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run);
 
+// Whether the run of the record changed a file, or may have: one killed before
+// that holds no change and is not kept. False also for what is no record.
+bool recordHoldsAChange(const dos::HostFile& file);
+
 // Every kept run, newest first; with enough, up to the first run it takes.
-std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough = {});
+// Record files that are empty, cannot be read or are not private to the user
+// are passed by; unusable, when given, gets a line naming each.
+std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough = {},
+                                        std::vector<std::string>* unusable = nullptr);
 
-// A new record file, numbered after every one there, created and locked. 0 or -1.
-int createUndoRecord(std::string& path, dos::HostFile& file);
+// A new record file, numbered after every one there, created, locked and
+// given start (the opening and the run) at once; one that cannot take start
+// goes again. 0 or -1.
+int createUndoRecord(std::string& path, dos::HostFile& file, const std::string& start);
 
-// Removes the oldest records beyond keep, but none whose run is going on.
+// Removes the oldest records beyond keep, and those of runs killed before they
+// changed a file (no slot is theirs), but none whose run is going on, none
+// that cannot be read, none that is not private to the user.
 void pruneUndoRuns(long keep);
 
 // Adds an entry at the end of the record, put on the disk when sync is set. 0 or -1.

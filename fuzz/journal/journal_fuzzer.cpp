@@ -7,23 +7,25 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/file_fingerprint.h"
-#include "engine/rewrite_journal.h"
+#include "engine/journal_lines.h"
 #include "support/private_place.h"
 
 namespace {
 
+using journal_lines::WorkFileFate;
 using Fates = std::map<std::string, WorkFileFate>;
 
 bool sameFate(const WorkFileFate& a, const WorkFileFate& b)
 {
     const CopyBackEntry &x = a.copy, &y = b.copy;
-    return a.made == b.made && a.id == b.id && a.copying == b.copying && a.done == b.done &&
-           x.target == y.target && x.targetId == y.targetId && x.work == y.work && x.workId == y.workId &&
-           x.original == y.original && x.originalPages == y.originalPages && x.originalCut == y.originalCut &&
-           x.rewrite == y.rewrite;
+    return a.named == b.named && a.namedAt == b.namedAt && a.made == b.made && a.id == b.id &&
+           a.copying == b.copying && a.done == b.done && x.target == y.target && x.targetId == y.targetId &&
+           x.work == y.work && x.workId == y.workId && x.original == y.original &&
+           x.originalPages == y.originalPages && x.originalCut == y.originalCut && x.rewrite == y.rewrite;
 }
 
 bool sameFates(const Fates& a, const Fates& b)
@@ -33,19 +35,26 @@ bool sameFates(const Fates& a, const Fates& b)
     });
 }
 
-// A whole line that names a work file no run makes: read after a text, it is
-// in the fates only when the reading got through all of that text.
-const std::string sentinelName = "\x01sentinel";
-const std::string sentinelLine = []() {
-    const std::string body = "W 1:1 %01sentinel";
-    char check[12];
-    std::snprintf(check, sizeof check, "%08x", pageHash(body.data(), body.size()));
-    return body + " " + check + "\n";
-}();
-
-bool readsThrough(const std::string& text)
+// Whether a line lacks the check a run writes at its end: a line cut by a
+// crash, or damage.
+bool damaged(std::string_view line)
 {
-    return readJournal(text + sentinelLine).count(sentinelName) == 1;
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string_view::npos) return true;
+    char check[12];
+    std::snprintf(check, sizeof check, "%08x", pageHash(line.data(), blank));
+    return line.substr(blank + 1) != check;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -58,31 +67,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const Fates fates = readJournal(text);
-    for (const auto& [work, fate] : fates) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const journal_lines::Journal journal = journal_lines::parse(text);
+    for (const auto& [work, fate] : journal.fates) {
         // A copy back is filed under the work file it names.
         if (fate.copying) FUZZ_CHECK(fate.copy.work == work);
     }
-    if (text.find("sentinel") != std::string::npos) return 0;
+    const std::vector<std::string_view> lines = linesOf(text);
+    FUZZ_CHECK(std::is_sorted(journal.refused.begin(), journal.refused.end()));
+    for (const long number : journal.refused)
+        FUZZ_CHECK(number >= 1 && number <= static_cast<long>(lines.size()));
 
-    // The reading ends at the first line that does not read, and that line
-    // changes nothing: the text up to it reads the same as the whole. A last
-    // line without its line feed reads as one with it.
-    const std::string whole = text.empty() || text.back() == '\n' ? text : text + "\n";
-    std::vector<std::size_t> ends{0};  // where each run of whole lines ends
-    for (std::size_t i = 0; i < whole.size(); ++i)
-        if (whole[i] == '\n') ends.push_back(i + 1);
-    // Once the reading ends, no longer text reads through: the last run of
-    // lines that does is found by halving.
-    std::size_t low = 0, high = ends.size() - 1;
-    while (low < high) {
-        const std::size_t middle = (low + high + 1) / 2;
-        if (readsThrough(whole.substr(0, ends[middle])))
-            low = middle;
-        else
-            high = middle - 1;
+    // A refused line changes nothing, and the reading ends at the first
+    // damaged line: the whole lines before it, less those refused, read the
+    // same as the whole text, and refuse nothing.
+    std::string kept;
+    for (std::size_t i = 0; i < lines.size() && !damaged(lines[i]); ++i) {
+        if (std::binary_search(journal.refused.begin(), journal.refused.end(), static_cast<long>(i + 1)))
+            continue;
+        kept.append(lines[i]).push_back('\n');
     }
-    FUZZ_CHECK(sameFates(fates, readJournal(whole.substr(0, ends[low]))));
+    const journal_lines::Journal again = journal_lines::parse(kept);
+    FUZZ_CHECK(again.refused.empty());
+    FUZZ_CHECK(sameFates(journal.fates, again.fates));
     return 0;
 }

@@ -16,6 +16,8 @@ std::size_t readAllowance(std::size_t count);
 void useReadAllowance(std::size_t n);
 
 bool removeFails();
+// Whether the addition to a host file being made now must fail (it counts as one).
+bool hostAppendFails();
 bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();

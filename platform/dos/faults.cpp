@@ -16,7 +16,8 @@ long long writeAllowance = -1;  // bytes still accepted; negative: no fault arme
 long long readBytesLeft = -1;   // bytes still delivered; negative: no fault armed
 bool removeFault = false;
 bool renameFault = false;
-int syncsLeft = -1;  // syncs still allowed; negative: no fault armed
+int syncsLeft = -1;        // syncs still allowed; negative: no fault armed
+int hostAppendsLeft = -1;  // additions to host files still allowed; negative: no fault armed
 bool eachFileSynced = false;
 std::function<void(const char*)> chdirHook;
 
@@ -57,6 +58,11 @@ void failSyncsAfter(int count)
     syncsLeft = count < 0 ? -1 : count;
 }
 
+void failHostAppendsAfter(int count)
+{
+    hostAppendsLeft = count < 0 ? -1 : count;
+}
+
 void syncEachFile(bool on)
 {
     eachFileSynced = on;
@@ -75,6 +81,7 @@ void clearFaults()
     removeFault = false;
     renameFault = false;
     syncsLeft = -1;
+    hostAppendsLeft = -1;
     eachFileSynced = false;
     hooks().clear();
 }
@@ -113,6 +120,14 @@ bool syncFails()
     if (syncsLeft < 0) return false;
     if (syncsLeft == 0) return true;
     --syncsLeft;
+    return false;
+}
+
+bool hostAppendFails()
+{
+    if (hostAppendsLeft < 0) return false;
+    if (hostAppendsLeft == 0) return true;
+    --hostAppendsLeft;
     return false;
 }
 

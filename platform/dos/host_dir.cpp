@@ -547,6 +547,7 @@ int changeEntries(const std::vector<EntryChange>& changes, const std::function<i
     passFaultPoint("entries.change");
     const int result = hostCall();
     const int err = errno;
+    passFaultPoint("entries.changed");
     if (result == 0)
         for (const Touched& t : touched) expectOwn(t.dir, eventsOf(changes, t.dir));
     for (Touched& t : touched) {
@@ -588,14 +589,6 @@ std::size_t DirNames::indexOfHost(std::string_view hostName) const
 std::uint64_t dirReadings()
 {
     return readingsSoFar;
-}
-
-std::string hostNameOf(const std::string& hostDir, const std::string& component)
-{
-    auto names = dirNames(hostDir);
-    if (!names) return {};
-    const std::size_t i = names->indexOfDos(upperDos(component));
-    return i == DirNames::none ? std::string{} : names->host[i];
 }
 
 std::string dosNameOf(const std::string& hostDir, const std::string& hostName)

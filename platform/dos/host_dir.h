@@ -104,9 +104,6 @@ int unlinkOwn(const std::string& hostPath);
 // How many times a host directory was read in full so far.
 std::uint64_t dirReadings();
 
-// The host name in hostDir whose DOS name is component (any case), or "".
-std::string hostNameOf(const std::string& hostDir, const std::string& component);
-
 // The DOS name of host entry hostName in hostDir; its upper-cased spelling when the
 // directory cannot be read or no longer holds it.
 std::string dosNameOf(const std::string& hostDir, const std::string& hostName);

@@ -1,6 +1,7 @@
 #include "dos/host_file.h"
 
 #include "drive_state.h"
+#include "fault_state.h"
 #include "host_facts.h"
 #include "page_copy.h"
 #include "sync_plan.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,41 @@
 namespace dos {
 
 using namespace detail;
+
+namespace {
+
+long long nanoseconds(const struct statx_timestamp& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// What statx tells of the open descriptor (path "") or the entry at path
+// below atFd, a link not followed.
+int factsAt(int atFd, const char* path, HostFacts* out)
+{
+    struct statx sx {};
+    const int flags = (*path ? 0 : AT_EMPTY_PATH) | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (::statx(atFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return -1;
+    out->id = idOf(makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino);
+    out->owner = sx.stx_uid;
+    out->mode = sx.stx_mode;
+    out->size = static_cast<long long>(sx.stx_size);
+    out->bornAt = (sx.stx_mask & STATX_BTIME) ? nanoseconds(sx.stx_btime) : -1;
+    out->changedAt = nanoseconds(sx.stx_mtime);
+    return 0;
+}
+
+}  // namespace
+
+bool HostFacts::regular() const
+{
+    return S_ISREG(mode);
+}
+
+bool HostFacts::privateFile() const
+{
+    return regular() && owner == ::geteuid() && (mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 HostFile::HostFile(const std::string& path, Mode mode)
 {
@@ -81,6 +118,7 @@ int HostFile::lockForUpdate()
 int HostFile::append(const std::string& bytes, bool sync)
 {
     if (fd_ < 0) return fail(Error::invalidHandle);
+    if (hostAppendFails()) return fail(Error::diskFull);
     const off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end < 0) return fail(Error::writeFault);
     std::size_t done = 0;
@@ -137,6 +175,22 @@ int HostFile::id(FileId* out) const
     return 0;
 }
 
+int HostFile::facts(HostFacts* out) const
+{
+    if (fd_ < 0 || !out || factsAt(fd_, "", out) != 0) return fail(Error::invalidHandle);
+    return 0;
+}
+
+std::string HostFile::hostPath() const
+{
+    if (fd_ < 0) return "";
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer || buffer[0] != '/') return "";
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
 int HostFile::overwriteFrom(const HostFile& source)
 {
     if (fd_ < 0 || source.fd_ < 0) return fail(Error::invalidHandle);
@@ -163,6 +217,42 @@ long long HostFile::changedAt() const
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+OwnFile openOwnFile(const std::string& path, HostFile::Mode mode, HostFile& file)
+{
+    file = HostFile();
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                      (mode == HostFile::Mode::read ? O_RDONLY : O_RDWR) |
+                      (mode == HostFile::Mode::createPrivate ? O_CREAT | O_EXCL : 0);
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        fail(err == ENOENT ? Error::fileNotFound : Error::accessDenied);
+        // A link (refused by O_NOFOLLOW) or a folder is not ours to use.
+        if (err == ENOENT) return OwnFile::absent;
+        return err == ELOOP || err == EISDIR ? OwnFile::notPrivate : OwnFile::failed;
+    }
+    HostFacts facts;
+    if (factsAt(fd, "", &facts) != 0 || !facts.privateFile()) {
+        ::close(fd);
+        fail(Error::accessDenied);
+        return OwnFile::notPrivate;
+    }
+    file.fd_ = fd;
+    file.openOrder_ = nextOpenOrder();
+    return OwnFile::opened;
+}
+
+FolderState privateFolderState(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') return FolderState::absent;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FolderState::absent : FolderState::notPrivate;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return FolderState::notPrivate;
+    return FolderState::privateFolder;
+}
+
 int makePrivateFolder(const std::string& path)
 {
     if (path.empty() || path[0] != '/') return fail(Error::pathNotFound);
@@ -170,9 +260,7 @@ int makePrivateFolder(const std::string& path)
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0755);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(Error::accessDenied);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0 || ::access(path.c_str(), W_OK | X_OK) != 0)
+    if (privateFolderState(path) != FolderState::privateFolder || ::access(path.c_str(), W_OK | X_OK) != 0)
         return fail(Error::accessDenied);
     return 0;
 }
@@ -198,6 +286,21 @@ int hostFileId(const std::string& path, FileId* id)
     if (!S_ISREG(st.st_mode)) return fail(Error::accessDenied);
     if (id) *id = idOf(st);
     return 0;
+}
+
+int hostFacts(const std::string& path, HostFacts* facts)
+{
+    if (!facts || factsAt(AT_FDCWD, path.c_str(), facts) != 0)
+        return fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
+    return 0;
+}
+
+int moveHostFile(const std::string& path, const std::string& to)
+{
+    if (hostFileId(path, nullptr) != 0) return -1;
+    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
+               ? 0
+               : fail(Error::accessDenied);
 }
 
 int removeHostFile(const std::string& path, const FileId& expected)

@@ -1,7 +1,6 @@
 // Buffered text and binary streams over host file descriptors.
 #include "dos/stream.h"
 
-#include "byte_scan.h"
 #include "dos/datetime.h"
 #include "dos/find.h"
 #include "dos/names.h"
@@ -12,6 +11,7 @@
 #include "host_dir.h"
 #include "host_facts.h"
 #include "page_copy.h"
+#include "simd/byte_steps.h"
 #include "stream_state.h"
 #include "sync_plan.h"
 #include "update_lock.h"
@@ -264,7 +264,8 @@ std::size_t plainSpan(File* f)
     if (f->text) {
         const long at = static_cast<long>(f->inPos);
         if (f->nextSpecial < at)
-            f->nextSpecial = at + static_cast<long>(firstOfTwo(f->in.data() + f->inPos, span, '\r', ctrlZ));
+            f->nextSpecial =
+                at + static_cast<long>(simd::firstOfTwo(f->in.data() + f->inPos, span, '\r', ctrlZ));
         span = static_cast<std::size_t>(f->nextSpecial - at);
     }
     return span;
@@ -284,7 +285,7 @@ std::size_t lineSpan(File* f)
         const std::size_t size = f->in.size();
         std::size_t i = f->inPos + plain;  // a CR
         while (i + 1 < size && data[i] == '\r' && data[i + 1] == '\n')
-            i += 2 + firstOfTwo(data + i + 2, size - i - 2, '\r', ctrlZ);
+            i += 2 + simd::firstOfTwo(data + i + 2, size - i - 2, '\r', ctrlZ);
         f->nextStop = static_cast<long>(i);
     }
     return static_cast<std::size_t>(f->nextStop - at);
@@ -682,6 +683,14 @@ int fileIdOf(File* f, FileId* id)
     if (!f || !id || ::fstat(f->fd, &st) != 0) return fail(Error::invalidHandle);
     *id = idOf(st);
     return 0;
+}
+
+long long birthTimeOf(File* f)
+{
+    struct statx sx {};
+    if (!f || ::statx(f->fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return static_cast<long long>(sx.stx_btime.tv_sec) * 1000000000LL + sx.stx_btime.tv_nsec;
 }
 
 namespace {

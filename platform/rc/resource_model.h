@@ -21,7 +21,6 @@ public:
     ResourceId(const char* name) : ResourceId(QString::fromLatin1(name)) {}
     ResourceId(const QString& name);  // a decimal text becomes a number
 
-    bool isNumber() const { return isNumber_; }
     int number() const { return number_; }
     const QString& name() const { return name_; }
     QString toString() const;

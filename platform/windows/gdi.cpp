@@ -274,14 +274,6 @@ COLORREF SetTextColor(HDC dc, COLORREF color)
     return old;
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF color)
-{
-    if (!live(dc)) return 0;
-    COLORREF old = dc->backColor;
-    dc->backColor = color;
-    return old;
-}
-
 int SetBkMode(HDC dc, int mode)
 {
     if (!live(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;

@@ -19,7 +19,6 @@ using ATOM = WORD;
 using COLORREF = DWORD;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
-using FARPROC = void*;
 #define CALLBACK
 
 inline constexpr UINT WM_NULL = 0x0000;
@@ -47,10 +46,6 @@ inline constexpr int IDNO = 7;
 inline constexpr WORD LOWORD(DWORD v)
 {
     return WORD(v & 0xFFFF);
-}
-inline constexpr WORD HIWORD(DWORD v)
-{
-    return WORD((v >> 16) & 0xFFFF);
 }
 inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
 {
@@ -117,7 +112,6 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
 BOOL ShowWindow(HWND window, int showState);
 // Paints the window at once if anything of it is waiting to be painted.
 BOOL UpdateWindow(HWND window);
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -152,11 +146,6 @@ LRESULT DispatchMessage(const MSG* msg);
 // Dialog templates are found by name in the resource script given here.
 bool setResourceScript(const char* path);
 
-inline FARPROC MakeProcInstance(FARPROC proc, HINSTANCE)
-{
-    return proc;
-}
-inline void FreeProcInstance(FARPROC) {}
 // Modal: returns the value given to EndDialog, or -1 when the dialog could not be made.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
@@ -277,7 +266,6 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 COLORREF SetTextColor(HDC dc, COLORREF color);
-COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 // Text with its top-left corner at (x, y).
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);

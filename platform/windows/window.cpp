@@ -271,14 +271,6 @@ BOOL UpdateWindow(HWND window)
     return TRUE;
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL)
-{
-    if (!live(window)) return FALSE;
-    window->needsPaint = true;
-    if (window->widget) window->widget->update();
-    return TRUE;
-}
-
 BOOL IsWindow(HWND window)
 {
     return live(window) ? TRUE : FALSE;

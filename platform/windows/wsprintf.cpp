@@ -70,7 +70,8 @@ int wvnsprintf(char* out, int capacity, const char* format, va_list args)
         case 'i': {
             // Windows passes 16-bit ints unless 'l' is given; here every int is 32 bits.
             int32_t v = longArg ? int32_t(va_arg(args, long)) : int32_t(va_arg(args, int));
-            field = v < 0 ? "-" + digits(uint32_t(-(int64_t)v), 10, false) : digits(uint32_t(v), 10, false);
+            const uint32_t magnitude = v < 0 ? uint32_t(-(int64_t)v) : uint32_t(v);
+            field = std::string(v < 0 ? "-" : "") + digits(magnitude, 10, false);
             break;
         }
         case 'u':

@@ -16,7 +16,6 @@ zApp* app = nullptr;
 zApp::zApp(int& argc, char** argv)
 {
     if (!QApplication::instance()) qt_ = std::make_unique<QApplication>(argc, argv);
-    if (argc > 0 && argv && argv[0]) programName_ = argv[0];
     idleTimer_ = new QTimer(QApplication::instance());
     idleTimer_->setInterval(0);  // a zero timer fires whenever the queue is empty
     QObject::connect(idleTimer_, &QTimer::timeout, [this] { runIdle(); });

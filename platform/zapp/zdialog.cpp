@@ -143,14 +143,6 @@ QWidget* zFormDialog::controlWidget(int id) const
     return nullptr;
 }
 
-std::vector<QWidget*> zFormDialog::controlWidgets() const
-{
-    std::vector<QWidget*> out;
-    for (const auto& [cid, w] : controls_)
-        if (w) out.push_back(w);
-    return out;
-}
-
 QRect zFormDialog::toPixels(const QRect& units) const
 {
     return rc::toPixels(units, base_);

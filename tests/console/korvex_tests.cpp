@@ -329,11 +329,11 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
 TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
 {
     std::string deep = "deep";
-    for (char c = 'a'; c <= 'h'; ++c) deep += "/" + std::string(8, c);  // past 66 characters in DOS form
+    for (char c = 'a'; c <= 'h'; ++c) deep.append("/").append(8, c);  // past 66 characters in DOS form
     tree.write(deep + "/lost.txt", "abc\n");
     tree.write("zzz/after.txt", "abc\n");
     std::string skipped = "deep";
-    for (char c = 'a'; c <= 'g'; ++c) skipped += "/" + std::string(8, c);
+    for (char c = 'a'; c <= 'g'; ++c) skipped.append("/").append(8, c);
     const KorvexRun r = tree.run({"-r", "-n", tree.root(), "abc"});
     EXPECT_EQ(r.status, 2) << r.err;
     // On a pipe the names alone go to standard output; the folder left out is a problem, told on

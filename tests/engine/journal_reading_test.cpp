@@ -1,12 +1,13 @@
-// Reading a journal's lines back: a line that does not read ends the
-// reading, and changes nothing of what the lines before it said.
+// Reading a journal's lines back: a line that does not read is refused, and
+// changes nothing of what the lines before it said.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/file_fingerprint.h"
-#include "engine/rewrite_journal.h"
+#include "engine/journal_lines.h"
 #include "test_names.h"
 
 namespace {
@@ -33,20 +34,25 @@ class JournalLine : public ::testing::TestWithParam<RefusedLine> {};
 
 TEST_P(JournalLine, ThatDoesNotReadLeavesTheCopyBackBeforeIt)
 {
-    const auto fates = readJournal(madeAndCopying + line(GetParam().fields) + line("D " + work));
-    ASSERT_EQ(fates.count(work), 1u);
-    const WorkFileFate& fate = fates.at(work);
+    const journal_lines::Journal journal = journal_lines::parse(madeAndCopying + line(GetParam().fields));
+    EXPECT_EQ(journal.refused, std::vector<long>{3});
+    ASSERT_EQ(journal.fates.count(work), 1u);
+    const journal_lines::WorkFileFate& fate = journal.fates.at(work);
     EXPECT_TRUE(fate.copying);
     EXPECT_EQ(fate.copy.target, "/t/A.TXT");
     EXPECT_TRUE(fate.made);
-    EXPECT_FALSE(fate.done);  // the reading ended before the line that says so
+    EXPECT_FALSE(fate.named);
+    EXPECT_FALSE(fate.done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalLine,
                          ::testing::Values(RefusedLine{"work file without its identity", "W 2049 " + work},
                                            RefusedLine{"work file whose identity is no number",
                                                        "W x:13 " + work},
-                                           RefusedLine{"work file without its inode", "W 2049: " + work}),
+                                           RefusedLine{"work file without its inode", "W 2049: " + work},
+                                           RefusedLine{"work file named at no time", "N x " + work},
+                                           RefusedLine{"work file named at a time out of range",
+                                                       "N 99999999999999999999 " + work}),
                          testnames::ByWhat());
 
 }  // namespace

@@ -22,8 +22,8 @@ Lines markedLines()
         const MyString& line = outlist[i];
         std::string text = line.buf;
         if (line.color2 == matchPhraseColor && line.cdisp1 >= 0 && line.cdisp2 >= line.cdisp1) {
-            text.insert(static_cast<std::size_t>(line.cdisp2), "]");
-            text.insert(static_cast<std::size_t>(line.cdisp1), "[");
+            text.insert(static_cast<std::size_t>(line.cdisp2), 1, ']');
+            text.insert(static_cast<std::size_t>(line.cdisp1), 1, '[');
         }
         lines.push_back(text);
     }
@@ -264,7 +264,7 @@ TEST_F(PatternRuns, AFileWithARecordTooComplexIsLeftAsItIsBeforeAnyQuestion)
 TEST_F(PatternRuns, GivingUpAfterAReplacementInTheRecordLeavesTheFile)
 {
     // ^x matches at once; the search after it meets the a's.
-    const std::string a = "x" + hard.substr(1) + "\n";
+    const std::string a = 'x' + hard.substr(1) + '\n';
     writeFile("A.TXT", a);
     y = 1;
     run("*.TXT", "^x|(a+)+$", "y");

@@ -63,7 +63,9 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
     const std::string before = slurp(host);
     dos::FileId id;
     check(dos::hostFileId(host, &id) == 0, host + " is missing");
-    beginUndoFile(dos::realHostPath(host), shown, id);
+    dos::HostFacts facts;
+    check(dos::hostFacts(host, &facts) == 0, host + " cannot be looked at");
+    beginUndoFile(dos::realHostPath(host), shown, id, facts.bornAt);
     std::string after;
     long long place = 0;
     int line = 0;

@@ -27,7 +27,7 @@ void PrintTo(const SkipCase& c, std::ostream* os)
 std::string tooDeep()
 {
     std::string dir = "M";
-    for (char c = 'A'; c <= 'G'; ++c) dir += "/" + std::string(8, c);  // C:\M\AAAAAAAA\...\GGGGGGGG: 67
+    for (char c = 'A'; c <= 'G'; ++c) dir.append("/").append(8, c);  // C:\M\AAAAAAAA\...\GGGGGGGG: 67
     return dir;
 }
 

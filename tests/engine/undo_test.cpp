@@ -3,11 +3,15 @@
 // crash-safe copy back, leaving alone a file changed since. Most runs here
 // are real runs of the engine; the record's own limits are tried on rewrites
 // the test records itself (recorded_rewrite.h).
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "dos/host_file.h"
 #include "engine/rewrite_journal.h"
 #include "engine/undo_command.h"
+#include "engine/undo_format.h"
 #include "engine/undo_record.h"
 #include "engine/undo_runs.h"
 #include "engine_fixture.h"
@@ -47,7 +52,18 @@ public:
         run("C:\\*.TXT", search, replacement);
     }
     std::string shown(const std::string& name) const { return host(name).string(); }
-    bool said(const std::string& line) const { return listed(line); }
+    using EngineTest::run;
+    // A run recorded by the test itself, of one that searched the folder given.
+    void beginRecordedRunIn(const std::string& folder)
+    {
+        UndoRunInfo info = undo_testing::runInfo(++clock, "cat", "dog");
+        info.folder = dos::realHostPath(host(folder));
+        beginUndoRun(info);
+    }
+    std::string recorded(const std::string& name, const std::vector<Edit>& edits, bool ready = true)
+    {
+        return undo_testing::rewriteRecorded(host(name), shown(name), edits, ready);
+    }
 
 protected:
     void TearDown() override
@@ -58,10 +74,6 @@ protected:
     std::vector<UndoRunRecord> runs() { return keptUndoRuns(); }
     // A run recorded by the test itself, for what a real run cannot be made to do.
     void beginRecordedRun() { beginUndoRun(undo_testing::runInfo(++clock, "cat", "dog")); }
-    std::string recorded(const std::string& name, const std::vector<Edit>& edits, bool ready = true)
-    {
-        return undo_testing::rewriteRecorded(host(name), shown(name), edits, ready);
-    }
 
     long long clock = 1'800'000'000;
 };
@@ -287,7 +299,7 @@ TEST_P(UndoKilled, TheNextStartFinishesTheRestore)
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     const std::string recovered = " The interrupted update of " + shown("A.TXT") + " was completed from ";
     EXPECT_EQ(outputLines().front().substr(0, recovered.size()), recovered);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
     EXPECT_EQ(undoableFiles(), 0);
     // No copy is left beside the records.
     for (const std::string& name : dos::folderNames(undoFolder()))
@@ -345,7 +357,7 @@ TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
 {
     writeFile("A.TXT", "v0\n");
     undoruns = 3;
-    for (int i = 0; i < 5; ++i) rewrite("v" + std::to_string(i), "v" + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i) rewrite('v' + std::to_string(i), 'v' + std::to_string(i + 1));
     ASSERT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");  // the newest are the ones kept
     EXPECT_EQ(runs().back().info.search, "v2");
@@ -392,7 +404,7 @@ TEST_F(Undo, AFullDiskDuringTheRestoreKeepsTheOldTextForTheNextStart)
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("A.TXT"), original);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
 }
 
 // What a real run cannot be made to do, on rewrites recorded by the test.
@@ -434,7 +446,7 @@ TEST_F(Undo, ARecordThatDoesNotGiveBackTheOldBytesWritesNothing)
     beginRecordedRun();
     dos::FileId id;
     ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
-    beginUndoFile(dos::realHostPath(host("A.TXT")), shown("A.TXT"), id);
+    beginUndoFile(dos::realHostPath(host("A.TXT")), shown("A.TXT"), id, -1);
     addUndoChange(0, 1, "cat\n", "dog\n");
     ASSERT_TRUE(undoFileReady(undo_testing::printOf("something else\n"), undo_testing::printOf("dog\n")));
     writeFile("A.TXT", "dog\n");
@@ -451,7 +463,7 @@ TEST_F(Undo, AFileWhoseCopyBackNeverHappenedCountsAsRestored)
     rewrite("cat", "dog");
     writeFile("A.TXT", "cat\n");  // as a crash just after the record was on the disk leaves it
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
-    EXPECT_TRUE(listed(" " + shown("A.TXT") + " is as it was before the run"));
+    EXPECT_TRUE(listed(' ' + shown("A.TXT") + " is as it was before the run"));
 }
 
 TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
@@ -466,6 +478,240 @@ TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
         parseIniLine(text.data());
         EXPECT_EQ(undoruns, value) << line;
     }
+}
+
+// No file is written over without the journal that lets the next start finish it.
+TEST_F(Undo, ARestoreWhoseJournalCannotBeWrittenLeavesTheFileAsTheRunLeftIt)
+{
+    writeFile("A.TXT", "cat\n");
+    rewrite("cat", "dog");
+    dos::failHostAppendsAfter(0);
+    EXPECT_EQ(undoBegin(0, false), undoIncomplete);
+    dos::clearFaults();
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_TRUE(listed(" Unable to restore " + shown("A.TXT") +
+                       ": its recovery record could not be written (Disk full)"));
+    for (const std::string& name : dos::folderNames(undoFolder()))
+        EXPECT_EQ(name.rfind("restore-", 0), std::string::npos) << name;
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);  // nothing of it was taken back
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+}
+
+struct Outside {
+    const char* what;
+    // Makes the run's record name a file outside its folder, C:\T; the file's name.
+    std::function<std::string(Undo&)> make;
+};
+
+void PrintTo(const Outside& o, std::ostream* os)
+{
+    *os << o.what;
+}
+
+class UndoOutsideTheRunsFolder : public Undo, public ::testing::WithParamInterface<Outside> {};
+
+// Whatever a record names, an undo writes nothing outside the folder its run
+// searched: the file is left alone, and named.
+TEST_P(UndoOutsideTheRunsFolder, LeavesTheFileAloneAndSaysSo)
+{
+    writeFile("T/IN.TXT", "cat\n");
+    const std::string name = GetParam().make(*this);
+    const std::string left = readFile(name);
+    EXPECT_EQ(undoBegin(0, false), undoIncomplete);
+    EXPECT_EQ(readFile(name), left);
+    EXPECT_TRUE(listed(" Not restored " + shown(name) + ": it lies outside the run's folder")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndoOutsideTheRunsFolder,
+                         ::testing::Values(Outside{"named outside it by its record",
+                                                   [](Undo& t) {
+                                                       t.writeFile("ELSE/OUT.TXT", "cat\n");
+                                                       t.beginRecordedRunIn("T");
+                                                       t.recorded("ELSE/OUT.TXT", {{1, "dog\n"}});
+                                                       endUndoRun();
+                                                       return std::string("ELSE/OUT.TXT");
+                                                   }},
+                                           Outside{"reached through a folder made a link since",
+                                                   [](Undo& t) {
+                                                       t.writeFile("T/SUB/A.TXT", "cat\n");
+                                                       recurse = 1;
+                                                       y = 1;
+                                                       t.run("C:\\T\\*.TXT", "cat", "dog");
+                                                       recurse = 0;
+                                                       std::filesystem::create_directories(t.host("ELSE"));
+                                                       std::filesystem::rename(t.host("T/SUB"),
+                                                                               t.host("ELSE/SUB"));
+                                                       std::filesystem::create_directory_symlink(
+                                                           "../ELSE/SUB", t.host("T/SUB"));
+                                                       return std::string("T/SUB/A.TXT");
+                                                   }}),
+                         testnames::ByWhat());
+
+// A file removed and made again in its place may get the same inode number,
+// and the bytes the run wrote: the time it was made tells it is another file.
+TEST_F(Undo, AFileMadeAgainInItsPlaceIsChangedSince)
+{
+    writeFile("A.TXT", "cat\n");
+    rewrite("cat", "dog");
+    dos::HostFacts was;
+    ASSERT_EQ(dos::hostFacts(host("A.TXT"), &was), 0);
+    if (was.bornAt < 0) GTEST_SKIP() << "this file system keeps no time of making";
+    std::filesystem::remove(host("A.TXT"));
+    // Made once the clock file systems stamp files by has moved on, until one
+    // gets the inode number back (each kept, so that the next takes another).
+    timespec now{};
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec * 1000000000LL + now.tv_nsec <= was.bornAt);
+    bool cameBack = false;
+    for (int i = 0; i < 50 && !cameBack; ++i) {
+        writeFile("MADE" + std::to_string(i) + ".DAT", "dog\n");
+        dos::HostFacts made;
+        ASSERT_EQ(dos::hostFacts(host("MADE" + std::to_string(i) + ".DAT"), &made), 0);
+        if (made.id == was.id) {
+            std::filesystem::rename(host("MADE" + std::to_string(i) + ".DAT"), host("A.TXT"));
+            cameBack = true;
+        }
+    }
+    if (!cameBack) GTEST_SKIP() << "the file system gave the inode number to no new file";
+    EXPECT_EQ(undoBegin(0, true), undoIncomplete);
+    EXPECT_EQ(undoBegin(0, false), undoIncomplete);
+    EXPECT_TRUE(listed(" Not restored " + shown("A.TXT") + ": changed since"));
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+}
+
+// A record written before files were recorded with the time they were made,
+// and runs with their folder, is taken back as it was then.
+TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
+{
+    writeFile("A.TXT", "one dog\n");
+    ASSERT_EQ(dos::makePrivateFolder(undoFolder()), 0);
+    using undo_format::Fields;
+    using undo_format::Tag;
+    Fields run, file, change, ready;
+    run.u64(1'700'000'000).text("C:\\*.TXT").text("cat").text("dog").u32(0);
+    dos::FileId id;
+    ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
+    file.u32(1).text(dos::realHostPath(host("A.TXT"))).text(shown("A.TXT")).u64(id.device).u64(id.inode);
+    change.u32(1).u64(0).u64(1).text("one cat\n").text("one dog\n");
+    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n").hash).u64(8);
+    ready.u64(undo_testing::printOf("one dog\n").hash).u64(1);
+    std::ofstream(undoFolder() + "/run-00000007.kvu", std::ios::binary)
+        << undo_format::opening << undo_format::entry(Tag::run, run.bytes())
+        << undo_format::entry(Tag::file, file.bytes()) << undo_format::entry(Tag::change, change.bytes())
+        << undo_format::entry(Tag::ready, ready.bytes()) << undo_format::entry(Tag::ended, "");
+    std::filesystem::permissions(undoFolder() + "/run-00000007.kvu",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    EXPECT_EQ(undoRunsList(), undoAllRestored);
+    EXPECT_NE(outputLines().at(0).find("replace \"cat\" with \"dog\"  1 file, 1 change"), std::string::npos)
+        << outputLines().at(0);
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), "one cat\n");
+}
+
+struct KilledEarly {
+    const char* what;
+    std::string text;  // of B.TXT, the file the killed run is asked about
+    int question;      // the run is killed as this question is asked
+    bool recordBegun;  // its changes so far filled the record's buffer: the record was begun
+};
+
+void PrintTo(const KilledEarly& k, std::ostream* os)
+{
+    *os << k.what;
+}
+
+class UndoOfARunKilledEarly : public Undo, public ::testing::WithParamInterface<KilledEarly> {};
+
+// A run killed before its first change leaves no record: nothing of it can
+// be taken back, the list does not show it, and it takes no kept run's place.
+TEST_P(UndoOfARunKilledEarly, LeavesNoRecordAndTakesNoPlace)
+{
+    const KilledEarly& k = GetParam();
+    undoruns = 2;
+    writeFile("A.TXT", "first\n");
+    rewrite("first", "one");  // kept
+    writeFile("B.TXT", k.text);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static int asked = 0;
+        static int killAt = 0;
+        killAt = k.question;
+        ui.onAsk = [] {
+            if (++asked == killAt) raise(SIGKILL);
+        };
+        rewrite("cat", "dog", std::string(static_cast<std::size_t>(k.question), 'Y'));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was not killed there";
+    ASSERT_EQ(recoverInterruptedUpdates(), 0);
+    EXPECT_EQ(readFile("B.TXT"), k.text);
+    // Begun or not, the record of the killed run is not one of the kept runs.
+    EXPECT_EQ(dos::folderNames(undoFolder()).size(), k.recordBegun ? 2u : 1u);
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs()[0].info.search, "first");
+    EXPECT_EQ(undoRunsList(), undoAllRestored);
+    EXPECT_EQ(outputLines().size(), 1u);
+
+    writeFile("C.TXT", "third\n");
+    rewrite("third", "three");
+    ASSERT_EQ(runs().size(), 2u);
+    EXPECT_EQ(runs()[0].info.search, "third");
+    EXPECT_EQ(runs()[1].info.search, "first");  // still kept
+    for (const std::string& name : dos::folderNames(undoFolder()))
+        EXPECT_TRUE(name == std::filesystem::path(runs()[0].recordPath).filename() ||
+                    name == std::filesystem::path(runs()[1].recordPath).filename())
+            << name;
+}
+
+std::string manyMatches()
+{
+    // More than the megabyte of changes the record gathers before it writes them.
+    std::string text;
+    for (int i = 0; i < 9000; ++i) text += "cat " + std::string(60, 'x') + " " + std::to_string(i) + "\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndoOfARunKilledEarly,
+                         ::testing::Values(KilledEarly{"at its first question", "cat\n", 1, false},
+                                           KilledEarly{"after a megabyte of changes, before its file is done",
+                                                       manyMatches(), 8999, true}),
+                         testnames::ByWhat());
+
+// Records that cannot be used are named after the list: a run's record is
+// never passed by without a word.
+TEST_F(Undo, TheListOfKeptRunsNamesTheRecordsItCannotUse)
+{
+    writeFile("A.TXT", "cat\n");
+    rewrite("cat", "dog");
+    const std::string folder = undoFolder();
+    const auto plant = [&folder](const std::string& name, const std::string& bytes, unsigned mode) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        ::chmod((folder + "/" + name).c_str(), mode);
+        return folder + "/" + name;
+    };
+    const std::string empty = plant("run-00000050.kvu", "", 0600);
+    const std::string damaged = plant("run-00000051.kvu", "not a record at all", 0600);
+    std::ifstream real(runs().at(0).recordPath, std::ios::binary);
+    const std::string open =
+        plant("run-00000052.kvu",
+              std::string{std::istreambuf_iterator<char>(real), std::istreambuf_iterator<char>()}, 0622);
+
+    EXPECT_EQ(undoRunsList(), undoIncomplete);
+    const std::vector<std::string> lines = outputLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
+    EXPECT_NE(lines[0].find("replace \"cat\" with \"dog\"  1 file, 1 change"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], " Ignored " + open + ": it is not private to you");
+    EXPECT_EQ(lines[2], " The record " + damaged + " cannot be read");
+    EXPECT_EQ(lines[3], " The record " + empty + " is empty");
+    // The run is taken back as if they were not there, and they are left as they are.
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), "cat\n");
+    for (const std::string& path : {empty, damaged, open}) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 }  // namespace

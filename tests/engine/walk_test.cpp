@@ -138,7 +138,7 @@ TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentIsSkippedAndTheWalkGoesOn)
     std::string dosDir = "C:";
     for (char c = 'A'; c <= 'H'; ++c) {
         dir += std::string(8, c) + "/";
-        dosDir += "\\" + std::string(8, c);
+        dosDir.append("\\").append(8, c);
     }
     writeFile(dir + "F.TXT", "x\n");
     writeFile("AAAAAAAA/F.TXT", "x\n");

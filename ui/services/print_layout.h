@@ -61,7 +61,6 @@ public:
 
     const PrintPage& page() const { return page_; }
     int totalLines() const { return static_cast<int>(lines_.size()); }
-    int curLine() const { return curLine_; }
     int linesPrinted() const { return linesPrinted_; }
 
     // The lines of the page that starts at curLine, each cut to the usable

@@ -16,6 +16,11 @@ void failWritesAfter(long long bytes);
 // also where the data would have ended. A negative value turns it off.
 void failReadsAfter(long long bytes);
 
+// From now on, count more additions to the program's own host files (the
+// journal of rewrites, the records of runs: HostFile::append) succeed; each
+// one after them fails as on a full disk. A negative value turns it off.
+void failHostAppendsAfter(int count);
+
 // While on, remove() fails with accessDenied and leaves the file.
 void failRemove(bool on);
 
@@ -50,6 +55,8 @@ void onChdir(std::function<void(const char* path)> hook);
 //   "barrier.done"       a sync barrier's files are all on the disk
 //   "entries.change"     the program is about to add or remove entries of a folder
 //                        itself (its names looked at, nothing changed yet)
+//   "entries.changed"    the host has made that change (or refused it); the program
+//                        has not been told yet
 using FaultHook = void (*)();
 void atFaultPoint(const char* name, FaultHook hook);
 

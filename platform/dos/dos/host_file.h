@@ -11,6 +11,23 @@
 namespace dos {
 
 class SyncBarrier;
+enum class OwnFile;
+
+// What the host tells of a file: who owns it, who may write it, when it was made.
+struct HostFacts {
+    FileId id;
+    unsigned owner = 0;  // the user it belongs to, by number
+    unsigned mode = 0;   // its kind and permission bits, as the host keeps them
+    long long size = 0;
+    long long bornAt =
+        -1;  // when it was made, in nanoseconds since 1970; -1 where the file system keeps no such time
+    long long changedAt = -1;  // when its bytes last changed, in nanoseconds since 1970
+
+    bool regular() const;
+    // A plain file of this user's that nobody else may write: the only kind
+    // the program takes its own records from.
+    bool privateFile() const;
+};
 
 // One open host file; closed with the object. A link as the last component of
 // a path is never followed.
@@ -47,6 +64,10 @@ public:
     bool readAll(std::string& out) const;
     long long size() const;
     int id(FileId* out) const;
+    // What the host tells of the open file. 0 or -1.
+    int facts(HostFacts* out) const;
+    // The real host path the system gives the open file, "" when it has none.
+    std::string hostPath() const;
     // Writes every byte of source over this file in place, page by page as
     // dos::overwrite does, then puts it on the disk. 0 or -1.
     int overwriteFrom(const HostFile& source);
@@ -59,12 +80,36 @@ public:
 
 private:
     friend class SyncBarrier;  // syncs the descriptor with others
+    friend OwnFile openOwnFile(const std::string& path, Mode mode, HostFile& file);
     int fd_ = -1;
     std::uint64_t openOrder_ = 0;  // when the descriptor was opened, for a sync barrier
 };
 
+// How a file the program keeps for itself (a journal, a record of a run) was found.
+enum class OwnFile {
+    opened,      // a plain file of this user's that nobody else may write
+    absent,      // nothing is there
+    notPrivate,  // a link, no plain file, another user's, or one others may write: never used
+    failed,      // it could not be opened
+};
+
+// Opens such a file without following a link, and judges it on the open
+// descriptor, so that nothing can be put in its place between the look and
+// the use. file is open only for opened.
+OwnFile openOwnFile(const std::string& path, HostFile::Mode mode, HostFile& file);
+
+// How a folder the program keeps its records in stands.
+enum class FolderState {
+    privateFolder,  // a real folder (no link) of this user's, nobody else may enter
+    absent,
+    notPrivate,  // anything else: a link, no folder, another user's, one others may enter
+};
+// The entry at path as such a folder, a link not followed.
+FolderState privateFolderState(const std::string& path);
+
 // Makes the folder and the folders on its way; the last one readable by its
-// owner only. It must be a folder of this user, no link, and writable. 0 or -1.
+// owner only. It must be a private folder of this user (privateFolderState),
+// and writable. 0 or -1.
 int makePrivateFolder(const std::string& path);
 
 // The names of a folder's entries ("." and ".." left out); empty when it cannot be read.
@@ -78,6 +123,12 @@ int removeHostFile(const std::string& path);
 
 // The entry at path, a link not followed: 0 with its identity for a plain file, else -1.
 int hostFileId(const std::string& path, FileId* id);
+
+// What the host tells of the entry at path, a link not followed. 0 or -1.
+int hostFacts(const std::string& path, HostFacts* facts);
+
+// Moves the plain file at path to the new name, which must be free. 0 or -1.
+int moveHostFile(const std::string& path, const std::string& to);
 
 // The user this program runs as, by number.
 unsigned hostUserId();

@@ -127,6 +127,11 @@ void endEmptying();
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
 int fileIdOf(File* f, FileId* id);
 
+// When the open file was made, in nanoseconds since 1970: with its identity,
+// it tells a file from one made later in its place that got its inode number
+// back. -1 where the file system keeps no such time.
+long long birthTimeOf(File* f);
+
 // The host path the system gives the open file ("" for a file whose name is
 // gone): the real path, every link resolved, as it was when last asked for,
 // while that name still leads to the file. 0, or -1.

@@ -52,9 +52,6 @@ public:
     // Adds one script, or every *.rcs of a folder; false with the reason on a fault.
     bool loadResources(const QString& scriptOrFolder, QString* error);
 
-    // The program's own file name as it was started (argument 0).
-    const char* programName() const { return programName_; }
-
     static QString defaultResources() { return QStringLiteral(":/app"); }
 
 private:
@@ -62,7 +59,6 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     rc::ResourceSet resources_;
-    const char* programName_ = "";
     bool quitRequested_ = false;
     QPointer<QTimer> idleTimer_;  // goes with the Qt application object
     struct IdleStep {

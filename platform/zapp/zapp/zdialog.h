@@ -34,12 +34,9 @@ public:
     // False when the template was missing or faulty (the reason is in error()).
     bool valid() const { return valid_; }
     const QString& error() const { return error_; }
-    const rc::DialogTemplate* dialogTemplate() const { return template_; }
 
     // The widget the template made for a control id (none when absent).
     QWidget* controlWidget(int id) const;
-    // Every control widget, in template order.
-    std::vector<QWidget*> controlWidgets() const;
 
     // Shows the dialog and runs its own loop until it ends; the owner takes
     // no input meanwhile. Returns 1 when it ended as completed, 0 otherwise.

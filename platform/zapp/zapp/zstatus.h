@@ -17,7 +17,6 @@ public:
     // Leaving the mode shows the text from before again.
     void enterOverwrite();
     void exitOverwrite();
-    bool inOverwrite() const { return overwrite_; }
     void overwriteText(const QString& text);
 
     // Menu help: shown while an item is highlighted, gone when the menu closes.

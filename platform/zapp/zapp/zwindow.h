@@ -73,7 +73,6 @@ public:
     void placeChild(QWidget* child, const QRect& clientRect);
 
     void setMenuBar(QMenuBar* bar);
-    QMenuBar* menuBar() const { return menuBar_; }
     // The status line that shows the help texts of this window's menu.
     void statusLine(zStatusLine* line) { statusLine_ = line; }
     zStatusLine* statusLine() const { return statusLine_; }
