@@ -3,9 +3,12 @@
 //
 //     N <time> <path>       a work file is about to be made under this name
 //     W <dev:ino> <path>    a work file is there, of this identity
-//     C <target id> <work id> <original> <rewrite> <cut> <target> <work> <pages>
-//                           its copy back over target may have begun
+//     X <target id> <work id> <original> <rewrite> <cut> <target> <work> <pages>
+//                           its copy back over target may have begun (XXH3 hashes)
+//     C ...                 the same with FNV-1a hashes, as earlier programs wrote it
 //     D <path>              nothing is to be done for that work file any more
+//
+// The check at the end of each line is its 32-bit FNV-1a.
 #pragma once
 
 #include <map>

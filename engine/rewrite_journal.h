@@ -25,9 +25,10 @@ struct CopyBackEntry {
     dos::FileId targetId;
     std::string work;  // the work file's host path
     dos::FileId workId;
+    // The hashes below are all of one kind (original.kind).
     FileFingerprint original;                  // the file before the copy back
-    std::vector<std::uint32_t> originalPages;  // its page hashes (FingerprintBuilder)
-    std::uint32_t originalCut = 0;             // its hash from the rewrite's length to that page's end
+    std::vector<std::uint64_t> originalPages;  // its page hashes (FingerprintBuilder)
+    std::uint64_t originalCut = 0;             // its hash from the rewrite's length to that page's end
     FileFingerprint rewrite;                   // the work file
 };
 
