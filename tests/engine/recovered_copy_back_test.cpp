@@ -3,6 +3,7 @@
 // the next start finishes it from each state a torn copy leaves, and leaves
 // a file changed since alone.
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,11 @@ struct TornState {
     std::string bytes;  // the file as the crash left it
     bool finished;      // the next start completes the copy back from it
 };
+
+void PrintTo(const TornState& s, std::ostream* os)
+{
+    *os << s.what;
+}
 
 const TornState states[] = {
     {"untouched", original, true},
