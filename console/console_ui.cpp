@@ -44,7 +44,7 @@ bool ConsoleUi::interrupted() const
 
 void ConsoleUi::stopWhenInterrupted()
 {
-    if (interruptSignal != 0) errcode = 1;
+    if (interruptSignal != 0) engine::stopRun();
 }
 
 ConsoleUi::ConsoleUi(const Streams& streams, const Listing& listing)
@@ -64,10 +64,8 @@ int ConsoleUi::clickedSetup()
 void ConsoleUi::openPane()
 {
     // Standard output has no page; the list is never scrolled here.
-    numlines = 24;
-    numcols = 78;
-    vpos = 0;
-    hpos = 0;
+    engine::setPageSize(24, 78);
+    engine::setPagePosition(0, 0);
     setOutputScrollRanges();
 }
 
@@ -105,10 +103,10 @@ unsigned char ConsoleUi::askConfirmation(const ConfirmText&)
     // they are output-list lines.
     beforeMessage();
     stopWhenInterrupted();
-    if (errcode) return 'C';
+    if (engine::runStopped()) return 'C';
     const char answer = readAnswer(streams_.in, streams_.err);
     stopWhenInterrupted();
-    return static_cast<unsigned char>(errcode ? 'C' : answer);
+    return static_cast<unsigned char>(engine::runStopped() ? 'C' : answer);
 }
 
 void ConsoleUi::promptHelp()
@@ -137,7 +135,7 @@ void ConsoleUi::lineAdded(const MyString& line)
     }
     std::string number;
     if (listing_.lineNumbers && !listing_.style.attrs && kind == LineKind::record)
-        number = std::to_string(recno) + ":";
+        number = std::to_string(scanRecord().recno) + ":";
     writeOut(formatLine(text, attrs, listing_.style, number));
 }
 
@@ -150,7 +148,7 @@ void ConsoleUi::writeOut(const std::string& bytes)
         outputError_ = errno ? errno : EIO;
         // Nobody reads the listing any more; a run that rewrites files goes on,
         // since its work is the files, not the listing.
-        if (!changefile) errcode = 1;
+        if (!engine::flags().changefile) engine::stopRun();
     }
 }
 

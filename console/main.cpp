@@ -74,7 +74,7 @@ LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal)
     style.color = !options.attrs && colourWanted(options.color, outIsTerminal);
     // A terminal never receives a control byte from a file as it is.
     style.view = outIsTerminal || style.color ? ByteView::visible : ByteView::raw;
-    style.lineEnd = options.null && names ? '\0' : '\n';
+    style.lineEnd = options.null && engine::options().names ? '\0' : '\n';
     std::array<std::uint32_t, 16> table{};
     for (int i = 0; i < 16; ++i) table[i] = colorx[i];
     style.codes = foregroundCodes(table);
@@ -146,7 +146,7 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     // What recovery could not complete is as much a failure here as in a search run.
-    const int status = ui.outputError() != 0 || recoveryfailed ? failed : static_cast<int>(result);
+    const int status = ui.outputError() != 0 || engine::recoveryFailed() ? failed : static_cast<int>(result);
     return ui.outputError() != 0 ? status : finishOutput(status);
 }
 
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     streams.statusLine = streams.errIsTerminal && !dumbTerminal();
     ConsoleUi::catchInterrupts();
     // Every line is written as it comes and nothing reads the list back.
-    outlist.setKeepLines(false);
+    engine::keepListedLines(false);
     // What a killed run left is put right first; the run lists what was found,
     // and a recovery that could not be completed is a failure of the run.
     recoverInterruptedUpdates();
@@ -186,20 +186,24 @@ int main(int argc, char** argv)
     if (options.undo || options.runs) return undoOrList(options, streams);
 
     // The options given override the settings file's start values.
-    applyFlag(options.ignoreCase, ignorecase);
-    applyFlag(options.deleting, deleting);
-    applyFlag(options.noPrompt, y);
-    applyFlag(options.testMode, testmode);
-    applyFlag(options.recurse, recurse);
-    applyFlag(options.namesOnly, names);
-    applyFlag(options.dosNames, dosnames);
-    applyFlag(options.regex, regex);
-    if (options.null && !names) return usageError("-0 (--null) goes with -n (--names-only)");
+    engine::RunRequest request = engine::runRequest();
+    applyFlag(options.ignoreCase, request.options.ignorecase);
+    applyFlag(options.deleting, request.options.deleting);
+    applyFlag(options.noPrompt, request.options.y);
+    applyFlag(options.testMode, request.options.testmode);
+    applyFlag(options.recurse, request.options.recurse);
+    applyFlag(options.namesOnly, request.options.names);
+    applyFlag(options.dosNames, request.options.dosnames);
+    applyFlag(options.regex, request.options.regex);
+    if (options.null && !request.options.names) return usageError("-0 (--null) goes with -n (--names-only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
-    if (!setPathArgument(options.path, error)) return usageError(error);
-    if (!setText(kvwsearch, options.search)) return usageError("SEARCH is longer than 512 characters");
-    if (!setText(kvwrep, options.replacement))
+    if (!setPathArgument(options.path, request, error)) return usageError(error);
+    if (!setText(request.params.kvwsearch, options.search))
+        return usageError("SEARCH is longer than 512 characters");
+    if (!setText(request.params.kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
+
+    engine::runRequest() = request;
 
     ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers});
     setUiPort(&ui);
@@ -209,7 +213,7 @@ int main(int argc, char** argv)
     if (ui.emptySearch()) return usageError("the search string is empty");
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
-    int status = runhits > 0 ? matched : nothingMatched;
+    int status = engine::counters().runhits > 0 ? matched : nothingMatched;
     // "Nothing matched" only after a look at everything: a folder left out is an error, as grep
     // counts a folder it could not read, and so is a file not opened or not read to its end, a
     // record the search pattern gave up on, a file that should have been changed and was not, or

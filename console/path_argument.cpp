@@ -50,12 +50,13 @@ bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string
     return true;
 }
 
-bool setPathArgument(const std::string& typed, std::string& error)
+bool setPathArgument(const std::string& typed, engine::RunRequest& request, std::string& error)
 {
+    engine::Params& params = request.params;
     std::string path = typed;
-    longpath.clear();
+    params.longpath.clear();
     const bool dosForm = namesDrive(typed) || typed.find('\\') != std::string::npos;
-    if (dosnames || dosForm || typed.empty()) {
+    if (request.options.dosnames || dosForm || typed.empty()) {
         if (!dosPathArgument(typed, path, error)) return false;
     } else {
         if (path[0] != '/') {
@@ -66,13 +67,13 @@ bool setPathArgument(const std::string& typed, std::string& error)
             }
             path = std::string(cwd) + "/" + path;
         }
-        longpath = path;  // a host path may be of any length
+        params.longpath = path;  // a host path may be of any length
         return true;
     }
-    if (path.size() >= sizeof kvwpath || path.find('\0') != std::string::npos) {
+    if (path.size() >= sizeof params.kvwpath || path.find('\0') != std::string::npos) {
         error = "PATH is longer than 80 characters in DOS form: " + path;
         return false;
     }
-    std::memcpy(kvwpath, path.c_str(), path.size() + 1);
+    std::memcpy(params.kvwpath, path.c_str(), path.size() + 1);
     return true;
 }

@@ -23,92 +23,17 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
+#include "engine/run_state.h"
 #include "engine/run_work_files.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
+#include "engine/walk.h"
 #include "utils/fileops.h"
 
-FileName mfile;
-dos::File* datfile = nullptr;
-char rec[recordRoom] = "";
-int reclen = 0;
-long recno = 0;
-int matchp = -1;
-long runhits = 0;
-long notupdated = 0;
-long cutshort = 0;
-long unreadfiles = 0;
-long gaveupfiles = 0;
+using engine::Step;
+using engine::StopReason;
 
 namespace {
-
-// In a rewriting run, the file being rewritten, open once for reading and
-// writing in binary: it is judged, read, checked and written through this one
-// descriptor, never by its name again.
-dos::File* editfile = nullptr;
-
-// The real host path of the folder the run searches, for the rule that a
-// rewrite never reaches through a link out of it.
-std::string startFolder;
-
-// The files a rewriting run has opened. Links can lead to one file under several
-// names; changing it a second time would apply each replacement to its own result.
-std::set<dos::FileId> filesSeen;
-
-// True when the run has met this file before; remembers it otherwise.
-bool metBefore(const char* path)
-{
-    dos::FileId id;
-    const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
-    return known && !filesSeen.insert(id).second;
-}
-
-// Copies text into out (room bytes), cut to fit.
-void copyCut(char* out, std::size_t room, const char* text)
-{
-    const std::size_t n = strnlen(text, room - 1);
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
-enum class Read { record, end, tooLong };
-
-// The next record of datfile into rec. A last line without a line feed gets
-// one; a line of more than maxRecordText characters is no record.
-Read readRecord()
-{
-    int length = 0;
-    if (!dos::fgets(rec, maxRecord + 1, datfile, &length)) return Read::end;
-    if (length > 0 && rec[length - 1] == '\n') {
-        reclen = length;
-        return Read::record;
-    }
-    if (length > maxRecordText) return Read::tooLong;
-    rec[length++] = '\n';
-    rec[length] = 0;
-    reclen = length;
-    return Read::record;
-}
-
-// Tells that the file was not updated, and why; counts it.
-ReportResult notUpdated(const char* file, const char* why)
-{
-    ++notupdated;
-    repct = 0;  // the summary claims no change that did not reach the disk
-    char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
-}
-
-// Tells that a file could not be rewritten in full and where its whole text is.
-ReportResult keptIn(const char* file, const char* work, const char* why)
-{
-    if (notUpdated(file, why) == reportOutOfMemory) return reportOutOfMemory;
-    char line[lineRoom];
-    std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
-}
 
 // A file copied back whose data is not yet known to be on the disk: the next
 // barrier puts it there (the next batch's, or settleCopyBack's). Until then
@@ -120,7 +45,6 @@ struct PendingCopy {
     dos::File* workStream = nullptr;  // its work file, open: a spare once the copy is there
     RunWorkFile work;
 };
-std::vector<PendingCopy> pendingCopies;
 
 // A file of a run that does not ask: its work file is finished and its
 // changes are in the record, but the checks before its copy back, the copy
@@ -139,9 +63,98 @@ struct DeferredFile {
     bool checked = false;  // its journal entry is written: it is for the barrier
     HeldLines lines;       // listed after the file before it, its ending's lines last
 };
-std::vector<DeferredFile> batch;
-// Lines listed after the last file of the batch.
-HeldLines laterLines;
+
+// A batch whose barrier is under way while the walk goes on: the disk puts
+// its work files (and the copies of the batch before it) down while the next
+// files are read and their work files written.
+struct SyncingBatch {
+    std::vector<DeferredFile> files;
+    std::vector<PendingCopy> before;  // the copies back of the batch before
+    HeldLines head;                   // its lines when it has no files of its own
+    std::unique_ptr<dos::SyncBarrier> barrier;
+};
+
+// What the scan keeps while it goes on: one value, so that a reset is one
+// assignment (once its open files are closed).
+struct FileScan {
+    engine::ScanRecord record;     // the file being scanned and its current record
+    dos::File* datfile = nullptr;  // its open stream, or null
+    // In a rewriting run, the file being rewritten, open once for reading and
+    // writing in binary: it is judged, read, checked and written through this
+    // one descriptor, never by its name again.
+    dos::File* editfile = nullptr;
+    // The real host path of the folder the run searches, for the rule that a
+    // rewrite never reaches through a link out of it.
+    std::string startFolder;
+    // The files a rewriting run has opened. Links can lead to one file under
+    // several names; changing it a second time would apply each replacement
+    // to its own result.
+    std::set<dos::FileId> filesSeen;
+    std::vector<PendingCopy> pendingCopies;
+    std::vector<DeferredFile> batch;
+    HeldLines laterLines;  // lines listed after the last file of the batch
+    std::optional<SyncingBatch> syncing;
+    FingerprintBuilder passPrint{false};  // the bytes the rewriting pass reads, as it reads them
+    // Where the rewriting pass's current record starts in the file, and the next one.
+    long long recordPlace = 0;
+    long long nextPlace = 0;
+};
+
+FileScan scan;
+
+// True when the run has met this file before; remembers it otherwise.
+bool metBefore(const char* path)
+{
+    dos::FileId id;
+    const bool known = dos::fileIdFound(foundFile(), &id) == 0 || dos::fileId(path, &id) == 0;
+    return known && !scan.filesSeen.insert(id).second;
+}
+
+// Copies text into out (room bytes), cut to fit.
+void copyCut(char* out, std::size_t room, const char* text)
+{
+    const std::size_t n = strnlen(text, room - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+enum class Read { record, end, tooLong };
+
+// The next record of datfile into rec. A last line without a line feed gets
+// one; a line of more than maxRecordText characters is no record.
+Read readRecord()
+{
+    int length = 0;
+    if (!dos::fgets(scan.record.rec, maxRecord + 1, scan.datfile, &length)) return Read::end;
+    if (length > 0 && scan.record.rec[length - 1] == '\n') {
+        scan.record.reclen = length;
+        return Read::record;
+    }
+    if (length > maxRecordText) return Read::tooLong;
+    scan.record.rec[length++] = '\n';
+    scan.record.rec[length] = 0;
+    scan.record.reclen = length;
+    return Read::record;
+}
+
+// Tells that the file was not updated, and why; counts it.
+LineResult notUpdated(const char* file, const char* why)
+{
+    engine::countNotUpdated();
+    engine::setReplaced(0);  // the summary claims no change that did not reach the disk
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Unable to update %s: %s", shownName(file).c_str(), why);
+    return infoline(line);
+}
+
+// Tells that a file could not be rewritten in full and where its whole text is.
+LineResult keptIn(const char* file, const char* work, const char* why)
+{
+    if (notUpdated(file, why) == lineRefused) return lineRefused;
+    char line[lineRoom];
+    std::snprintf(line, sizeof line, " Its full text is kept in %s", shownName(work).c_str());
+    return infoline(line);
+}
 
 // Files a batch holds at most. A barrier costs as much as rewriting a few
 // small files; eight share one, while a folder keeps most of its work-file
@@ -184,18 +197,18 @@ FileFingerprint measure(dos::File* file)
 
 // Lists a protection the run lacks (why it cannot be undone, where its journal
 // is not kept), said once by its owner; nothing when problem is empty.
-ReportResult tellProblem(const std::string& problem)
+LineResult tellProblem(const std::string& problem)
 {
-    if (problem.empty()) return reported;
+    if (problem.empty()) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, " %s", problem.c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    return infoline(line);
 }
 
 // The barrier that was to put the pending copy back done on the disk ended:
 // once it is there its work file goes; when the disk failed the work file
 // stays and the list says so (why: the failure).
-ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
+LineResult finishPending(const PendingCopy& done, bool onDisk, const std::string& why)
 {
     dos::fclose(done.file);
     if (!onDisk) {
@@ -203,7 +216,7 @@ ReportResult finishPending(const PendingCopy& done, bool onDisk, const std::stri
         return keptIn(done.spec.c_str(), done.work.spec.c_str(), why.c_str());
     }
     spareWorkFile(done.workStream, done.work);
-    return reported;
+    return lineListed;
 }
 
 // The file of the batch is left as it was: its work file goes, the journal
@@ -221,34 +234,34 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 }
 
 // The work file has been finished: keeps the file for the barrier of its
-// batch, its ending listed then. Anything but reported: the file is not
+// batch, its ending listed then. Anything but lineListed: the file is not
 // kept, and the work file goes with the scan (the report says why).
 // read: the bytes the work file was made from; kept: whether it was.
-ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
+LineResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
-    dos::File* work = newfile;
+    dos::File* work = engine::workFile().newfile;
     const long long newLength = dos::ftell(work);
     const FileFingerprint seen = read.result();
     const FileFingerprint rewrite = measure(work);
     if (rewrite.size != newLength) {
         delwork();
-        return notUpdated(mfile.spec, diskReason("the work file could not be read").c_str());
+        return notUpdated(scan.record.mfile.spec, diskReason("the work file could not be read").c_str());
     }
     // The record of its changes, so that whatever happens from here on can
     // be taken back. The run goes on when it cannot be kept (the list says
     // so): the file itself is as safe.
     const bool recorded = undoFileReady(seen, rewrite);
-    if (!recorded && tellProblem(undoProblemOnce()) == reportOutOfMemory) {
+    if (!recorded && tellProblem(undoProblemOnce()) == lineRefused) {
         delwork();
-        return reportOutOfMemory;
+        return lineRefused;
     }
     DeferredFile f;
-    f.name = mfile;
-    f.file = editfile;
-    editfile = nullptr;
-    f.workFile.spec = wfile.spec;
-    f.workFile.folder = wfile.path;
+    f.name = scan.record.mfile;
+    f.file = scan.editfile;
+    scan.editfile = nullptr;
+    f.workFile.spec = engine::workFile().wfile.spec;
+    f.workFile.folder = engine::workFile().wfile.path;
     dos::hostPathOf(work, f.workFile.host);
     dos::fileIdOf(work, &f.workFile.id);
     f.work = takework();
@@ -257,15 +270,15 @@ ReportResult deferCopyBack(long hits, const FingerprintBuilder& read, bool& kept
     f.rewrite = rewrite;
     f.undoNumber = recorded ? undoFileNumber() : 0;
     f.hits = hits;
-    f.replaced = repct;
+    f.replaced = engine::recordEdit().repct;
     // Whatever was listed since the file before it waited comes before its ending.
-    f.lines = std::move(laterLines);
-    laterLines.clear();
+    f.lines = std::move(scan.laterLines);
+    scan.laterLines.clear();
     workFileMade(f.workFile.id);
-    batch.push_back(std::move(f));
+    scan.batch.push_back(std::move(f));
     kept = true;
-    holdLinesIn(&laterLines);
-    return reported;
+    holdLinesIn(&scan.laterLines);
+    return lineListed;
 }
 
 // The file of the batch was changed by another program since it was read:
@@ -388,20 +401,9 @@ void copyBack(DeferredFile& f, bool onDisk, const std::string& workFailed)
         return;
     }
     // The work file stays until the copy is on the disk; it goes then.
-    pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile});
+    scan.pendingCopies.push_back(PendingCopy{f.file, f.name.spec, work, f.workFile});
     f.file = nullptr;
 }
-
-// A batch whose barrier is under way while the walk goes on: the disk puts
-// its work files (and the copies of the batch before it) down while the next
-// files are read and their work files written.
-struct SyncingBatch {
-    std::vector<DeferredFile> files;
-    std::vector<PendingCopy> before;  // the copies back of the batch before
-    HeldLines head;                   // its lines when it has no files of its own
-    std::unique_ptr<dos::SyncBarrier> barrier;
-};
-std::optional<SyncingBatch> syncing;
 
 // Deals with each file of files still to be dealt with, its lines held in
 // its own place; after oom() each is left as it was instead.
@@ -411,13 +413,13 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
     for (DeferredFile& f : files) {
         if (!f.file) continue;  // left alone, or copied back
         holdLinesIn(&f.lines);
-        mfile = f.name;
-        repct = f.replaced;
+        scan.record.mfile = f.name;
+        engine::setReplaced(f.replaced);
         if (linesLost())
             leaveAlone(f);
         else
             deal(f);
-        f.replaced = repct;  // none, when it was not updated
+        f.replaced = engine::recordEdit().repct;  // none, when it was not updated
     }
 }
 
@@ -427,14 +429,14 @@ void forEachWaiting(std::vector<DeferredFile>& files, Deal deal)
 // Whatever is listed from now on waits until the batch has been finished.
 void startBatch()
 {
-    const FileName scanned = mfile;  // the file being scanned, if any
-    const long scannedReplaced = repct;
-    forEachWaiting(batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
+    const FileName scanned = scan.record.mfile;  // the file being scanned, if any
+    const long scannedReplaced = engine::recordEdit().repct;
+    forEachWaiting(scan.batch, [](DeferredFile& f) { f.checked = checkedForCopy(f); });
     SyncingBatch s;
-    s.files = std::move(batch);
-    batch.clear();
-    s.before = std::move(pendingCopies);
-    pendingCopies.clear();
+    s.files = std::move(scan.batch);
+    scan.batch.clear();
+    s.before = std::move(scan.pendingCopies);
+    scan.pendingCopies.clear();
     s.barrier = std::make_unique<dos::SyncBarrier>();
     for (const PendingCopy& p : s.before) s.barrier->add(p.file);
     for (const DeferredFile& f : s.files)
@@ -442,23 +444,23 @@ void startBatch()
     addUndoRecordTo(*s.barrier);
     addJournalTo(*s.barrier);
     s.barrier->start();
-    syncing = std::move(s);
-    mfile = scanned;
-    repct = scannedReplaced;
-    holdLinesIn(&laterLines);
+    scan.syncing = std::move(s);
+    scan.record.mfile = scanned;
+    engine::setReplaced(scannedReplaced);
+    holdLinesIn(&scan.laterLines);
 }
 
 // Finishes the batch whose barrier is under way, if any: each copy back in
 // order, then the lines held since the batch began, each file's ending after
 // its own lines. After oom() no file of the batch is copied back: its lines
 // are gone with the list, and the disk keeps the files as they were.
-ReportResult finishSyncing()
+LineResult finishSyncing()
 {
-    if (!syncing) return reported;
-    SyncingBatch s = std::move(*syncing);
-    syncing.reset();
-    const FileName scanned = mfile;
-    const long scannedReplaced = repct;
+    if (!scan.syncing) return lineListed;
+    SyncingBatch s = std::move(*scan.syncing);
+    scan.syncing.reset();
+    const FileName scanned = scan.record.mfile;
+    const long scannedReplaced = engine::recordEdit().repct;
     HeldLines* const beforeAll = s.files.empty() ? &s.head : &s.files.front().lines;
     const bool onDisk = s.barrier->wait() == 0;
     // Said of each file the barrier was for: the failure cannot be told apart.
@@ -472,34 +474,34 @@ ReportResult finishSyncing()
     for (DeferredFile& f : s.files) {
         if (linesLost()) break;
         holdLinesIn(&f.lines);
-        mfile = f.name;
-        repct = f.replaced;
+        scan.record.mfile = f.name;
+        engine::setReplaced(f.replaced);
         filesummary(f.hits);
     }
     holdLinesIn(nullptr);
     releaseLines(s.head);
     for (DeferredFile& f : s.files) releaseLines(f.lines);
-    mfile = scanned;
-    repct = scannedReplaced;
+    scan.record.mfile = scanned;
+    engine::setReplaced(scannedReplaced);
     const bool lost = linesLost();
-    if (batch.empty()) {
+    if (scan.batch.empty()) {
         // Nothing waits any more: lines are listed as they come.
-        releaseLines(laterLines);
+        releaseLines(scan.laterLines);
         resetHeldLines();
     } else {
-        holdLinesIn(&laterLines);
+        holdLinesIn(&scan.laterLines);
     }
-    return lost ? reportOutOfMemory : reported;
+    return lost ? lineRefused : lineListed;
 }
 
 // Finishes every file waiting, up to the last one kept: the batch whose
 // barrier is under way, then the batch, each with a barrier of its own.
-ReportResult finishBatch()
+LineResult finishBatch()
 {
-    const ReportResult before = finishSyncing();
+    const LineResult before = finishSyncing();
     startBatch();
-    const ReportResult now = finishSyncing();
-    return before == reportOutOfMemory ? before : now;
+    const LineResult now = finishSyncing();
+    return before == lineRefused ? before : now;
 }
 
 // A file was added to the batch: when the batch is full, the batch before it
@@ -507,9 +509,9 @@ ReportResult finishBatch()
 // A run that asks finishes each file before the next question.
 void batchGrew()
 {
-    if (heldLineBytes() > heldLinesLimit || prompt) {
+    if (heldLineBytes() > heldLinesLimit || engine::flags().prompt) {
         finishBatch();
-    } else if (batch.size() >= batchFiles) {
+    } else if (scan.batch.size() >= batchFiles) {
         finishSyncing();
         startBatch();
     }
@@ -526,83 +528,71 @@ bool workFileWaitsIn(const char* folder)
             if (f.workFile.folder == folder) return true;
         return false;
     };
-    return waitsIn(pendingCopies, batch) || (syncing && waitsIn(syncing->before, syncing->files));
+    return waitsIn(scan.pendingCopies, scan.batch) ||
+           (scan.syncing && waitsIn(scan.syncing->before, scan.syncing->files));
 }
 
 // The file was not opened, for the failure reported.
-OpenResult notOpened(ReportResult report)
+OpenResult notOpened(LineResult report)
 {
-    return report == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+    return report == lineRefused ? openOutOfMemory : fileSkipped;
 }
 
 }  // namespace
 
-ReportResult settleCopyBack()
+LineResult settleCopyBack()
 {
-    if (finishSyncing() == reportOutOfMemory) return reportOutOfMemory;
-    if (!batch.empty() && finishBatch() == reportOutOfMemory) return reportOutOfMemory;
+    if (finishSyncing() == lineRefused) return lineRefused;
+    if (!scan.batch.empty() && finishBatch() == lineRefused) return lineRefused;
     // The batch's copies wait for a barrier of their own.
-    if (pendingCopies.empty()) return reported;
+    if (scan.pendingCopies.empty()) return lineListed;
     return finishBatch();
 }
 
-void resetScanState()
+namespace {
+
+// What the units the scan uses keep of one run's files: the names found as
+// the walk found them, the run's work files, the lines held for a batch.
+void forgetRunFiles()
 {
-    mfile = FileName();
-    if (datfile) dos::fclose(datfile);
-    datfile = nullptr;
-    if (editfile) dos::fclose(editfile);
-    editfile = nullptr;
-    std::memset(rec, 0, sizeof rec);
-    reclen = 0;
-    recno = 0;
-    matchp = -1;
-    runhits = 0;
-    notupdated = 0;
-    cutshort = 0;
-    unreadfiles = 0;
-    gaveupfiles = 0;
-    filesSeen.clear();
     forgetFoundFiles();
     resetRunWorkFiles();
-    if (syncing) {
-        syncing->barrier->wait();
-        for (const PendingCopy& p : syncing->before) pendingCopies.push_back(p);
-        for (DeferredFile& f : syncing->files) batch.push_back(std::move(f));
-        syncing.reset();
+    resetHeldLines();
+}
+
+}  // namespace
+
+void resetScanState()
+{
+    if (scan.datfile) dos::fclose(scan.datfile);
+    if (scan.editfile) dos::fclose(scan.editfile);
+    if (scan.syncing) {
+        scan.syncing->barrier->wait();
+        for (const PendingCopy& p : scan.syncing->before) scan.pendingCopies.push_back(p);
+        for (DeferredFile& f : scan.syncing->files) scan.batch.push_back(std::move(f));
     }
-    for (const PendingCopy& p : pendingCopies) {
+    for (const PendingCopy& p : scan.pendingCopies) {
         dos::fclose(p.file);
         dos::fclose(p.workStream);
     }
-    pendingCopies.clear();
-    for (DeferredFile& f : batch) {
+    for (DeferredFile& f : scan.batch) {
         dos::fclose(f.file);
         dos::fclose(f.work);
     }
-    batch.clear();
-    laterLines.clear();
     holdLinesIn(nullptr);
-    resetHeldLines();
-    startFolder.clear();
-    resetRawRecord();
+    forgetRunFiles();
+    scan = FileScan{};
 }
 
 void beginScanRun()
 {
-    runhits = 0;
-    notupdated = 0;
-    cutshort = 0;
-    unreadfiles = 0;
-    gaveupfiles = 0;
-    filesSeen.clear();
-    forgetFoundFiles();
-    resetRunWorkFiles();
-    resetHeldLines();
+    scan.filesSeen.clear();
+    forgetRunFiles();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     std::string host;
-    startFolder = dos::toHostPath(curdir, host) == 0 ? dos::realHostPath(host) : std::string();
+    scan.startFolder =
+        dos::toHostPath(engine::walkState().curdir, host) == 0 ? dos::realHostPath(host) : std::string();
 }
 
 void endScanRun()
@@ -613,22 +603,25 @@ void endScanRun()
 
 void closeFiles()
 {
-    if (datfile) {
-        dos::fclose(datfile);
-        datfile = nullptr;
+    if (scan.datfile) {
+        dos::fclose(scan.datfile);
+        scan.datfile = nullptr;
     }
-    if (editfile) {
-        dos::fclose(editfile);
-        editfile = nullptr;
+    if (scan.editfile) {
+        dos::fclose(scan.editfile);
+        scan.editfile = nullptr;
     }
-    if (newfile) {
-        dos::fclose(newfile);
-        newfile = nullptr;
-    }
-    wfopen = 0;
+    engine::closework();
 }
 
 namespace {
+
+// Where the first occurrence of searchstr in the record starts at or after
+// from, or -1. With ignorecase the record is matched as if upper-cased (a-z only).
+int findMatch(int from)
+{
+    return findOccurrence(scan.record.rec, scan.record.reclen, from);
+}
 
 // Passes over the records ahead that cannot match, in bulk, as far as the
 // stream's read-ahead holds them as they will be read. Read one by one they would
@@ -646,12 +639,12 @@ namespace {
 long skipUnmatched()
 {
     long lines = 0;
-    const bool overPairs = std::strpbrk(searchstr, "\r\n") == nullptr;
+    const bool overPairs = std::strpbrk(engine::prepared().searchstr, "\r\n") == nullptr;
     const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;
     std::size_t size;
-    while ((size = peek(datfile, &data)) > 0) {
+    while ((size = peek(scan.datfile, &data)) > 0) {
         const void* lastLf = memrchr(data, '\n', size);
         if (!lastLf) return lines;
         std::size_t stop =
@@ -669,7 +662,7 @@ long skipUnmatched()
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
         lines += static_cast<long>(std::count(data, data + passed, '\n'));
-        skip(datfile, passed);
+        skip(scan.datfile, passed);
         if (passed < size) return lines;
     }
     return lines;
@@ -677,32 +670,32 @@ long skipUnmatched()
 
 }  // namespace
 
-int findMatch(int from)
+const engine::ScanRecord& scanRecord()
 {
-    return findOccurrence(rec, reclen, from);
+    return scan.record;
 }
 
 OpenResult openmfile()
 {
-    copyCut(mfile.path, sizeof mfile.path, curdir);
-    copyCut(mfile.name, sizeof mfile.name, foundFileName());
-    mfile.combine();
+    copyCut(scan.record.mfile.path, sizeof scan.record.mfile.path, engine::walkState().curdir);
+    copyCut(scan.record.mfile.name, sizeof scan.record.mfile.name, foundFileName());
+    scan.record.mfile.combine();
     // The first pass only reads: it looks at the file the walk just listed,
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
     // told then, for a file that matches.
-    if (changefile && metBefore(mfile.spec)) {
+    if (engine::flags().changefile && metBefore(scan.record.mfile.spec)) {
         // Dealt with once already, under the other name. Its copy back may
         // still wait: the batch ends, so that the disk and the list are
         // settled for it before anything else happens to it.
-        return settleCopyBack() == reportOutOfMemory ? openOutOfMemory : fileSkipped;
+        return settleCopyBack() == lineRefused ? openOutOfMemory : fileSkipped;
     }
     // A file read ahead and found to hold nothing is done but for its name.
     std::string shown;
-    const bool nothingInIt = readAheadFoundNothing(foundFileName(), shown);
+    const bool nothingInIt = readAheadFoundNothing(foundFileName(), scan.record.mfile.spec, shown);
     if (!nothingInIt) {
-        datfile = dos::fopenfound(foundFile(), "rt");
-        if (!datfile) datfile = dos::fopen(mfile.spec, "rt");
+        scan.datfile = dos::fopenfound(foundFile(), "rt");
+        if (!scan.datfile) scan.datfile = dos::fopen(scan.record.mfile.spec, "rt");
     }
     constexpr char searchingPrefix[] = "Searching ";
     constexpr std::size_t prefixLength = sizeof searchingPrefix - 1;
@@ -712,15 +705,16 @@ OpenResult openmfile()
         // Named from here on as the walk found it: the host path need not be
         // worked out again for each message about the file.
         std::string found;
-        if (!dosnames && dos::foundHostPath(foundFile(), found)) showFoundAs(mfile.spec, found);
-        shown = shownName(mfile.spec);
+        if (!engine::options().dosnames && dos::foundHostPath(foundFile(), found))
+            showFoundAs(scan.record.mfile.spec, found);
+        shown = shownName(scan.record.mfile.spec);
     }
     copyCut(message + prefixLength, sizeof message - prefixLength, shown.c_str());
     footmsg(message);
     if (nothingInIt) return fileHoldsNothing;
-    if (!datfile) {
-        ++unreadfiles;
-        return notOpened(accessErr("open"));
+    if (!scan.datfile) {
+        engine::countUnreadFile();
+        return notOpened(accessErr("open", scan.record.mfile.spec));
     }
     return fileOpened;
 }
@@ -756,30 +750,23 @@ enum class PassEnd {
 // The line that says where the scan of the file ended, and why.
 LineResult tellLongLine(long line)
 {
-    ++cutshort;
+    engine::countCutShort();
     char text[lineRoom];
     std::snprintf(text, sizeof text,
                   " Line %ld of %s is longer than %d characters: the rest of the file was not searched", line,
-                  shownName(mfile.spec).c_str(), maxRecordText);
+                  shownName(scan.record.mfile.spec).c_str(), maxRecordText);
     return infoline(text);
 }
-
-// The bytes the rewriting pass reads, as it reads them.
-FingerprintBuilder passPrint;
-
-// Where the rewriting pass's current record starts in the file, and the next one.
-long long recordPlace = 0;
-long long nextPlace = 0;
 
 // The next record of the pass.
 Read nextRecord(bool rewriting)
 {
     if (!rewriting) return readRecord();
-    switch (readRawRecord(editfile, passPrint)) {
+    switch (readRawRecord(scan.editfile, scan.passPrint, scan.record)) {
     case RawRead::record:
         // The records of the text follow one another, byte for byte.
-        recordPlace = nextPlace;
-        nextPlace += static_cast<long long>(rawrec.bytes.size());
+        scan.recordPlace = scan.nextPlace;
+        scan.nextPlace += static_cast<long long>(scan.record.rawrec.bytes.size());
         return Read::record;
     case RawRead::end: return Read::end;
     case RawRead::tooLong: break;
@@ -791,12 +778,12 @@ Read nextRecord(bool rewriting)
 // everything after it, CRs after the last line) goes to the work file as it is.
 void writeTail()
 {
-    writework(rawrec.tail.data(), static_cast<int>(rawrec.tail.size()));
-    if (!rawrec.textEnded) return;
+    writework(scan.record.rawrec.tail.data(), static_cast<int>(scan.record.rawrec.tail.size()));
+    if (!scan.record.rawrec.textEnded) return;
     char block[8192];
     std::size_t got;
-    while ((got = dos::fread(block, 1, sizeof block, editfile)) > 0) {
-        passPrint.add(block, got);
+    while ((got = dos::fread(block, 1, sizeof block, scan.editfile)) > 0) {
+        scan.passPrint.add(block, got);
         writework(block, static_cast<int>(got));
     }
 }
@@ -805,10 +792,10 @@ void writeTail()
 // or deleted, the run's record of changes gets its bytes before and after.
 void recordChange(const std::string& before)
 {
-    if (delrec)
-        addUndoChange(recordPlace, recno, before, "");
-    else if (rawrec.bytes != before)
-        addUndoChange(recordPlace, recno, before, rawrec.bytes);
+    if (engine::recordEdit().delrec)
+        addUndoChange(scan.recordPlace, scan.record.recno, before, "");
+    else if (scan.record.rawrec.bytes != before)
+        addUndoChange(scan.recordPlace, scan.record.recno, before, scan.record.rawrec.bytes);
 }
 
 // Why a file is not updated when the pattern gave up on one of its records.
@@ -816,26 +803,34 @@ constexpr const char* patternGaveUp = "the search pattern is too complex for one
 
 // Tells, once per pass, that the pattern gave up on a record of the file:
 // the one just read (recno).
-ReportResult tellTooComplex(bool& told)
+LineResult tellTooComplex(bool& told)
 {
-    if (told) return reported;
+    if (told) return lineListed;
     told = true;
-    ++gaveupfiles;
-    return tellProblem("Pattern too complex for line " + std::to_string(recno) + " of " +
-                       shownName(mfile.spec));
+    engine::countGaveUpFile();
+    return tellProblem("Pattern too complex for line " + std::to_string(scan.record.recno) + " of " +
+                       shownName(scan.record.mfile.spec));
+}
+
+// The message for a change that would make the record too long.
+void tellRecordTooLong()
+{
+    char message[lineRoom];
+    std::snprintf(message, sizeof message, "New record contains more than the maximun %d bytes.",
+                  maxRecordText);
+    settleCopyBack();  // the message waits for the user; a refused line stops the walk anyway
+    uiPort().errorMessage(message);
 }
 
 // Reads the file record by record from where it stands and deals with the
 // matching ones as pass says; hits counts the records handed to record
-// editing. last: how the last read ended.
-PassEnd scanRecords(Pass pass, long& hits, Read& last)
+// editing. last: how the last read ended; why: why the walk is to stop.
+PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
 {
-    skiptonext = 0;
-    title = 0;
-    delrec = 0;
-    repct = 0;
+    why = StopReason::listRefused;  // unless record editing says otherwise
+    engine::beginEditPass();
     hits = 0;
-    recno = 0;
+    scan.record.recno = 0;
     // Records that are not written anywhere need not be read one by one.
     const bool rewriting = pass == Pass::rewriting;
     // A pattern's first look reads the whole file: a record the pattern gives
@@ -844,42 +839,48 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last)
     bool matched = false;
     bool toldTooComplex = false;
     for (;;) {
-        if (!rewriting) recno += skipUnmatched();
+        if (!rewriting) scan.record.recno += skipUnmatched();
         if ((last = nextRecord(rewriting)) != Read::record) break;
-        ++recno;
-        matchp = skiptonext ? -1 : findMatch(0);
-        if (matchp < 0 && !skiptonext && occurrenceGaveUp()) {
+        ++scan.record.recno;
+        scan.record.matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
+        if (scan.record.matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
             // Not judged: listed as such; a pass that may change the file ends.
-            if (tellTooComplex(toldTooComplex) == reportOutOfMemory) return PassEnd::stopWalk;
+            if (tellTooComplex(toldTooComplex) == lineRefused) return PassEnd::stopWalk;
             if (pass != Pass::listing) return PassEnd::tooComplex;
-        } else if (matchp < 0) {
-            if (rewriting) writework(rawrec.bytes.data(), static_cast<int>(rawrec.bytes.size()));
+        } else if (scan.record.matchp < 0) {
+            if (rewriting)
+                writework(scan.record.rawrec.bytes.data(), static_cast<int>(scan.record.rawrec.bytes.size()));
         } else if (pass == Pass::findFirst) {
             if (!lookThrough) return PassEnd::firstMatch;
             matched = true;
         } else {
             ++hits;
-            ++runhits;
-            const std::string before = rewriting ? rawrec.bytes : std::string();
-            if (processhit() == hitStopWalk) return PassEnd::stopWalk;
+            engine::countHit();
+            const std::string before = rewriting ? scan.record.rawrec.bytes : std::string();
+            if (const Step hit = processhit(scan.record); !hit.goesOn()) {
+                if (hit.reason == StopReason::recordTooLong) tellRecordTooLong();
+                why = hit.reason;
+                return PassEnd::stopWalk;
+            }
             // The files waiting before this one end now rather than hold its lines without bound.
-            if ((!batch.empty() || syncing) && heldLineBytes() > heldLinesLimit &&
-                finishBatch() == reportOutOfMemory)
+            if ((!scan.batch.empty() || scan.syncing) && heldLineBytes() > heldLinesLimit &&
+                finishBatch() == lineRefused)
                 return PassEnd::stopWalk;
             // The search after a replacement gave up on the rest of the record.
             if (occurrenceGaveUp())
-                return tellTooComplex(toldTooComplex) == reportOutOfMemory ? PassEnd::stopWalk
-                                                                           : PassEnd::tooComplex;
+                return tellTooComplex(toldTooComplex) == lineRefused ? PassEnd::stopWalk
+                                                                     : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
         }
         // A failed write is in wferror; only a rewrite writes the work file.
-        if (rewriting && wferror) return PassEnd::textRead;
+        if (rewriting && engine::workFile().wferror) return PassEnd::textRead;
     }
     if (last == Read::tooLong) {
         // A rewrite is judged for such lines before it starts: one met now was
         // written since, and the rewrite is abandoned as changed meanwhile. A
         // first look that found a match leaves the line to the pass after it.
-        if (!rewriting && !matched && tellLongLine(recno + 1) == lineRefused) return PassEnd::stopWalk;
+        if (!rewriting && !matched && tellLongLine(scan.record.recno + 1) == lineRefused)
+            return PassEnd::stopWalk;
     } else if (rewriting) {
         writeTail();
     }
@@ -918,10 +919,11 @@ long firstLongLine(dos::File* file)
 // Whether path lies inside the folder the run searches.
 bool insideStartFolder(const std::string& path)
 {
-    if (startFolder.empty() || path.empty()) return false;
-    if (startFolder == "/") return true;
-    return path.size() > startFolder.size() && path.compare(0, startFolder.size(), startFolder) == 0 &&
-           path[startFolder.size()] == '/';
+    if (scan.startFolder.empty() || path.empty()) return false;
+    if (scan.startFolder == "/") return true;
+    return path.size() > scan.startFolder.size() &&
+           path.compare(0, scan.startFolder.size(), scan.startFolder) == 0 &&
+           path[scan.startFolder.size()] == '/';
 }
 
 // How getting a rewrite ready ended.
@@ -931,28 +933,30 @@ enum class Ready { go, listOnly, skipped };
 // written, inside the searched folder, and one a rewrite reproduces byte for
 // byte but the changes. skipped: the file was reported (stop says how the
 // report went); listOnly: it cannot be rewritten, its matches are listed.
-Ready openForRewrite(ReportResult& stop)
+Ready openForRewrite(LineResult& stop)
 {
-    stop = reported;
-    editfile = dos::fopen(mfile.spec, "r+b");
-    if (!editfile) {
-        const bool readOnly = dos::access(mfile.spec, 0) == 0 && dos::access(mfile.spec, 2) != 0;
-        stop = notUpdated(mfile.spec, readOnly ? "it is read-only" : "it cannot be opened for writing");
+    stop = lineListed;
+    scan.editfile = dos::fopen(scan.record.mfile.spec, "r+b");
+    if (!scan.editfile) {
+        const bool readOnly =
+            dos::access(scan.record.mfile.spec, 0) == 0 && dos::access(scan.record.mfile.spec, 2) != 0;
+        stop = notUpdated(scan.record.mfile.spec,
+                          readOnly ? "it is read-only" : "it cannot be opened for writing");
         return Ready::skipped;
     }
     std::string real;
-    if (dos::hostPathOf(editfile, real) != 0 || !insideStartFolder(real)) {
-        stop = notUpdated(mfile.spec, "it links outside the searched folder");
+    if (dos::hostPathOf(scan.editfile, real) != 0 || !insideStartFolder(real)) {
+        stop = notUpdated(scan.record.mfile.spec, "it links outside the searched folder");
         return Ready::skipped;
     }
-    const long longLine = firstLongLine(editfile);
+    const long longLine = firstLongLine(scan.editfile);
     if (longLine < 0) {
-        ++notupdated;
-        ++unreadfiles;
-        stop = accessErr("read");
+        engine::countNotUpdated();
+        engine::countUnreadFile();
+        stop = accessErr("read", scan.record.mfile.spec);
         return Ready::skipped;
     }
-    dos::rewind(editfile);
+    dos::rewind(scan.editfile);
     return longLine > 0 ? Ready::listOnly : Ready::go;
 }
 
@@ -961,8 +965,8 @@ void beginUndoRecord()
 {
     std::string real;
     dos::FileId id;
-    if (dos::hostPathOf(editfile, real) == 0 && dos::fileIdOf(editfile, &id) == 0)
-        beginUndoFile(real, shownName(mfile.spec), id, dos::birthTimeOf(editfile));
+    if (dos::hostPathOf(scan.editfile, real) == 0 && dos::fileIdOf(scan.editfile, &id) == 0)
+        beginUndoFile(real, shownName(scan.record.mfile.spec), id, dos::birthTimeOf(scan.editfile));
 }
 
 // Gets the file ready for the editing pass, datfile at its start. A copy
@@ -972,33 +976,44 @@ void beginUndoRecord()
 // this file's work file takes the next free number; only when no other is
 // free is it settled at once. Nothing when ready; otherwise what searchfile()
 // returns.
-std::optional<ScanResult> prepareEditingPass()
+std::optional<Step> prepareEditingPass()
 {
-    if (prompt && settleCopyBack() == reportOutOfMemory) return scanOutOfMemory;
+    if (engine::flags().prompt && settleCopyBack() == lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
     bool refused = false;
     const auto settleHere = [&refused] {
-        if (!workFileWaitsIn(mfile.path)) return false;
-        refused = settleCopyBack() == reportOutOfMemory;
+        if (!workFileWaitsIn(scan.record.mfile.path)) return false;
+        refused = settleCopyBack() == lineRefused;
         return true;
     };
     dos::Error folderRefused = dos::Error::none;
-    const WorkResult work = openwork(folderRefused, settleHere);
-    if (work == workFailed) return scanStopRun;
-    if (refused) return scanOutOfMemory;
+    const WorkResult work = openwork(scan.record.mfile.path, folderRefused, settleHere);
+    if (work == workFailed) {
+        char message[lineRoom];
+        std::snprintf(message, sizeof message, "Unable to open work file: %s",
+                      shownName(engine::workFile().wfile.spec).c_str());
+        settleCopyBack();  // the message waits for the user; the run stops after it anyway
+        uiPort().errorMessage(message);
+        return Step::stopRun(StopReason::noWorkFile);
+    }
+    if (refused) return Step::stopWalk(StopReason::listRefused);
     // What was found of the state folders when the journal was first needed comes first.
-    if (listRecoveryReport() == lineRefused) return scanOutOfMemory;
+    if (listRecoveryReport() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     if (work == workUnjournalled) {
         // Nothing of the file has been listed yet: it is left as it is, and why is told.
-        return notUpdated(mfile.spec, unjournalled().c_str()) == reportOutOfMemory ? scanOutOfMemory
-                                                                                   : scanNextFile;
+        return notUpdated(scan.record.mfile.spec, unjournalled().c_str()) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
     }
     if (work == workRefused) {
         // Nothing of the file was changed; the walk goes on with the next one.
         const std::string why =
             std::string("its folder cannot be written (") + dos::errorText(folderRefused) + ")";
-        return notUpdated(mfile.spec, why.c_str()) == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+        return notUpdated(scan.record.mfile.spec, why.c_str()) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
     }
-    if (tellProblem(journalProblemOnce()) == reportOutOfMemory) return scanOutOfMemory;
+    if (tellProblem(journalProblemOnce()) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return std::nullopt;
 }
 
@@ -1007,69 +1022,69 @@ std::optional<ScanResult> prepareEditingPass()
 // rewritten in full), copies it back or tells why not; then the summary.
 // incomplete: why the editing pass of a rewrite did not read and write the
 // whole text ("" when it did).
-ScanResult finishFile(long hits, std::string incomplete)
+Step finishFile(long hits, std::string incomplete)
 {
-    const bool readFailed = dos::ferror(datfile) != 0 || (editfile && dos::ferror(editfile) != 0);
-    dos::fclose(datfile);
-    datfile = nullptr;
-    if (changefile && newfile && finishwork() == workFailed && incomplete.empty())
+    const bool readFailed =
+        dos::ferror(scan.datfile) != 0 || (scan.editfile && dos::ferror(scan.editfile) != 0);
+    dos::fclose(scan.datfile);
+    scan.datfile = nullptr;
+    if (engine::flags().changefile && engine::workFile().newfile && finishwork() == workFailed &&
+        incomplete.empty())
         incomplete = diskReason("the work file could not be written");
-    wfopen = 0;
-    ReportResult report = reported;
-    if (changefile && newfile && readFailed) {
+    LineResult report = lineListed;
+    if (engine::flags().changefile && engine::workFile().newfile && readFailed) {
         // The file is still whole: the unfinished work file goes, the file stays.
         delwork();
-        ++notupdated;
-        ++unreadfiles;
-        repct = 0;
-        report = accessErr("read");
-    } else if (changefile && newfile && !incomplete.empty()) {
+        engine::countNotUpdated();
+        engine::countUnreadFile();
+        engine::setReplaced(0);
+        report = accessErr("read", scan.record.mfile.spec);
+    } else if (engine::flags().changefile && engine::workFile().newfile && !incomplete.empty()) {
         delwork();
-        report = notUpdated(mfile.spec, incomplete.c_str());
-    } else if (changefile && newfile && repct != 0) {
+        report = notUpdated(scan.record.mfile.spec, incomplete.c_str());
+    } else if (engine::flags().changefile && engine::workFile().newfile && engine::recordEdit().repct != 0) {
         bool kept = false;
-        passPrint.finish();
-        report = deferCopyBack(hits, passPrint, kept);
+        scan.passPrint.finish();
+        report = deferCopyBack(hits, scan.passPrint, kept);
         if (kept) {
             // Its ending is listed when its batch is finished.
             // A refused line has run oom(), which stops the run: the walk's
             // next call returns at once, as after any file's summary.
             batchGrew();
-            return scanNextFile;
+            return Step::goOn();
         }
     } else if (readFailed) {
-        ++unreadfiles;
-        report = accessErr("read");
+        engine::countUnreadFile();
+        report = accessErr("read", scan.record.mfile.spec);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
     undoFileDropped();
-    if (report == reportOutOfMemory) return scanOutOfMemory;
+    if (report == lineRefused) return Step::stopWalk(StopReason::listRefused);
     delwork();
     // A refused line has run oom(), which stops the run: the walk's next call
     // returns at once, so the file's scan itself is over either way.
     filesummary(hits);
-    return scanNextFile;
+    return Step::goOn();
 }
 
 }  // namespace
 
-ScanResult searchfile()
+Step searchfile()
 {
-    if (errcode) return scanStopRun;
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
-    wferror = 0;
-    listonly = 0;
-    if (ownWorkFile()) return scanNextFile;
-    const WorkFileLook look = lookAtWorkFileName();
-    if (look == WorkFileLook::anotherRunsFile) return scanNextFile;
-    ++files;
+    engine::beginFileEdit();
+    if (ownWorkFile(foundFile(), foundFileName(), engine::walkState().curdir)) return Step::goOn();
+    const WorkFileLook look = lookAtWorkFileName(foundFile(), foundFileName(), engine::walkState().curdir);
+    if (look == WorkFileLook::anotherRunsFile) return Step::goOn();
+    engine::countFile();
     // Empty, as a file that holds nothing is searched; what another run may
     // write into it from now on is that run's.
-    if (look == WorkFileLook::empty) return scanNextFile;
+    if (look == WorkFileLook::empty) return Step::goOn();
     if (const OpenResult opened = openmfile(); opened != fileOpened)
-        return opened == openOutOfMemory ? scanOutOfMemory : scanNextFile;
+        return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
 
     // A listing run deals with every match in its one pass. An editing run
     // first only looks for a match, and reads the file again to edit it when
@@ -1077,71 +1092,75 @@ ScanResult searchfile()
     long hits = 0;
     Read last = Read::end;
     std::string incomplete;
-    PassEnd end = scanRecords(searching ? Pass::listing : Pass::findFirst, hits, last);
+    StopReason why = StopReason::none;
+    PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last, why);
     if (end == PassEnd::firstMatch) {
-        dos::rewind(datfile);
-        Pass pass = changefile ? Pass::rewriting : Pass::editing;
-        if (changefile) {
-            ReportResult stop = reported;
+        dos::rewind(scan.datfile);
+        Pass pass = engine::flags().changefile ? Pass::rewriting : Pass::editing;
+        if (engine::flags().changefile) {
+            LineResult stop = lineListed;
             const Ready ready = openForRewrite(stop);
             if (ready == Ready::skipped) {
                 // The guard above closes datfile on the way out.
-                return stop == reportOutOfMemory ? scanOutOfMemory : scanNextFile;
+                return stop == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
             }
             if (ready == Ready::listOnly) {
                 // Never changed, but its matches before that line are listed,
                 // as a listing run lists them, and then why it was not updated.
-                listonly = 1;
-                end = scanRecords(Pass::listing, hits, last);
-                if (end == PassEnd::stopWalk) return scanStopWalk;
-                char why[64];
-                std::snprintf(why, sizeof why, "it has a line longer than %d characters", maxRecordText);
-                if (notUpdated(mfile.spec, why) == reportOutOfMemory) return scanOutOfMemory;
+                engine::setListOnly();
+                end = scanRecords(Pass::listing, hits, last, why);
+                if (end == PassEnd::stopWalk) return Step::stopWalk(why);
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "it has a line longer than %d characters",
+                              maxRecordText);
+                if (notUpdated(scan.record.mfile.spec, reason) == lineRefused)
+                    return Step::stopWalk(StopReason::listRefused);
                 filesummary(hits);
-                return scanNextFile;
+                return Step::goOn();
             }
-            resetRawRecord();
-            passPrint = FingerprintBuilder(true);
-            recordPlace = nextPlace = 0;
+            scan.record.rawrec = RawRecord();
+            scan.passPrint = FingerprintBuilder(true);
+            scan.recordPlace = scan.nextPlace = 0;
         }
-        if (const std::optional<ScanResult> stop = prepareEditingPass()) return *stop;
+        if (const std::optional<Step> stop = prepareEditingPass()) return *stop;
         if (pass == Pass::rewriting) beginUndoRecord();
-        end = scanRecords(pass, hits, last);
+        end = scanRecords(pass, hits, last, why);
         if (pass == Pass::rewriting && end == PassEnd::tooComplex) {
             incomplete = patternGaveUp;
         } else if (pass == Pass::rewriting && end == PassEnd::textRead) {
             if (last == Read::tooLong)
                 incomplete = "it was changed by another program";
-            else if (wferror)
+            else if (engine::workFile().wferror)
                 incomplete = diskReason("the work file could not be written");
         }
-    } else if (end == PassEnd::tooComplex && changefile) {
+    } else if (end == PassEnd::tooComplex && engine::flags().changefile) {
         // The first look gave up on a record: the file is left as it is.
-        if (notUpdated(mfile.spec, patternGaveUp) == reportOutOfMemory) return scanOutOfMemory;
+        if (notUpdated(scan.record.mfile.spec, patternGaveUp) == lineRefused)
+            return Step::stopWalk(StopReason::listRefused);
     }
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back
-        return scanStopWalk;
+        return Step::stopWalk(why);
     }
     return finishFile(hits, incomplete);
 }
 
 LineResult filesummary(long hits)
 {
-    if (hits == 0 || names) return lineListed;
+    if (hits == 0 || engine::options().names) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
-                  shownFileName(mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
+                  shownFileName(scan.record.mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
     if (infoline(line) == lineRefused) return lineRefused;
     const char* format = nullptr;
-    if (replacing)
-        format = testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
-                          : "-- %4ld strings replaced. --";
-    else if (deleting)
-        format = testmode ? "-- %4ld records would have been deleted. TEST MODE --"
-                          : "-- %4ld records deleted. --";
+    if (engine::flags().replacing)
+        format = engine::options().testmode ? "-- %4ld strings would have been replaced. TEST MODE --"
+                                            : "-- %4ld strings replaced. --";
+    else if (engine::options().deleting)
+        format = engine::options().testmode ? "-- %4ld records would have been deleted. TEST MODE --"
+                                            : "-- %4ld records deleted. --";
     if (!format) return lineListed;
-    std::snprintf(line, sizeof line, format, repct);
+    std::snprintf(line, sizeof line, format, engine::recordEdit().repct);
     if (infoline(line) == lineRefused) return lineRefused;
     char blank[1] = "";
     return addline(blank, 1, -1, -1, -1, -1);

@@ -6,18 +6,18 @@
 
 #include <algorithm>
 
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 
-FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
-                         std::vector<dos::EntryAhead> entries)
-    : FolderAhead(std::move(hostDir), std::move(dir), look, std::move(entries), nullptr, nullptr)
+FolderAhead::FolderAhead(std::string path, std::shared_ptr<const int> fd, dos::FolderLook seen,
+                         std::vector<dos::EntryAhead> listed)
+    : FolderAhead(std::move(path), std::move(fd), seen, std::move(listed), nullptr, nullptr)
 {}
 
-FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, dos::FolderLook look,
-                         std::vector<dos::EntryAhead> entries,
+FolderAhead::FolderAhead(std::string path, std::shared_ptr<const int> fd, dos::FolderLook seen,
+                         std::vector<dos::EntryAhead> listed,
                          const std::function<AheadSlot*(const dos::EntryAhead&)>& slotOf,
                          std::shared_ptr<const void> keep)
-    : hostDir(std::move(hostDir)), dir(std::move(dir)), look(look), entries(std::move(entries)),
+    : hostDir(std::move(path)), dir(std::move(fd)), look(seen), entries(std::move(listed)),
       own_(std::make_unique<AheadSlot[]>(this->entries.size())), slots_(this->entries.size()),
       keep_(std::move(keep))
 {
@@ -28,8 +28,8 @@ FolderAhead::FolderAhead(std::string hostDir, std::shared_ptr<const int> dir, do
     }
 }
 
-FolderBeingNamed::FolderBeingNamed(std::string hostDir, std::shared_ptr<const int> dir)
-    : hostDir(std::move(hostDir)), dir(std::move(dir))
+FolderBeingNamed::FolderBeingNamed(std::string path, std::shared_ptr<const int> fd)
+    : hostDir(std::move(path)), dir(std::move(fd))
 {}
 
 AheadSlot* FolderBeingNamed::slotOf(std::uint32_t listedAt, const std::string& hostName) const

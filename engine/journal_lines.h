@@ -11,12 +11,28 @@
 // The check at the end of each line is its 32-bit FNV-1a.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/rewrite_journal.h"
+#include "dos/files.h"
+#include "engine/file_fingerprint.h"
+
+// A copy back as the journal names it: what the next start needs to tell how
+// far it got.
+struct CopyBackEntry {
+    std::string target;  // the file's host path, links resolved
+    dos::FileId targetId;
+    std::string work;  // the work file's host path
+    dos::FileId workId;
+    // The hashes below are all of one kind (original.kind).
+    FileFingerprint original;                  // the file before the copy back
+    std::vector<std::uint64_t> originalPages;  // its page hashes (FingerprintBuilder)
+    std::uint64_t originalCut = 0;             // its hash from the rewrite's length to that page's end
+    FileFingerprint rewrite;                   // the work file
+};
 
 namespace journal_lines {
 

@@ -11,7 +11,7 @@
 #include "dos/stream.h"
 #include "engine/journal_lines.h"
 #include "engine/rewrite_journal.h"
-#include "engine/run_outcome.h"
+#include "engine/run_state.h"
 #include "engine/state_folder.h"
 
 namespace {
@@ -316,6 +316,6 @@ int recoverInterruptedUpdates()
             problems += journalProblems;
         }
     }
-    if (problems > 0) recoveryfailed = 1;
+    if (problems > 0) engine::noteRecoveryFailed();
     return problems;
 }

@@ -2,22 +2,28 @@
 
 #include <cstring>
 
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 #include "engine/text_search.h"
 
 namespace {
 
-RecordsPattern pattern;  // compiled when this run searches by pattern
-std::string patternSource;
-bool byPattern = false;  // this run's occurrences are pattern's matches
-int lastStart = -1;      // the occurrence last found, or -1
-int lastLength = 0;
-bool gaveUp = false;  // the last find gave up at the pattern's limits
-std::string replacement;
+// What this run's search is and what it found last.
+struct Occurrences {
+    RecordsPattern pattern;  // compiled when this run searches by pattern
+    std::string patternSource;
+    bool byPattern = false;  // this run's occurrences are pattern's matches
+    int lastStart = -1;      // the occurrence last found, or -1
+    int lastLength = 0;
+    bool gaveUp = false;  // the last find gave up at the pattern's limits
+    std::string replacement;
+};
+
+Occurrences search;
 
 long findLiteral(const char* text, long length, long from)
 {
-    return findText(text, length, from, searchstr, std::strlen(searchstr), ignorecase != 0);
+    return findText(text, length, from, engine::prepared().searchstr,
+                    std::strlen(engine::prepared().searchstr), engine::options().ignorecase != 0);
 }
 
 }  // namespace
@@ -27,21 +33,24 @@ int readyOccurrenceSearch(PatternError* error)
     resetOccurrenceState();
     // The pattern never sees a record's line feed: a line feed in it (~n) can
     // never match, where the literal search would find it at a record's end.
-    if (!regex || (patternIsLiteral(searchstr) && !std::strchr(searchstr, '\n'))) return 0;
-    if (pattern.compile(searchstr, ignorecase != 0, error) != 0) return 1;
-    byPattern = true;
-    patternSource = searchstr;
+    if (!engine::options().regex ||
+        (patternIsLiteral(engine::prepared().searchstr) && !std::strchr(engine::prepared().searchstr, '\n')))
+        return 0;
+    if (search.pattern.compile(engine::prepared().searchstr, engine::options().ignorecase != 0, error) != 0)
+        return 1;
+    search.byPattern = true;
+    search.patternSource = engine::prepared().searchstr;
     return 0;
 }
 
 bool searchingByPattern()
 {
-    return byPattern;
+    return search.byPattern;
 }
 
 const std::string& runPattern()
 {
-    return patternSource;
+    return search.patternSource;
 }
 
 int RecordsPattern::compile(const char* source, bool ignoreCase, PatternError* error)
@@ -78,59 +87,54 @@ long RecordsPattern::firstPossible(const char* block, long length)
 
 int findOccurrence(const char* record, int length, int from)
 {
-    gaveUp = false;
-    if (!byPattern) {
-        lastStart = static_cast<int>(findLiteral(record, length, from));
-        lastLength = static_cast<int>(std::strlen(searchstr));
-        return lastStart;
+    search.gaveUp = false;
+    if (!search.byPattern) {
+        search.lastStart = static_cast<int>(findLiteral(record, length, from));
+        search.lastLength = static_cast<int>(std::strlen(engine::prepared().searchstr));
+        return search.lastStart;
     }
-    SearchPattern& matcher = pattern.record();
+    SearchPattern& matcher = search.pattern.record();
     const PatternFind found = matcher.find(record, length, from);
-    gaveUp = found == PatternFind::tooComplex;
-    lastStart = found == PatternFind::found ? matcher.start() : -1;
-    lastLength = found == PatternFind::found ? matcher.length() : 0;
-    return lastStart;
+    search.gaveUp = found == PatternFind::tooComplex;
+    search.lastStart = found == PatternFind::found ? matcher.start() : -1;
+    search.lastLength = found == PatternFind::found ? matcher.length() : 0;
+    return search.lastStart;
 }
 
 int occurrenceLength()
 {
-    return lastLength;
+    return search.lastLength;
 }
 
 bool occurrenceGaveUp()
 {
-    return gaveUp;
+    return search.gaveUp;
 }
 
 long firstPossibleOccurrence(const char* block, long length)
 {
-    if (!byPattern) return findLiteral(block, length, 0);
-    return pattern.firstPossible(block, length);
+    if (!search.byPattern) return findLiteral(block, length, 0);
+    return search.pattern.firstPossible(block, length);
 }
 
 const std::string& takeReplacement(const char* record)
 {
-    if (!regex)
-        replacement = repstr;
-    else if (byPattern)
-        replacement = pattern.record().replacement(repstr, record);
+    if (!engine::options().regex)
+        search.replacement = engine::prepared().repstr;
+    else if (search.byPattern)
+        search.replacement = search.pattern.record().replacement(engine::prepared().repstr, record);
     else
-        replacement = literalReplacement(repstr, record + lastStart, lastLength);
-    return replacement;
+        search.replacement =
+            literalReplacement(engine::prepared().repstr, record + search.lastStart, search.lastLength);
+    return search.replacement;
 }
 
 const std::string& replacementText()
 {
-    return replacement;
+    return search.replacement;
 }
 
 void resetOccurrenceState()
 {
-    pattern = RecordsPattern();
-    patternSource.clear();
-    byPattern = false;
-    lastStart = -1;
-    lastLength = 0;
-    gaveUp = false;
-    replacement.clear();
+    search = Occurrences{};
 }

@@ -1,21 +1,29 @@
 #include "engine/page_state.h"
 
-#include <cstring>
+namespace {
 
-long vpos = 0;
-long hpos = 0;
-long numlines = 0;
-long numcols = 0;
+engine::Page shown;
 
-char work1[workRoom];
-char work2[workRoom];
+}  // namespace
+
+const engine::Page& engine::page()
+{
+    return shown;
+}
+
+void engine::setPageSize(long numlines, long numcols)
+{
+    shown.numlines = numlines;
+    shown.numcols = numcols;
+}
+
+void engine::setPagePosition(long vpos, long hpos)
+{
+    shown.vpos = vpos;
+    shown.hpos = hpos;
+}
 
 void resetPageState()
 {
-    vpos = 0;
-    hpos = 0;
-    numlines = 0;
-    numcols = 0;
-    std::memset(work1, 0, sizeof work1);
-    std::memset(work2, 0, sizeof work2);
+    shown = engine::Page{};
 }

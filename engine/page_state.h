@@ -1,18 +1,23 @@
-// What part of the output list the output pane shows. The pane (openPane, its
-// scroller) owns these values; they live here so the engine, which resets the
-// positions and reads the page size at the end of a run, builds without it.
+// What part of the output list the output pane shows. The pane sets it (its
+// page size as it opens, its position as it scrolls); the engine reads the
+// page size for the scroll bars and puts the position back at the top at the
+// end of a run. It lives here so that the engine builds without the pane.
 #pragma once
 
-extern long vpos;      // index in outlist of the first entry shown
-extern long hpos;      // first character column shown
-extern long numlines;  // list entries per page (set by openPane)
-extern long numcols;   // characters per line (set by openPane)
+namespace engine {
 
-// Scratch buffers shared by the settings lookup, the engine's messages and the
-// page builder; nobody keeps data in them across a call into another unit.
-constexpr int workRoom = 1024;
-extern char work1[workRoom];
-extern char work2[workRoom];
+struct Page {
+    long vpos = 0;      // index in outlist of the first entry shown
+    long hpos = 0;      // first character column shown
+    long numlines = 0;  // list entries per page (set by openPane)
+    long numcols = 0;   // characters per line (set by openPane)
+};
 
-// The variables above back to their start values (resetEngineState).
+const Page& page();
+void setPageSize(long numlines, long numcols);
+void setPagePosition(long vpos, long hpos);
+
+}  // namespace engine
+
+// The page back to its start values (resetEngineState).
 void resetPageState();

@@ -21,11 +21,11 @@
 
 #include "dos/names.h"
 #include "dos/paths.h"
-#include "engine/file_scan.h"
 #include "engine/folder_plan.h"
 #include "engine/occurrence.h"
+#include "engine/raw_record.h"
+#include "engine/run_state.h"
 #include "engine/run_work_files.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
 
@@ -853,29 +853,31 @@ std::function<void(const std::string&)>& namingHook()
 // minutes, while the files it read ahead are changed under it.
 bool searchJudgedAhead()
 {
-    if (prompt) return false;
-    return searchingByPattern() || (searchstr[0] && !std::strpbrk(searchstr, "\r\n"));
+    if (engine::flags().prompt) return false;
+    return searchingByPattern() ||
+           (engine::prepared().searchstr[0] && !std::strpbrk(engine::prepared().searchstr, "\r\n"));
 }
 
-// The host path of the current directory, as the plan names folders.
-bool currentHostDir(std::string& hostDir)
+// The host path of the walk's folder, as the plan names folders.
+bool currentHostDir(const char* dosDir, std::string& hostDir)
 {
-    if (dos::toHostPath(curdir, hostDir) != 0 || hostDir.empty()) return false;
+    if (dos::toHostPath(dosDir, hostDir) != 0 || hostDir.empty()) return false;
     while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
     return true;
 }
 
 }  // namespace
 
-ReadAheadFolder::ReadAheadFolder()
+ReadAheadFolder::ReadAheadFolder(const char* dosDir, const char* namePattern, int level)
 {
     if (!searchJudgedAhead()) return;
     const bool byPattern = searchingByPattern();
-    if (!pool.ready(byPattern ? runPattern() : std::string(searchstr), ignorecase != 0, byPattern, fname.name,
-                    recurse != 0, changefile != 0))
+    if (!pool.ready(byPattern ? runPattern() : std::string(engine::prepared().searchstr),
+                    engine::options().ignorecase != 0, byPattern, namePattern, engine::options().recurse != 0,
+                    engine::flags().changefile != 0))
         return;
     started_ = true;
-    if (!currentHostDir(hostDir_)) return;
+    if (!currentHostDir(dosDir, hostDir_)) return;
     planned_ = pool.reach(hostDir_, level);
     // Its names as listed ahead, for the walk's own listing to take when it
     // finds the folder unchanged.
@@ -904,7 +906,7 @@ void ReadAheadFolder::listed(const dos::ffblk& cursor)
         folder = pool.named(hostDir_, std::move(dir), look, std::move(entries));
     }
     // Shown names are host paths, the folder's once for all its files.
-    if (!dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
+    if (!engine::options().dosnames) folder->shownDir = hostDir_.back() == '/' ? hostDir_ : hostDir_ + '/';
     pool.begin(planned_, folder);
     pool.startPlan(dos::mayHoldFolders(&cursor));
     planned_ = folder;
@@ -921,7 +923,7 @@ ReadAheadFolder::~ReadAheadFolder()
     current.reset();
 }
 
-bool readAheadFoundNothing(const char* dosName, std::string& shown)
+bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string& shown)
 {
     if (!current) return false;
     FolderAhead& folder = *current;
@@ -947,7 +949,7 @@ bool readAheadFoundNothing(const char* dosName, std::string& shown)
         folder.state(at).wait(aheadReading);
     }
     if (state != aheadNothing) return false;
-    shown = folder.shownDir.empty() ? std::string(mfile.spec) : folder.shownDir + folder.entries[at].hostName;
+    shown = folder.shownDir.empty() ? std::string(dosSpec) : folder.shownDir + folder.entries[at].hostName;
     return true;
 }
 

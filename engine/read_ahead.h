@@ -89,7 +89,9 @@ private:
 // work files ahead.
 class ReadAheadFolder {
 public:
-    ReadAheadFolder();
+    // The walk's folder dosDir, its files' pattern, at depth level below the
+    // start directory.
+    ReadAheadFolder(const char* dosDir, const char* namePattern, int level);
     ~ReadAheadFolder();
     ReadAheadFolder(const ReadAheadFolder&) = delete;
     ReadAheadFolder& operator=(const ReadAheadFolder&) = delete;
@@ -104,10 +106,11 @@ private:
 };
 
 // Whether the file named dosName, the walk's next file of the folder read
-// ahead, was read to its end and found to hold nothing to report; shown is
-// then its name as the list shows it (the host name it was read by). False
+// ahead (dosSpec in full), was read to its end and found to hold nothing to
+// report; shown is then its name as the list shows it (the host name it was
+// read by). False
 // when it was not judged, or may hold something: the walk reads it itself.
-bool readAheadFoundNothing(const char* dosName, std::string& shown);
+bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string& shown);
 
 // Ends the run's reading threads (at the end of a walk).
 void stopReadAhead();

@@ -8,22 +8,59 @@
 
 #include "cells/text_cells.h"
 #include "engine/display_piece.h"
-#include "engine/file_scan.h"
 #include "engine/memory_at_exit.h"
-#include "engine/record_edit.h"
-#include "engine/search_run.h"
+#include "engine/raw_record.h"
+#include "engine/run_state.h"
+#include "engine/settings.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "utils/psstr.h"
 
-OutList outlist;
-long totlines = 0;
-long longest = 0;
+namespace {
 
-std::int16_t dataLineColor = 0;
-std::int16_t matchPhraseColor = 12;
-std::int16_t infoColor = 1;
-std::int16_t fileNameColor = 5;
+OutList outlist;
+
+}  // namespace
+
+const OutList& engine::outputList()
+{
+    return outlist;
+}
+
+void engine::keepListedLines(bool keep)
+{
+    outlist.setKeepLines(keep);
+}
+
+void engine::limitListForTests(long maxLines)
+{
+    outlist.setLimit(maxLines);
+}
+namespace {
+
+engine::ListSize listed;
+
+}  // namespace
+
+const engine::ListSize& engine::listSize()
+{
+    return listed;
+}
+
+void engine::measureAfresh()
+{
+    listed.longest = 0;
+}
+
+void engine::countLinesAfresh()
+{
+    listed.totlines = 0;
+}
+
+void engine::markWindowOpening(bool opening)
+{
+    listed.totlines = opening ? -1 : 0;
+}
 
 namespace {
 
@@ -47,12 +84,7 @@ void resetResultLog()
     outlist.clear();
     holdingIn = nullptr;
     resetHeldLines();
-    totlines = 0;
-    longest = 0;
-    dataLineColor = 0;
-    matchPhraseColor = 12;
-    infoColor = 1;
-    fileNameColor = 5;
+    listed = engine::ListSize{};
 }
 
 namespace {
@@ -164,7 +196,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     line->setColors(c1, cd1, c2, cd2, c3);
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
-    if (width >= longest) longest = width;
+    if (width >= listed.longest) listed.longest = width;
     if (holdingIn) {
         if (outlist.keepsLines() && !outlist.reserveFor(heldCount + 1)) {
             oom();
@@ -190,7 +222,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
         oom();
         return lineRefused;
     }
-    ++totlines;
+    ++listed.totlines;
     uiPort().lineAdded(*added);
     return lineListed;
 }
@@ -216,7 +248,7 @@ void releaseLines(HeldLines& lines)
             oom();
             continue;
         }
-        ++totlines;
+        ++listed.totlines;
         uiPort().lineAdded(*added);
     }
     lines.clear();
@@ -254,20 +286,21 @@ std::string displayPiece(const std::string& piece)
     return shown;
 }
 
-LineResult addrec(const char* highlight)
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after)
 {
-    const std::string first = displayPiece(changed + part1);
+    const std::string first = displayPiece(before);
     const std::string second = displayPiece(highlight);
-    const std::string third = displayPiece(part2);
+    const std::string third = displayPiece(after);
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
-    return addline(line.data(), dataLineColor, cd1, matchPhraseColor, cd2, dataLineColor);
+    return addline(line.data(), engine::settings().dataLineColor, cd1, engine::settings().matchPhraseColor,
+                   cd2, engine::settings().dataLineColor);
 }
 
 LineResult infoline(const char* text)
 {
-    return addlineAsIs(text, infoColor, -1, -1, -1, -1);
+    return addlineAsIs(text, engine::settings().infoColor, -1, -1, -1, -1);
 }
 
 void footmsg(const char* text)
@@ -282,11 +315,11 @@ void footmsg(const char* text)
     uiPort().overwriteText(shown);
 }
 
-ReportResult accessErr(const char* verb)
+LineResult accessErr(const char* verb, const char* dosName)
 {
     char line[lineRoom];
-    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(mfile.spec).c_str());
-    return infoline(line) == lineRefused ? reportOutOfMemory : reported;
+    std::snprintf(line, sizeof line, " Unable to %s %s", verb, shownName(dosName).c_str());
+    return infoline(line);
 }
 
 void oom()
@@ -297,19 +330,19 @@ void oom()
     uiPort().quit();
     // The application only ends once the run has returned; no further file may
     // be changed after the user was told the program cannot go on.
-    errcode = 1;
+    engine::stopRun();
 }
 
 void delArray()
 {
-    if (totlines == 0) return;
+    if (listed.totlines == 0) return;
     outlist.clear();
-    totlines = 0;
+    listed.totlines = 0;
 }
 
 void delArrayAtExit()
 {
-    if (totlines == 0) return;
+    if (listed.totlines == 0) return;
     outlist.abandon();
-    totlines = 0;
+    listed.totlines = 0;
 }

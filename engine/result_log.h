@@ -86,19 +86,43 @@ private:
     bool keepLines_ = true;
 };
 
-extern OutList outlist;
+namespace engine {
 
-// Lines in outlist (0 when empty; -1 only while the main window is first shown).
-extern long totlines;
-// Length of the longest text added since the run began, in character cells
-// (cells/text_cells.h), as the pane and the printer show it.
-extern long longest;
+// The output list, for the front ends and the printer to read. Lines go in
+// through addline() and its kin below, and out through delArray().
+const OutList& outputList();
+// Whether the list keeps its lines (OutList::setKeepLines): a front end that
+// shows each line as it comes and never reads the list back turns keeping off.
+void keepListedLines(bool keep);
+// For tests: the list refuses every line beyond maxLines (OutList::setLimit).
+void limitListForTests(long maxLines);
+
+}  // namespace engine
+
+namespace engine {
+
+// How much the output list holds, as the pane's scroll bars and the printer
+// size it. Read through listSize(); only this unit changes it.
+struct ListSize {
+    // Lines in outlist (0 when empty; -1 only while the main window is first shown).
+    long totlines = 0;
+    // Length of the longest text added since the run began, in character cells
+    // (cells/text_cells.h), as the pane and the printer show it.
+    long longest = 0;
+};
+
+const ListSize& listSize();
+// A run begins: its longest line is measured afresh.
+void measureAfresh();
+// The run's list starts at its first line (it was emptied as the run began).
+void countLinesAfresh();
+// While the main window is first shown the list counts -1 lines, so that no
+// pane and no printout is made for it yet; then 0.
+void markWindowOpening(bool opening);
+
+}  // namespace engine
 
 // Colour indices of the engine's lines (values from KORVEXW.INI).
-extern std::int16_t dataLineColor;     // record text (default 0, black)
-extern std::int16_t matchPhraseColor;  // the match or the replacement in a record (12, red)
-extern std::int16_t infoColor;         // information lines (1, dark blue)
-extern std::int16_t fileNameColor;     // file headings and names (5, dark magenta)
 
 // Room for a line the engine composes (a message and a full file name), NUL
 // included: a longer one is cut.
@@ -114,12 +138,6 @@ enum LineResult : int {
     lineRefused = 1,  // out of memory: oom() has run, the run stops
 };
 
-// What a failure reported in the list leaves to its caller.
-enum ReportResult : int {
-    reported = 0,           // go on
-    reportOutOfMemory = 2,  // the list refused the line: oom() has run, the run stops
-};
-
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
 LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
@@ -127,9 +145,9 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
 // a file's name in it may end in a CR or a line feed of its own.
 LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3);
 
-// Appends the record line changed + part1, then highlight in matchPhraseColor,
-// then part2 (record_edit.h). BEL, ESC, TAB show as 3, 1, 4.
-LineResult addrec(const char* highlight);
+// Appends the record line before, then highlight in matchPhraseColor, then
+// after. BEL, ESC, TAB show as 3, 1, 4.
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after);
 
 // An information line in infoColor, its text as it is (addlineAsIs).
 LineResult infoline(const char* text);
@@ -162,11 +180,11 @@ constexpr std::size_t statusWidth = 100;
 // "Searching ..." and the like on the status line, cut or padded to statusWidth characters.
 void footmsg(const char* text);
 
-// The line " Unable to <verb> <mfile.spec>".
-ReportResult accessErr(const char* verb);
+// The line " Unable to <verb> <the file>", the file named by its full DOS name.
+LineResult accessErr(const char* verb, const char* dosName);
 
 // The out-of-memory stop: empties the list, shows "Out of memory! Unable to
-// continue", asks the application to quit and stops the run (errcode).
+// continue", asks the application to quit and stops the run (engine::stopRun).
 void oom();
 
 // Empties outlist (when it holds lines); totlines = 0, longest is kept.

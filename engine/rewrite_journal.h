@@ -18,19 +18,8 @@
 #include "dos/host_file.h"
 #include "dos/sync_barrier.h"
 #include "engine/file_fingerprint.h"
+#include "engine/journal_lines.h"
 #include "engine/result_log.h"
-
-struct CopyBackEntry {
-    std::string target;  // the file's host path, links resolved
-    dos::FileId targetId;
-    std::string work;  // the work file's host path
-    dos::FileId workId;
-    // The hashes below are all of one kind (original.kind).
-    FileFingerprint original;                  // the file before the copy back
-    std::vector<std::uint64_t> originalPages;  // its page hashes (FingerprintBuilder)
-    std::uint64_t originalCut = 0;             // its hash from the rewrite's length to that page's end
-    FileFingerprint rewrite;                   // the work file
-};
 
 // Nothing is rewritten without its journal: each step below is in the
 // journal before it is taken, and a step whose line cannot be written is not
@@ -84,7 +73,7 @@ const std::string& ownJournalPath();
 // folder, and named. What it found are the first lines of the next run's list
 // (KORVEXW has no list yet when it starts). Returns the number of problems
 // (files left torn or changed, lines refused), 0 when all is well; when not
-// 0, recoveryfailed is set (run_outcome.h).
+// 0, engine::noteRecoveryFailed() is told (run_state.h).
 int recoverInterruptedUpdates();
 
 // Lists what recovery found, and the notices of the state folders, once (the

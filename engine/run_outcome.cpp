@@ -1,12 +1,10 @@
 #include "engine/run_outcome.h"
 
-#include "engine/file_scan.h"
-#include "engine/search_run.h"
-
-std::int16_t recoveryfailed = 0;
+#include "engine/run_state.h"
 
 bool runIncomplete()
 {
-    return recoveryfailed || skippeddirs > 0 || unreadfiles > 0 || notupdated > 0 || cutshort > 0 ||
-           gaveupfiles > 0;
+    const engine::RunCounters& c = engine::counters();
+    return engine::recoveryFailed() || c.skippeddirs > 0 || c.unreadfiles > 0 || c.notupdated > 0 ||
+           c.cutshort > 0 || c.gaveupfiles > 0;
 }

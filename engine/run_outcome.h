@@ -2,15 +2,9 @@
 // that found nothing may say so only when it looked at everything.
 #pragma once
 
-#include <cstdint>
-
-// Recovery at the start could not complete an update that a killed run left
-// (set by recoverInterruptedUpdates). It stays set for the process: every run
-// of it starts from what recovery left.
-extern std::int16_t recoveryfailed;
-
 // Whether the last run, or the recovery before it, left something undone that
 // its list names: a folder not searched, a file not opened or not read to its
 // end, a file not updated, a line too long to be a record, a record the search
-// pattern gave up on, an update recovery could not complete.
+// pattern gave up on, an update recovery could not complete
+// (engine::recoveryFailed()).
 bool runIncomplete();

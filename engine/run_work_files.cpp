@@ -12,9 +12,8 @@
 
 #include "dos/host_file.h"
 #include "dos/paths.h"
-#include "engine/file_scan.h"
 #include "engine/rewrite_journal.h"
-#include "engine/search_run.h"
+#include "utils/filename.h"
 
 namespace {
 
@@ -140,27 +139,25 @@ bool namedLikeWorkFile(const char* name)
     return ::strncasecmp(name, prefix, sizeof prefix - 1) == 0;
 }
 
-bool ownWorkFile()
+bool ownWorkFile(const dos::ffblk* found, const char* name, const char* dosDir)
 {
-    const char* name = foundFileName();
     if (!namedLikeWorkFile(name)) return false;
     dos::FileId id;
-    if (dos::fileIdFound(foundFile(), &id) == 0 && workFilesLeft.count(id) != 0) return true;
+    if (dos::fileIdFound(found, &id) == 0 && workFilesLeft.count(id) != 0) return true;
     if (workFilesGone.empty()) return false;
     std::string folder;
-    if (dos::toHostPath(curdir, folder) != 0) return false;
+    if (dos::toHostPath(dosDir, folder) != 0) return false;
     const std::string listed = dos::realHostPath(folder) + "/" + name;
     return workFilesGone.count(listed) != 0 && ::access(listed.c_str(), F_OK) != 0;
 }
 
-WorkFileLook lookAtWorkFileName()
+WorkFileLook lookAtWorkFileName(const dos::ffblk* found, const char* name, const char* dosDir)
 {
-    const char* name = foundFileName();
     if (!namedLikeWorkFile(name)) return WorkFileLook::notWorkFile;
-    dos::File* file = dos::fopenfound(foundFile(), "rb");
+    dos::File* file = dos::fopenfound(found, "rb");
     if (!file) {
         FileName listed;
-        std::snprintf(listed.path, sizeof listed.path, "%s", curdir);
+        std::snprintf(listed.path, sizeof listed.path, "%s", dosDir);
         std::snprintf(listed.name, sizeof listed.name, "%s", name);
         listed.combine();
         file = dos::fopen(listed.spec, "rb");

@@ -55,10 +55,12 @@ bool nameHeldByRun(const char* spec);
 // or a spare moved in under such a name.
 bool namedLikeWorkFile(const char* name);
 
-// Whether the walk's file cursor stands on one of the run's work files.
-bool ownWorkFile();
+// Whether the entry the walk found (found: its cursor, or null; name: its
+// DOS name, in the DOS folder dosDir) is one of the run's work files.
+bool ownWorkFile(const dos::ffblk* found, const char* name, const char* dosDir);
 
-// What the walk's file cursor stands on, for a name a work file may have.
+// What the entry the walk found stands for (found, name, dosDir as for
+// ownWorkFile), for a name a work file may have.
 enum class WorkFileLook {
     notWorkFile,      // no work file of a run going on: searched as any file
     anotherRunsFile,  // a work file of another run going on: never counted, listed or searched
@@ -68,7 +70,7 @@ enum class WorkFileLook {
 // Every run holds its update lock (dos::lockForUpdate) on each of its work
 // files from before their first byte until after their name is gone; a dead
 // run's files hold none, and are searched as the user's files are.
-WorkFileLook lookAtWorkFileName();
+WorkFileLook lookAtWorkFileName(const dos::ffblk* found, const char* name, const char* dosDir);
 
 // The work file's copy back is on the disk: it is kept open as a spare (its
 // text emptied out meanwhile), or removed when there are enough spares.

@@ -7,6 +7,7 @@
 #include "dos/drives.h"
 #include "dos/names.h"
 #include "dos/paths.h"
+#include "engine/run_state.h"
 #include "engine/shown_name.h"
 
 namespace {
@@ -62,7 +63,7 @@ SearchFolderDrive::~SearchFolderDrive()
 SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std::string& dosPath,
                                                    std::string& folder)
 {
-    if (dosnames || typed.empty() || typed[0] != '/') return Result::notHostPath;
+    if (engine::options().dosnames || typed.empty() || typed[0] != '/') return Result::notHostPath;
     const bool endsInSlash = typed.back() == '/';
     const std::string path = normalHostPath(typed);
     std::string pattern = "*.*";

@@ -14,7 +14,6 @@
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
-#include "engine/run_outcome.h"
 #include "engine/search_folder.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
@@ -22,44 +21,9 @@
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
-char kvwpath[pathRoom] = "*.*";
-char kvwsearch[searchRoom] = "";
-char kvwrep[searchRoom] = "";
-std::string longpath;
-char searchstr[searchRoom] = "";
-char repstr[searchRoom] = "";
-
-std::int16_t ignorecase = 0;
-std::int16_t deleting = 0;
-std::int16_t y = 0;
-std::int16_t testmode = 0;
-std::int16_t recurse = 0;
-std::int16_t names = 0;
-std::int16_t regex = 0;
-
-std::int16_t replacing = 0;
-std::int16_t searching = 0;
-std::int16_t prompt = 1;
-std::int16_t changefile = 0;
-
-std::int16_t errcode = 0;
-long files = 0;
-long nameshit = 0;
-long skippeddirs = 0;
-
 void resetEngineState()
 {
-    std::memset(kvwpath, 0, sizeof kvwpath);
-    std::strcpy(kvwpath, "*.*");
-    longpath.clear();
-    for (char* text : {kvwsearch, kvwrep, searchstr, repstr}) std::memset(text, 0, searchRoom);
-    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
-    replacing = searching = changefile = 0;
-    prompt = 1;
-    errcode = 0;
-    files = nameshit = skippeddirs = 0;
-    recoveryfailed = 0;
-    dosnames = 0;
+    engine::resetRunState();
     resetWalkState();
     resetScanState();
     resetRecordEditState();
@@ -74,36 +38,6 @@ void resetEngineState()
 
 namespace {
 
-// One pair of enclosing double quotes is how a user keeps trailing blanks.
-void unquote(char* s)
-{
-    const std::size_t n = std::strlen(s);
-    if (n == 0 || s[0] != '"' || s[n - 1] != '"') return;
-    if (n == 1) {
-        s[0] = 0;
-        return;
-    }
-    std::memmove(s, s + 1, n - 2);
-    s[n - 2] = 0;
-}
-
-void translateEscapes(char* s)
-{
-    escseq(s, "~b", 7);
-    escseq(s, "~e", 27);
-    escseq(s, "~f", 12);
-    escseq(s, "~n", 10);
-    escseq(s, "~r", 13);
-    escseq(s, "~t", 9);
-    escseq(s, "~~", 126);
-}
-
-void upperCase(char* s)
-{
-    for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-}
-
 void showError(const char* format, const std::string& text)
 {
     char message[lineRoom];
@@ -116,7 +50,8 @@ void showError(const char* format, const std::string& text)
 // cannot be searched.
 bool preparePath(SearchFolderDrive& folderDrive)
 {
-    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    const std::string typed =
+        engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     std::string dosPath;
     std::string folder;
     switch (folderDrive.mount(typed, dosPath, folder)) {
@@ -129,16 +64,19 @@ bool preparePath(SearchFolderDrive& folderDrive)
         showError("Invalid path: %s", folder == "/" ? folder : folder + "/");
         return false;
     }
-    fname = FileName(dosPath.c_str());
-    if (fname.path[0]) {
-        if (setcwd(fname.path) != 0) {
-            showError("Invalid path: %s", shownName(fname.path));
+    FileName searchPath(dosPath.c_str());
+    const bool inFolder = searchPath.path[0] != 0;
+    if (!inFolder) {
+        std::snprintf(searchPath.path, sizeof searchPath.path, "%s", engine::walkState().curdir);
+        searchPath.combine();
+    }
+    engine::setSearchPath(searchPath);
+    if (inFolder) {
+        if (setcwd(searchPath.path) != 0) {
+            showError("Invalid path: %s", shownName(searchPath.path));
             return false;
         }
         getcur();
-    } else {
-        std::snprintf(fname.path, sizeof fname.path, "%s", curdir);
-        fname.combine();
     }
     return true;
 }
@@ -149,67 +87,25 @@ UndoRunInfo undoRunInfo()
     UndoRunInfo info;
     info.time = static_cast<long long>(std::time(nullptr));
     // The folder as it is named everywhere, the pattern as it was typed.
-    const std::string typed = longpath.empty() ? std::string(kvwpath) : longpath;
+    const std::string typed =
+        engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     const std::size_t cut = typed.find_last_of("/\\:");
     const std::string pattern = typed.substr(cut == std::string::npos ? 0 : cut + 1);
     info.path = pattern.empty() || pattern.find_first_of("*?") == std::string::npos
-                    ? shownName(fname.spec)
-                    : shownName(fname.path) + pattern;
-    info.search = kvwsearch;
-    info.replacement = kvwrep;
-    info.deleting = deleting != 0;
+                    ? shownName(engine::walkState().fname.spec)
+                    : shownName(engine::walkState().fname.path) + pattern;
+    info.search = engine::params().kvwsearch;
+    info.replacement = engine::params().kvwrep;
+    info.deleting = engine::options().deleting != 0;
     // The run has made the folder it searches current: an undo restores nothing outside it.
     std::string host;
-    if (dos::toHostPath(curdir, host) == 0) info.folder = dos::realHostPath(host);
+    if (dos::toHostPath(engine::walkState().curdir, host) == 0) info.folder = dos::realHostPath(host);
     return info;
 }
 
 }  // namespace
 
-void escseq(char* s, const char* seq, char to)
-{
-    char* at = s;
-    while ((at = std::strstr(at, seq)) != nullptr) {
-        *at = to;
-        std::memmove(at + 1, at + 2, std::strlen(at + 2) + 1);
-        ++at;
-    }
-}
-
-void prepareStrings()
-{
-    std::strcpy(searchstr, kvwsearch);
-    std::strcpy(repstr, kvwrep);
-    for (char* s : {searchstr, repstr}) {
-        unpad(s, ' ');
-        unquote(s);
-        translateEscapes(s);
-    }
-}
-
-void optionResolve()
-{
-    replacing = repstr[0] ? 1 : 0;
-    if (deleting) replacing = 0;
-    if (replacing || deleting) {
-        searching = 0;
-        prompt = y ? 0 : 1;
-        changefile = testmode ? 0 : 1;
-    } else {
-        searching = 1;
-        prompt = 0;
-        changefile = 0;
-        y = 0;
-        testmode = 0;
-    }
-    if (names) {
-        nameshit = 0;
-        deleting = replacing = prompt = testmode = changefile = 0;
-        searching = 1;
-    }
-}
-
-OutputScrollSettings outputScrollRanges()
+OutputScrollSettings scrollRangesFor(long totlines, long longest, long numlines, long numcols)
 {
     OutputScrollSettings s;
     if (totlines > numlines) {
@@ -225,6 +121,12 @@ OutputScrollSettings outputScrollRanges()
     return s;
 }
 
+OutputScrollSettings outputScrollRanges()
+{
+    const engine::ListSize& list = engine::listSize();
+    return scrollRangesFor(list.totlines, list.longest, engine::page().numlines, engine::page().numcols);
+}
+
 void setOutputScrollRanges()
 {
     uiPort().setScrollBars(outputScrollRanges());
@@ -233,9 +135,9 @@ void setOutputScrollRanges()
 void searchBegin()
 {
     for (;;) {
-        errcode = 0;
-        prepareStrings();
-        if (searchstr[0]) {
+        engine::clearStop();
+        engine::prepareStrings();
+        if (engine::prepared().searchstr[0]) {
             PatternError error;
             if (readyOccurrenceSearch(&error) == 0) break;
             char message[lineRoom];
@@ -247,32 +149,30 @@ void searchBegin()
     }
 
     openRunOutput();
-    getcur();
-    std::strcpy(initdir, curdir);
+    engine::beginWalk();
 
-    nopad(kvwpath, ' ');
+    engine::trimTypedPath();
     // Taken out of the drive table again once the starting directory is current again.
     SearchFolderDrive folderDrive;
     if (!preparePath(folderDrive)) {
-        setcwd(initdir);
+        setcwd(engine::walkState().initdir);
         return;
     }
 
-    optionResolve();
-    longest = 0;
-    files = 0;
-    skippeddirs = 0;
+    engine::optionResolve();
+    engine::measureAfresh();
+    engine::beginCounting();
     beginScanRun();
-    if (changefile) beginUndoRun(undoRunInfo());
-    totlines = 0;  // the list was emptied above
+    if (engine::flags().changefile) beginUndoRun(undoRunInfo());
+    engine::countLinesAfresh();  // the list was emptied above
     listRecoveryReport();
     uiPort().enterOverwrite();
-    if (ignorecase) upperCase(searchstr);
+    if (engine::options().ignorecase) engine::upperCaseSearch();
 
     try {
         // However the walk ended, the run ends the same way below; a stop that
         // must reach the user has said so already.
-        process();
+        [[maybe_unused]] const engine::Step walked = process(WalkSink{searchfile, settleCopyBack});
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container: the same stop as for a
         // line. Nothing was copied back for the file being scanned.
@@ -282,7 +182,7 @@ void searchBegin()
     // A run that stopped early (or threw) leaves no copy back unsettled. Its
     // result is not needed: a refused line has run oom() already.
     settleCopyBack();
-    setcwd(initdir);
+    setcwd(engine::walkState().initdir);
     closeFiles();
     delwork();
     endScanRun();
@@ -299,8 +199,7 @@ void openRunOutput()
 
 void closeRunOutput()
 {
-    hpos = 0;
-    vpos = 0;
+    engine::setPagePosition(0, 0);
     OutputScrollSettings bars = outputScrollRanges();
     bars.vertical.position = 0;
     bars.horizontal.position = 0;

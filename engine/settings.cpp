@@ -15,8 +15,7 @@
 #include "dos/find.h"
 #include "dos/paths.h"
 #include "engine/page_state.h"
-#include "engine/result_log.h"
-#include "engine/search_run.h"
+#include "engine/run_state.h"
 #include "engine/shown_name.h"
 #include "utils/psstr.h"
 
@@ -36,24 +35,20 @@ const std::uint32_t colorx[16] = {
     rgb(255, 0, 0),     rgb(255, 0, 255), rgb(255, 255, 0), rgb(255, 255, 255),
 };
 
-std::int16_t aboutTextColor = 4;
-std::int16_t aboutBackColor = 7;
+namespace {
 
-char kpath[kpathText + 2] = "";
-std::int16_t openMaximized = 1;
-long undoruns = 20;
-char helpFileName[fullNameRoom] = "";
-char programDir[fullNameRoom] = "";
+engine::Settings current;
+
+}  // namespace
+
+const engine::Settings& engine::settings()
+{
+    return current;
+}
 
 void resetSettings()
 {
-    aboutTextColor = 4;
-    aboutBackColor = 7;
-    std::memset(kpath, 0, sizeof kpath);
-    openMaximized = 1;
-    undoruns = 20;
-    std::memset(helpFileName, 0, sizeof helpFileName);
-    std::memset(programDir, 0, sizeof programDir);
+    current = engine::Settings{};
 }
 
 namespace {
@@ -69,10 +64,13 @@ bool readableFile(const std::string& path)
     return dos::findfirst(path.c_str(), &entry, dos::FA_NORMAL) == 0;
 }
 
+// The full name findfile() found, until the next call.
+char foundName[fullNameRoom];
+
 const char* found(const std::string& path)
 {
-    std::snprintf(work1, sizeof work1, "%s", path.c_str());
-    return work1;
+    std::snprintf(foundName, sizeof foundName, "%s", path.c_str());
+    return foundName;
 }
 
 void setFlag(std::int16_t& flag, const char* value)
@@ -111,7 +109,7 @@ void setUndoRuns(const char* value)
 {
     if (value[0] < '0' || value[0] > '9') return;
     const long n = leadingNumber(value);
-    if (n <= maxUndoRuns) undoruns = n;
+    if (n <= maxUndoRuns) current.undoruns = n;
 }
 
 void setDirectory(char* dir, const char* value)
@@ -130,23 +128,27 @@ struct IniKey {
 };
 
 const IniKey iniKeys[] = {
-    {"IGNORECASEOPT", [](const char* v) { setFlag(ignorecase, v); }},
-    {"TESTMODEOPT", [](const char* v) { setFlag(testmode, v); }},
-    {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(deleting, v); }},
-    {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(recurse, v); }},
-    {"NAMESONLY", [](const char* v) { setFlag(names, v); }},
-    {"REGEXOPT", [](const char* v) { setFlag(regex, v); }},
+    {"IGNORECASEOPT", [](const char* v) { setFlag(engine::runRequest().options.ignorecase, v); }},
+    {"TESTMODEOPT", [](const char* v) { setFlag(engine::runRequest().options.testmode, v); }},
+    {"DELETEMATCHINGRECORDSOPT", [](const char* v) { setFlag(engine::runRequest().options.deleting, v); }},
+    {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(engine::runRequest().options.recurse, v); }},
+    {"NAMESONLY", [](const char* v) { setFlag(engine::runRequest().options.names, v); }},
+    {"REGEXOPT", [](const char* v) { setFlag(engine::runRequest().options.regex, v); }},
     // A longer path is cut to the dos::maxPath characters the path field holds.
-    {"DEFAULTPATH", [](const char* v) { std::snprintf(kvwpath, sizeof kvwpath, "%s", v); }},
-    {"KORVEXFILESPATH", [](const char* v) { setDirectory(kpath, v); }},
-    {"OPENMAXIMIZED", [](const char* v) { setFlag(openMaximized, v); }},
+    {"DEFAULTPATH",
+     [](const char* v) {
+         std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
+                       v);
+     }},
+    {"KORVEXFILESPATH", [](const char* v) { setDirectory(current.kpath, v); }},
+    {"OPENMAXIMIZED", [](const char* v) { setFlag(current.openMaximized, v); }},
     {"UNDORUNS", setUndoRuns},
-    {"MATCHLINECOLOR", [](const char* v) { setColour(dataLineColor, v); }},
-    {"MATCHPHRASECOLOR", [](const char* v) { setColour(matchPhraseColor, v); }},
-    {"INFOCOLOR", [](const char* v) { setColour(infoColor, v); }},
-    {"FILENAMECOLOR", [](const char* v) { setColour(fileNameColor, v); }},
+    {"MATCHLINECOLOR", [](const char* v) { setColour(current.dataLineColor, v); }},
+    {"MATCHPHRASECOLOR", [](const char* v) { setColour(current.matchPhraseColor, v); }},
+    {"INFOCOLOR", [](const char* v) { setColour(current.infoColor, v); }},
+    {"FILENAMECOLOR", [](const char* v) { setColour(current.fileNameColor, v); }},
     // Y: files and folders are named as the DOS view sees them, as the old program named them.
-    {"DOSNAMES", [](const char* v) { setFlag(dosnames, v); }},
+    {"DOSNAMES", [](const char* v) { setFlag(engine::runRequest().options.dosnames, v); }},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its
@@ -167,7 +169,7 @@ std::string dosFolder(const char* dir)
 
 void setProgramDir(const char* dir)
 {
-    std::snprintf(programDir, sizeof programDir, "%s", dosFolder(dir).c_str());
+    std::snprintf(current.programDir, sizeof current.programDir, "%s", dosFolder(dir).c_str());
 }
 
 constexpr const char* settingsName = "KORVEXW.INI";
@@ -215,9 +217,11 @@ void skipByteOrderMark(std::istream& in)
 
 const char* findfile(const char* name)
 {
-    if (kpath[0] && readableFile(std::string(kpath) + name)) return found(std::string(kpath) + name);
+    if (current.kpath[0] && readableFile(std::string(current.kpath) + name))
+        return found(std::string(current.kpath) + name);
     // With no program directory the bare name is tried, that is, in the current directory.
-    if (readableFile(std::string(programDir) + name)) return found(std::string(programDir) + name);
+    if (readableFile(std::string(current.programDir) + name))
+        return found(std::string(current.programDir) + name);
     if (const char* hit = dos::searchpath(name)) return found(hit);
     return nullptr;
 }
@@ -319,9 +323,24 @@ int pgmInitSettings(const char* dir)
 int pgmInitSettings(const char* dir, const char* settingsFile)
 {
     setProgramDir(dir);
-    kpath[0] = 0;
+    current.kpath[0] = 0;
     if (settingsFile) readSettingsFile(settingsFile);
     const char* help = findfile("KORVEXW.HLP");
-    std::snprintf(helpFileName, sizeof helpFileName, "%s", help ? help : "KORVEXW.HLP");
+    std::snprintf(current.helpFileName, sizeof current.helpFileName, "%s", help ? help : "KORVEXW.HLP");
     return 0;
+}
+
+void engine::setHelpFile(const char* dosName)
+{
+    std::snprintf(current.helpFileName, sizeof current.helpFileName, "%s", dosName);
+}
+
+void engine::setFilesPath(const char* dosFolder)
+{
+    setDirectory(current.kpath, dosFolder);
+}
+
+void engine::setOpenMaximized(bool maximized)
+{
+    current.openMaximized = maximized ? 1 : 0;
 }

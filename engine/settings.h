@@ -1,8 +1,8 @@
 // The settings file KORVEXW.INI, the help-file lookup and the colour table.
 //
 // Read once at start-up (pgmInitSettings), never written. The search options
-// and the default path it sets are the engine's (search_run.h); the colour
-// indices of the engine's lines are in result_log.h.
+// and the default path it sets go into the run request (run_state.h); the
+// rest is engine::Settings below.
 #pragma once
 
 #include <cstdint>
@@ -26,33 +26,59 @@ inline int colorBlue(std::uint32_t ref)
     return static_cast<int>((ref >> 16) & 0xFF);
 }
 
-extern std::int16_t aboutTextColor;  // About box text, parameter labels (4, dark red)
-extern std::int16_t aboutBackColor;  // dialog backgrounds (7, light grey)
-
 // Characters of a KORVEXFILESPATH value that count; kpath adds a backslash.
 constexpr int kpathText = 52;
 // A full DOS name found on the disk (help file, program directory).
 constexpr int fullNameRoom = 1024;
 
-extern char kpath[kpathText + 2];   // where the program's files are looked for first; ends in "\" or is empty
-extern std::int16_t openMaximized;  // the main window opens maximised (1)
 // Rewriting runs whose record of changes is kept, so they can be undone
 // (UNDORUNS, 20; 0 records none). At most maxUndoRuns.
 constexpr long maxUndoRuns = 1000;
-extern long undoruns;
-extern char helpFileName[fullNameRoom];  // full name of the help file, or the bare KORVEXW.HLP
 
-// The program's directory, in DOS form with its trailing backslash (or empty:
-// the current directory). Set by pgmInitSettings.
-extern char programDir[fullNameRoom];
+namespace engine {
 
-// The variables above back to their start values, as before the settings file
-// was read (resetEngineState).
+// What the settings file and the start-up give. Read through settings();
+// only this unit changes it.
+struct Settings {
+    std::int16_t aboutTextColor = 4;  // About box text, parameter labels (4, dark red)
+    std::int16_t aboutBackColor = 7;  // dialog backgrounds (7, light grey)
+    // The colour indices of the engine's lines.
+    std::int16_t dataLineColor = 0;      // record text (default 0, black)
+    std::int16_t matchPhraseColor = 12;  // the match or the replacement in a record (12, red)
+    std::int16_t infoColor = 1;          // information lines (1, dark blue)
+    std::int16_t fileNameColor = 5;      // file headings and names (5, dark magenta)
+
+    char kpath[kpathText + 2] =
+        "";  // where the program's files are looked for first; ends in "\" or is empty
+    std::int16_t openMaximized = 1;  // the main window opens maximised (1)
+    long undoruns = 20;
+    char helpFileName[fullNameRoom] = "";  // full name of the help file, or the bare KORVEXW.HLP
+    // The program's directory, in DOS form with its trailing backslash (or
+    // empty: the current directory). Set by pgmInitSettings.
+    char programDir[fullNameRoom] = "";
+};
+
+const Settings& settings();
+
+// The help file, where the program is told its place instead of looking
+// for it (its full DOS name).
+void setHelpFile(const char* dosName);
+// Whether the main window opens maximised (OPENMAXIMIZED); a session that
+// takes pictures of it opens it at its own size.
+void setOpenMaximized(bool maximized);
+// Where the program's files are looked for first, as KORVEXFILESPATH gives it
+// (a DOS folder; a backslash is added).
+void setFilesPath(const char* dosFolder);
+
+}  // namespace engine
+
+// The settings back to their start values, as before the settings file was
+// read (resetEngineState).
 void resetSettings();
 
 // Looks for the bare file name in kpath, then the program's directory, then the
 // current directory and PATH. Returns the full DOS name of the first readable
-// one, in work1 (copy it at once), or nullptr.
+// one, in a buffer of its own that the next call reuses (copy it at once), or nullptr.
 const char* findfile(const char* name);
 
 // Reads the settings file at path, line by line (130 characters at a time),

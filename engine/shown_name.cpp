@@ -4,8 +4,7 @@
 #include <deque>
 
 #include "dos/paths.h"
-
-std::int16_t dosnames = 0;
+#include "engine/run_state.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ void forgetFoundFiles()
 std::string shownName(const char* dosPath)
 {
     std::string dos = dosPath ? dosPath : "";
-    if (dosnames || dos.empty()) return dos;
+    if (engine::options().dosnames || dos.empty()) return dos;
     if (const std::string* shown = shownFound(dosPath)) return *shown;
     const bool folder = isSeparator(dos.back());
     while (dos.size() > 1 && isSeparator(dos.back()) && dos[dos.size() - 2] != ':') dos.pop_back();
@@ -77,6 +76,6 @@ std::string shownName(const char* dosPath)
 std::string shownFileName(const char* dosPath)
 {
     const std::string shown = shownName(dosPath);
-    const std::size_t cut = shown.find_last_of(dosnames ? "\\:" : "/");
+    const std::size_t cut = shown.find_last_of(engine::options().dosnames ? "\\:" : "/");
     return cut == std::string::npos ? shown : shown.substr(cut + 1);
 }

@@ -14,9 +14,6 @@
 #include <cstdint>
 #include <string>
 
-// Files and folders are named by their DOS names (1) instead of their host paths (0).
-extern std::int16_t dosnames;
-
 // The text that names the entry at dosPath, a DOS path of the walk: its host
 // path (a trailing separator kept), or with dosnames the DOS path as it is.
 // Components that do not exist (any more) keep their DOS spelling; a path on

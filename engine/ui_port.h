@@ -13,9 +13,11 @@
 //     MyUi ui;
 //     setUiPort(&ui);                    // before anything else of the engine
 //     pgmInitSettings(programDir);       // settings.h: colours, KORVEXW.INI, help file
-//     strcpy(kvwpath, "C:\\SRC\\*.C");   // search_run.h: what the user typed
-//     strcpy(kvwsearch, "cat");
-//     recurse = 1;
+//     engine::RunRequest request = engine::runRequest();   // run_state.h: the settings' start values
+//     strcpy(request.params.kvwpath, "C:\\SRC\\*.C");    // what the user typed
+//     strcpy(request.params.kvwsearch, "cat");
+//     request.options.recurse = 1;
+//     engine::runRequest() = request;
 //     searchBegin();                     // the whole run, synchronous
 //     for (long i = 0; i < totlines; ++i) show(outlist[i]);   // result_log.h
 //
@@ -65,13 +67,13 @@ public:
     virtual ~UiPort() = default;
 
     // The search-parameters dialog, modal. On OK it has stored the typed values
-    // in kvwpath, kvwsearch, kvwrep and the options (search_run.h) and returns
-    // 0; cancelled or failed: non-zero, nothing changed.
+    // in the run request (engine::runRequest(), run_state.h) and returns 0;
+    // cancelled or failed: non-zero, nothing changed.
     virtual int clickedSetup() = 0;
 
-    // Rebuilds the output pane to fit the window: sets numlines and numcols
-    // (page_state.h), vpos = hpos = 0, then applies setOutputScrollRanges()
-    // (search_run.h). Called at the start of every run, after the list was emptied.
+    // Rebuilds the output pane to fit the window: sets the page size and puts
+    // the position at 0, 0 (engine::setPageSize, setPagePosition), then
+    // applies setOutputScrollRanges() (search_run.h). Called at the start of every run, after the list was emptied.
     virtual void openPane() = 0;
 
     // The status line's overwrite mode, on for the length of a run.

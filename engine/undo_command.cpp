@@ -6,6 +6,7 @@
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
 #include "engine/search_run.h"
+#include "engine/settings.h"
 #include "engine/undo_restore.h"
 #include "engine/undo_runs.h"
 
@@ -22,7 +23,7 @@ bool say(const std::string& text)
 bool heading(const std::string& text)
 {
     std::string line = text;
-    return addline(line.data(), fileNameColor, -1, -1, -1, -1) == lineListed;
+    return addline(line.data(), engine::settings().fileNameColor, -1, -1, -1, -1) == lineListed;
 }
 
 std::string timeText(long long seconds)

@@ -15,6 +15,16 @@
 #include "dos/host_file.h"
 #include "engine/file_fingerprint.h"
 
+// A run, as the list of kept runs shows it.
+struct UndoRunInfo {
+    long long time = 0;       // when it began, in seconds since 1970
+    std::string path;         // the path and pattern searched, in DOS form
+    std::string search;       // the search string as typed
+    std::string replacement;  // the replacement as typed
+    bool deleting = false;    // the run deleted the matching records
+    std::string folder;       // the real host path of the folder it searched: nothing outside is restored
+};
+
 namespace undo_format {
 
 // The first bytes of every record file: of those written now, and of those earlier programs wrote.

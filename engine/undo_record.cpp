@@ -118,7 +118,7 @@ bool add(Tag tag, const Fields& fields)
 void beginUndoRun(const UndoRunInfo& info)
 {
     resetUndoRecorder();
-    if (undoruns <= 0) return;
+    if (engine::settings().undoruns <= 0) return;
     recording.active = true;
     recording.info = info;
 }
@@ -233,7 +233,7 @@ void endUndoRun()
     const bool recorded = recording.active;
     recording.active = false;
     recording.inFile = false;
-    if (recorded) pruneUndoRuns(undoruns);
+    if (recorded) pruneUndoRuns(engine::settings().undoruns);
 }
 
 std::string undoProblemOnce()

@@ -34,16 +34,7 @@
 #include "dos/files.h"
 #include "dos/sync_barrier.h"
 #include "engine/file_fingerprint.h"
-
-// A run, as the list of kept runs shows it.
-struct UndoRunInfo {
-    long long time = 0;       // when it began, in seconds since 1970
-    std::string path;         // the path and pattern searched, in DOS form
-    std::string search;       // the search string as typed
-    std::string replacement;  // the replacement as typed
-    bool deleting = false;    // the run deleted the matching records
-    std::string folder;       // the real host path of the folder it searched: nothing outside is restored
-};
+#include "engine/undo_format.h"
 
 void beginUndoRun(const UndoRunInfo& info);
 // A file the run is about to rewrite. host: its real host path; shown: its

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dos/host_file.h"
+#include "engine/file_fingerprint.h"
 #include "engine/undo_format.h"
-#include "engine/undo_record.h"
 
 // One file of a run, as its record tells it.
 struct UndoFileRecord {

@@ -9,32 +9,26 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
-#include "engine/file_scan.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
-#include "engine/search_run.h"
 #include "engine/shown_name.h"
+#include "engine/ui_port.h"
+#include "engine/walk.h"
 #include "utils/fileops.h"
 #include "utils/psstr.h"
 
-FileName fname;
-char curdir[dirRoom] = "";
-char initdir[dirRoom] = "";
-std::int16_t level = 0;
-char dname[maxWalkDepth + 1][dirRoom] = {};
+using engine::Step;
+using engine::StopReason;
 
 namespace {
 
-// The file cursor: one for the whole walk, since a directory's files are all
-// scanned before any of its subdirectories is entered.
-dos::ffblk fileCursor;
-char fileCursorDir[sizeof curdir] = "";  // curdir when the cursor's search began
+engine::WalkState state;
 
-void showError(const char* format, const char* dosPath)
+void showError(const WalkSink& sink, const char* format, const char* dosPath)
 {
     char message[lineRoom];
     std::snprintf(message, sizeof message, format, shownName(dosPath).c_str());
-    settleCopyBack();  // the message waits for the user; the walk stops after it anyway
+    sink.settle();  // the message waits for the user; the walk stops after it anyway
     uiPort().errorMessage(message);
 }
 
@@ -54,7 +48,7 @@ const char* reasonText(dos::Error why)
 // the tree is still searched. lineRefused when the list could not take it.
 LineResult cannotSearch(const char* dosPath, dos::Error why)
 {
-    ++skippeddirs;
+    engine::countSkippedFolder();
     char line[lineRoom];
     std::snprintf(line, sizeof line, " Cannot search %s: %s", shownName(dosPath).c_str(), reasonText(why));
     return infoline(line);
@@ -63,24 +57,23 @@ LineResult cannotSearch(const char* dosPath, dos::Error why)
 // curdir without its trailing backslashes, a backslash, and name.
 void inCurdir(char* out, std::size_t room, const char* name)
 {
-    char dir[sizeof curdir];
-    std::strcpy(dir, curdir);
+    char dir[sizeof state.curdir];
+    std::strcpy(dir, state.curdir);
     unpad(dir, '\\');
     std::snprintf(out, room, "%s\\%s", dir, name);
 }
 
 // curdir, a backslash unless it ends with one, and name.
-constexpr std::size_t subdirRoom = sizeof curdir + 16;
+constexpr std::size_t subdirRoom = sizeof state.curdir + 16;
 void subdirOf(char (&sub)[subdirRoom], const char* name)
 {
-    const std::size_t n = std::strlen(curdir);
-    std::snprintf(sub, sizeof sub, "%s%s%s", curdir, n && curdir[n - 1] == '\\' ? "" : "\\", name);
+    const std::size_t n = std::strlen(state.curdir);
+    std::snprintf(sub, sizeof sub, "%s%s%s", state.curdir, n && state.curdir[n - 1] == '\\' ? "" : "\\",
+                  name);
 }
 
-// The directories the walk is inside, from its start directory down to the
-// current one. A link can make a subdirectory one of them again; entering it
-// would walk the same tree round and round.
-std::vector<dos::FileId> walkPath;
+// A link can make a subdirectory one of the directories the walk is inside
+// again; entering it would walk the same tree round and round.
 
 // Keeps the current directory on walkPath while its entries are walked;
 // search is the search of its subdirectories.
@@ -89,12 +82,12 @@ public:
     explicit OnWalkPath(const dos::ffblk& search)
     {
         dos::FileId id;
-        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(curdir, &id) == 0;
-        if (pushed_) walkPath.push_back(id);
+        pushed_ = dos::dirIdFound(&search, &id) == 0 || dos::fileId(state.curdir, &id) == 0;
+        if (pushed_) state.walkPath.push_back(id);
     }
     ~OnWalkPath()
     {
-        if (pushed_) walkPath.pop_back();
+        if (pushed_) state.walkPath.pop_back();
     }
     OnWalkPath(const OnWalkPath&) = delete;
     OnWalkPath& operator=(const OnWalkPath&) = delete;
@@ -111,7 +104,7 @@ bool leadsBackUp(const dos::ffblk& entry)
     subdirOf(sub, entry.ff_name);
     dos::FileId id;
     const bool known = dos::fileIdFound(&entry, &id) == 0 || dos::fileId(sub, &id) == 0;
-    return known && std::find(walkPath.begin(), walkPath.end(), id) != walkPath.end();
+    return known && std::find(state.walkPath.begin(), state.walkPath.end(), id) != state.walkPath.end();
 }
 
 enum class Entered {
@@ -127,9 +120,9 @@ Entered enterSubdir(const char* name)
     subdirOf(sub, name);
     // A name longer than a current directory may be can never be made current.
     dos::Error why = dos::Error::nameTooLong;
-    if (std::strlen(sub) < sizeof curdir) {
+    if (std::strlen(sub) < sizeof state.curdir) {
         if (setcwd(sub) == 0) {
-            std::strcpy(curdir, sub);
+            std::strcpy(state.curdir, sub);
             return Entered::yes;
         }
         why = dos::doserrno();
@@ -137,17 +130,17 @@ Entered enterSubdir(const char* name)
     return cannotSearch(sub, why) == lineRefused ? Entered::refused : Entered::skipped;
 }
 
-// Makes the parent of curdir current again. walkFailed (errcode set) on failure.
-WalkResult leaveSubdir()
+// Makes the parent of curdir current again; the run stops when it cannot.
+Step leaveSubdir(const WalkSink& sink)
 {
-    stripdir();
-    if (setcwd(curdir) != 0) {
-        showError("Cannot change back to %s", curdir);
-        errcode = 1;
-        return walkFailed;
+    stripdir(state.curdir);
+    if (setcwd(state.curdir) != 0) {
+        showError(sink, "Cannot change back to %s", state.curdir);
+        engine::stopRun();
+        return Step::stopRun(StopReason::folderLost);
     }
     getcur();
-    return walkDone;
+    return Step::goOn();
 }
 
 // Positions entry, a fresh enumeration that takes hidden directories too, on
@@ -166,71 +159,64 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 
 void resetWalkState()
 {
-    fname = FileName();
-    std::memset(curdir, 0, sizeof curdir);
-    std::memset(initdir, 0, sizeof initdir);
-    level = 0;
-    std::memset(dname, 0, sizeof dname);
-    fileCursor = dos::ffblk();
-    std::memset(fileCursorDir, 0, sizeof fileCursorDir);
-    walkPath.clear();
+    state = engine::WalkState{};
 }
 
 const char* foundFileName()
 {
-    return fileCursor.ff_name;
+    return state.fileCursor.ff_name;
 }
 
 const dos::ffblk* foundFile()
 {
-    return std::strcmp(fileCursorDir, curdir) == 0 ? &fileCursor : nullptr;
+    return std::strcmp(state.fileCursorDir, state.curdir) == 0 ? &state.fileCursor : nullptr;
 }
 
 void getcur()
 {
-    char dir[sizeof curdir];
-    if (dos::getcwd(dir, sizeof dir)) std::strcpy(curdir, dir);
+    char dir[sizeof state.curdir];
+    if (dos::getcwd(dir, sizeof dir)) std::strcpy(state.curdir, dir);
 }
 
-void stripdir()
+void stripdir(char* dir)
 {
-    char* last = std::strrchr(curdir, '\\');
-    if (last && last - curdir >= 2) *last = 0;
+    char* last = std::strrchr(dir, '\\');
+    if (last && last - dir >= 2) *last = 0;
 }
 
-WalkResult Directory()
+Step Directory(const WalkSink& sink)
 {
-    if (errcode) return walkFailed;
-    char pattern[sizeof curdir + sizeof fname.name + 1];
-    inCurdir(pattern, sizeof pattern, fname.name);
-    fileCursor = dos::ffblk();
-    std::strcpy(fileCursorDir, curdir);
-    ReadAheadFolder readAhead;
-    if (dos::findnames(pattern, &fileCursor, dos::FA_NORMAL) != 0) {
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
+    inCurdir(pattern, sizeof pattern, state.fname.name);
+    state.fileCursor = dos::ffblk();
+    std::strcpy(state.fileCursorDir, state.curdir);
+    ReadAheadFolder readAhead(state.curdir, state.fname.name, state.level);
+    if (dos::findnames(pattern, &state.fileCursor, dos::FA_NORMAL) != 0) {
         // A folder that was entered but cannot be listed is left out, and said so.
         if (const dos::Error why = dos::doserrno(); why != dos::Error::fileNotFound)
-            return cannotSearch(curdir, why) == lineRefused ? walkStopped : walkDone;
-        if (recurse) return walkDone;
+            return cannotSearch(state.curdir, why) == lineRefused ? Step::stopWalk(StopReason::listRefused)
+                                                                  : Step::goOn();
+        if (engine::options().recurse) return Step::goOn();
         // The pattern in the folder it was looked for in (only the pattern, as typed, with DOS names).
-        showError("No files found matching %s.  ", dosnames ? fname.name : fname.spec);
-        return walkStopped;
+        showError(sink, "No files found matching %s.  ",
+                  engine::options().dosnames ? state.fname.name : state.fname.spec);
+        return Step::stopWalk(StopReason::noMatchingFile);
     }
-    readAhead.listed(fileCursor);
+    readAhead.listed(state.fileCursor);
     do {
-        const ScanResult result = searchfile();
-        if (result == scanStopRun) return walkFailed;
-        if (result != scanNextFile) return walkStopped;
-    } while (dos::findnext(&fileCursor) == 0);
-    return walkDone;
+        if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
+    } while (dos::findnext(&state.fileCursor) == 0);
+    return Step::goOn();
 }
 
-WalkResult process_subdirs()
+Step process_subdirs(const WalkSink& sink)
 {
-    if (errcode) return walkFailed;
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
     getcur();
-    if (const WalkResult result = Directory(); result != walkDone) return result;
+    if (const Step listed = Directory(sink); !listed.goesOn()) return listed;
 
-    char pattern[sizeof curdir + 8];
+    char pattern[sizeof state.curdir + 8];
     inCurdir(pattern, sizeof pattern, "*.*");
     // Each depth keeps its own cursor. Once a subdirectory has been walked the
     // enumeration goes on as a fresh one that takes hidden entries too would,
@@ -241,22 +227,22 @@ WalkResult process_subdirs()
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (level >= maxWalkDepth || leadsBackUp(entry)) continue;
+        if (state.level >= maxWalkDepth || leadsBackUp(entry)) continue;
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
-            if (entered == Entered::refused) return walkStopped;
+            if (entered == Entered::refused) return Step::stopWalk(StopReason::listRefused);
             continue;
         }
-        ++level;
-        std::snprintf(dname[level], sizeof dname[level], "%s", entry.ff_name);
-        if (const WalkResult result = process_subdirs(); result != walkDone) return result;
-        --level;
-        if (leaveSubdir() == walkFailed) return walkFailed;
+        ++state.level;
+        std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
+        if (const Step below = process_subdirs(sink); !below.goesOn()) return below;
+        --state.level;
+        if (const Step left = leaveSubdir(sink); !left.goesOn()) return left;
         if (!withHidden) {
-            if (!reopenAt(pattern, entry, dname[level + 1])) return walkDone;
+            if (!reopenAt(pattern, entry, state.dname[state.level + 1])) return Step::goOn();
             withHidden = true;
         }
     }
-    return walkDone;
+    return Step::goOn();
 }
 
 namespace {
@@ -272,33 +258,51 @@ public:
 
 }  // namespace
 
-WalkResult process()
+Step process(const WalkSink& sink)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
-    level = 0;
-    walkPath.clear();
-    WalkResult result = walkStopped;
-    if (!recurse) {
-        result = Directory();
-        if (result == walkFailed) return result;
+    state.level = 0;
+    state.walkPath.clear();
+    Step result = Step::stopWalk(StopReason::invalidPath);
+    if (!engine::options().recurse) {
+        result = Directory(sink);
+        if (result.stopsRun()) return result;
     } else {
-        if (!streq(fname.dir, "\\")) unpad(fname.path, '\\');
-        if (setcwd(fname.path) != 0) {
-            showError("Invalid path: %s", fname.path);
+        if (!streq(state.fname.dir, "\\")) unpad(state.fname.path, '\\');
+        if (setcwd(state.fname.path) != 0) {
+            showError(sink, "Invalid path: %s", state.fname.path);
         } else {
             getcur();
-            result = process_subdirs();
-            if (result == walkFailed) return result;
+            result = process_subdirs(sink);
+            if (result.stopsRun()) return result;
         }
     }
-    if (settleCopyBack() == reportOutOfMemory) return walkStopped;
+    if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
-    if (result == walkDone && infoline("No more files.") == lineRefused) return walkStopped;
-    if (names)
-        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.", files,
-                      nameshit);
+    if (result.goesOn() && infoline("No more files.") == lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
+    if (engine::options().names)
+        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.",
+                      engine::counters().files, engine::counters().nameshit);
     else
-        std::snprintf(line, sizeof line, "%ld file(s) examined.", files);
-    return infoline(line) == lineRefused ? walkStopped : walkDone;
+        std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
+    if (infoline(line) == lineRefused) return Step::stopWalk(StopReason::listRefused);
+    return result;  // a walk that stopped early says why
+}
+
+const engine::WalkState& engine::walkState()
+{
+    return state;
+}
+
+void engine::beginWalk()
+{
+    getcur();
+    std::strcpy(state.initdir, state.curdir);
+}
+
+void engine::setSearchPath(const FileName& path)
+{
+    state.fname = path;
 }

@@ -35,15 +35,16 @@ void storeField(const zString& typed, const zString& shown, char* buffer, size_t
 
 DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
 {
-    _setIgnore = ignorecase;
-    _setDelete = deleting;
-    _setPrompt = ::y == 0 ? 1 : 0;  // the box asks; y says "do not ask"
-    _setTest = testmode;
-    _setRecurse = recurse;
-    _setNames = names;
-    _setRegex = regex;
+    const engine::RunRequest& request = engine::runRequest();
+    _setIgnore = request.options.ignorecase;
+    _setDelete = request.options.deleting;
+    _setPrompt = request.options.y == 0 ? 1 : 0;  // the box asks; y says "do not ask"
+    _setTest = request.options.testmode;
+    _setRecurse = request.options.recurse;
+    _setNames = request.options.names;
+    _setRegex = request.options.regex;
 
-    const zColor back = colors[aboutBackColor];
+    const zColor back = colors[engine::settings().aboutBackColor];
     backgroundColor(back);
 
     programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
@@ -76,9 +77,9 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
 
     layoutChildren();
 
-    shownPath = ztext::fromBytes(kvwpath);
-    shownSearch = ztext::fromBytes(kvwsearch);
-    shownRep = ztext::fromBytes(kvwrep);
+    shownPath = ztext::fromBytes(request.params.kvwpath);
+    shownSearch = ztext::fromBytes(request.params.kvwsearch);
+    shownRep = ztext::fromBytes(request.params.kvwrep);
     pentryPath->text(shownPath);
     pentryPath->selectAll();
     pentrySearchString->text(shownSearch);
@@ -116,8 +117,8 @@ void DEntry::entryPrompt(zPane* label, const char* text)
     canvas->lock();
     const int h = canvas->textHeight(t);
     canvas->font(variableFont);
-    canvas->textColor(colors[aboutTextColor]);
-    canvas->backColor(colors[aboutBackColor]);
+    canvas->textColor(colors[engine::settings().aboutTextColor]);
+    canvas->backColor(colors[engine::settings().aboutBackColor]);
     canvas->text(0, (h * 3) / 4, t);
     canvas->unlock();
 }
@@ -134,16 +135,20 @@ int runParameters(zWindow* parent)
 {
     auto dialog = std::make_unique<DEntry>(parent, 503);
     if (!dialog->valid() || dialog->modal() == 0) return 1;
-    storeField(dialog->_entryPath, dialog->shownPath, kvwpath, sizeof kvwpath);
-    storeField(dialog->_entrySearchString, dialog->shownSearch, kvwsearch, sizeof kvwsearch);
-    storeField(dialog->_entryRepString, dialog->shownRep, kvwrep, sizeof kvwrep);
-    ignorecase = dialog->_setIgnore;
-    deleting = dialog->_setDelete;
-    y = dialog->_setPrompt == 0 ? 1 : 0;
-    testmode = dialog->_setTest;
-    recurse = dialog->_setRecurse;
-    names = dialog->_setNames;
-    regex = dialog->_setRegex;
+    engine::RunRequest request = engine::runRequest();
+    storeField(dialog->_entryPath, dialog->shownPath, request.params.kvwpath, sizeof request.params.kvwpath);
+    storeField(dialog->_entrySearchString, dialog->shownSearch, request.params.kvwsearch,
+               sizeof request.params.kvwsearch);
+    storeField(dialog->_entryRepString, dialog->shownRep, request.params.kvwrep,
+               sizeof request.params.kvwrep);
+    request.options.ignorecase = dialog->_setIgnore;
+    request.options.deleting = dialog->_setDelete;
+    request.options.y = dialog->_setPrompt == 0 ? 1 : 0;
+    request.options.testmode = dialog->_setTest;
+    request.options.recurse = dialog->_setRecurse;
+    request.options.names = dialog->_setNames;
+    request.options.regex = dialog->_setRegex;
+    engine::runRequest() = request;
     return 0;
 }
 

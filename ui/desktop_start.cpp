@@ -56,24 +56,26 @@ bool joinDesktop()
 
 void findInstalledHelp()
 {
-    if (kpath[0] && std::strncmp(helpFileName, kpath, std::strlen(kpath)) == 0) return;
+    if (engine::settings().kpath[0] && std::strncmp(engine::settings().helpFileName, engine::settings().kpath,
+                                                    std::strlen(engine::settings().kpath)) == 0)
+        return;
     const QFileInfo installed(QCoreApplication::applicationDirPath() + "/../share/korvex/KORVEXW.HLP");
     if (!installed.isFile() || !installed.isReadable()) return;
     const std::string host = installed.canonicalFilePath().toStdString();
     std::string dosPath;
     // A folder no drive reaches is named by its host path, which the help engine takes too.
     if (dos::toDosPath(host, dosPath) != 0) dosPath = host;
-    std::snprintf(helpFileName, sizeof helpFileName, "%s", dosPath.c_str());
+    engine::setHelpFile(dosPath.c_str());
 }
 
 bool reportWhere(int* code)
 {
     if (!hasArgument("--where")) return false;
-    const QString host = helpHostPath(QString::fromLocal8Bit(helpFileName));
+    const QString host = helpHostPath(QString::fromLocal8Bit(engine::settings().helpFileName));
     const HelpReadResult help = readHelpFile(host);
-    std::printf("help file: %s (%s)\n", helpFileName,
+    std::printf("help file: %s (%s)\n", engine::settings().helpFileName,
                 help.book ? qPrintable("read from " + host) : qPrintable("cannot be read: " + help.error));
-    std::printf("start path: %s\n", kvwpath);
+    std::printf("start path: %s\n", engine::runRequest().params.kvwpath);
     std::printf("current directory: %s\n", QDir::currentPath().toLocal8Bit().constData());
     *code = help.book ? 0 : 1;
     return true;

@@ -80,12 +80,12 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     layoutChildren();
     wMain = this;
 
-    totlines = -1;
-    if (openMaximized)
+    engine::markWindowOpening(true);
+    if (engine::settings().openMaximized)
         showMaximized();
     else
         show();
-    totlines = 0;
+    engine::markWindowOpening(false);
 
     sSize = pSB->getExterior();
     speedbar();

@@ -7,7 +7,7 @@
 ReplaceRepPane::ReplaceRepPane(zWindow* parent, zSizer* sizer)
     : zTextPane(parent, sizer, WS_CHILD | WS_VISIBLE, 18, 74)
 {
-    backgroundColor(colors[aboutBackColor]);
+    backgroundColor(colors[engine::settings().aboutBackColor]);
 }
 
 int ReplaceRepPane::size(zSizeEvt* e)
@@ -26,7 +26,7 @@ int ReplaceRepPane::draw(zDrawEvt*)
 DReplace::DReplace(zWindow* parent, const rc::ResourceId& templateId, const ConfirmText& text)
     : zFormDialog(parent, templateId)
 {
-    backgroundColor(colors[aboutBackColor]);
+    backgroundColor(colors[engine::settings().aboutBackColor]);
 
     pRepYes = new zPushButton(this, 116);
     pRepNo = new zPushButton(this, 117);
@@ -52,7 +52,7 @@ DReplace::~DReplace() = default;
 
 void DReplace::answer(unsigned char a)
 {
-    repIn = a;
+    answer_ = a;
     answered_ = true;
     endDlg(true);
 }
@@ -100,9 +100,9 @@ void putIn(zTextPane* pane, std::int16_t colour, const std::string& text)
 void putRecord(zTextPane* pane, const std::string& before, const std::string& middle,
                const std::string& after)
 {
-    putIn(pane, dataLineColor, before);
-    putIn(pane, matchPhraseColor, middle);
-    putIn(pane, dataLineColor, after);
+    putIn(pane, engine::settings().dataLineColor, before);
+    putIn(pane, engine::settings().matchPhraseColor, middle);
+    putIn(pane, engine::settings().dataLineColor, after);
     if (after.empty() || after.back() != '\n') pane->put("\r\n");
 }
 }  // namespace
@@ -113,9 +113,9 @@ void prompttext(zTextPane* pane, const ConfirmText& text)
     zDisplay* canvas = pane->canvas();
     canvas->lock();
     canvas->font(fixedFont);
-    canvas->backColor(colors[aboutBackColor]);
+    canvas->backColor(colors[engine::settings().aboutBackColor]);
     putRecord(pane, text.before, text.match, text.after);
-    canvas->textColor(colors[infoColor]);
+    canvas->textColor(colors[engine::settings().infoColor]);
     pane->put(text.question ? text.question : "");
     pane->put("\r\n");
     if (text.preview) putRecord(pane, text.before, text.replacement, text.after);

@@ -76,11 +76,11 @@ unsigned char GuiPort::askConfirmation(const ConfirmText& text)
         // A dialog that could not run (the program is ending) gave no answer;
         // an earlier Yes must not be taken for this question.
         if (!dialog.answered()) return 'C';
+        return dialog.givenAnswer();
     } catch (const std::bad_alloc&) {
         oom();  // the run stops; Cancel is the answer that changes nothing more
         return 'C';
     }
-    return repIn;
 }
 
 void GuiPort::promptHelp()

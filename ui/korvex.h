@@ -126,8 +126,9 @@ public:
     int clickedRepHelp(zEvent*);
     // Closing the dialog from its window menu answers No.
     void closeRequested() override;
-    // A button (or the Close box) gave the answer now in repIn.
+    // A button (or the Close box) gave an answer: 'Y', 'N', 'X', 'C' or 'H'.
     bool answered() const { return answered_; }
+    unsigned char givenAnswer() const { return answer_; }
 
     zPushButton *pRepYes = nullptr, *pRepNo = nullptr, *pRepNext = nullptr, *pRepCancel = nullptr,
                 *pRepHelp = nullptr;
@@ -136,6 +137,7 @@ public:
 private:
     void answer(unsigned char a);
     bool answered_ = false;
+    unsigned char answer_ = 0;
 };
 
 // Writes one proposal into the confirmation pane: the record with its match

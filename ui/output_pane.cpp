@@ -43,20 +43,20 @@ void GTextPane::put(const char* line)
 
 void openPane()
 {
-    if (totlines == -1 || !wMain) return;
+    if (engine::listSize().totlines == -1 || !wMain) return;
     auto* main = dynamic_cast<DMain*>(wMain);
     if (!main) return;
     delete main->Pane1;  // its destructor clears Pane1
-    vpos = 0;
-    hpos = 0;
+    engine::setPagePosition(0, 0);
 
     const QRect interior = wMain->getInterior();
     const int lineHeight = std::max(1, fcharheight);
     const long avail = interior.height() - sSize.height() - bheight - 2;
     const long pageRows = avail / lineHeight;
     const int paneHeight = static_cast<int>(std::max(0L, pageRows * lineHeight));
-    numlines = pageRows - 2;
-    numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    const long numlines = pageRows - 2;
+    const long numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    engine::setPageSize(numlines, numcols);
 
     GTextPane* pane = nullptr;
     try {
@@ -79,13 +79,16 @@ void showPage()
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane) return;
     pane->home();
-    if (totlines > 0) {
-        if (vpos > totlines) vpos = totlines - numlines + 20;
+    if (engine::listSize().totlines > 0) {
+        const long numlines = engine::page().numlines, numcols = engine::page().numcols;
+        long vpos = engine::page().vpos, hpos = engine::page().hpos;
+        if (vpos > engine::listSize().totlines) vpos = engine::listSize().totlines - numlines + 20;
         if (vpos < 0) vpos = 0;
         if (hpos >= maxRecordText) hpos = maxRecordText - 1 - numcols;
         if (hpos < 0) hpos = 0;
-        for (long i = vpos; i < totlines && i < vpos + numlines; ++i) {
-            const PageLine line = pageLine(outlist[i], hpos, numcols);
+        engine::setPagePosition(vpos, hpos);
+        for (long i = vpos; i < engine::listSize().totlines && i < vpos + numlines; ++i) {
+            const PageLine line = pageLine(engine::outputList()[i], hpos, numcols);
             pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,
                                       line.c3, line.text.c_str());
         }

@@ -27,14 +27,14 @@ GTextPaneScroller::~GTextPaneScroller()
 
 int GTextPaneScroller::vertThumbPos()
 {
-    vpos = gPane->scrollBarVert()->pos();
+    engine::setPagePosition(gPane->scrollBarVert()->pos(), engine::page().hpos);
     gPane->invalidate(true);
     return 1;
 }
 
 int GTextPaneScroller::horzThumbPos()
 {
-    hpos = gPane->scrollBarHoriz()->pos();
+    engine::setPagePosition(engine::page().vpos, gPane->scrollBarHoriz()->pos());
     gPane->invalidate(true);
     return 1;
 }

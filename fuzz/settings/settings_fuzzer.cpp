@@ -6,10 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
-#include "engine/shown_name.h"
 #include "support/private_place.h"
 
 namespace {
@@ -37,16 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resetEngineState();
     std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));
     readSettings(text);
-    for (const std::int16_t flag :
-         {ignorecase, testmode, deleting, recurse, names, regex, openMaximized, dosnames})
+    const engine::Options& options = engine::options();
+    const engine::Settings& settings = engine::settings();
+    for (const std::int16_t flag : {options.ignorecase, options.testmode, options.deleting, options.recurse,
+                                    options.names, options.regex, settings.openMaximized, options.dosnames})
         FUZZ_CHECK(isFlag(flag));
-    for (const std::int16_t colour : {dataLineColor, matchPhraseColor, infoColor, fileNameColor})
+    for (const std::int16_t colour :
+         {settings.dataLineColor, settings.matchPhraseColor, settings.infoColor, settings.fileNameColor})
         FUZZ_CHECK(isColour(colour));
-    FUZZ_CHECK(undoruns >= 0 && undoruns <= maxUndoRuns);
-    FUZZ_CHECK(std::memchr(kvwpath, 0, sizeof kvwpath) != nullptr);
+    FUZZ_CHECK(settings.undoruns >= 0 && settings.undoruns <= maxUndoRuns);
+    FUZZ_CHECK(std::memchr(engine::params().kvwpath, 0, sizeof engine::params().kvwpath) != nullptr);
     // The folder of the program's files is empty or ends in its backslash.
-    const std::size_t k = std::strlen(kpath);
+    const std::size_t k = std::strlen(settings.kpath);
     FUZZ_CHECK(k <= kpathText + 1);
-    FUZZ_CHECK(k == 0 || kpath[k - 1] == '\\');
+    FUZZ_CHECK(k == 0 || settings.kpath[k - 1] == '\\');
     return 0;
 }

@@ -71,7 +71,7 @@ TEST_F(Confirmation, CancelLeavesTheCurrentFileAndKeepsEarlierOnes)
     EXPECT_EQ(readFile("C.TXT"), "cat\n");
     EXPECT_FALSE(exists("KORVEXW.000"));
     EXPECT_EQ(tail(4), (std::vector<std::string>{"cat", question, "dog", "2 file(s) examined."}));
-    EXPECT_EQ(errcode, 1);
+    EXPECT_TRUE(engine::runStopped());
 }
 
 TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
@@ -93,7 +93,7 @@ TEST_F(Confirmation, HelpShowsHelpAndAsksTheSameQuestionAgain)
 TEST_F(Confirmation, DeletingAsksOncePerRecordWithoutPreview)
 {
     writeFile("A.TXT", "abc abc\nkeep\n");
-    deleting = 1;
+    engine::runRequest().options.deleting = 1;
     answer("N");
     run("*.TXT", "abc");
     ASSERT_EQ(ui.asked.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(Confirmation, RecordLimitStopsTheWalkBeforeAnyQuestion)
 TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
 {
     writeFile("A.TXT", std::string(578, 'x') + "cat\n");
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "cat", "dogdog");  // 578 + 6 + line feed = 585
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(readFile("A.TXT"), std::string(578, 'x') + "dogdog\n");
@@ -157,7 +157,7 @@ TEST_F(Confirmation, ARecordReachingTheLimitExactlyIsStillChanged)
 TEST_F(Confirmation, OutOfMemoryWhileListingTheQuestionChangesNothing)
 {
     writeFile("A.TXT", "cat\n");
-    outlist.setLimit(2);  // the heading and the record; the question is refused
+    engine::limitListForTests(2);  // the heading and the record; the question is refused
     answer("Y");
     run("*.TXT", "cat", "dog");
     EXPECT_TRUE(ui.asked.empty());
@@ -182,18 +182,18 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
         SCOPED_TRACE(c.asking ? "asking" : "not asking");
         writeFile("A.TXT", "cat\n");
         writeFile("B.TXT", "cat\n");
-        y = c.asking ? 0 : 1;
+        engine::runRequest().options.y = c.asking ? 0 : 1;
         answer("YY");
-        outlist.setLimit(5);
+        engine::limitListForTests(5);
         ui.quitCalls = 0;
         run("*.TXT", "cat", "dog");
         EXPECT_EQ(ui.quitCalls, 1);
         EXPECT_EQ(readFile("A.TXT"), c.a);
         EXPECT_EQ(readFile("B.TXT"), "cat\n");
-        EXPECT_EQ(files, c.examined);
+        EXPECT_EQ(engine::counters().files, c.examined);
         EXPECT_FALSE(exists("KORVEXW.000"));
         EXPECT_FALSE(exists("KORVEXW.001"));
-        EXPECT_EQ(outlist.count(), 0);  // emptied by the stop, nothing listed after it
+        EXPECT_EQ(engine::outputList().count(), 0);  // emptied by the stop, nothing listed after it
         // Nothing is left half done: nothing to finish at the next start.
         abandonJournal();
         EXPECT_EQ(recoverInterruptedUpdates(), 0);
@@ -204,8 +204,8 @@ TEST_F(Confirmation, OutOfMemoryAfterAFileWasDoneStopsBeforeTheNextFile)
 TEST_F(Confirmation, OutOfMemoryInsideAFileLeavesItAlone)
 {
     writeFile("A.TXT", "cat\n");
-    y = 1;
-    outlist.setLimit(4);  // "Replaced." is refused
+    engine::runRequest().options.y = 1;
+    engine::limitListForTests(4);  // "Replaced." is refused
     run("*.TXT", "cat", "dog");
     EXPECT_EQ(ui.quitCalls, 1);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");

@@ -20,7 +20,7 @@ class DataSafety : public EngineTest {
 protected:
     void replaceAll(const std::string& path, const std::string& search, const std::string& rep)
     {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run(path, search, rep);
     }
     // Whether a line of the list starts with prefix (a " Unable to update" line goes on with its reason).
@@ -136,8 +136,8 @@ TEST_F(DataSafety, ALongLineKeepsTheFileAndListsItsMatchesBeforeIt)
                   " Unable to update {C}/A.TXT: it has a line longer than 584 characters",
                   "-- A.TXT contains 2 matching records.", "--    0 strings replaced. --", " "}));
     EXPECT_TRUE(ui.asked.empty());  // no question about a change that cannot be made
-    EXPECT_EQ(notupdated, 1);
-    EXPECT_EQ(cutshort, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
+    EXPECT_EQ(engine::counters().cutshort, 1);
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -194,7 +194,7 @@ TEST_F(DataSafety, AFullDiskWhileWritingTheWorkFileLeavesTheFileAlone)
     EXPECT_TRUE(
         listed(onDrive(" Unable to update {C}/A.TXT: the work file could not be written (Disk full)")));
     EXPECT_TRUE(listed("--    0 strings replaced. --"));
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
     EXPECT_TRUE(workFiles().empty());
 }
 
@@ -287,7 +287,7 @@ TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
     EXPECT_TRUE(
         listed(onDrive(" Unable to update {C}/A.TXT: the work file could not be written (Write fault)")));
     EXPECT_TRUE(listed("--    0 strings replaced. --"));
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
     EXPECT_TRUE(workFiles().empty());
     // The journal says the work file is done with: the next start has nothing to finish.
     abandonJournal();
@@ -309,7 +309,7 @@ TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
     EXPECT_EQ(workFiles(), kept);
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "dog\n") << name;
     for (const std::string& work : kept) EXPECT_EQ(readFile(work), "dog\n") << work;
-    EXPECT_EQ(notupdated, 3);
+    EXPECT_EQ(engine::counters().notupdated, 3);
     // Each named after the summaries, which could not know yet, in order, before the end.
     long last = at("-- C.TXT contains 1 matching record.");
     for (const char* name : {"A", "B", "C"}) {
@@ -331,7 +331,7 @@ TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
     dos::clearFaults();
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
     EXPECT_TRUE(workFiles().empty());
-    EXPECT_EQ(notupdated, 3);
+    EXPECT_EQ(engine::counters().notupdated, 3);
     long last = -1;
     for (const char* name : {"A", "B", "C"}) {
         const std::string failed = onDrive(std::string(" Unable to update {C}/") + name +
@@ -420,7 +420,7 @@ TEST_P(ReadFaultInARewrite, LeavesTheFileAlone)
         ui.answers.push_back('Y');
         ui.onAsk = [] { dos::failReadsAfter(GetParam().allowed); };
     } else {
-        y = 1;
+        engine::runRequest().options.y = 1;
         dos::failReadsAfter(GetParam().allowed);
     }
     run("A.TXT", "cat", "dog");
@@ -533,7 +533,7 @@ TEST_F(DataSafety, WorkFileTakesTheFirstFreeNumberAndTouchesNoOther)
     EXPECT_EQ(readFile("KORVEXW.000"), "precious");
     EXPECT_FALSE(exists("elsewhere.txt"));
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"KORVEXW.000", "KORVEXW.001", "KORVEXW.002"}));
-    EXPECT_STREQ(wfile.spec, "C:\\KORVEXW.003");
+    EXPECT_STREQ(engine::workFile().wfile.spec, "C:\\KORVEXW.003");
 }
 
 TEST_F(DataSafety, NoFreeWorkFileNameStopsTheRun)
@@ -570,7 +570,7 @@ TEST_F(DataSafety, AFolderThatTakesNoWorkFileLeavesItsFilesAndTheRunGoesOn)
     const std::string listing = stateHome + "/listing";
     const int answer = dos_testing::runUnprivileged([&] {
         if (::access(root.c_str(), W_OK) != 0) return dos_testing::unreachable;
-        recurse = 1;
+        engine::runRequest().options.recurse = 1;
         replaceAll("*.TXT", "cat", "dog");
         std::ofstream out(listing);
         for (const std::string& line : outputLines()) out << line << "\n";
@@ -646,7 +646,7 @@ TEST_F(DataSafety, AReadOnlyFileIsReportedInARewriteAndSearchedInTestMode)
     EXPECT_TRUE(listedStart(onDrive(" Unable to update {C}/A.TXT")));
     EXPECT_EQ(readFile("B.TXT"), "dog\n");
 
-    testmode = 1;
+    engine::runRequest().options.testmode = 1;
     replaceAll("A.TXT", "cat", "dog");
     EXPECT_TRUE(listed("--    1 strings would have been replaced. TEST MODE --"));
 }
@@ -661,7 +661,7 @@ TEST_F(DataSafety, AFileReachedUnderTwoNamesIsRewrittenOnce)
     writeFile("T/S/C.TXT", "a\n");
     drive.symlink("S", "T/OTHER");  // a second way into S
     ASSERT_EQ(link(host("T/S/C.TXT").c_str(), host("T/S/D.TXT").c_str()), 0);
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     replaceAll("C:\\T\\*.TXT", "a", "aa");
     EXPECT_EQ(readFile("T/A.TXT"), "aa\n");
     EXPECT_EQ(readFile("T/S/C.TXT"), "aa\n");
@@ -676,7 +676,7 @@ TEST_F(DataSafety, NoWorkFileOfTheRunIsListedOrSearched)
 {
     for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"}) writeFile(name, "cat\n");
     drive.symlink("S", "T/OTHER");  // a second way into S, walked first
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     replaceAll("C:\\T\\*.*", "cat", "cats");
     for (const char* name : {"T/S/A.TXT", "T/S/B.TXT", "T/S/C.TXT", "T/D.TXT"})
         EXPECT_EQ(readFile(name), "cats\n") << name;
@@ -693,7 +693,7 @@ TEST_F(DataSafety, ALinkBackUpTheTreeIsNotWalkedRoundAndRound)
     makeDir("T/SUB");
     drive.symlink("..", "T/SUB/UP");
     writeFile("T/Z/B.TXT", "a\n");  // listed after the loops: still reached
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     replaceAll("C:\\T\\*.TXT", "a", "aa");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(readFile("T/A.TXT"), "aa\n");
@@ -707,7 +707,7 @@ TEST_F(DataSafety, AnythingButARegularFileIsNeverOpened)
     ASSERT_EQ(mkfifo(host("P.TXT").c_str(), 0644), 0);  // opening it would hang the run
     replaceAll("*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(engine::counters().files, 1);
 }
 
 TEST_F(DataSafety, AFileWithoutAMatchIsNeverRewritten)
@@ -751,7 +751,7 @@ TEST_F(DataSafety, AFileChangedWhileItsBatchWaitsIsTheOnlyOneLeftAlone)
     EXPECT_EQ(readFile("B.TXT"), "cat and more\n");
     EXPECT_EQ(readFile("C.TXT"), "dog\n");
     EXPECT_TRUE(workFiles().empty());
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
     const std::vector<std::string> lines = outputLines();
     const std::string changed = onDrive(" Unable to update {C}/B.TXT: it was changed by another program");
     const std::vector<long> order = {lineAt(lines, "-- A.TXT contains 1 matching record."),
@@ -792,7 +792,7 @@ TEST_F(DataSafety, AFileSavedWhileItsBarrierRanIsLeftAlone)
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\nsaved by another program\n");
     EXPECT_EQ(readFile("C.TXT"), "dog\n");
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/B.TXT: it was changed by another program")));
     EXPECT_TRUE(workFiles().empty());
     abandonJournal();

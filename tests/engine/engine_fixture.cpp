@@ -20,10 +20,8 @@ int RecordingUi::clickedSetup()
 void RecordingUi::openPane()
 {
     ++openPaneCalls;
-    numlines = paneLines;
-    numcols = paneCols;
-    vpos = 0;
-    hpos = 0;
+    engine::setPageSize(paneLines, paneCols);
+    engine::setPagePosition(0, 0);
     setOutputScrollRanges();
 }
 
@@ -66,8 +64,15 @@ bool killedAt(const char* point, const std::function<void()>& body, int pass)
 std::vector<std::string> outputLines()
 {
     std::vector<std::string> lines;
-    for (long i = 0; i < outlist.count(); ++i) lines.emplace_back(outlist[i].buf);
+    for (long i = 0; i < engine::outputList().count(); ++i) lines.emplace_back(engine::outputList()[i].buf);
     return lines;
+}
+
+void applySetting(const std::string& line)
+{
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    parseIniLine(text.data());
 }
 
 void EngineTest::SetUp()
@@ -144,8 +149,11 @@ std::vector<std::string> EngineTest::onDrive(const std::vector<std::string>& lin
 
 void EngineTest::run(const std::string& path, const std::string& search, const std::string& replacement)
 {
-    std::snprintf(kvwpath, sizeof kvwpath, "%s", path.c_str());
-    std::snprintf(kvwsearch, sizeof kvwsearch, "%s", search.c_str());
-    std::snprintf(kvwrep, sizeof kvwrep, "%s", replacement.c_str());
+    std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
+                  path.c_str());
+    std::snprintf(engine::runRequest().params.kvwsearch, sizeof engine::runRequest().params.kvwsearch, "%s",
+                  search.c_str());
+    std::snprintf(engine::runRequest().params.kvwrep, sizeof engine::runRequest().params.kvwrep, "%s",
+                  replacement.c_str());
     searchBegin();
 }

@@ -62,6 +62,9 @@ bool killedAt(const char* point, const std::function<void()>& body, int pass = 1
 // The texts of outlist, in order.
 std::vector<std::string> outputLines();
 
+// Applies one line of a settings file ("UNDORUNS=3"), as reading KORVEXW.INI does.
+void applySetting(const std::string& line);
+
 // A fresh temporary directory as drive C: (current directory C:\), the engine
 // reset, a RecordingUi installed.
 class EngineTest : public ::testing::Test {

@@ -25,12 +25,12 @@ TEST_F(HostPath, ADeepFolderIsSearchedSixteenLevelsDownAndTheTableComesBack)
 
     ui.errors.clear();
     const std::vector<dos::DriveEntry> table = dos::driveTable();
-    longpath = shown(project) + "/*.java";  // longer than kvwpath holds
-    recurse = 1;
-    names = 1;
+    engine::runRequest().params.longpath = shown(project) + "/*.java";  // longer than kvwpath holds
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("*.*", "x");
     EXPECT_TRUE(ui.errors.empty());
-    EXPECT_EQ(skippeddirs, 0);
+    EXPECT_EQ(engine::counters().skippeddirs, 0);
     EXPECT_TRUE(listed(shown(project + "/Level0.java")));
     below.clear();
     for (int level = 1; level <= 16; ++level) below += "/d";
@@ -69,10 +69,10 @@ TEST_F(HostPath, FoldersFilesAndMissingFoldersAsTyped)
          {"0 file(s) examined. 0 contained the search string."},
          {"No files found matching " + shown("Long Folder/*.ZZZ") + ".  "}},
     };
-    names = 1;
+    engine::runRequest().options.names = 1;
     for (const auto& c : cases) {
         ui.errors.clear();
-        longpath = c.typed;
+        engine::runRequest().params.longpath = c.typed;
         run("*.*", "x");
         EXPECT_EQ(outputLines(), c.lines) << c.typed;
         EXPECT_EQ(ui.errors, c.errors) << c.typed;
@@ -83,8 +83,8 @@ TEST_F(HostPath, FoldersFilesAndMissingFoldersAsTyped)
 TEST_F(HostPath, WithDosNamesASlashedPathIsADosPathAsBefore)
 {
     writeFile("SUB/A.TXT", "x\n");
-    dosnames = 1;
-    names = 1;
+    engine::runRequest().options.dosnames = 1;
+    engine::runRequest().options.names = 1;
     run("/SUB/*.TXT", "x");  // a DOS path with slashes, on C: as before, not a folder of its own
     EXPECT_TRUE(listed("C:\\SUB\\A.TXT"));
 }

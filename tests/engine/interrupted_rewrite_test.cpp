@@ -46,7 +46,7 @@ TEST_P(InterruptedRewrite, TheNextStartFinishesTheCopyBack)
     writeFile("A.TXT", original);
     writeFile("KORVEXW.000", "the user's own");  // never touched
     ASSERT_TRUE(killedAt(GetParam(), [this] {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run("A.TXT", "cat", "do");
     })) << "the child was not killed there";
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
@@ -87,7 +87,7 @@ TEST_P(KilledAroundABarrier, TheNextStartFinishesEveryFile)
     ASSERT_TRUE(killedAt(
         k.point,
         [this] {
-            y = 1;
+            engine::runRequest().options.y = 1;
             run("*.TXT", "cat", "do");
         },
         k.pass))
@@ -153,7 +153,7 @@ TEST_F(InterruptedRewrite, AFileChangedAfterTheCrashIsLeftAloneAndNamed)
 {
     writeFile("A.TXT", manyLines("cat", 3000));
     ASSERT_TRUE(killedAt("overwrite.half", [this] {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run("A.TXT", "cat", "dog");
     }));
     writeFile("A.TXT", "saved by the user after the crash\n");  // in place: the same inode
@@ -193,7 +193,7 @@ TEST_F(InterruptedRewrite, ANameSwappedForALinkDuringTheCopyBackIsNotFollowed)
         std::filesystem::rename(folder + "/A.TXT", folder + "/A.OLD");
         std::filesystem::create_symlink(folder + "/OUTSIDE/VICTIM.TXT", folder + "/A.TXT");
     });
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("A.TXT", "cat", "dog");
     dos::clearFaults();
     EXPECT_EQ(readFile("OUTSIDE/VICTIM.TXT"), "cat\n");
@@ -214,7 +214,7 @@ TEST_F(InterruptedRewrite, ANameSwappedBeforeTheCheckIsReportedAndNothingIsWritt
     EXPECT_EQ(readFile("A.OLD"), "cat\n");
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: it was replaced by another file")));
     EXPECT_TRUE(listed("--    0 strings replaced. --"));
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
 }
 
 TEST_F(InterruptedRewrite, ALinkOutOfTheSearchedFolderIsNotRewritten)
@@ -224,14 +224,14 @@ TEST_F(InterruptedRewrite, ALinkOutOfTheSearchedFolderIsNotRewritten)
     writeFile("ELSE/NOTES.TXT", "cat\n");
     drive.symlink("../ELSE/NOTES.TXT", "T/NOTES.TXT");
     drive.symlink("SUB/REAL.TXT", "T/LINKED.TXT");  // inside: rewritten once, as REAL.TXT
-    recurse = 1;
-    y = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = 1;
     run("C:\\T\\*.TXT", "cat", "dog");
     EXPECT_EQ(readFile("ELSE/NOTES.TXT"), "cat\n");
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/T/NOTES.TXT: it links outside the searched folder")));
     EXPECT_EQ(readFile("T/IN.TXT"), "dog\n");
     EXPECT_EQ(readFile("T/SUB/REAL.TXT"), "dog\n");
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST_P(UnjournalledRewrite, LeavesEveryFileAsItWas)
 {
     writeFile("A.TXT", manyLines("cat", 3000));
     writeFile("B.TXT", "cat\n");
-    undoruns = 0;  // the journal's lines alone reach the state folder
-    y = 1;
+    applySetting("UNDORUNS=0");  // the journal's lines alone reach the state folder
+    engine::runRequest().options.y = 1;
     dos::failHostAppendsAfter(GetParam().appends);
     run("*.TXT", "cat", "dog");
     dos::clearFaults();
@@ -80,7 +80,7 @@ TEST_P(UnjournalledRewrite, LeavesEveryFileAsItWas)
         EXPECT_TRUE(listed(onDrive(std::string(" Unable to update {C}/") + name +
                                    ": its recovery record could not be written (Disk full)")))
             << name;
-    EXPECT_EQ(notupdated, 2);
+    EXPECT_EQ(engine::counters().notupdated, 2);
     EXPECT_TRUE(listed("No more files."));
     EXPECT_TRUE(workFiles().empty());
     abandonJournal();
@@ -117,8 +117,8 @@ TEST_P(KilledAnywhere, TheNextStartLeavesNoWorkFileOfOurs)
     const int many = k.asked ? 3 : 3000;
     const std::vector<std::pair<std::string, int>> files = {
         {"A.TXT", many}, {"B.TXT", 1}, {"SUB/C.TXT", 2}, {"SUB/D.TXT", many}};
-    recurse = 1;
-    y = k.asked ? 0 : 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = k.asked ? 0 : 1;
     int kills = 0;
     for (int pass = 1; pass < 200; ++pass) {
         for (const auto& [name, lines] : files) writeFile(name, manyLines("cat", lines));
@@ -173,7 +173,7 @@ TEST_P(UncompletedRecovery, KeepsItsJournalInFailed)
 {
     writeFile("A.TXT", manyLines("cat", 3000));
     ASSERT_TRUE(killedAt("overwrite.half", [this] {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run("A.TXT", "cat", "dog");
     }));
     std::vector<std::string> journals;

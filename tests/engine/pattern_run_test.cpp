@@ -18,10 +18,11 @@ using Lines = std::vector<std::string>;
 Lines markedLines()
 {
     Lines lines;
-    for (long i = 0; i < outlist.count(); ++i) {
-        const MyString& line = outlist[i];
+    for (long i = 0; i < engine::outputList().count(); ++i) {
+        const MyString& line = engine::outputList()[i];
         std::string text = line.buf;
-        if (line.color2 == matchPhraseColor && line.cdisp1 >= 0 && line.cdisp2 >= line.cdisp1) {
+        if (line.color2 == engine::settings().matchPhraseColor && line.cdisp1 >= 0 &&
+            line.cdisp2 >= line.cdisp1) {
             text.insert(static_cast<std::size_t>(line.cdisp2), 1, ']');
             text.insert(static_cast<std::size_t>(line.cdisp1), 1, '[');
         }
@@ -76,9 +77,9 @@ TEST_P(PatternRun, ListsAndChangesEachMatch)
 {
     const Case& c = GetParam();
     writeFile("A.TXT", c.file);
-    regex = 1;
-    y = 1;
-    ignorecase = c.ignoreCase ? 1 : 0;
+    engine::runRequest().options.regex = 1;
+    engine::runRequest().options.y = 1;
+    engine::runRequest().options.ignorecase = c.ignoreCase ? 1 : 0;
     run("*.TXT", c.search, c.rep);
     EXPECT_EQ(markedLines(), onDrive(c.lines));
     EXPECT_EQ(ui.errors, Lines{});
@@ -157,7 +158,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        regex = 1;
+        engine::runRequest().options.regex = 1;
     }
 };
 
@@ -181,14 +182,14 @@ TEST_F(PatternRuns, DeletingAndNamesOnlyByPattern)
 {
     writeFile("A.TXT", "#c\nkeep #\n# d\n");
     writeFile("B.TXT", "x123\n");
-    deleting = 1;
-    y = 1;
+    engine::runRequest().options.deleting = 1;
+    engine::runRequest().options.y = 1;
     run("A.TXT", "^#");
     EXPECT_EQ(readFile("A.TXT"), "keep #\n");
     EXPECT_TRUE(listed("--    2 records deleted. --"));
 
-    deleting = 0;
-    names = 1;
+    engine::runRequest().options.deleting = 0;
+    engine::runRequest().options.names = 1;
     run("*.TXT", "[0-9]{3}");
     EXPECT_EQ(outputLines(), onDrive(Lines{"{C}/B.TXT", "No more files.",
                                            "2 file(s) examined. 1 contained the search string."}));
@@ -198,7 +199,7 @@ TEST_F(PatternRuns, TheRecordLimitIsCheckedOnTheReplacementMade)
 {
     const std::string record = "ab" + std::string(582, 'y');  // 584 characters
     writeFile("A.TXT", record + "\n");
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "a(b)", "${1}");  // typed longer than the match, but what goes in is shorter
     EXPECT_EQ(ui.errors, Lines{});
     EXPECT_EQ(readFile("A.TXT"), record.substr(1) + "\n");
@@ -223,10 +224,11 @@ TEST_F(PatternRuns, APatternThatDoesNotCompileIsRefusedBeforeAnythingIsRead)
     // Corrected in the dialog, the run goes on.
     ui.errors.clear();
     ui.onSetup = [] {
-        std::snprintf(kvwsearch, sizeof kvwsearch, "a\\(b");
+        std::snprintf(engine::runRequest().params.kvwsearch, sizeof engine::runRequest().params.kvwsearch,
+                      "a\\(b");
         return 0;
     };
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "[z", "x");
     EXPECT_EQ(ui.errors, Lines{"Invalid search pattern at 2: missing terminating ] for character class"});
     EXPECT_EQ(readFile("A.TXT"), "x\n");
@@ -266,7 +268,7 @@ TEST_F(PatternRuns, GivingUpAfterAReplacementInTheRecordLeavesTheFile)
     // ^x matches at once; the search after it meets the a's.
     const std::string a = 'x' + hard.substr(1) + '\n';
     writeFile("A.TXT", a);
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "^x|(a+)+$", "y");
     EXPECT_EQ(readFile("A.TXT"), a);
     EXPECT_TRUE(listed(onDrive(" Pattern too complex for line 1 of {C}/A.TXT")));

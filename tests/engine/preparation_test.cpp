@@ -36,11 +36,11 @@ TEST_F(Preparation, TypedStringsTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        std::strcpy(kvwsearch, c.typed);
-        std::strcpy(kvwrep, c.typed);
-        prepareStrings();
-        EXPECT_EQ(std::string(searchstr), c.prepared);
-        EXPECT_EQ(std::string(repstr), c.prepared);
+        std::strcpy(engine::runRequest().params.kvwsearch, c.typed);
+        std::strcpy(engine::runRequest().params.kvwrep, c.typed);
+        engine::prepareStrings();
+        EXPECT_EQ(std::string(engine::prepared().searchstr), c.prepared);
+        EXPECT_EQ(std::string(engine::prepared().repstr), c.prepared);
     }
 }
 
@@ -77,21 +77,22 @@ TEST_F(Preparation, OptionResolutionTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetEngineState();
-        std::strcpy(repstr, c.in.rep);
-        deleting = static_cast<std::int16_t>(c.in.deleting);
-        y = static_cast<std::int16_t>(c.in.y);
-        testmode = static_cast<std::int16_t>(c.in.testmode);
-        names = static_cast<std::int16_t>(c.in.names);
-        nameshit = 5;
-        optionResolve();
-        EXPECT_EQ(replacing, c.out.replacing);
-        EXPECT_EQ(searching, c.out.searching);
-        EXPECT_EQ(prompt, c.out.prompt);
-        EXPECT_EQ(changefile, c.out.changefile);
-        EXPECT_EQ(deleting, c.out.deleting);
-        EXPECT_EQ(y, c.out.y);
-        EXPECT_EQ(testmode, c.out.testmode);
-        EXPECT_EQ(nameshit, c.in.names ? 0 : 5);
+        std::strcpy(engine::runRequest().params.kvwrep, c.in.rep);
+        engine::prepareStrings();
+        engine::runRequest().options.deleting = static_cast<std::int16_t>(c.in.deleting);
+        engine::runRequest().options.y = static_cast<std::int16_t>(c.in.y);
+        engine::runRequest().options.testmode = static_cast<std::int16_t>(c.in.testmode);
+        engine::runRequest().options.names = static_cast<std::int16_t>(c.in.names);
+        for (int hit = 0; hit < 5; ++hit) engine::countNameHit();
+        engine::optionResolve();
+        EXPECT_EQ(engine::flags().replacing, c.out.replacing);
+        EXPECT_EQ(engine::flags().searching, c.out.searching);
+        EXPECT_EQ(engine::flags().prompt, c.out.prompt);
+        EXPECT_EQ(engine::flags().changefile, c.out.changefile);
+        EXPECT_EQ(engine::runRequest().options.deleting, c.out.deleting);
+        EXPECT_EQ(engine::runRequest().options.y, c.out.y);
+        EXPECT_EQ(engine::runRequest().options.testmode, c.out.testmode);
+        EXPECT_EQ(engine::counters().nameshit, c.in.names ? 0 : 5);
     }
 }
 
@@ -111,11 +112,7 @@ TEST_F(Preparation, ScrollRangeRuleTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totlines);
-        totlines = c.totlines;
-        longest = c.longest;
-        numlines = c.numlines;
-        numcols = c.numcols;
-        const OutputScrollSettings s = outputScrollRanges();
+        const OutputScrollSettings s = scrollRangesFor(c.totlines, c.longest, c.numlines, c.numcols);
         EXPECT_EQ(s.vertical.low, 0);
         EXPECT_EQ(s.vertical.high, c.vertical.high);
         EXPECT_EQ(s.vertical.lineStep, c.vertical.lineStep);
@@ -127,7 +124,6 @@ TEST_F(Preparation, ScrollRangeRuleTable)
         EXPECT_EQ(s.vertical.position, -1);
         EXPECT_EQ(s.horizontal.position, -1);
     }
-    totlines = 0;
 }
 
 class EmptySearch : public EngineTest {};
@@ -145,14 +141,15 @@ TEST_F(EmptySearch, ConfirmedDialogPreparesAgainWithTheNewValues)
 {
     writeFile("A.TXT", "abc\n");
     ui.onSetup = [] {
-        std::strcpy(kvwsearch, "   ");  // still empty once trimmed: asked again
-        if (kvwrep[0] == 'x') std::strcpy(kvwsearch, "abc");
-        std::strcpy(kvwrep, "x");
+        std::strcpy(engine::runRequest().params.kvwsearch, "   ");  // still empty once trimmed: asked again
+        if (engine::runRequest().params.kvwrep[0] == 'x')
+            std::strcpy(engine::runRequest().params.kvwsearch, "abc");
+        std::strcpy(engine::runRequest().params.kvwrep, "x");
         return 0;
     };
     run("*.TXT", "  ");
     EXPECT_EQ(ui.setupCalls, 2);
-    EXPECT_STREQ(repstr, "x");
+    EXPECT_STREQ(engine::prepared().repstr, "x");
     EXPECT_EQ(ui.openPaneCalls, 1);
 }
 

@@ -41,19 +41,20 @@ TEST_F(ResultLog, AddlineStripsLineEndsInTheCallersBuffer)
     char text[] = "abc\r\n\r\n";
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
     EXPECT_STREQ(text, "abc");
-    ASSERT_EQ(totlines, 1);
-    EXPECT_STREQ(outlist[0].buf, "abc");
-    EXPECT_EQ(longest, 3);
+    ASSERT_EQ(engine::listSize().totlines, 1);
+    EXPECT_STREQ(engine::outputList()[0].buf, "abc");
+    EXPECT_EQ(engine::listSize().longest, 3);
     EXPECT_EQ(ui.linesAdded, 1);
 }
 
 TEST_F(ResultLog, EmptyTextBecomesOneBlankAndLeavesLongest)
 {
-    longest = 7;
+    char seven[] = "1234567";
+    ASSERT_EQ(addline(seven, 1, -1, -1, -1, -1), 0);
     char text[] = "\r\n";
     ASSERT_EQ(addline(text, 1, -1, -1, -1, -1), 0);
-    EXPECT_STREQ(outlist[0].buf, " ");
-    EXPECT_EQ(longest, 7);
+    EXPECT_STREQ(engine::outputList()[1].buf, " ");
+    EXPECT_EQ(engine::listSize().longest, 7);
 }
 
 TEST_F(ResultLog, SetColorsRules)
@@ -87,9 +88,9 @@ TEST_F(ResultLog, SetColorsRules)
 
 TEST_F(ResultLog, InfolineUsesInfoColor)
 {
-    infoColor = 9;
+    applySetting("INFOCOLOR=9");
     ASSERT_EQ(infoline("hello"), 0);
-    expectAttributes(outlist[0], {9, -1, 0, -1, 0});
+    expectAttributes(engine::outputList()[0], {9, -1, 0, -1, 0});
 }
 
 TEST_F(ResultLog, CopyTakesTextAndAttributesEqualityComparesTextOnly)
@@ -107,26 +108,25 @@ TEST_F(ResultLog, CopyTakesTextAndAttributesEqualityComparesTextOnly)
 
 TEST_F(ResultLog, AddrecHighlightsAndShowsControlCharactersHarmlessly)
 {
-    changed = "a\tb";
-    part1 = std::string("c\a", 2);
-    part2 = std::string("\x1b"
-                        "d\0e\n",
-                        5);
-    ASSERT_EQ(addrec("XY"), 0);
-    EXPECT_EQ(std::string(outlist[0].buf), std::string("a\x04"
-                                                       "bc\x03"
-                                                       "XY\x01"
-                                                       "d e"));
-    expectAttributes(outlist[0], {dataLineColor, 5, matchPhraseColor, 7, dataLineColor});
-    EXPECT_EQ(changed, "a\tb");  // the pieces themselves are untouched
+    const std::string before = "a\tbc\a";
+    const std::string after("\x1b"
+                            "d\0e\n",
+                            5);
+    ASSERT_EQ(addrec(before, "XY", after), 0);
+    EXPECT_EQ(std::string(engine::outputList()[0].buf), std::string("a\x04"
+                                                                    "bc\x03"
+                                                                    "XY\x01"
+                                                                    "d e"));
+    expectAttributes(engine::outputList()[0],
+                     {engine::settings().dataLineColor, 5, engine::settings().matchPhraseColor, 7,
+                      engine::settings().dataLineColor});
 }
 
 TEST_F(ResultLog, MatchAtTheStartStartsInTheMatchColour)
 {
-    part2 = "rest\n";
-    ASSERT_EQ(addrec("abc"), 0);
-    EXPECT_EQ(outlist[0].cdisp1, 0);
-    EXPECT_EQ(outlist[0].cdisp2, 3);
+    ASSERT_EQ(addrec("", "abc", "rest\n"), 0);
+    EXPECT_EQ(engine::outputList()[0].cdisp1, 0);
+    EXPECT_EQ(engine::outputList()[0].cdisp2, 3);
 }
 
 TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
@@ -140,24 +140,24 @@ TEST_F(ResultLog, FootmsgIsAlwaysOneHundredCharacters)
 
 TEST_F(ResultLog, ListGrowsBy512AndKeepsItsOrder)
 {
-    EXPECT_EQ(outlist.room(), 129);
+    EXPECT_EQ(engine::outputList().room(), 129);
     for (int i = 0; i < 130; ++i) ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
-    EXPECT_EQ(outlist.room(), 129 + 512);
-    for (int i = 0; i < 130; ++i) ASSERT_STREQ(outlist[i].buf, std::to_string(i).c_str());
+    EXPECT_EQ(engine::outputList().room(), 129 + 512);
+    for (int i = 0; i < 130; ++i) ASSERT_STREQ(engine::outputList()[i].buf, std::to_string(i).c_str());
 }
 
 TEST_F(ResultLog, WithoutKeepingEveryLineGoesToThePortAndNoneStays)
 {
-    outlist.setKeepLines(false);
+    engine::keepListedLines(false);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(infoline("line"), 0);
     EXPECT_EQ(ui.linesAdded, 1000);
-    EXPECT_EQ(outlist.count(), 0);
-    EXPECT_EQ(totlines, 0);
-    EXPECT_EQ(longest, 4);
-    outlist.setKeepLines(true);
+    EXPECT_EQ(engine::outputList().count(), 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
+    EXPECT_EQ(engine::listSize().longest, 4);
+    engine::keepListedLines(true);
     ASSERT_EQ(infoline("kept"), 0);
-    EXPECT_EQ(outlist.count(), 1);
-    EXPECT_EQ(totlines, 1);
+    EXPECT_EQ(engine::outputList().count(), 1);
+    EXPECT_EQ(engine::listSize().totlines, 1);
 }
 
 // The list emptied between runs (delArray) and at the end of the process
@@ -172,16 +172,16 @@ class EmptyingTheList : public ResultLog, public ::testing::WithParamInterface<E
 TEST_P(EmptyingTheList, EmptiesKeepsLongestAndTakesLinesAgain)
 {
     GetParam().empty();  // an empty list: nothing happens
-    EXPECT_EQ(totlines, 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
     for (int i = 0; i < 700; ++i) ASSERT_EQ(infoline("twelve chars"), 0);
     GetParam().empty();
-    EXPECT_EQ(totlines, 0);
-    EXPECT_EQ(outlist.count(), 0);
-    EXPECT_EQ(outlist.room(), OutList::firstRoom);
-    EXPECT_EQ(longest, 12);
+    EXPECT_EQ(engine::listSize().totlines, 0);
+    EXPECT_EQ(engine::outputList().count(), 0);
+    EXPECT_EQ(engine::outputList().room(), OutList::firstRoom);
+    EXPECT_EQ(engine::listSize().longest, 12);
     ASSERT_EQ(infoline("next"), 0);
-    EXPECT_EQ(totlines, 1);
-    EXPECT_STREQ(outlist[0].buf, "next");
+    EXPECT_EQ(engine::listSize().totlines, 1);
+    EXPECT_STREQ(engine::outputList()[0].buf, "next");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EmptyingTheList,
@@ -197,13 +197,13 @@ TEST_F(ResultLog, AtTheEndOfTheProcessTheLinesAreNotFreed)
     std::vector<const MyString*> lines;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(infoline(std::to_string(i).c_str()), 0);
-        lines.push_back(&outlist[i]);
+        lines.push_back(&engine::outputList()[i]);
     }
     delArrayAtExit();
-    ASSERT_EQ(outlist.count(), 0);
+    ASSERT_EQ(engine::outputList().count(), 0);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_STREQ(lines[static_cast<std::size_t>(i)]->buf, std::to_string(i).c_str());
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, infoColor);
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)]->color1, engine::settings().infoColor);
     }
 }
 
@@ -212,29 +212,27 @@ class ResultLogOnDrive : public EngineTest {};
 TEST_F(ResultLogOnDrive, AccessErrNamesTheFile)
 {
     writeFile("DATA/a.txt", "");
-    std::strcpy(mfile.spec, "C:\\DATA\\A.TXT");
-    EXPECT_EQ(accessErr("open"), 0);
-    EXPECT_EQ(outlist[0].buf, " Unable to open " + shown("DATA/a.txt"));
-    dosnames = 1;
-    EXPECT_EQ(accessErr("open"), 0);
-    EXPECT_STREQ(outlist[1].buf, " Unable to open C:\\DATA\\A.TXT");
+    EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
+    EXPECT_EQ(engine::outputList()[0].buf, " Unable to open " + shown("DATA/a.txt"));
+    engine::runRequest().options.dosnames = 1;
+    EXPECT_EQ(accessErr("open", "C:\\DATA\\A.TXT"), 0);
+    EXPECT_STREQ(engine::outputList()[1].buf, " Unable to open C:\\DATA\\A.TXT");
 }
 
 TEST_F(ResultLog, OutOfMemoryEmptiesTheListReportsQuitsAndStopsTheRun)
 {
-    outlist.setLimit(2);
+    engine::limitListForTests(2);
     EXPECT_EQ(infoline("one"), 0);
     EXPECT_EQ(infoline("two"), 0);
     EXPECT_EQ(infoline("three"), 1);
-    EXPECT_EQ(totlines, 0);
-    EXPECT_EQ(outlist.count(), 0);
+    EXPECT_EQ(engine::listSize().totlines, 0);
+    EXPECT_EQ(engine::outputList().count(), 0);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0], "Out of memory! Unable to continue");
     EXPECT_EQ(ui.quitCalls, 1);
-    EXPECT_EQ(errcode, 1);
-    std::strcpy(mfile.spec, "C:\\A.TXT");
-    outlist.setLimit(0);
-    EXPECT_EQ(accessErr("open"), 2);
+    EXPECT_TRUE(engine::runStopped());
+    engine::limitListForTests(0);
+    EXPECT_EQ(accessErr("open", "C:\\A.TXT"), lineRefused);
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ protected:
     {
         ui.statusTexts.clear();
         ui.answers.assign(1000, 'Y');
-        recurse = 1;
-        deleting = kind.deletes;
-        y = !kind.asks;
+        engine::runRequest().options.recurse = 1;
+        engine::runRequest().options.deleting = kind.deletes;
+        engine::runRequest().options.y = !kind.asks;
         run("C:\\" + folder + "\\*.*", needle, kind.deletes ? "" : "pin");
         Seen seen{outputLines(), ui.statusTexts, {}, readAheadCounts()};
         for (const auto& e : fs::recursive_directory_iterator(host(folder)))

@@ -38,12 +38,12 @@ protected:
     {
         SCOPED_TRACE(s.what);
         for (const auto& [name, bytes] : s.before) writeFile(name, bytes);
-        ignorecase = static_cast<std::int16_t>(s.options.ignorecase);
-        deleting = static_cast<std::int16_t>(s.options.deleting);
-        y = static_cast<std::int16_t>(s.options.y);
-        testmode = static_cast<std::int16_t>(s.options.testmode);
-        recurse = static_cast<std::int16_t>(s.options.recurse);
-        names = static_cast<std::int16_t>(s.options.names);
+        engine::runRequest().options.ignorecase = static_cast<std::int16_t>(s.options.ignorecase);
+        engine::runRequest().options.deleting = static_cast<std::int16_t>(s.options.deleting);
+        engine::runRequest().options.y = static_cast<std::int16_t>(s.options.y);
+        engine::runRequest().options.testmode = static_cast<std::int16_t>(s.options.testmode);
+        engine::runRequest().options.recurse = static_cast<std::int16_t>(s.options.recurse);
+        engine::runRequest().options.names = static_cast<std::int16_t>(s.options.names);
         run(s.path, s.search, s.rep);
         EXPECT_EQ(outputLines(), onDrive(s.lines));
         EXPECT_EQ(ui.errors, onDrive(s.errors));
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
 {
     writeFile("A.TXT", "abc\n");
-    vpos = 7;
+    engine::setPagePosition(7, engine::page().hpos);
     run("*.TXT", "abc");
     EXPECT_EQ(ui.openPaneCalls, 1);
     EXPECT_EQ(ui.overwriteDepth, 0);
@@ -296,12 +296,13 @@ TEST_F(RunKinds, RunFramesTheOutputWithStatusLineAndScrollBars)
     EXPECT_EQ(last.vertical.position, 0);
     EXPECT_EQ(last.horizontal.position, 0);
     EXPECT_EQ(last.vertical.high, 0);  // five lines fit the page
-    EXPECT_EQ(vpos, 0);
+    EXPECT_EQ(engine::page().vpos, 0);
     EXPECT_EQ(ui.repaints, 1);
     const std::string heading = "**** File " + shown("A.TXT") + " ****";
-    EXPECT_EQ(longest, std::max<long>(36, static_cast<long>(
-                                              heading.size())));  // or "-- A.TXT contains 1 matching record."
-    EXPECT_STREQ(fname.spec, "C:\\*.TXT");
+    EXPECT_EQ(
+        engine::listSize().longest,
+        std::max<long>(36, static_cast<long>(heading.size())));  // or "-- A.TXT contains 1 matching record."
+    EXPECT_STREQ(engine::walkState().fname.spec, "C:\\*.TXT");
 }
 
 TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
@@ -310,12 +311,12 @@ TEST_F(RunKinds, MatchingRecordsOfTheWholeRunAreCounted)
     writeFile("B.TXT", "abc\n");
     writeFile("C.TXT", "no\n");
     run("*.TXT", "abc");
-    EXPECT_EQ(runhits, 3);
-    y = 1;
+    EXPECT_EQ(engine::counters().runhits, 3);
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "x");  // the first pass of a rewrite only looks
-    EXPECT_EQ(runhits, 3);
+    EXPECT_EQ(engine::counters().runhits, 3);
     run("*.TXT", "abc");
-    EXPECT_EQ(runhits, 0);
+    EXPECT_EQ(engine::counters().runhits, 0);
 }
 
 // What a front end numbering its record lines sees: recno as each record line is added.
@@ -324,7 +325,7 @@ public:
     std::vector<long> numbers;
     void lineAdded(const MyString& line) override
     {
-        if (line.cdisp1 >= 0) numbers.push_back(recno);
+        if (line.cdisp1 >= 0) numbers.push_back(scanRecord().recno);
     }
 };
 
@@ -342,7 +343,7 @@ TEST_F(RunKinds, RecordLinesKnowTheirLineNumberInTheFile)
     EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 5002, 5004}));
     // A rewrite lists each record and its new form, numbered in the second pass.
     numbering.numbers.clear();
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "Q");
     EXPECT_EQ(numbering.numbers, (std::vector<long>{1, 1, 5002, 5002, 5004, 5004, 5004, 5004, 1, 1}));
     setUiPort(&ui);
@@ -354,7 +355,7 @@ TEST_F(RunKinds, CurrentDirectoryIsRestoredAfterTheRun)
     makeDir("OTHER");
     ASSERT_EQ(dos::chdir("C:\\OTHER"), 0);
     run("*.TXT", "abc");  // a bare pattern searches the directory current at the start
-    EXPECT_STREQ(fname.spec, "C:\\OTHER\\*.TXT");
+    EXPECT_STREQ(engine::walkState().fname.spec, "C:\\OTHER\\*.TXT");
     run("C:\\DATA\\*.*", "abc");
     char dir[80];
     ASSERT_NE(dos::getcwd(dir, sizeof dir), nullptr);
@@ -369,16 +370,16 @@ TEST_F(RunKinds, CountersGoFarBeyondSixteenBits)
     std::string text;
     for (int i = 0; i < 40000; ++i) text += "abc\n";
     writeFile("A.TXT", text);
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.TXT", "abc", "x");
     // heading, four lines per replacement, three summary lines, two closing lines
-    EXPECT_EQ(totlines, 1 + 4L * 40000 + 3 + 2);
-    EXPECT_EQ(totlines, outlist.count());
+    EXPECT_EQ(engine::listSize().totlines, 1 + 4L * 40000 + 3 + 2);
+    EXPECT_EQ(engine::listSize().totlines, engine::outputList().count());
     const std::vector<std::string> lines = outputLines();
     EXPECT_EQ(lines[lines.size() - 5], "-- A.TXT contains 40000 matching records.");
     EXPECT_EQ(lines[lines.size() - 4], "-- 40000 strings replaced. --");
-    EXPECT_EQ(ui.linesAdded, totlines);
-    EXPECT_EQ(ui.scrollSettings.back().vertical.high, totlines - 20 + 2);
+    EXPECT_EQ(ui.linesAdded, engine::listSize().totlines);
+    EXPECT_EQ(ui.scrollSettings.back().vertical.high, engine::listSize().totlines - 20 + 2);
 }
 
 TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
@@ -389,10 +390,10 @@ TEST_F(RunKinds, FileCountersGoFarBeyondSixteenBits)
         std::snprintf(name, sizeof name, "MANY/F%05d.TXT", i);
         drive.write(name, "x\n");
     }
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\MANY\\*.TXT", "x");
     EXPECT_EQ(outputLines().back(), "33000 file(s) examined. 33000 contained the search string.");
-    EXPECT_EQ(totlines, 33002);
+    EXPECT_EQ(engine::listSize().totlines, 33002);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
         }
         writeFile("TORN/T.TXT", original);
         ASSERT_TRUE(killedAt("overwrite.half", [this] {
-            y = 1;
+            engine::runRequest().options.y = 1;
             run("C:\\TORN\\T.TXT", "cat", "do");
         }));
         for (const auto& entry : std::filesystem::directory_iterator(host("TORN")))
@@ -75,14 +75,14 @@ TEST_P(RunOutcome, IsIncompleteExactlyWhenSomethingWasLeftUndone)
     const auto& [kind, cause] = GetParam();
     writeFile("A.TXT", "cat\n");
     if (cause.cause == Cause::recoveryFailed) leaveAnUpdateNobodyCanComplete();
-    names = kind.names;
-    testmode = kind.testmode;
-    y = 1;
+    engine::runRequest().options.names = kind.names;
+    engine::runRequest().options.testmode = kind.testmode;
+    engine::runRequest().options.y = 1;
     std::string search = "cat";
     if (cause.cause == Cause::patternGaveUp) {
         // 583 a's and a b: (a+)+$ backtracks without end on it.
         writeFile("A.TXT", "cat\n" + std::string(583, 'a') + "b\n");
-        regex = 1;
+        engine::runRequest().options.regex = 1;
         search = "(a+)+$|cat";
     }
     if (cause.cause == Cause::readFault) dos::failReadsAfter(0);
@@ -93,7 +93,8 @@ TEST_P(RunOutcome, IsIncompleteExactlyWhenSomethingWasLeftUndone)
         EXPECT_TRUE(listed(onDrive(cause.line))) << cause.line;
     }
     if (cause.cause == Cause::none || cause.cause == Cause::recoveryFailed) {
-        EXPECT_TRUE(listed(names ? shown("A.TXT") : "**** File " + shown("A.TXT") + " ****"));
+        EXPECT_TRUE(listed(engine::runRequest().options.names ? shown("A.TXT")
+                                                              : "**** File " + shown("A.TXT") + " ****"));
     }
 }
 

@@ -36,107 +36,134 @@ TEST_F(SettingsLine, Table)
         {"key and value are upper-cased, blanks around = removed",
          {"ignorecaseopt = yes"},
          {},
-         [] { EXPECT_EQ(ignorecase, 1); }},
-        {"comment after blanks", {"   ;IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
-        {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 1); }},
+        {"comment after blanks",
+         {"   ;IGNORECASEOPT=Y"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
+        {"comment", {";IGNORECASEOPT=Y"}, {}, [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
         {"a flag value that is no flag",
          {"IGNORECASEOPT=maybe", "IGNORECASEOPT=", "REGEXOPT=X"},
-         [] { ignorecase = regex = 1; },
+         [] { engine::runRequest().options.ignorecase = engine::runRequest().options.regex = 1; },
          [] {
-             EXPECT_EQ(ignorecase, 1);
-             EXPECT_EQ(regex, 1);
+             EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+             EXPECT_EQ(engine::runRequest().options.regex, 1);
          }},
-        {"a tab makes the key unknown", {"IGNORECASEOPT\t=Y"}, {}, [] { EXPECT_EQ(ignorecase, 0); }},
+        {"a tab makes the key unknown",
+         {"IGNORECASEOPT\t=Y"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.ignorecase, 0); }},
         {"flags by their first character",
          {"TESTMODEOPT=true", "DELETEMATCHINGRECORDSOPT=1", "RECURSESUBDIRECTORIESOPT=t", "NAMESONLY=Yes",
           "OPENMAXIMIZED=no", "regexopt=y"},
          {},
          [] {
-             EXPECT_EQ(testmode, 1);
-             EXPECT_EQ(deleting, 1);
-             EXPECT_EQ(recurse, 1);
-             EXPECT_EQ(names, 1);
-             EXPECT_EQ(openMaximized, 0);
-             EXPECT_EQ(regex, 1);
+             EXPECT_EQ(engine::runRequest().options.testmode, 1);
+             EXPECT_EQ(engine::runRequest().options.deleting, 1);
+             EXPECT_EQ(engine::runRequest().options.recurse, 1);
+             EXPECT_EQ(engine::runRequest().options.names, 1);
+             EXPECT_EQ(engine::settings().openMaximized, 0);
+             EXPECT_EQ(engine::runRequest().options.regex, 1);
          }},
         {"flags cleared",
          {"TESTMODEOPT=F", "NAMESONLY=0", "RECURSESUBDIRECTORIESOPT=n", "REGEXOPT=false"},
-         [] { testmode = names = recurse = regex = 1; },
          [] {
-             EXPECT_EQ(regex, 0);
-             EXPECT_EQ(testmode, 0);
-             EXPECT_EQ(names, 0);
-             EXPECT_EQ(recurse, 0);
+             engine::runRequest().options.testmode = engine::runRequest().options.names =
+                 engine::runRequest().options.recurse = engine::runRequest().options.regex = 1;
+         },
+         [] {
+             EXPECT_EQ(engine::runRequest().options.regex, 0);
+             EXPECT_EQ(engine::runRequest().options.testmode, 0);
+             EXPECT_EQ(engine::runRequest().options.names, 0);
+             EXPECT_EQ(engine::runRequest().options.recurse, 0);
          }},
         {"colours out of range are refused",
          {"MATCHLINECOLOR=16", "MATCHLINECOLOR=-1"},
-         [] { dataLineColor = 3; },
-         [] { EXPECT_EQ(dataLineColor, 3); }},
+         [] { applySetting("MATCHLINECOLOR=3"); },
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 3); }},
         {"a colour that is no number is black",
          {"MATCHLINECOLOR=red"},
-         [] { dataLineColor = 3; },
-         [] { EXPECT_EQ(dataLineColor, 0); }},
+         [] { applySetting("MATCHLINECOLOR=3"); },
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 0); }},
         {"a colour takes its leading digits",
          {"MATCHLINECOLOR=12abc"},
          {},
-         [] { EXPECT_EQ(dataLineColor, 12); }},
+         [] { EXPECT_EQ(engine::settings().dataLineColor, 12); }},
         {"a colour after white space and a sign",
          {"INFOCOLOR=\t 9", "FILENAMECOLOR=+3"},
          {},
          [] {
-             EXPECT_EQ(infoColor, 9);
-             EXPECT_EQ(fileNameColor, 3);
+             EXPECT_EQ(engine::settings().infoColor, 9);
+             EXPECT_EQ(engine::settings().fileNameColor, 3);
          }},
         {"the four colour keys",
          {"MATCHPHRASECOLOR=2", "INFOCOLOR=15", "FILENAMECOLOR=0", "MATCHLINECOLOR=99999999999999999999"},
          {},
          [] {
-             EXPECT_EQ(matchPhraseColor, 2);
-             EXPECT_EQ(infoColor, 15);
-             EXPECT_EQ(fileNameColor, 0);
-             EXPECT_EQ(dataLineColor, 0);
+             EXPECT_EQ(engine::settings().matchPhraseColor, 2);
+             EXPECT_EQ(engine::settings().infoColor, 15);
+             EXPECT_EQ(engine::settings().fileNameColor, 0);
+             EXPECT_EQ(engine::settings().dataLineColor, 0);
          }},
         {"DOS names follow the flag rule",
          {"dosnames = yes", "DOSNAMES=maybe"},
          {},
-         [] { EXPECT_EQ(dosnames, 1); }},
-        {"DOS names off again", {"DOSNAMES=Y", "DOSNAMES=0"}, {}, [] { EXPECT_EQ(dosnames, 0); }},
+         [] { EXPECT_EQ(engine::runRequest().options.dosnames, 1); }},
+        {"DOS names off again",
+         {"DOSNAMES=Y", "DOSNAMES=0"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.dosnames, 0); }},
         {"directory with trailing backslashes",
          {"KORVEXFILESPATH=c:\\tools\\\\\\"},
          {},
-         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\TOOLS\\"); }},
         {"directory without one",
          {"KORVEXFILESPATH=c:\\tools"},
          {},
-         [] { EXPECT_STREQ(kpath, "C:\\TOOLS\\"); }},
-        {"directory of backslashes only", {"KORVEXFILESPATH=\\\\\\"}, {}, [] { EXPECT_STREQ(kpath, "\\"); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\TOOLS\\"); }},
+        {"directory of backslashes only",
+         {"KORVEXFILESPATH=\\\\\\"},
+         {},
+         [] { EXPECT_STREQ(engine::settings().kpath, "\\"); }},
         {"directory cut to 52 characters",
          {"KORVEXFILESPATH=C:\\" + std::string(60, 'D')},
          {},
-         [] { EXPECT_STREQ(kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
+         [] { EXPECT_STREQ(engine::settings().kpath, ("C:\\" + std::string(49, 'D') + "\\").c_str()); }},
         {"an empty directory changes nothing",
          {"KORVEXFILESPATH="},
-         [] { std::strcpy(kpath, "C:\\OLD\\"); },
-         [] { EXPECT_STREQ(kpath, "C:\\OLD\\"); }},
-        {"an empty path empties it", {"DEFAULTPATH="}, {}, [] { EXPECT_STREQ(kvwpath, ""); }},
+         [] { engine::setFilesPath("C:\\OLD"); },
+         [] { EXPECT_STREQ(engine::settings().kpath, "C:\\OLD\\"); }},
+        {"an empty path empties it",
+         {"DEFAULTPATH="},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, ""); }},
         {"a path",
          {"DEFAULTPATH=c:\\data\\report.txt"},
          {},
-         [] { EXPECT_STREQ(kvwpath, "C:\\DATA\\REPORT.TXT"); }},
-        {"a value holding =", {"DEFAULTPATH=A=B"}, {}, [] { EXPECT_STREQ(kvwpath, "A=B"); }},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "C:\\DATA\\REPORT.TXT"); }},
+        {"a value holding =",
+         {"DEFAULTPATH=A=B"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "A=B"); }},
         {"a longer path is cut to 80",
          {"DEFAULTPATH=" + std::string(100, 'p')},
          {},
-         [] { EXPECT_STREQ(kvwpath, std::string(80, 'P').c_str()); }},
-        {"the later line wins", {"INFOCOLOR=3", "INFOCOLOR=4"}, {}, [] { EXPECT_EQ(infoColor, 4); }},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'P').c_str()); }},
+        {"the later line wins",
+         {"INFOCOLOR=3", "INFOCOLOR=4"},
+         {},
+         [] { EXPECT_EQ(engine::settings().infoColor, 4); }},
         {"lines without = and unknown keys",
          {"[Options]", "NAMESONLY", "UNKNOWN=Y", "  "},
          {},
          [] {
-             EXPECT_EQ(names, 0);
-             EXPECT_STREQ(kvwpath, "*.*");
+             EXPECT_EQ(engine::runRequest().options.names, 0);
+             EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
          }},
-        {"only a-z change case", {"DEFAULTPATH=\xe9t\xe9"}, {}, [] { EXPECT_STREQ(kvwpath, "\xe9T\xe9"); }},
+        {"only a-z change case",
+         {"DEFAULTPATH=\xe9t\xe9"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "\xe9T\xe9"); }},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,9 +197,9 @@ TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLin
     const std::string second = "IGNORECASEOPT=Y" + std::string(55, ' ');
     writeFile("A.INI", first + second + "\r\n[Options]\r\nNAMESONLY=Y");
     getConfig("C:\\A.INI");
-    EXPECT_STREQ(kvwpath, std::string(80, 'A').c_str());
-    EXPECT_EQ(ignorecase, 1);
-    EXPECT_EQ(names, 1);
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'A').c_str());
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
 }
 
 // Editors of today may begin a file with a UTF-8 byte order mark: the first
@@ -199,25 +226,25 @@ TEST_F(SettingsFile, AByteOrderMarkFirstIsNoPartOfTheFirstLine)
         resetEngineState();
         writeFile("BOM.INI", c.text);
         readSettingsFile(host("BOM.INI"));
-        EXPECT_EQ(testmode, c.testMode);
-        EXPECT_EQ(names, c.namesOnly);
+        EXPECT_EQ(engine::runRequest().options.testmode, c.testMode);
+        EXPECT_EQ(engine::runRequest().options.names, c.namesOnly);
     }
 }
 
 TEST_F(SettingsFile, MissingFileChangesNothing)
 {
     getConfig("C:\\NONE.INI");
-    EXPECT_STREQ(kvwpath, "*.*");
-    EXPECT_EQ(openMaximized, 1);
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
+    EXPECT_EQ(engine::settings().openMaximized, 1);
 }
 
 TEST_F(SettingsFile, NoFilesAnywhereGivesTheDefaultsAndTheBareHelpName)
 {
     EXPECT_EQ(pgmInitSettings("C:\\PROG"), 0);
-    EXPECT_STREQ(kvwpath, "*.*");
-    EXPECT_EQ(openMaximized, 1);
-    EXPECT_EQ(ignorecase, 0);
-    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
+    EXPECT_EQ(engine::settings().openMaximized, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
+    EXPECT_STREQ(engine::settings().helpFileName, "KORVEXW.HLP");
 }
 
 TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
@@ -226,16 +253,16 @@ TEST_F(SettingsFile, ProgramDirectoryComesFirstAndMayBeAHostPath)
     writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");  // in the current directory: found only without the other
     writeFile("PROG/KORVEXW.HLP", "help");
     pgmInitSettings(host("PROG").c_str());
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(ignorecase, 0);
-    EXPECT_STREQ(helpFileName, "C:\\PROG\\KORVEXW.HLP");
+    EXPECT_EQ(engine::runRequest().options.names, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
+    EXPECT_STREQ(engine::settings().helpFileName, "C:\\PROG\\KORVEXW.HLP");
 }
 
 TEST_F(SettingsFile, CurrentDirectoryIsTheLastPlace)
 {
     writeFile("KORVEXW.INI", "IGNORECASEOPT=Y\n");
     pgmInitSettings("C:\\PROG");
-    EXPECT_EQ(ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
 }
 
 TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
@@ -245,23 +272,23 @@ TEST_F(SettingsFile, FilesPathDecidesTheHelpFileButNeverTheSettingsFile)
     writeFile("KP/KORVEXW.HLP", "help");
     writeFile("KP/KORVEXW.INI", "IGNORECASEOPT=Y\n");
     pgmInitSettings("C:\\PROG\\");
-    EXPECT_STREQ(kpath, "C:\\KP\\");
-    EXPECT_STREQ(helpFileName, "C:\\KP\\KORVEXW.HLP");
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_STREQ(engine::settings().kpath, "C:\\KP\\");
+    EXPECT_STREQ(engine::settings().helpFileName, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
 }
 
 TEST_F(SettingsFile, FindfileSkipsDirectoriesAndAnswersInWork1)
 {
     makeDir("PROG/KORVEXW.HLP");
     writeFile("KP/KORVEXW.HLP", "help");
-    std::strcpy(kpath, "C:\\KP\\");
+    engine::setFilesPath("C:\\KP");
     pgmInitSettings("C:\\PROG");  // empties kpath first
-    EXPECT_STREQ(helpFileName, "KORVEXW.HLP");
-    std::strcpy(kpath, "C:\\KP\\");
+    EXPECT_STREQ(engine::settings().helpFileName, "KORVEXW.HLP");
+    engine::setFilesPath("C:\\KP");
     const char* found = findfile("KORVEXW.HLP");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, work1);
     EXPECT_STREQ(found, "C:\\KP\\KORVEXW.HLP");
+    EXPECT_EQ(findfile("KORVEXW.HLP"), found);  // the one buffer, used again
     EXPECT_EQ(findfile("NOSUCH.TXT"), nullptr);
 }
 
@@ -334,7 +361,7 @@ TEST_F(SettingsFile, HostProgramFolderOutsideEveryDriveIsSearchedByItsHostName)
     std::fclose(f);
     EXPECT_EQ(findSettingsFile(places), (outside / "KORVEXW.INI").string());
     readSettingsFile(findSettingsFile(places));
-    EXPECT_EQ(names, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
     std::filesystem::remove_all(outside);
 }
 
@@ -343,19 +370,21 @@ TEST_F(SettingsFile, StartUpReadsTheUsersFileBeforeTheProgramsAndTheGivenFileAlo
     writeFile("XDG/korvex/KORVEXW.INI", "IGNORECASEOPT=Y\n");  // XDG_CONFIG_HOME of the fixture
     writeFile("PROG/KORVEXW.INI", "NAMESONLY=Y\n");
     pgmInitSettings("C:\\PROG");
-    EXPECT_EQ(ignorecase, 1);
-    EXPECT_EQ(names, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 0);
 
     resetEngineState();
     writeFile("MINE.INI", "TESTMODEOPT=Y\r\nNAMESONLY=Y\x1aIGNORECASEOPT=Y\n");  // Ctrl-Z ends the text
     pgmInitSettings("C:\\PROG", host("MINE.INI").c_str());
-    EXPECT_EQ(testmode, 1);
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(ignorecase, 0);
+    EXPECT_EQ(engine::runRequest().options.testmode, 1);
+    EXPECT_EQ(engine::runRequest().options.names, 1);
+    EXPECT_EQ(engine::runRequest().options.ignorecase, 0);
 
     resetEngineState();
     pgmInitSettings("C:\\PROG", nullptr);
-    EXPECT_EQ(ignorecase + names + testmode, 0);
+    EXPECT_EQ(engine::runRequest().options.ignorecase + engine::runRequest().options.names +
+                  engine::runRequest().options.testmode,
+              0);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ protected:
 
 TEST_F(ShownNames, NamesOnlyLinesAreTheHostPathsBytes)
 {
-    names = 1;
-    recurse = 1;
+    engine::runRequest().options.names = 1;
+    engine::runRequest().options.recurse = 1;
     run("C:\\*.*", "x");
     std::vector<std::string> expected;
     for (const NameCase& c : nameCases)
@@ -61,7 +61,7 @@ TEST_F(ShownNames, NamesOnlyLinesAreTheHostPathsBytes)
 
 TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
 {
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     run("C:\\*.*", "x");
     for (const NameCase& c : nameCases) {
         const std::string path = shown("Projekt \xc3\x9c"
@@ -80,8 +80,8 @@ TEST_F(ShownNames, HeadingsStatusLinesAndSummariesUseTheHostNames)
 // to others: each ending still names its own file.
 TEST_F(ShownNames, EachRewrittenFileOfABatchIsNamedInItsEnding)
 {
-    recurse = 1;
-    y = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = 1;
     run("C:\\*.*", "x", "z");
     const std::vector<std::string> lines = outputLines();
     for (const NameCase& c : nameCases) {
@@ -107,15 +107,15 @@ TEST_F(ShownNames, EachRewrittenFileOfABatchIsNamedInItsEnding)
 
 TEST_F(ShownNames, DosNamesYGivesTheDosFormThroughout)
 {
-    dosnames = 1;
-    recurse = 1;
+    engine::runRequest().options.dosnames = 1;
+    engine::runRequest().options.recurse = 1;
     run("C:\\*.*", "x");
     const std::string folder = "C:\\PROJEK~1\\";
     for (const NameCase& c : nameCases) {
         EXPECT_TRUE(listed("**** File " + folder + c.dosName + " ****")) << c.dosName;
         EXPECT_TRUE(listed("-- " + c.dosName + " contains 1 matching record.")) << c.dosName;
     }
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.*", "x");
     std::vector<std::string> expected;
     for (const NameCase& c : nameCases) expected.push_back(folder + c.dosName);
@@ -136,7 +136,7 @@ TEST_F(ShownNames, MessagesNameFoldersAsTheyAreOnDisk)
                                                         "bersicht/*.ZZZ") +
                                                   ".  "});
     ui.errors.clear();
-    dosnames = 1;
+    engine::runRequest().options.dosnames = 1;
     run("C:\\PROJEK~1\\*.ZZZ", "x");
     EXPECT_EQ(ui.errors, std::vector<std::string>{"No files found matching *.ZZZ.  "});
 }

@@ -37,16 +37,16 @@ protected:
     // the closing lines, and came back to where it started; a code otherwise.
     int runAndCheck(const SkipCase& c)
     {
-        recurse = 1;
-        names = 1;
+        engine::runRequest().options.recurse = 1;
+        engine::runRequest().options.names = 1;
         run("C:\\*.TXT", "x");
         const std::string line = " Cannot search " + shown(c.folder) + ": " + c.reason;
         if (!listed(shown("A/F.TXT")) || !listed(shown("Z/F.TXT"))) return 1;
         if (!listed(line)) return 2;
-        if (!ui.errors.empty() || errcode != 0) return 3;
+        if (!ui.errors.empty() || engine::runStopped()) return 3;
         const std::vector<std::string> lines = outputLines();
         if (lines.size() < 2 || lines[lines.size() - 2] != "No more files.") return 4;
-        if (skippeddirs != 1) return 5;
+        if (engine::counters().skippeddirs != 1) return 5;
         char dir[80];
         if (!dos::getcwd(dir, sizeof dir) || std::string(dir) != "C:\\") return 6;
         return 0;

@@ -128,11 +128,11 @@ TEST_F(SpareWorkFiles, EveryFileOfALongRunGetsExactlyItsNewText)
         names.push_back(name);
     }
     writeFile("T/D5/KORVEXW.000", "the user's own");
-    recurse = 1;
-    y = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = 1;
     run("C:\\T\\*.TXT", "cat", "dog");
     EXPECT_TRUE(ui.errors.empty());
-    EXPECT_EQ(notupdated, 0);
+    EXPECT_EQ(engine::counters().notupdated, 0);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(readFile(names[i]), lines("dog", i % 3 == 0 ? 3000 : 1 + i)) << i;
     EXPECT_EQ(workFilesLeft(), std::vector<std::string>{host("T/D5/KORVEXW.000").string()});
     EXPECT_EQ(readFile("T/D5/KORVEXW.000"), "the user's own");
@@ -151,11 +151,11 @@ TEST_F(SpareWorkFiles, AFolderOfMoreFilesThanNamesTakesTheFreedNamesAgain)
         std::filesystem::remove_all(host("T"));
         for (int i = 0; i < 150; ++i) writeFile("T/F" + std::to_string(i) + ".TXT", lines("cat", 1 + i % 3));
         writeFile("T/KORVEXW.001", "the user's own");
-        y = !refused;
+        engine::runRequest().options.y = !refused;
         ui.answers.assign(1000, 'N');
         run("C:\\T\\*.TXT", "cat", "dog");
         EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
-        EXPECT_EQ(notupdated, 0);
+        EXPECT_EQ(engine::counters().notupdated, 0);
         for (int i = 0; i < 150; ++i)
             EXPECT_EQ(readFile("T/F" + std::to_string(i) + ".TXT"), lines(refused ? "cat" : "dog", 1 + i % 3))
                 << i;
@@ -172,11 +172,11 @@ TEST_F(SpareWorkFiles, AKillLateInTheRunLeavesEveryFileWholeAndNoWorkFile)
         writeFile(name, lines("cat", 1 + 50 * (i % 4)));
         names.push_back(name);
     }
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     ASSERT_TRUE(killedAt(
         "overwrite.half",
         [this] {
-            y = 1;
+            engine::runRequest().options.y = 1;
             run("C:\\T\\*.TXT", "cat", "dog");
         },
         20));

@@ -227,7 +227,7 @@ TEST_F(StateFolderTest, ARuntimeFolderThatIsNotPrivateIsNamedOnlyWhenItMatters)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     writeFile("A.TXT", "cat\n");
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("A.TXT", "cat", "dog");
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
     EXPECT_EQ(stateFolder().path, state);
@@ -381,7 +381,7 @@ protected:
         usual = stateHome + "/file/state/korvex";
         forgetStateFolder();
         writeFile("A.TXT", "cat\n");
-        y = 1;
+        engine::runRequest().options.y = 1;
     }
     std::string usual;
 };
@@ -424,7 +424,7 @@ TEST_P(InPlaceOfTheUsualFolder, TheTemporaryFolderIsUsedOnlyWhenItIsTheUsersOwn)
     EXPECT_EQ(outputLines().front(), ignored(folder));
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: its recovery record could not be written (" +
                                usual + " cannot be written)")));
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, InPlaceOfTheUsualFolder,

@@ -156,7 +156,7 @@ TEST_P(SecondRun, NeverWritesOverTheFirstRunsEdit)
     const SecondRunCase& c = GetParam();
     writeFile("A.TXT", "foo bar\n");
     RunBeside first("overwrite.begin", [this] {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run("A.TXT", "foo", "FOO");
     });
     ASSERT_TRUE(first.held());
@@ -171,7 +171,7 @@ TEST_P(SecondRun, NeverWritesOverTheFirstRunsEdit)
     EXPECT_FALSE(mentions(first.lines, "Unable to update"));
     EXPECT_TRUE(listed(onDrive(std::string(" Unable to update {C}/A.TXT: ") + c.why)));
     EXPECT_TRUE(listed("--    0 strings replaced. --"));
-    EXPECT_EQ(notupdated, 1);
+    EXPECT_EQ(engine::counters().notupdated, 1);
     EXPECT_EQ(workFilesIn(root), std::vector<std::string>{});  // none left by either run
 }
 
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(TwoRuns, SecondRun, ::testing::ValuesIn(secondRunCases)
 TEST_F(TwoRuns, ARunLeavesAFileAnUndoIsRestoring)
 {
     writeFile("A.TXT", "foo bar\n");
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("A.TXT", "foo", "FOO");
     ASSERT_EQ(readFile("A.TXT"), "FOO bar\n");
     RunBeside undo("overwrite.begin", [] { undoBegin(0, false); });
@@ -220,19 +220,19 @@ TEST_P(OtherRunsWorkFiles, AreNeitherCountedNorListedNorRewritten)
     writeFile("KORVEXW.001", "FOO left by a killed run\n");
     writeFile("KORVEXW.002", "");
     RunBeside first("overwrite.begin", [this] {
-        y = 1;
+        engine::runRequest().options.y = 1;
         run("A.TXT", "foo", "FOO");
     });
     ASSERT_TRUE(first.held());
     ASSERT_EQ(readFile("KORVEXW.000"), "FOO bar\n");
-    y = 1;
+    engine::runRequest().options.y = 1;
     run("*.*", "FOO", GetParam().replacement);
     const std::vector<std::string> lines = outputLines();
     EXPECT_FALSE(mentions(lines, "KORVEXW.000"));
     EXPECT_TRUE(listed(onDrive("**** File {C}/B.TXT ****")));
     EXPECT_TRUE(listed(onDrive("**** File {C}/KORVEXW.001 ****")));
     EXPECT_TRUE(listed("4 file(s) examined."));  // A.TXT, B.TXT and the two left
-    EXPECT_EQ(notupdated, 0);
+    EXPECT_EQ(engine::counters().notupdated, 0);
     ASSERT_TRUE(first.finish());
     EXPECT_TRUE(holds(first.lines, "--    1 strings replaced. --"));
     EXPECT_EQ(readFile("A.TXT"), "FOO bar\n");

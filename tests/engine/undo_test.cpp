@@ -46,8 +46,8 @@ public:
     // A rewriting run over C:\*.TXT; answers for its questions, none: change all.
     void rewrite(const std::string& search, const std::string& replacement, const std::string& answers = "")
     {
-        y = answers.empty() ? 1 : 0;
-        deleting = replacement.empty() ? 1 : 0;
+        engine::runRequest().options.y = answers.empty() ? 1 : 0;
+        engine::runRequest().options.deleting = replacement.empty() ? 1 : 0;
         ui.answers.assign(answers.begin(), answers.end());
         run("C:\\*.TXT", search, replacement);
     }
@@ -173,9 +173,9 @@ TEST_F(Undo, RunsThatChangeNothingKeepNoRecord)
 {
     writeFile("A.TXT", "cat\n");
     rewrite("cat", "dog", "N");  // No: nothing changed
-    testmode = 1;
+    engine::runRequest().options.testmode = 1;
     rewrite("cat", "dog");
-    testmode = 0;
+    engine::runRequest().options.testmode = 0;
     run("C:\\*.TXT", "cat");  // a listing run
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(runs().empty());
@@ -356,13 +356,13 @@ TEST_F(Undo, ARunWhoseRecordWouldPassItsLimitSaysSoOnceAndCannotBeUndone)
 TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
 {
     writeFile("A.TXT", "v0\n");
-    undoruns = 3;
+    applySetting("UNDORUNS=3");
     for (int i = 0; i < 5; ++i) rewrite('v' + std::to_string(i), 'v' + std::to_string(i + 1));
     ASSERT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");  // the newest are the ones kept
     EXPECT_EQ(runs().back().info.search, "v2");
 
-    undoruns = 0;  // no record at all
+    applySetting("UNDORUNS=0");  // no record at all
     rewrite("v5", "v6");
     EXPECT_EQ(runs().size(), 3u);
     EXPECT_EQ(runs().front().info.search, "v4");
@@ -476,7 +476,7 @@ TEST_F(Undo, UndoRunsComesFromTheSettingsFile)
                                                                                {"UNDORUNS=1001", 1000}}) {
         std::string text = line;
         parseIniLine(text.data());
-        EXPECT_EQ(undoruns, value) << line;
+        EXPECT_EQ(engine::settings().undoruns, value) << line;
     }
 }
 
@@ -534,10 +534,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UndoOutsideTheRunsFolder,
                                            Outside{"reached through a folder made a link since",
                                                    [](Undo& t) {
                                                        t.writeFile("T/SUB/A.TXT", "cat\n");
-                                                       recurse = 1;
-                                                       y = 1;
+                                                       engine::runRequest().options.recurse = 1;
+                                                       engine::runRequest().options.y = 1;
                                                        t.run("C:\\T\\*.TXT", "cat", "dog");
-                                                       recurse = 0;
+                                                       engine::runRequest().options.recurse = 0;
                                                        std::filesystem::create_directories(t.host("ELSE"));
                                                        std::filesystem::rename(t.host("T/SUB"),
                                                                                t.host("ELSE/SUB"));
@@ -653,7 +653,7 @@ class UndoOfARunKilledEarly : public Undo, public ::testing::WithParamInterface<
 TEST_P(UndoOfARunKilledEarly, LeavesNoRecordAndTakesNoPlace)
 {
     const KilledEarly& k = GetParam();
-    undoruns = 2;
+    applySetting("UNDORUNS=2");
     writeFile("A.TXT", "first\n");
     rewrite("first", "one");  // kept
     writeFile("B.TXT", k.text);

@@ -134,7 +134,7 @@ protected:
     Seen listing(const std::string& folder, const std::string& needle = "needle")
     {
         ui.statusTexts.clear();
-        recurse = 1;
+        engine::runRequest().options.recurse = 1;
         run("C:\\" + folder + "\\*.*", needle);
         return Seen{outputLines(), ui.statusTexts, readAheadCounts()};
     }
@@ -151,8 +151,8 @@ TEST_F(WalkAhead, ATreeAtRestShowsWhatWalkingEachFolderInTurnShows)
         const std::vector<std::tuple<bool, bool, std::string>> searches = {
             {false, false, "needle"}, {true, false, "NEEDLE"}, {false, true, "n[e]+d(le|xx)"}};
         for (const auto& [caseIgnored, byPattern, needle] : searches) {
-            ignorecase = caseIgnored;
-            regex = byPattern;
+            engine::runRequest().options.ignorecase = caseIgnored;
+            engine::runRequest().options.regex = byPattern;
             setFolderTimes(host(folder), true);
             const Seen ahead = listing(folder, needle);
             setFolderTimes(host(folder), false);
@@ -164,8 +164,8 @@ TEST_F(WalkAhead, ATreeAtRestShowsWhatWalkingEachFolderInTurnShows)
             EXPECT_GE(ahead.counts.foldersListed, ahead.counts.foldersTaken) << s.what;
         }
     }
-    ignorecase = 0;
-    regex = 0;
+    engine::runRequest().options.ignorecase = 0;
+    engine::runRequest().options.regex = 0;
 }
 
 TEST_F(WalkAhead, ListsWhatTheTreeHoldsAndNothingElse)
@@ -305,7 +305,7 @@ TEST_F(ChangedAhead, ASubfolderMadeUnreadableAfterItWasListedAheadIsLeftOutAndSa
         if (!listed(line)) return 2;
         if (listed("**** File " + shown("T/Z/SUB/S.TXT") + " ****")) return 3;
         if (!listed("**** File " + shown("T/ZZ/LAST.TXT") + " ****")) return 4;
-        if (skippeddirs != 1) return 5;
+        if (engine::counters().skippeddirs != 1) return 5;
         return 0;
     });
     if (result == dos_testing::unreachable) GTEST_SKIP() << "no unprivileged user to run as";

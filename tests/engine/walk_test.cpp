@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        dosnames = 1;
+        engine::runRequest().options.dosnames = 1;
     }
     // The file names a names-only run lists, in order.
     std::vector<std::string> namesListed()
@@ -51,8 +51,8 @@ TEST_F(Walk, FilesFirstThenEachSubdirectoryDepthFirst)
     writeFile("T/SUB1/DEEP/C.TXT", "x\n");
     writeFile("T/SUB2/D.TXT", "x\n");
     writeFile("T/SUB2/E.DOC", "x\n");
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\T\\*.TXT", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\A.TXT", "C:\\T\\Z.TXT", "C:\\T\\SUB1\\B.TXT",
                                                        "C:\\T\\SUB1\\DEEP\\C.TXT", "C:\\T\\SUB2\\D.TXT"}));
@@ -69,8 +69,8 @@ TEST_F(Walk, HiddenDirectoriesCountOnlyAfterTheFirstSubdirectoryWalked)
     writeFile("T/B/F.TXT", "x\n");
     writeFile("T/.zzz/F.TXT", "x\n");   // ZZZ~1, listed after B: walked
     writeFile("T/.hidden.txt", "x\n");  // a hidden file is never searched
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\T\\*.*", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\T\\B\\F.TXT", "C:\\T\\ZZZ~1\\F.TXT"}));
 }
@@ -79,7 +79,7 @@ TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
 {
     writeFile("A.TXT", "x\n");
     writeFile("SUB/B.TXT", "x\n");
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("*.TXT", "x");
     EXPECT_EQ(namesListed(), std::vector<std::string>{"C:\\A.TXT"});
 }
@@ -87,7 +87,7 @@ TEST_F(Walk, WithoutRecursionSubdirectoriesAreLeftOut)
 TEST_F(Walk, ARecursiveWalkWithoutMatchesStaysQuiet)
 {
     makeDir("T/SUB");
-    recurse = 1;
+    engine::runRequest().options.recurse = 1;
     run("C:\\T\\*.TXT", "x");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(outputLines(), (std::vector<std::string>{"No more files.", "0 file(s) examined."}));
@@ -97,8 +97,8 @@ TEST_F(Walk, SixteenLevelsDeepAndNoFurther)
 {
     deepTree("", 17);
     writeFile("B/F.TXT", "x\n");  // listed after A: walked once the deep chain is done
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     const std::vector<std::string> listed = namesListed();
     ASSERT_EQ(listed.size(), 18u);
@@ -117,16 +117,16 @@ TEST_F(Walk, CancelDeepInsideRestoresTheDirectoryAndTheNextRunWalksAllSixteenLev
     deepTree("", 17);
     makeDir("START");
     ASSERT_EQ(dos::chdir("C:\\START"), 0);
-    recurse = 1;
-    testmode = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.testmode = 1;
     ui.answers.assign(10, 'N');
     ui.answers.push_back('C');  // at depth 10
     run("C:\\*.TXT", "x", "y");
-    EXPECT_EQ(files, 11);
+    EXPECT_EQ(engine::counters().files, 11);
     EXPECT_EQ(cwd(), "C:\\START");
     ui.answers.clear();
 
-    names = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_EQ(namesListed().size(), 17u);
     EXPECT_EQ(cwd(), "C:\\START");
@@ -143,15 +143,15 @@ TEST_F(Walk, ADirectoryTooDeepToBeMadeCurrentIsSkippedAndTheWalkGoesOn)
     writeFile(dir + "F.TXT", "x\n");
     writeFile("AAAAAAAA/F.TXT", "x\n");
     writeFile("Z/F.TXT", "x\n");  // after the folder left out
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\AAAAAAAA\\F.TXT", "C:\\Z\\F.TXT"}));
     EXPECT_TRUE(listed(" Cannot search " + dosDir + ": path too long"));
     EXPECT_EQ(outputLines().back(), "2 file(s) examined. 2 contained the search string.");
-    EXPECT_EQ(skippeddirs, 1);
-    EXPECT_EQ(errcode, 0);
+    EXPECT_EQ(engine::counters().skippeddirs, 1);
+    EXPECT_FALSE(engine::runStopped());
     EXPECT_EQ(cwd(), "C:\\");
 }
 
@@ -162,9 +162,10 @@ TEST(Stripdir, RemovesTheLastComponent)
         const char* after;
     } cases[] = {{"C:\\A\\B", "C:\\A"}, {"C:\\A", "C:"}, {"C:", "C:"}};
     for (const auto& c : cases) {
-        std::strcpy(curdir, c.before);
-        stripdir();
-        EXPECT_STREQ(curdir, c.after) << c.before;
+        char dir[dirRoom];
+        std::strcpy(dir, c.before);
+        stripdir(dir);
+        EXPECT_STREQ(dir, c.after) << c.before;
     }
 }
 
@@ -172,10 +173,90 @@ TEST_F(Walk, ARootPatternWalksTheWholeDrive)
 {
     writeFile("A.TXT", "x\n");
     writeFile("S/B.TXT", "x\n");
-    recurse = 1;
-    names = 1;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.names = 1;
     run("C:\\*.TXT", "x");
     EXPECT_EQ(namesListed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\S\\B.TXT"}));
+}
+
+// The walk hands each file to the sink it is given and passes up how the
+// sink's step ended, the reason with it: a stop of the walk still gets the
+// closing line, a stop of the run none.
+TEST_F(Walk, HandsEachFileToItsSinkAndPassesItsStopUp)
+{
+    using engine::Step;
+    using engine::StepOutcome;
+    using engine::StopReason;
+    struct Case {
+        const char* what;
+        const char* pattern;
+        int stopAt;  // the file whose scan says stop (1 for the first); 0 none
+        Step stop;
+        StepOutcome outcome;
+        StopReason reason;
+        std::vector<std::string> scanned;
+        bool closingLines;  // "No more files." and the count are listed
+    } cases[] = {
+        {"every file",
+         "C:\\*.TXT",
+         0,
+         Step::goOn(),
+         StepOutcome::goOn,
+         StopReason::none,
+         {"A.TXT", "B.TXT", "C.TXT"},
+         true},
+        {"Cancel at the second",
+         "C:\\*.TXT",
+         2,
+         Step::stopWalk(StopReason::cancelled),
+         StepOutcome::stopWalk,
+         StopReason::cancelled,
+         {"A.TXT", "B.TXT"},
+         false},
+        {"no work file at the first",
+         "C:\\*.TXT",
+         1,
+         Step::stopRun(StopReason::noWorkFile),
+         StepOutcome::stopRun,
+         StopReason::noWorkFile,
+         {"A.TXT"},
+         false},
+        {"no file matches",
+         "C:\\*.XYZ",
+         0,
+         Step::goOn(),
+         StepOutcome::stopWalk,
+         StopReason::noMatchingFile,
+         {},
+         false},
+    };
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "x\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngineState();
+        setUiPort(&ui);
+        ui.errors.clear();
+        engine::beginWalk();
+        engine::setSearchPath(FileName(c.pattern));
+        std::vector<std::string> scanned;
+        int settled = 0;
+        const WalkSink sink{[&] {
+                                scanned.emplace_back(foundFileName());
+                                return static_cast<int>(scanned.size()) == c.stopAt ? c.stop : Step::goOn();
+                            },
+                            [&] {
+                                ++settled;
+                                return lineListed;
+                            }};
+        const Step walked = process(sink);
+        EXPECT_EQ(walked.outcome, c.outcome);
+        EXPECT_EQ(walked.reason, c.reason);
+        EXPECT_EQ(scanned, c.scanned);
+        EXPECT_EQ(listed("No more files."), c.closingLines);
+        // The disk is settled before the closing lines, and before the message that no file matches.
+        EXPECT_EQ(settled, c.outcome == StepOutcome::stopRun ? 0 : c.scanned.empty() ? 2 : 1);
+        EXPECT_EQ(ui.errors.size(), c.reason == StopReason::noMatchingFile ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "print_pane.h"
 
 #include "engine/result_log.h"
+#include "engine/settings.h"
 #include "print_test_support.h"
 
 #include <QMessageBox>
@@ -56,7 +57,7 @@ QStringList linesOf(const QString& page)
 void fillOutput(const std::vector<std::string>& lines)
 {
     delArray();
-    longest = 0;
+    engine::measureAfresh();
     for (const std::string& line : lines) {
         std::string copy = line;
         addline(copy.data(), 1, -1, -1, -1, -1);
@@ -104,7 +105,7 @@ void PrintPaneTest::init()
     static int n = 0;
     pdf_ = dir_.filePath(QStringLiteral("out%1.pdf").arg(++n));
     zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-    totlines = 0;
+    delArray();
 }
 
 void PrintPaneTest::cleanup()
@@ -143,7 +144,8 @@ void PrintPaneTest::printsTheListPageByPageInCourier()
     lines[5] = wide;
     fillOutput(lines);
     std::string record = "the cat sat";
-    addline(record.data(), dataLineColor, 4, matchPhraseColor, 7, dataLineColor);
+    addline(record.data(), engine::settings().dataLineColor, 4, engine::settings().matchPhraseColor, 7,
+            engine::settings().dataLineColor);
     lines.push_back(record);
 
     pdf_ = dir_.filePath(QStringLiteral("list.pdf"));

@@ -118,7 +118,7 @@ void AboutBoxTest::showsBothPictures()
 
 void AboutBoxTest::centresEachTextLineOnItsOwnWidth()
 {
-    const QColor back = colors[aboutBackColor].toQColor();
+    const QColor back = colors[engine::settings().aboutBackColor].toQColor();
     for (zPane* pane : {box_->pAboutPane1, box_->pAboutPane2}) {
         const QImage image = pane->grab().toImage();
         const int h = QFontMetrics(variableFont.qfont()).height();
@@ -136,7 +136,7 @@ void AboutBoxTest::centresEachTextLineOnItsOwnWidth()
         bool textColour = false;
         for (int y = 0; y < image.height() && !textColour; ++y)
             for (int x = 0; x < image.width() && !textColour; ++x)
-                textColour = image.pixelColor(x, y) == colors[aboutTextColor].toQColor();
+                textColour = image.pixelColor(x, y) == colors[engine::settings().aboutTextColor].toQColor();
         QVERIFY(textColour);
     }
 }
@@ -147,7 +147,7 @@ void AboutBoxTest::drawsTheTextAgainWhenUncovered()
     box_->pAboutPane1->repaint();  // as after another window moved away
     const QImage after = box_->pAboutPane1->grab().toImage();
     QCOMPARE(after, before);
-    QVERIFY(!inkExtent(after, colors[aboutBackColor].toQColor()).isNull());
+    QVERIFY(!inkExtent(after, colors[engine::settings().aboutBackColor].toQColor()).isNull());
 }
 
 QTEST_APPLESS_MAIN(AboutBoxTest)

@@ -53,7 +53,7 @@ void click(zFormDialog* dialog, int id)
 void fillOutput(int lines, int width)
 {
     delArray();
-    longest = 0;
+    engine::measureAfresh();
     for (int i = 0; i < lines; ++i) {
         std::string text(std::size_t(width), 'x');
         addline(text.data(), 1, -1, -1, -1, -1);
@@ -90,8 +90,8 @@ void HelpRequestsTest::initTestCase()
     QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
     setUiPort(&guiPort());
     for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
-    std::strcpy(helpFileName, KORVEXW_HELP_FILE);
-    openMaximized = 0;
+    engine::setHelpFile(KORVEXW_HELP_FILE);
+    engine::setOpenMaximized(false);
     window_ = new DMain(nullptr, 502);
     mWin = window_;
     window_->resize(800, 600);
@@ -172,12 +172,12 @@ void HelpRequestsTest::confirmationHelpShowsContext3AndAsksAgain()
     file.write("the cat sat\r\n");
     file.close();
     QCOMPARE(dos::setDriveTable({{'C', QFile::encodeName(sample_.path()).toStdString()}}), 0);
-    std::strcpy(kvwpath, "C:\\PETS.TXT");
-    std::strcpy(kvwsearch, "cat");
-    std::strcpy(kvwrep, "dog");
-    y = 0;
-    deleting = 0;
-    names = 0;
+    std::strcpy(engine::runRequest().params.kvwpath, "C:\\PETS.TXT");
+    std::strcpy(engine::runRequest().params.kvwsearch, "cat");
+    std::strcpy(engine::runRequest().params.kvwrep, "dog");
+    engine::runRequest().options.y = 0;
+    engine::runRequest().options.deleting = 0;
+    engine::runRequest().options.names = 0;
 
     int questions = 0;
     QString topicWhenAskedAgain;

@@ -35,9 +35,12 @@ QCheckBox* box(zFormDialog* d, int id)
 // The record the engine starts from when no settings file was read.
 void defaultRecord()
 {
-    std::strcpy(kvwpath, "*.*");
-    kvwsearch[0] = kvwrep[0] = '\0';
-    ignorecase = deleting = y = testmode = recurse = names = regex = 0;
+    std::strcpy(engine::runRequest().params.kvwpath, "*.*");
+    engine::runRequest().params.kvwsearch[0] = engine::runRequest().params.kvwrep[0] = '\0';
+    engine::runRequest().options.ignorecase = engine::runRequest().options.deleting =
+        engine::runRequest().options.y = engine::runRequest().options.testmode =
+            engine::runRequest().options.recurse = engine::runRequest().options.names =
+                engine::runRequest().options.regex = 0;
 }
 
 ConfirmText proposal(bool replacing)
@@ -104,15 +107,17 @@ private slots:
             button(d, 1)->click();
         });
         QCOMPARE(clickedSetup(mWin), 0);
-        QCOMPARE(QByteArray(kvwpath), QByteArray("C:\\SRC\\*.C"));  // typed into an upper-case field
-        QCOMPARE(QByteArray(kvwsearch), QByteArray("  needle  "));  // blanks are the run's to trim
-        QCOMPARE(QByteArray(kvwrep), QByteArray("thread"));
-        QCOMPARE(ignorecase, short(1));
-        QCOMPARE(y, short(1));
-        QCOMPARE(recurse, short(1));
-        QCOMPARE(deleting, short(0));
-        QCOMPARE(testmode, short(0));
-        QCOMPARE(names, short(0));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwpath),
+                 QByteArray("C:\\SRC\\*.C"));  // typed into an upper-case field
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch),
+                 QByteArray("  needle  "));  // blanks are the run's to trim
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray("thread"));
+        QCOMPARE(engine::runRequest().options.ignorecase, short(1));
+        QCOMPARE(engine::runRequest().options.y, short(1));
+        QCOMPARE(engine::runRequest().options.recurse, short(1));
+        QCOMPARE(engine::runRequest().options.deleting, short(0));
+        QCOMPARE(engine::runRequest().options.testmode, short(0));
+        QCOMPARE(engine::runRequest().options.names, short(0));
     }
 
     void emptyRequiredFieldsKeepTheDialogOpen_data()
@@ -125,7 +130,7 @@ private slots:
     void emptyRequiredFieldsKeepTheDialogOpen()
     {
         QFETCH(int, emptyField);
-        std::strcpy(kvwsearch, "x");
+        std::strcpy(engine::runRequest().params.kvwsearch, "x");
         bool stillOpen = false;
         QWidget *focused = nullptr, *focusedField = nullptr;
         whenDialogRuns([&](zFormDialog* d) {
@@ -141,20 +146,21 @@ private slots:
         QCOMPARE(clickedSetup(mWin), 0);
         QVERIFY(stillOpen);
         QCOMPARE(focused, focusedField);
-        QCOMPARE(emptyField == 106 ? QByteArray(kvwpath) : QByteArray(kvwsearch),
+        QCOMPARE(emptyField == 106 ? QByteArray(engine::runRequest().params.kvwpath)
+                                   : QByteArray(engine::runRequest().params.kvwsearch),
                  emptyField == 106 ? QByteArray("GIVEN") : QByteArray("given"));
     }
 
     void anEmptyReplacementIsAccepted()
     {
-        std::strcpy(kvwsearch, "x");
-        std::strcpy(kvwrep, "old");
+        std::strcpy(engine::runRequest().params.kvwsearch, "x");
+        std::strcpy(engine::runRequest().params.kvwrep, "old");
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 108)->clear();
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // Enter: the default button, OK
         });
         QCOMPARE(clickedSetup(mWin), 0);
-        QCOMPARE(QByteArray(kvwrep), QByteArray());
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray());
     }
 
     void cancelLeavesTheRecordAsItWas_data()
@@ -168,7 +174,7 @@ private slots:
     void cancelLeavesTheRecordAsItWas()
     {
         QFETCH(QString, how);
-        std::strcpy(kvwsearch, "keep");
+        std::strcpy(engine::runRequest().params.kvwsearch, "keep");
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 106)->setText("OTHER");
             field(d, 107)->setText("other");
@@ -183,10 +189,14 @@ private slots:
                 d->close();
         });
         QCOMPARE(clickedSetup(mWin), 1);
-        QCOMPARE(QByteArray(kvwpath), QByteArray("*.*"));
-        QCOMPARE(QByteArray(kvwsearch), QByteArray("keep"));
-        QCOMPARE(QByteArray(kvwrep), QByteArray());
-        QCOMPARE(ignorecase + deleting + y + testmode + recurse + names + regex, 0);
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwpath), QByteArray("*.*"));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("keep"));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray());
+        QCOMPARE(engine::runRequest().options.ignorecase + engine::runRequest().options.deleting +
+                     engine::runRequest().options.y + engine::runRequest().options.testmode +
+                     engine::runRequest().options.recurse + engine::runRequest().options.names +
+                     engine::runRequest().options.regex,
+                 0);
     }
 
     void theRegularExpressionBoxStartsFromTheSettingsAndSetsTheFlag_data()
@@ -201,10 +211,10 @@ private slots:
     {
         QFETCH(QString, setting);
         QFETCH(bool, startsChecked);
-        regex = startsChecked ? 0 : 1;  // the settings line must be what decides
+        engine::runRequest().options.regex = startsChecked ? 0 : 1;  // the settings line must be what decides
         QByteArray line = setting.toLatin1();
         parseIniLine(line.data());
-        std::strcpy(kvwsearch, "x");
+        std::strcpy(engine::runRequest().params.kvwsearch, "x");
         QString text;
         bool shown = false, checkedAtFirst = false, belowNames = false, aboveButtons = false;
         whenDialogRuns([&](zFormDialog* d) {
@@ -224,8 +234,8 @@ private slots:
         QVERIFY(belowNames);
         QVERIFY(aboveButtons);
         QCOMPARE(checkedAtFirst, startsChecked);
-        QCOMPARE(regex, short(startsChecked ? 0 : 1));
-        QCOMPARE(names, short(0));  // the box next to it is its own
+        QCOMPARE(engine::runRequest().options.regex, short(startsChecked ? 0 : 1));
+        QCOMPARE(engine::runRequest().options.names, short(0));  // the box next to it is its own
     }
 
     void fieldsTakeAtMostTheirLimit()
@@ -246,7 +256,7 @@ private slots:
 
     void anUntouchedFieldKeepsItsBytes()
     {
-        std::strcpy(kvwsearch, "caf\xe9");  // not UTF-8: shown as Windows-1252
+        std::strcpy(engine::runRequest().params.kvwsearch, "caf\xe9");  // not UTF-8: shown as Windows-1252
         QString shown;
         whenDialogRuns([&](zFormDialog* d) {
             shown = field(d, 107)->text();
@@ -254,13 +264,13 @@ private slots:
         });
         QCOMPARE(clickedSetup(mWin), 0);
         QCOMPARE(shown, QString::fromUtf8("caf\xc3\xa9"));
-        QCOMPARE(QByteArray(kvwsearch), QByteArray("caf\xe9"));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("caf\xe9"));
     }
 
     void helpLeavesTheDialogOpenAndUnchanged()
     {
-        std::strcpy(kvwsearch, "x");
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);  // the help engine opens its window
+        std::strcpy(engine::runRequest().params.kvwsearch, "x");
+        engine::setHelpFile(KORVEXW_HELP_FILE);  // the help engine opens its window
         bool stillOpen = false;
         QString afterHelp;
         whenDialogRuns([&](zFormDialog* d) {
@@ -295,7 +305,8 @@ private slots:
         bool labelColour = false;
         for (int x = 0; x < picture.width() && !labelColour; ++x)
             for (int yy = 0; yy < picture.height() && !labelColour; ++yy)
-                labelColour = picture.pixelColor(x, yy) == colors[aboutTextColor].toQColor();
+                labelColour =
+                    picture.pixelColor(x, yy) == colors[engine::settings().aboutTextColor].toQColor();
         QVERIFY(labelColour);
     }
 
@@ -317,7 +328,6 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, answer);
-        repIn = 'Y';
         whenDialogRuns([&](zFormDialog* d) {
             if (how == "enter")
                 QTest::keyClick(d, Qt::Key_Return);
@@ -329,12 +339,10 @@ private slots:
                 button(d, how.toInt())->click();
         });
         QCOMPARE(int(guiPort().askConfirmation(proposal(true))), answer);
-        QCOMPARE(int(repIn), answer);
     }
 
     void aQuestionAskedWhileTheProgramEndsChangesNothing()
     {
-        repIn = 'Y';  // the answer to the question before
         app->quit();
         const unsigned char answer = guiPort().askConfirmation(proposal(true));
         app->go();  // uses the quit request up
@@ -408,8 +416,8 @@ private slots:
             ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
             for (int i = 0; i < 5; ++i) rows << pane->rowText(i);
             for (int c = 0; c < pane->cols(); ++c) {
-                if (pane->cellColor(0, c) == colors[matchPhraseColor]) recordMatch << c;
-                if (pane->cellColor(3, c) == colors[matchPhraseColor]) previewMatch << c;
+                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) recordMatch << c;
+                if (pane->cellColor(3, c) == colors[engine::settings().matchPhraseColor]) previewMatch << c;
             }
             latin1 = pane->cellGlyph(0, 16);
             button(d, 117)->click();
@@ -449,13 +457,13 @@ private slots:
         });
         guiPort().askConfirmation(proposal(replacing));
         QCOMPARE(rows[0], QByteArray("the cat sat"));
-        QCOMPARE(colours[0], colors[dataLineColor]);
-        QCOMPARE(colours[1], colors[matchPhraseColor]);
-        QCOMPARE(colours[2], colors[infoColor]);
+        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], colors[engine::settings().infoColor]);
         if (replacing) {
             QCOMPARE(rows[1], QByteArray(" Replace the above record with the following?"));
             QCOMPARE(rows[2], QByteArray("the dog sat"));
-            QCOMPARE(colours[3], colors[matchPhraseColor]);
+            QCOMPARE(colours[3], colors[engine::settings().matchPhraseColor]);
         } else {
             QCOMPARE(rows[1], QByteArray(" Delete the above record?"));
             QCOMPARE(rows[2], QByteArray());
@@ -471,7 +479,8 @@ private slots:
             const QImage picture = pane->grab().toImage();
             for (int x = 0; x < picture.width() && !highlightShown; ++x)
                 for (int yy = 0; yy < picture.height() && !highlightShown; ++yy)
-                    highlightShown = picture.pixelColor(x, yy) == colors[matchPhraseColor].toQColor();
+                    highlightShown =
+                        picture.pixelColor(x, yy) == colors[engine::settings().matchPhraseColor].toQColor();
             button(d, 117)->click();
         });
         guiPort().askConfirmation(proposal(true));

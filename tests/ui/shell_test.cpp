@@ -61,11 +61,11 @@ private slots:
     void theWindowOpensMaximisedUnlessTheSettingsSayNo()
     {
         QFETCH(int, setting);
-        openMaximized = static_cast<short>(setting);
+        engine::setOpenMaximized(setting != 0);
         DMain w(nullptr, 502);
         QCOMPARE(w.isMaximized(), setting == 1);
         QVERIFY(w.isVisible());
-        QCOMPARE(totlines, 0L);  // -1 only while the window is first shown
+        QCOMPARE(engine::listSize().totlines, 0L);  // -1 only while the window is first shown
         QCOMPARE(w.windowTitle(), QStringLiteral("KORVEX - Global Text Editor"));
     }
 
@@ -143,12 +143,12 @@ private slots:
         GTextPane* pane = w->Pane1;
         QVERIFY(pane);
         const int avail = w->getInterior().height() - sSize.height() - bheight - 2;
-        QCOMPARE(numlines, long(avail / fcharheight - 2));
-        QCOMPARE(numcols, long(w->getInterior().width() / fcharwidth - 2));
+        QCOMPARE(engine::page().numlines, long(avail / fcharheight - 2));
+        QCOMPARE(engine::page().numcols, long(w->getInterior().width() / fcharwidth - 2));
         QCOMPARE(pane->getExterior(),
                  QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
-        QCOMPARE(pane->rows(), int(numlines + 1));
-        QCOMPARE(pane->cols(), int(numcols + 4));
+        QCOMPARE(pane->rows(), int(engine::page().numlines + 1));
+        QCOMPARE(pane->cols(), int(engine::page().numcols + 4));
         QVERIFY(pane->getExterior().bottom() < w->pSB->getExterior().top());
     }
 
@@ -156,7 +156,7 @@ private slots:
     {
         DMain* w = openMainWindow(300 * 9, 400);
         QVERIFY(w->getInterior().width() / fcharwidth - 2 > maxVisibleColumns);
-        QCOMPARE(numcols, maxVisibleColumns);
+        QCOMPARE(engine::page().numcols, maxVisibleColumns);
         fillOutput(3, 600);
         w->Pane1->invalidate(true);
         w->Pane1->grab();  // a paint
@@ -170,14 +170,15 @@ private slots:
         delArray();
         infoline("No more files.");
         char text[] = "abc match def";
-        addline(text, dataLineColor, 4, matchPhraseColor, 9, dataLineColor);
+        addline(text, engine::settings().dataLineColor, 4, engine::settings().matchPhraseColor, 9,
+                engine::settings().dataLineColor);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0), QByteArray("No more files."));
         QCOMPARE(w->Pane1->rowText(1), QByteArray("abc match def"));
-        QCOMPARE(w->Pane1->cellColor(0, 0), colors[infoColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 3), colors[dataLineColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 9), colors[dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(0, 0), colors[engine::settings().infoColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 3), colors[engine::settings().dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 9), colors[engine::settings().dataLineColor]);
         QCOMPARE(w->Pane1->rowText(2), QByteArray());
     }
 
@@ -188,17 +189,18 @@ private slots:
     {
         DMain* w = openMainWindow(800, 500);
         delArray();
-        longest = 0;
+        engine::measureAfresh();
         char text[] = "Grüße aus Köln, € — Ω";  // "Köln": bytes 12 to 17, cells 10 to 14
         const QByteArray record(text);
-        addline(text, dataLineColor, 12, matchPhraseColor, 17, dataLineColor);
-        QCOMPARE(longest, 21L);  // characters, not the 29 bytes
+        addline(text, engine::settings().dataLineColor, 12, engine::settings().matchPhraseColor, 17,
+                engine::settings().dataLineColor);
+        QCOMPARE(engine::listSize().longest, 21L);  // characters, not the 29 bytes
         GTextPane* pane = w->Pane1;
 
         const auto matchCells = [&] {
             QList<int> at;
             for (int c = 0; c < pane->cols(); ++c)
-                if (pane->cellColor(0, c) == colors[matchPhraseColor]) at << c;
+                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) at << c;
             return at;
         };
         pane->grab();
@@ -209,7 +211,7 @@ private slots:
 
         // The picture: red ink (the highlight's colour, smoothed at its edges)
         // lies over cells 10 to 13 only; the rest of the line is black.
-        QCOMPARE(colors[matchPhraseColor], zColor(255, 0, 0));
+        QCOMPARE(colors[engine::settings().matchPhraseColor], zColor(255, 0, 0));
         const QImage picture = pane->grab().toImage();
         const int cw = pane->cellWidth(), left = cw / 2, top = pane->cellHeight() / 2;
         int firstX = picture.width(), lastX = -1;
@@ -225,11 +227,11 @@ private slots:
             qPrintable(
                 QStringLiteral("highlight drawn at x %1..%2, cell width %3").arg(firstX).arg(lastX).arg(cw)));
 
-        hpos = 3;  // from "ß" on
+        engine::setPagePosition(engine::page().vpos, 3);  // from "ß" on
         pane->grab();
         QCOMPARE(pane->rowText(0), QByteArray("ße aus Köln, € — Ω"));
         QCOMPARE(matchCells(), (QList<int>{7, 8, 9, 10}));
-        hpos = 11;  // from inside the highlight
+        engine::setPagePosition(engine::page().vpos, 11);  // from inside the highlight
         pane->grab();
         QCOMPARE(pane->rowText(0), QByteArray("öln, € — Ω"));
         QCOMPARE(matchCells(), (QList<int>{0, 1, 2}));
@@ -243,17 +245,16 @@ private slots:
     {
         DMain* w = openMainWindow(800, 500);
         fillOutput(100, 10);
-        vpos = 101;
-        hpos = 600;
+        engine::setPagePosition(101, 600);
         w->Pane1->grab();
-        QCOMPARE(vpos, 100 - numlines + 20);
-        QCOMPARE(hpos, std::max(0L, 583 - numcols));
+        QCOMPARE(engine::page().vpos, 100 - engine::page().numlines + 20);
+        QCOMPARE(engine::page().hpos, std::max(0L, 583 - engine::page().numcols));
         QCOMPARE(w->Pane1->rowText(0), QByteArray());  // past the end: an empty page
 
         delArray();
-        vpos = 5;
+        engine::setPagePosition(5, engine::page().hpos);
         w->Pane1->grab();
-        QCOMPARE(vpos, 5L);  // an empty list changes nothing
+        QCOMPARE(engine::page().vpos, 5L);  // an empty list changes nothing
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }
 
@@ -307,15 +308,15 @@ private slots:
         zScrollInfo* other = vertical ? pane->scrollBarHoriz() : pane->scrollBarVert();
         bar->pos(start);
         other->pos(7);
-        vpos = hpos = -1;  // a used key sets the position it moves
+        engine::setPagePosition(-1, -1);  // a used key sets the position it moves
         zKeyEvt e(key, ctrl);
         QCOMPARE(scrollerOf(pane)->processKeyboard(&e), used ? 1 : 0);
         QCOMPARE(bar->pos(), end);
         QCOMPARE(other->pos(), 7);
         if (used)
-            QCOMPARE(vertical ? vpos : hpos, long(end));
+            QCOMPARE(vertical ? engine::page().vpos : engine::page().hpos, long(end));
         else
-            QCOMPARE(vertical ? vpos : hpos, -1L);
+            QCOMPARE(vertical ? engine::page().vpos : engine::page().hpos, -1L);
     }
 
     void emptyRangesDisableKeys_data()
@@ -347,7 +348,7 @@ private slots:
 
     void f1OpensTheHelpContentsAndGivesTheFocusBack()
     {
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        engine::setHelpFile(KORVEXW_HELP_FILE);
         DMain* w = openMainWindow(800, 500);
         setRanges(w->Pane1, 82, 5, 19, 80, 10, 69);
         const QWidgetList before = QApplication::topLevelWidgets();
@@ -369,9 +370,9 @@ private slots:
         QCOMPARE(w->Pane1->scrollBarVert()->pos(), 5);
         QTest::keyClick(w->Pane1, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(w->Pane1->scrollBarVert()->pos(), 82);
-        QCOMPARE(vpos, 82L);
+        QCOMPARE(engine::page().vpos, 82L);
         QTest::keyClick(w->Pane1, Qt::Key_End);
-        QCOMPARE(hpos, 80L);
+        QCOMPARE(engine::page().hpos, 80L);
     }
 
     void theWheelScrollsTheList()
@@ -379,12 +380,12 @@ private slots:
         DMain* w = openMainWindow(800, 500);
         fillOutput(300, 20);
         setOutputScrollRanges();
-        vpos = 0;
+        engine::setPagePosition(0, engine::page().hpos);
         QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->Pane1, &down);
-        QVERIFY(vpos > 0);
-        QCOMPARE(vpos, long(w->Pane1->scrollBarVert()->pos()));
+        QVERIFY(engine::page().vpos > 0);
+        QCOMPARE(engine::page().vpos, long(w->Pane1->scrollBarVert()->pos()));
     }
 
     void draggingTheThumbRedrawsOnlyOnRelease()
@@ -393,13 +394,13 @@ private slots:
         fillOutput(40000, 20);  // far beyond 16-bit positions
         setOutputScrollRanges();
         QScrollBar* bar = w->Pane1->scrollBarVert()->bar();
-        QCOMPARE(bar->maximum(), int(40000 - numlines + 2));
-        vpos = 0;
+        QCOMPARE(bar->maximum(), int(40000 - engine::page().numlines + 2));
+        engine::setPagePosition(0, engine::page().hpos);
         bar->setSliderDown(true);
         bar->setSliderPosition(35000);
-        QCOMPARE(vpos, 0L);
+        QCOMPARE(engine::page().vpos, 0L);
         bar->setSliderDown(false);
-        QCOMPARE(vpos, 35000L);
+        QCOMPARE(engine::page().vpos, 35000L);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0).left(5), QByteArray("35000"));
     }
@@ -410,14 +411,14 @@ private slots:
         fillOutput(300, 20);
         setOutputScrollRanges();
         QTest::keyClick(w->Pane1, Qt::Key_PageDown);
-        QVERIFY(vpos > 0);
+        QVERIFY(engine::page().vpos > 0);
         GTextPane* before = w->Pane1;
         w->resize(820, 520);
         QApplication::processEvents();
         QVERIFY(w->Pane1 != nullptr);
-        QVERIFY(w->Pane1 != before || vpos == 0);
-        QCOMPARE(vpos, 0L);
-        QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - numlines + 2));
+        QVERIFY(w->Pane1 != before || engine::page().vpos == 0);
+        QCOMPARE(engine::page().vpos, 0L);
+        QCOMPARE(w->Pane1->scrollBarVert()->hi(), int(300 - engine::page().numlines + 2));
     }
 
     void centringKeepsTheWindowOnTheScreen()
@@ -443,7 +444,7 @@ private slots:
         fillOutput(10, 5);
         w->resize(300, 40);
         QApplication::processEvents();
-        QVERIFY(numlines <= 0);
+        QVERIFY(engine::page().numlines <= 0);
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0), QByteArray());
     }
@@ -509,10 +510,10 @@ private slots:
     {
         fillOutput(3, 5);
         pgmQuit();
-        QCOMPARE(totlines, 0L);
+        QCOMPARE(engine::listSize().totlines, 0L);
         fillOutput(2, 5);
         pgmQuit();
-        QCOMPARE(totlines, 2L);  // the second call does nothing
+        QCOMPARE(engine::listSize().totlines, 2L);  // the second call does nothing
     }
 };
 

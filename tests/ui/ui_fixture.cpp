@@ -31,7 +31,7 @@ void startApplication()
 DMain* openMainWindow(int width, int height)
 {
     closeMainWindow();
-    openMaximized = 0;
+    engine::setOpenMaximized(false);
     mWin = new DMain(nullptr, 502);
     mWin->resize(width, height);
     QApplication::processEvents();
@@ -91,7 +91,7 @@ QPushButton* button(zFormDialog* dialog, int id)
 void fillOutput(int lines, int length)
 {
     delArray();
-    longest = 0;
+    engine::measureAfresh();
     for (int i = 0; i < lines; ++i) {
         std::string text(static_cast<size_t>(length), 'x');
         const std::string number = std::to_string(i).substr(0, text.size());

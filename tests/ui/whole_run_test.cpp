@@ -91,10 +91,13 @@ private slots:
         writeFile(tree->filePath("A.TXT"), kA);
         writeFile(tree->filePath("B.TXT"), kB);
         QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
-        std::strcpy(kvwpath, "C:\\*.TXT");
-        std::strcpy(kvwsearch, "cat");
-        std::strcpy(kvwrep, "dog");
-        ignorecase = deleting = y = testmode = recurse = names = regex = 0;
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.TXT");
+        std::strcpy(engine::runRequest().params.kvwsearch, "cat");
+        std::strcpy(engine::runRequest().params.kvwrep, "dog");
+        engine::runRequest().options.ignorecase = engine::runRequest().options.deleting =
+            engine::runRequest().options.y = engine::runRequest().options.testmode =
+                engine::runRequest().options.recurse = engine::runRequest().options.names =
+                    engine::runRequest().options.regex = 0;
     }
 
     void cleanup()
@@ -144,23 +147,24 @@ private slots:
         const QList<QByteArray> rows = paneRows();
         QVERIFY(rows.size() >= 3);
         QCOMPARE(rows[0], "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
-        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[fileNameColor]);
+        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[engine::settings().fileNameColor]);
         QCOMPARE(rows[1], QByteArray("one cat"));
-        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[matchPhraseColor]);
+        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
         QCOMPARE(rows[2], QByteArray(" Replace the above record with the following?"));
         QCOMPARE(rows[3], QByteArray("one dog"));
         if (answers.first() != 119 && answers.last() != 119) {
             QVERIFY(rows.contains("No more files."));
             QVERIFY(rows.contains("2 file(s) examined."));
         }
-        QCOMPARE(vpos, 0L);
-        QVERIFY(totlines <= numlines);  // the whole list fits this window's page
-        QCOMPARE(long(rows.size()), totlines);
+        QCOMPARE(engine::page().vpos, 0L);
+        QVERIFY(engine::listSize().totlines <=
+                engine::page().numlines);  // the whole list fits this window's page
+        QCOMPARE(long(rows.size()), engine::listSize().totlines);
     }
 
     void aListingRunAsksNothing()
     {
-        kvwrep[0] = '\0';
+        engine::runRequest().params.kvwrep[0] = '\0';
         Answerer answerer;
         answerer.start();
         button(mWin, 100)->click();
@@ -188,7 +192,7 @@ private slots:
 
     void anInvalidPathIsAnError()
     {
-        std::strcpy(kvwpath, "C:\\NOWHERE\\*.TXT");
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\NOWHERE\\*.TXT");
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {
@@ -225,9 +229,9 @@ private slots:
         openActionMenu();
         QVERIFY(!undo->isEnabled());
 
-        y = 1;
+        engine::runRequest().options.y = 1;
         button(mWin, 100)->click();  // Begin: both files rewritten
-        y = 0;
+        engine::runRequest().options.y = 0;
         const QByteArray a = readFile(tree->filePath("A.TXT"));
         QVERIFY(a != kA);
         QVERIFY(undo->isEnabled());
@@ -258,10 +262,10 @@ private slots:
         QVERIFY(!undo->isEnabled());
 
         // A run made elsewhere (another KORVEXW, korvex) shows when the menu opens.
-        std::strcpy(kvwpath, "C:\\A.TXT");
-        y = 1;
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\A.TXT");
+        engine::runRequest().options.y = 1;
         searchBegin();
-        y = 0;
+        engine::runRequest().options.y = 0;
         QVERIFY(!undo->isEnabled());
         openActionMenu();
         QVERIFY(undo->isEnabled());
@@ -275,22 +279,23 @@ private slots:
         writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n");
         const QByteArray typed = tree->filePath("Long folder name/*.txt").toUtf8();
         QVERIFY(typed.size() < 64);  // it fits the parameters' field
-        std::strcpy(kvwpath, typed.constData());
-        kvwrep[0] = '\0';
+        std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
+        engine::runRequest().params.kvwrep[0] = '\0';
         button(mWin, 100)->click();
         const QList<QByteArray> rows = paneRows();
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first(),
                  "**** File " + tree->filePath("Long folder name/notes.txt").toUtf8() + " ****");
-        QCOMPARE(QByteArray(kvwpath), typed);    // the field shows what was typed next time
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwpath),
+                 typed);                         // the field shows what was typed next time
         QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
     }
 
     void aPatternRunAsksAboutEachMatchAndShowsItsReplacement()
     {
-        regex = 1;
-        std::strcpy(kvwsearch, "([a-z])at\\b");
-        std::strcpy(kvwrep, "<$1og>");
+        engine::runRequest().options.regex = 1;
+        std::strcpy(engine::runRequest().params.kvwsearch, "([a-z])at\\b");
+        std::strcpy(engine::runRequest().params.kvwrep, "<$1og>");
         QList<QByteArray> shown;
         QList<zColor> colours;
         whenDialogRuns([&](zFormDialog* d) {
@@ -305,9 +310,9 @@ private slots:
         QCOMPARE(shown, (QList<QByteArray>{"one cat", " Replace the above record with the following?",
                                            "one <cog>"}));
         // The match alone is highlighted, the blank before it is not.
-        QCOMPARE(colours[0], colors[dataLineColor]);
-        QCOMPARE(colours[1], colors[matchPhraseColor]);
-        QCOMPARE(colours[2], colors[matchPhraseColor]);
+        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], colors[engine::settings().matchPhraseColor]);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
         const QList<QByteArray> rows = paneRows();
         QCOMPARE(rows.value(1), QByteArray("one cat"));
@@ -316,8 +321,8 @@ private slots:
 
     void aPatternThatDoesNotCompileIsAnErrorAndOpensTheParameters()
     {
-        regex = 1;
-        std::strcpy(kvwsearch, "ca(t");
+        engine::runRequest().options.regex = 1;
+        std::strcpy(engine::runRequest().params.kvwsearch, "ca(t");
         QString caption, text;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -344,7 +349,7 @@ private slots:
     // file removed, and the file keeps what it held.
     void theExitStepMidRewriteLeavesNoWorkFileAndNoHelp()
     {
-        std::strcpy(helpFileName, KORVEXW_HELP_FILE);
+        engine::setHelpFile(KORVEXW_HELP_FILE);
         const auto workFiles = [&] { return QDir(tree->path()).entryList({"KORVEXW.*"}, QDir::Files); };
         const auto helpOpen = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -362,12 +367,12 @@ private slots:
             pgmQuit();
             workAfter = workFiles();
             helpAfter = helpOpen();
-            linesAfter = totlines;
+            linesAfter = engine::listSize().totlines;
             button(d, 119)->click();  // Cancel
         });
         button(mWin, 100)->click();
         quitalready = 0;
-        helpFileName[0] = '\0';
+        engine::setHelpFile("");
         QCOMPARE(workBefore, QStringList{"KORVEXW.000"});
         QVERIFY(helpBefore);
         QCOMPARE(workAfter, QStringList());
@@ -379,7 +384,7 @@ private slots:
 
     void anEmptySearchStringOpensTheParameters()
     {
-        std::strcpy(kvwsearch, "  ");
+        std::strcpy(engine::runRequest().params.kvwsearch, "  ");
         int dialogs = 0;
         whenDialogRuns([&](zFormDialog* d) {
             ++dialogs;

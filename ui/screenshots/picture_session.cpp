@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-PictureSession::PictureSession(const char* tool, const QString& outDir) : name(tool), outDir(outDir)
+PictureSession::PictureSession(const char* tool, const QString& folder) : name(tool), outDir(folder)
 {
     QDir().mkpath(outDir);
 }
@@ -40,7 +40,7 @@ bool PictureSession::start(const std::function<void(const QString& root)>& makeS
         return false;
     }
 
-    openMaximized = 0;
+    engine::setOpenMaximized(false);
     main = new DMain(nullptr, 502);
     mWin = main;
     main->resize(900, 600);

@@ -78,11 +78,11 @@ int main(int argc, char** argv)
     DMain* window = session.window();
 
     // The parameters as a user would type them.
-    std::strcpy(kvwpath, "C:\\*.TXT");
-    std::strcpy(kvwsearch, "cat");
-    std::strcpy(kvwrep, "dog");
-    recurse = 1;
-    y = 0;
+    std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.TXT");
+    std::strcpy(engine::runRequest().params.kvwsearch, "cat");
+    std::strcpy(engine::runRequest().params.kvwrep, "dog");
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = 0;
     onNextDialog([&session](zFormDialog* d) {
         session.save(d, "parameters-dialog.png");
         clickControl(d, 1);

@@ -32,15 +32,15 @@ QRect dialogUnits(int x, int y, int width, int height)
 
 DAbout::DAbout(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
 {
-    backgroundColor(colors[aboutBackColor]);
+    backgroundColor(colors[engine::settings().aboutBackColor]);
 
     // First places; adjustSize puts the parts where they belong.
     titlePicture = new zfBitmapPane(this, titleBitmap, new zSizer(87, 31, 166, 103));
     makerLogo = new zfBitmapPane(this, makerBitmap, new zSizer(88, 224, 165, 95));
     pAboutPane1 = new zPane(this, new zSizer(dialogUnits(7, 53, 122, 37)));
     pAboutPane2 = new zPane(this, new zSizer(dialogUnits(8, 128, 120, 32)));
-    pAboutPane1->backgroundColor(colors[aboutBackColor]);
-    pAboutPane2->backgroundColor(colors[aboutBackColor]);
+    pAboutPane1->backgroundColor(colors[engine::settings().aboutBackColor]);
+    pAboutPane2->backgroundColor(colors[engine::settings().aboutBackColor]);
 
     layoutChildren();
     makerLogoRect = makerLogo->getExterior();
@@ -99,8 +99,8 @@ void DAbout::aboutText(zWindow* p, const char* l1, const char* l2, const char* l
         heights[k] = d->textHeight(lines[k]);
     }
     d->font(variableFont);
-    d->textColor(colors[aboutTextColor]);
-    d->backColor(colors[aboutBackColor]);
+    d->textColor(colors[engine::settings().aboutTextColor]);
+    d->backColor(colors[engine::settings().aboutBackColor]);
     for (int k = 0; k < 3; ++k)
         d->text((textRect.width() - widths[k]) / 2, k * heights[k] + heights[k] / 2, lines[k]);
     d->font(previous);

@@ -14,19 +14,19 @@ constexpr unsigned long promptHelpContext = 3;  // the confirmation dialog
 
 void helpContents()
 {
-    WinHelp(wMain, helpFileName, HELP_CONTENTS, 0);
+    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTENTS, 0);
 }
 void entryHelp()
 {
-    WinHelp(wMain, helpFileName, HELP_CONTEXT, entryHelpContext);
+    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTEXT, entryHelpContext);
 }
 void promptHelp()
 {
-    WinHelp(wMain, helpFileName, HELP_CONTEXT, promptHelpContext);
+    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTEXT, promptHelpContext);
 }
 // Runs after the main window is gone; the help engine does not use the owner
 // of HELP_QUIT.
 void helpQuit()
 {
-    WinHelp(wMain, helpFileName, HELP_QUIT, 0);
+    WinHelp(wMain, engine::settings().helpFileName, HELP_QUIT, 0);
 }

@@ -84,8 +84,8 @@ int main(int argc, char** argv)
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     PictureSession session("korvexw_service_pictures", outDir);
-    std::snprintf(helpFileName, sizeof helpFileName, "%s",
-                  QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit().constData());
+    engine::setHelpFile(
+        QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit().constData());
     if (!session.start(makeSampleTree)) return 1;
     DMain* window = session.window();
 
@@ -104,9 +104,9 @@ int main(int argc, char** argv)
     helpQuit();
 
     // A listing run, then its output printed to a PDF file.
-    std::strcpy(kvwpath, "C:\\*.*");
-    std::strcpy(kvwsearch, "print");
-    kvwrep[0] = '\0';
+    std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.*");
+    std::strcpy(engine::runRequest().params.kvwsearch, "print");
+    engine::runRequest().params.kvwrep[0] = '\0';
     searchBegin();
     QApplication::processEvents();
 

@@ -123,7 +123,7 @@ bool printPane::morePages()
 
 void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHeight)
 {
-    if (totlines == -1) return;
+    if (engine::listSize().totlines == -1) return;
     if (held) {
         // One job at a time: the running job reads its own pane and printer.
         if (held->printing()) {
@@ -138,8 +138,11 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
 
     printPane* pane = nullptr;
     try {
-        pane = new printPane(owner, new zSizer(0, 0, int(longest) * charWidth, int(totlines) * charHeight),
-                             WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(totlines) + 1, int(longest) + 4);
+        pane = new printPane(owner,
+                             new zSizer(0, 0, int(engine::listSize().longest) * charWidth,
+                                        int(engine::listSize().totlines) * charHeight),
+                             WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(engine::listSize().totlines) + 1,
+                             int(engine::listSize().longest) + 4);
     } catch (const std::bad_alloc&) {
         oom();
         return;
@@ -150,10 +153,11 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
         pane->cancel = 0;
         return;
     }
-    for (long i = 0; i < totlines; ++i) {
+    for (long i = 0; i < engine::listSize().totlines; ++i) {
         // The stream formats into 300 characters: a longer line would lose its
         // line end and run into the next one, so it is cut first.
-        const std::string cut(printCut(outlist[i].buf ? outlist[i].buf : "", printBufferLine));
+        const std::string cut(
+            printCut(engine::outputList()[i].buf ? engine::outputList()[i].buf : "", printBufferLine));
         pane->textStream().printf("%s\r\n", cut.c_str());
     }
     pane->startJob(printJobName);
