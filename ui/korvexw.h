@@ -5,6 +5,7 @@
 
 #include "engine/page_state.h"
 #include "engine/result_log.h"
+#include "zapp/zkeyscroller.h"
 #include "zapp/ztextpane.h"
 
 class GTextPaneScroller;

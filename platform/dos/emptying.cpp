@@ -1,6 +1,6 @@
 #include "emptying.h"
 
-#include "dos/stream.h"
+#include "dos/emptying.h"
 
 #include <unistd.h>
 

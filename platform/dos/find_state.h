@@ -1,11 +1,13 @@
 // What a search handed out last, for the units of the layer that open it.
 #pragma once
 
-#include "dos/find.h"
-
 #include <sys/types.h>
 
 #include <string>
+
+namespace dos {
+struct ffblk;
+}
 
 namespace dos::detail {
 

@@ -2,7 +2,8 @@
 // directory, and the DOS view (attributes, size, time) of one host entry.
 #pragma once
 
-#include "dos/find.h"
+#include "dir_names.h"
+#include "dos/listing.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,30 +18,6 @@
 #include <vector>
 
 namespace dos::detail {
-
-struct DirNames {
-    // The entries in no particular order (an entry the program made comes last).
-    std::vector<std::string> host;  // host names (no "." or "..")
-    std::vector<std::string> dos;   // the DOS name of each
-    // The kind of each entry as the directory listing gave it (DT_REG, DT_DIR,
-    // DT_LNK, ... or DT_UNKNOWN when the file system does not say). An entry's
-    // kind cannot change while the directory is unchanged: it names the same
-    // inode. A link's target can, so only DT_REG and DT_DIR may be trusted.
-    std::vector<unsigned char> type;
-    std::vector<std::uint32_t> dosOrder;   // the indexes in order of DOS name
-    std::vector<std::uint32_t> hostOrder;  // and in byte order of host name
-    // Where each entry came in the host's listing of the directory its names
-    // were read from (dos::unlisted for one added since).
-    std::vector<std::uint32_t> listedAt;
-
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    // The index of the entry with this DOS name (upper case) or host name; none.
-    std::size_t indexOfDos(std::string_view dosName) const;
-    std::size_t indexOfHost(std::string_view hostName) const;
-};
-
-// The indexes of names, each one there once, in byte order of the names.
-std::vector<std::uint32_t> byteOrder(const std::vector<std::string>& names);
 
 // The names of hostDir's entries, or nullptr when it cannot be read. The result is
 // reused until the directory changes (each call checks with one look at it).

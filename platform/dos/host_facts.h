@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "dos/error.h"
-#include "dos/files.h"
+#include "dos/file_id.h"
 
 namespace dos::detail {
 

@@ -8,6 +8,7 @@
 #include "name_table.h"
 
 #include "alias_rules.h"
+#include "dos/listing.h"
 #include "dos/names.h"
 
 #include <algorithm>

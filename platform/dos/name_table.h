@@ -2,7 +2,7 @@
 // with the result a fresh reading of the directory would give.
 #pragma once
 
-#include "host_dir.h"
+#include "dir_names.h"
 
 #include <string>
 #include <string_view>

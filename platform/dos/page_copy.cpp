@@ -1,7 +1,7 @@
 #include "page_copy.h"
 
 #include "dos/error.h"
-#include "dos/stream.h"
+#include "dos/overwrite_page.h"
 #include "drive_state.h"
 #include "fault_state.h"
 #include "host_facts.h"

@@ -6,13 +6,8 @@
 // file as it is. A negative result is one of the LZERROR_ codes.
 #pragma once
 
+#include "lzexpand/lz_errors.h"
 #include "wintypes/wintypes.h"
-
-inline constexpr INT LZERROR_BADINHANDLE = -1;  // no such handle, or the file could not be opened
-inline constexpr INT LZERROR_READ = -3;         // the file could not be read, or it ends too early
-inline constexpr INT LZERROR_GLOBALLOC = -5;    // no memory for the decoder
-inline constexpr INT LZERROR_BADVALUE = -7;     // an argument the calls do not accept
-inline constexpr INT LZERROR_UNKNOWNALG = -8;   // compressed with a method this library cannot expand
 
 // Opens the file named by a DOS path for expanding reads. Only OF_READ is
 // accepted as style. On success returns a handle (>= 0) and puts the file's

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "lzexpand/lzexpand.h"
-
 namespace kvw::lz {
 
 namespace {

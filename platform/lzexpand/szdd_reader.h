@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "lzexpand/lz_errors.h"
+
 namespace kvw::lz {
 
 // Where the compressed (or plain) bytes come from.

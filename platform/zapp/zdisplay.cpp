@@ -1,11 +1,10 @@
 #include "zapp/zdisplay.h"
 
-#include "zapp/zwindow.h"
-
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
-zDisplay::zDisplay(zWindow* owner) : owner_(owner) {}
+zDisplay::zDisplay(QWidget* owner) : owner_(owner) {}
 
 int zDisplay::textHeight(const QString&) const
 {

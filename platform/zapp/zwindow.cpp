@@ -28,7 +28,7 @@ zWindow::zWindow(zWindow* parent, zSizer* sizer, unsigned style)
         if (!(style & (vertical ? WS_VSCROLL : WS_HSCROLL))) continue;
         auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
         bar->setFocusPolicy(Qt::NoFocus);
-        (vertical ? vert_ : horz_) = std::make_unique<zScrollInfo>(bar);
+        (vertical ? vert_ : horz_) = std::make_unique<zScrollInfo>(bar, [this] { updateClientArea(); });
         connect(bar, &QAbstractSlider::actionTriggered, this,
                 [this, vertical](int a) { barAction(vertical, a); });
         connect(bar, &QAbstractSlider::sliderMoved, this,

@@ -1,10 +1,11 @@
 // File services on DOS paths: tests, removal, directories, times, owners, PATH search.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "dos/file_id.h"
 
 namespace dos {
 
@@ -56,14 +57,6 @@ int setftime(const char* path, std::uint16_t date, std::uint16_t time);
 
 // True when both paths name one existing host file (also through other names or links).
 bool sameFile(const char* a, const char* b);
-
-// The host file or directory a path names, links followed: two names of one
-// file give equal ids, so a walk can tell where it has been already.
-struct FileId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    auto operator<=>(const FileId&) const = default;
-};
 
 // 0 with *id filled, or -1 (fileNotFound, pathNotFound, invalidDrive).
 int fileId(const char* path, FileId* id);

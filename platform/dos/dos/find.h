@@ -1,34 +1,18 @@
 // Find-first / find-next over one directory, with DOS attributes and wildcards.
 #pragma once
 
-#include <sys/types.h>
-#include <time.h>
-
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
-namespace dos {
+#include "dos/listing.h"
 
-// Attribute bits of a directory entry and of a search.
-constexpr unsigned char FA_NORMAL = 0x00;
-constexpr unsigned char FA_RDONLY = 0x01;  // no write permission for the owner, or not writable by this user
-constexpr unsigned char FA_HIDDEN = 0x02;  // host name starts with a dot
-constexpr unsigned char FA_SYSTEM =
-    0x04;  // neither regular file nor directory: FIFO, socket, device, broken link
-constexpr unsigned char FA_LABEL = 0x08;  // volume label: never found
-constexpr unsigned char FA_DIREC = 0x10;  // directory
-constexpr unsigned char FA_ARCH = 0x20;   // every regular file
+namespace dos {
 
 namespace detail {
 struct FindCursor;
 }
-
-// The place in a directory's host listing of an entry that has none.
-constexpr std::uint32_t unlisted = static_cast<std::uint32_t>(-1);
 
 // One found entry, and the rest of its search.
 struct ffblk {
@@ -90,21 +74,6 @@ struct EntryAhead {
     }
 };
 
-// The state of a directory a look found: while it stays the same, the
-// directory holds the same entries.
-struct FolderLook {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{};
-    timespec ctime{};
-    bool operator==(const FolderLook& o) const
-    {
-        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
 // The entry blk's search handed out last and every one it will hand out after
 // it, in order, with the look at the directory that the search's listing was
 // checked by. False when blk holds no search.
@@ -144,15 +113,6 @@ struct ListingAhead {
 // its directories are wanted (and no names are kept when it has none). False
 // when it cannot be read.
 bool listAhead(int dirFd, const std::string& namePattern, int attrib, bool filesToo, ListingAhead& out);
-
-// A directory's entries as the layer reads them from the host for its own
-// use (a search of it, a path through it), before their DOS names are worked
-// out: one buffer of entries at a time, in the host's order ("." and ".."
-// left out), with the look at the directory they are read from and whether
-// that look was taken a tick after its last change (as ListingAhead has it).
-using ReadingSeen =
-    std::function<void(const FolderLook& look, bool settled, std::span<const std::string> hostNames,
-                       std::span<const unsigned char> types)>;
 
 // The next time the layer reads hostDir (a host path) from the host, seen
 // gets each buffer of its entries as soon as it is read, on the thread that

@@ -9,7 +9,9 @@
 #include <cstdio>  // EOF, SEEK_*; also drops any C macros named like the functions below
 #include <string>
 
-#include "dos/files.h"
+#include "dos/emptying.h"
+#include "dos/file_id.h"
+#include "dos/overwrite_page.h"
 
 namespace dos {
 
@@ -112,17 +114,14 @@ int chsize(File* f, long size);
 // whose bytes nobody needs any more (what is buffered to write goes too): on
 // a disk told of every block freed, the host makes a cut wait for the disk,
 // which the caller need not. Nothing else is to be done with the stream until
-// finishEmptying(f) has waited for the cut; fclose waits for it too.
+// finishEmptying(f) has waited for the cut; fclose waits for it too. The
+// end of a run waits for every cut with endEmptying (dos/emptying.h, which
+// comes with this header).
 void emptyLater(File* f);
 
 // Waits for emptyLater's cut: 0 once the file is empty (or when there is no
 // cut), -1 when it failed (the file as it was; the error recorded).
 int finishEmptying(File* f);
-
-// Every cut of emptyLater is done, and the thread that made them ends: for
-// the end of a run, so that the program has no thread left over (a process
-// forked with threads has them missing in the child).
-void endEmptying();
 
 // The identity (device and inode) of the open file itself: whatever its name
 // leads to now, this is the file that was opened. 0, or -1 (invalidHandle).
@@ -137,11 +136,6 @@ long long birthTimeOf(File* f);
 // gone): the real path, every link resolved, as it was when last asked for,
 // while that name still leads to the file. 0, or -1.
 int hostPathOf(File* f, std::string& path);
-
-// The page one host write of overwrite() puts down: a kill can stop the
-// system between two such writes, never inside one, so a file cut short by
-// one holds whole pages of the new text.
-constexpr long overwritePage = 4096;
 
 // Writes the bytes of source, from its start, over f from its start, one page
 // per host write and in order, then cuts f to that length: the file keeps its

@@ -13,11 +13,12 @@
 #include <vector>
 
 class QPainter;
-class zWindow;
+class QWidget;
 
 class zDisplay {
 public:
-    explicit zDisplay(zWindow* owner);
+    // owner is the widget to repaint when drawing is kept for later.
+    explicit zDisplay(QWidget* owner);
 
     // Brackets a group of drawing calls; the surface keeps its settings
     // between them.
@@ -55,7 +56,7 @@ private:
     using Op = std::function<void(QPainter&)>;
     void perform(Op op);
 
-    zWindow* owner_;
+    QWidget* owner_;
     QPainter* painter_ = nullptr;
     int locks_ = 0;
     zColor text_{0, 0, 0};

@@ -4,19 +4,21 @@
 // for each. A zScroller attached to the window receives the bar's actions:
 // line, page, top and bottom moves each end in the bar's ThumbPos
 // notification, so does releasing the thumb; dragging the thumb notifies
-// nothing, so nothing is redrawn while it moves.
+// nothing, so nothing is redrawn while it moves. A scroller that also takes
+// its owner's keys is zScrollerWKeyboard (zapp/zkeyscroller.h).
 #pragma once
-
-#include "zapp/zevent.h"
 
 #include <QPointer>
 #include <QScrollBar>
+#include <functional>
 
 class zWindow;
 
 class zScrollInfo {
 public:
-    explicit zScrollInfo(QScrollBar* bar);
+    // shownOrHidden runs when the bar appears or goes, so that the window
+    // holding it can move its client area's edges.
+    explicit zScrollInfo(QScrollBar* bar, std::function<void()> shownOrHidden = {});
 
     // The range lo..hi; lo = hi means nothing to scroll and hides the bar.
     void limits(int lo, int hi);
@@ -42,6 +44,7 @@ private:
     void followBar(int position);  // the user moved the bar
 
     QPointer<QScrollBar> bar_;
+    std::function<void()> shownOrHidden_;
     int lo_ = 0, hi_ = 0, pos_ = 0, old_ = 0, line_ = 1, page_ = 1;
 };
 
@@ -71,21 +74,4 @@ public:
 
 private:
     zWindow* owner_;
-};
-
-// A scroller that can also take the key-down messages of its owner.
-class zScrollerWKeyboard : public zScroller {
-public:
-    explicit zScrollerWKeyboard(zWindow* owner);
-    ~zScrollerWKeyboard() override;
-
-    // Hooks the owner's key-down messages: each goes to processKeyboard
-    // first; a key it reports as used (1) goes no further.
-    void setKeyProcessing();
-    void removeKeyProcessing();
-    virtual int processKeyboard(zKeyEvt*) { return 0; }
-
-private:
-    class KeyHook;
-    KeyHook* hook_ = nullptr;
 };

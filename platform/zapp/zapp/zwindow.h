@@ -118,7 +118,6 @@ private:
     QMenuBar* menuBar_ = nullptr;
     zStatusLine* statusLine_ = nullptr;
     std::vector<zWindow*> children_;  // zWindow children, creation order
-    friend class zScrollInfo;
 };
 
 // A plain child pane.
