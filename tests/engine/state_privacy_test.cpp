@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                         // Its check is right: it was not cut by a crash.
                         const std::string body = "R " + t.host("B.TXT").string();
                         char check[12];
-                        std::snprintf(check, sizeof check, "%08x", pageHash(body.data(), body.size()));
+                        std::snprintf(check, sizeof check, "%08x", fnv1a32(body.data(), body.size()));
                         return std::vector{body + " " + check + "\n"};
                     },
                     " Refused line 1 of the journal " + std::string("{STATE}") +

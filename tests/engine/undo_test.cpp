@@ -580,26 +580,30 @@ TEST_F(Undo, AFileMadeAgainInItsPlaceIsChangedSince)
 }
 
 // A record written before files were recorded with the time they were made,
-// and runs with their folder, is taken back as it was then.
+// and runs with their folder, and with FNV-1a hashes, is taken back as it was
+// then; what the undo adds to it is checked as the rest of it.
 TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
 {
     writeFile("A.TXT", "one dog\n");
     ASSERT_EQ(dos::makePrivateFolder(undoFolder()), 0);
     using undo_format::Fields;
     using undo_format::Tag;
+    constexpr HashKind fnv = HashKind::fnv;
     Fields run, file, change, ready;
     run.u64(1'700'000'000).text("C:\\*.TXT").text("cat").text("dog").u32(0);
     dos::FileId id;
     ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
     file.u32(1).text(dos::realHostPath(host("A.TXT"))).text(shown("A.TXT")).u64(id.device).u64(id.inode);
     change.u32(1).u64(0).u64(1).text("one cat\n").text("one dog\n");
-    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n").hash).u64(8);
-    ready.u64(undo_testing::printOf("one dog\n").hash).u64(1);
-    std::ofstream(undoFolder() + "/run-00000007.kvu", std::ios::binary)
-        << undo_format::opening << undo_format::entry(Tag::run, run.bytes())
-        << undo_format::entry(Tag::file, file.bytes()) << undo_format::entry(Tag::change, change.bytes())
-        << undo_format::entry(Tag::ready, ready.bytes()) << undo_format::entry(Tag::ended, "");
-    std::filesystem::permissions(undoFolder() + "/run-00000007.kvu",
+    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n", fnv).hash).u64(8);
+    ready.u64(undo_testing::printOf("one dog\n", fnv).hash).u64(1);
+    const std::string record = undoFolder() + "/run-00000007.kvu";
+    std::ofstream(record, std::ios::binary)
+        << undo_format::fnvOpening << undo_format::entry(Tag::run, run.bytes(), fnv)
+        << undo_format::entry(Tag::file, file.bytes(), fnv)
+        << undo_format::entry(Tag::change, change.bytes(), fnv)
+        << undo_format::entry(Tag::ready, ready.bytes(), fnv) << undo_format::entry(Tag::ended, "", fnv);
+    std::filesystem::permissions(record,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     EXPECT_EQ(undoRunsList(), undoAllRestored);
@@ -607,6 +611,27 @@ TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
         << outputLines().at(0);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "one cat\n");
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].takenBack);
+    EXPECT_EQ(runs[0].filesToRestore(), 0);
+}
+
+// A record this program writes says it hashes with XXH3, and its fingerprints are XXH3's.
+TEST_F(Undo, ANewRecordHoldsXxh3Fingerprints)
+{
+    writeFile("A.TXT", "one cat\n");
+    rewrite("cat", "dog");
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].hashKind, HashKind::xxh3);
+    ASSERT_EQ(runs[0].files.size(), 1u);
+    EXPECT_EQ(runs[0].files[0].before, (FileFingerprint{8, XXH3_64bits("one cat\n", 8), HashKind::xxh3}));
+    EXPECT_EQ(runs[0].files[0].after, (FileFingerprint{8, XXH3_64bits("one dog\n", 8), HashKind::xxh3}));
+    std::ifstream in(runs[0].recordPath, std::ios::binary);
+    char opening[8] = {};
+    in.read(opening, sizeof opening);
+    EXPECT_EQ(std::string_view(opening, sizeof opening), undo_format::opening);
 }
 
 struct KilledEarly {
