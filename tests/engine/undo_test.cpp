@@ -221,21 +221,24 @@ TEST_P(UndoAfterAChange, LeavesTheFileAloneAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UndoAfterAChange,
     ::testing::Values(
-        AfterRun{"changed by the user", [](Undo& t) { t.writeFile("B.TXT", "one dog\nand more\n"); }},
+        AfterRun{"changed by the user",
+                 [](Undo& fixture) { fixture.writeFile("B.TXT", "one dog\nand more\n"); }},
         AfterRun{"changed to the same length",
-                 [](Undo& t) { std::ofstream(t.host("B.TXT"), std::ios::binary | std::ios::in) << "ONE"; }},
-        AfterRun{"removed", [](Undo& t) { std::filesystem::remove(t.host("B.TXT")); }},
+                 [](Undo& fixture) {
+                     std::ofstream(fixture.host("B.TXT"), std::ios::binary | std::ios::in) << "ONE";
+                 }},
+        AfterRun{"removed", [](Undo& fixture) { std::filesystem::remove(fixture.host("B.TXT")); }},
         AfterRun{"replaced by another file with the same bytes",
-                 [](Undo& t) {
+                 [](Undo& fixture) {
                      // made while the old one is still there, so it is surely another file
-                     t.writeFile("NEW.TXT", t.readFile("B.TXT"));
-                     std::filesystem::rename(t.host("NEW.TXT"), t.host("B.TXT"));
+                     fixture.writeFile("NEW.TXT", fixture.readFile("B.TXT"));
+                     std::filesystem::rename(fixture.host("NEW.TXT"), fixture.host("B.TXT"));
                  }},
         AfterRun{"replaced by a link to a copy",
-                 [](Undo& t) {
-                     t.writeFile("COPY.TXT", t.readFile("B.TXT"));
-                     std::filesystem::remove(t.host("B.TXT"));
-                     std::filesystem::create_symlink(t.host("COPY.TXT"), t.host("B.TXT"));
+                 [](Undo& fixture) {
+                     fixture.writeFile("COPY.TXT", fixture.readFile("B.TXT"));
+                     std::filesystem::remove(fixture.host("B.TXT"));
+                     std::filesystem::create_symlink(fixture.host("COPY.TXT"), fixture.host("B.TXT"));
                  }}),
     testnames::ByWhat());
 
@@ -524,25 +527,26 @@ TEST_P(UndoOutsideTheRunsFolder, LeavesTheFileAloneAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UndoOutsideTheRunsFolder,
                          ::testing::Values(Outside{"named outside it by its record",
-                                                   [](Undo& t) {
-                                                       t.writeFile("ELSE/OUT.TXT", "cat\n");
-                                                       t.beginRecordedRunIn("T");
-                                                       t.recorded("ELSE/OUT.TXT", {{1, "dog\n"}});
+                                                   [](Undo& fixture) {
+                                                       fixture.writeFile("ELSE/OUT.TXT", "cat\n");
+                                                       fixture.beginRecordedRunIn("T");
+                                                       fixture.recorded("ELSE/OUT.TXT", {{1, "dog\n"}});
                                                        endUndoRun();
                                                        return std::string("ELSE/OUT.TXT");
                                                    }},
                                            Outside{"reached through a folder made a link since",
-                                                   [](Undo& t) {
-                                                       t.writeFile("T/SUB/A.TXT", "cat\n");
+                                                   [](Undo& fixture) {
+                                                       fixture.writeFile("T/SUB/A.TXT", "cat\n");
                                                        engine::runRequest().options.recurse = 1;
                                                        engine::runRequest().options.y = 1;
-                                                       t.run("C:\\T\\*.TXT", "cat", "dog");
+                                                       fixture.run("C:\\T\\*.TXT", "cat", "dog");
                                                        engine::runRequest().options.recurse = 0;
-                                                       std::filesystem::create_directories(t.host("ELSE"));
-                                                       std::filesystem::rename(t.host("T/SUB"),
-                                                                               t.host("ELSE/SUB"));
+                                                       std::filesystem::create_directories(
+                                                           fixture.host("ELSE"));
+                                                       std::filesystem::rename(fixture.host("T/SUB"),
+                                                                               fixture.host("ELSE/SUB"));
                                                        std::filesystem::create_directory_symlink(
-                                                           "../ELSE/SUB", t.host("T/SUB"));
+                                                           "../ELSE/SUB", fixture.host("T/SUB"));
                                                        return std::string("T/SUB/A.TXT");
                                                    }}),
                          testnames::ByWhat());
