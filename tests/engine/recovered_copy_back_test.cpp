@@ -98,9 +98,9 @@ TEST_P(RecoveredCopyBack, FinishesATornCopyOrLeavesAChangedFileAlone)
 INSTANTIATE_TEST_SUITE_P(KindsAndStates, RecoveredCopyBack,
                          ::testing::Combine(::testing::Values(HashKind::fnv, HashKind::xxh3),
                                             ::testing::ValuesIn(states)),
-                         [](const ::testing::TestParamInfo<std::tuple<HashKind, TornState>>& info) {
-                             std::string name = std::get<0>(info.param) == HashKind::fnv ? "Fnv_" : "Xxh3_";
-                             for (const char* c = std::get<1>(info.param).what; *c; ++c)
+                         [](const ::testing::TestParamInfo<std::tuple<HashKind, TornState>>& row) {
+                             std::string name = std::get<0>(row.param) == HashKind::fnv ? "Fnv_" : "Xxh3_";
+                             for (const char* c = std::get<1>(row.param).what; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
