@@ -314,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, UndoQuestion,
                                                         "cat", "dog", "changed 3 records in 2 files"},
                                            QuestionCase{"DeletedRecords", "cat\nplain\ncat\n", "plain\n",
                                                         "cat", "", "deleted 2 records in 1 file"}),
-                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<QuestionCase>& named) {
+                             return std::string(named.param.name);
                          });
 
 TEST_F(Undo, KeepsInodeOwnerPermissionsAndHardLinks)
