@@ -193,9 +193,11 @@ int main(int argc, char** argv)
     applyFlag(options.testMode, request.options.testmode);
     applyFlag(options.recurse, request.options.recurse);
     applyFlag(options.namesOnly, request.options.names);
+    applyFlag(options.withoutMatch, request.options.withoutMatch);
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.regex, request.options.regex);
-    if (options.null && !request.options.names) return usageError("-0 (--null) goes with -n (--names-only)");
+    if (options.null && !request.options.names)
+        return usageError("-0 (--null) goes with -l or -L (names only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
     if (!setPathArgument(options.path, request, error)) return usageError(error);
     if (!setText(request.params.kvwsearch, options.search))

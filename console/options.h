@@ -21,11 +21,13 @@ struct ConsoleOptions {
     std::optional<bool> noPrompt;    // -y --yes
     std::optional<bool> testMode;    // -t --test
     std::optional<bool> recurse;     // -r --recurse
-    std::optional<bool> namesOnly;   // -n --names-only
-    std::optional<bool> dosNames;    // --dos-names
-    std::optional<bool> regex;       // -E --regex
-    bool null = false;               // -0 --null
-    bool lineNumbers = false;        // --line-number
+    std::optional<bool> namesOnly;   // -l --files-with-matches --names-only
+    // -L --files-without-match: the names of the files that do not match.
+    std::optional<bool> withoutMatch;
+    std::optional<bool> dosNames;  // --dos-names
+    std::optional<bool> regex;     // -E --regex
+    bool null = false;             // -0 --null
+    bool lineNumbers = false;      // -n --line-number
     ColorWhen color = ColorWhen::automatic;
     bool attrs = false;  // --attrs
     SettingsChoice settings = SettingsChoice::search;

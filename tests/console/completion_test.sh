@@ -32,6 +32,8 @@ expect "the pattern option and its --no- form" "--regex" korvex --reg
 expect "--no-regex" "--no-regex" korvex --no-reg
 expect "colour choices" "auto always" korvex --color=a
 expect "a short option" "-0" korvex -0
+expect "the names-only options as grep spells them" "--files-with-matches --files-without-match" korvex --files-w
+expect "-n numbers lines" "-n" korvex -n
 expect "the replacement is free text" "" korvex --replace=
 expect "PATH completes to files" "notes.txt" korvex -r no
 expect "a settings file" "notes.txt" korvex --settings no

@@ -84,12 +84,34 @@ TEST(OptionForms, EachFormTheProgramTakes)
         std::function<void(const ConsoleOptions&)> check;
     } cases[] = {
         {"bundled letters",
-         {"-rn0", "p", "s"},
+         {"-rl0", "p", "s"},
          [](const ConsoleOptions& o) {
              EXPECT_EQ(o.recurse, true);
              EXPECT_EQ(o.namesOnly, true);
              EXPECT_TRUE(o.null);
          }},
+        // -n numbers the lines, as grep's -n does; names only is -l.
+        {"line numbers and names only by their letters",
+         {"-n", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_TRUE(o.lineNumbers);
+             EXPECT_FALSE(o.namesOnly.has_value());
+         }},
+        {"the last of -l and -L wins",
+         {"-L", "-l", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.namesOnly, true);
+             EXPECT_EQ(o.withoutMatch, false);
+         }},
+        {"--no-files-without-match takes back -L",
+         {"--files-without-match", "--no-files-without-match", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.namesOnly, false);
+             EXPECT_EQ(o.withoutMatch, false);
+         }},
+        {"the long names of -l",
+         {"--files-with-matches", "--no-names-only", "--names-only", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.namesOnly, true); }},
         {"a --no- form after its flag",
          {"-i", "p", "s", "--no-ignore-case"},
          [](const ConsoleOptions& o) { EXPECT_EQ(o.ignoreCase, false); }},
