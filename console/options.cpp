@@ -24,6 +24,8 @@ const char* const helpText =
     "  -L, --files-without-match  list only the names of the files that do not\n"
     "  -0, --null          with -l or -L, end each name with a NUL byte\n"
     "  -n, --line-number   start each listed line with its line number and a colon\n"
+    "  -c, --count         list each file as NAME:N, N its number of matching lines\n"
+    "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as:\n"
@@ -57,6 +59,8 @@ enum : int {
     noRecurse,
     noNamesOnly,
     noWithoutMatch,
+    noCount,
+    noQuiet,
     dosNames,
     noDosNames,
     noRegex,
@@ -87,6 +91,10 @@ const option longOptions[] = {
     {"no-files-with-matches", no_argument, nullptr, noNamesOnly},
     {"names-only", no_argument, nullptr, 'l'},
     {"no-names-only", no_argument, nullptr, noNamesOnly},
+    {"count", no_argument, nullptr, 'c'},
+    {"no-count", no_argument, nullptr, noCount},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"no-quiet", no_argument, nullptr, noQuiet},
     {"files-without-match", no_argument, nullptr, 'L'},
     {"no-files-without-match", no_argument, nullptr, noWithoutMatch},
     {"dos-names", no_argument, nullptr, dosNames},
@@ -111,7 +119,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLnE0hV";
+constexpr const char* shortOptions = ":idytrlLncqE0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -255,8 +263,8 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
     else if (!values.empty())
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
-             options.namesOnly || options.withoutMatch || options.null || !options.replacement.empty() ||
-             (options.runs && options.testMode))
+             options.namesOnly || options.withoutMatch || options.count || options.quiet || options.null ||
+             !options.replacement.empty() || (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
 }
@@ -303,6 +311,10 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
         case 'n': options.lineNumbers = true; break;
+        case 'c': options.count = true; break;
+        case noCount: options.count = false; break;
+        case 'q': options.quiet = true; break;
+        case noQuiet: options.quiet = false; break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;
         case noAttrs: options.attrs = false; break;

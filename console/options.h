@@ -24,6 +24,8 @@ struct ConsoleOptions {
     std::optional<bool> namesOnly;   // -l --files-with-matches --names-only
     // -L --files-without-match: the names of the files that do not match.
     std::optional<bool> withoutMatch;
+    std::optional<bool> count;     // -c --count: NAME:N for each file
+    bool quiet = false;            // -q --quiet: the exit status alone
     std::optional<bool> dosNames;  // --dos-names
     std::optional<bool> regex;     // -E --regex
     bool null = false;             // -0 --null

@@ -1041,12 +1041,23 @@ LineResult listWithoutMatch()
                        -1, -1);
 }
 
-// A file known to hold no match without a scan (empty, or read ahead to its
-// end): listed when the run lists such files.
-Step unscannedWithoutMatch()
+// A counting run's line for the file: its name and its number of matching records.
+LineResult listCount(long hits)
 {
-    if (!engine::options().names || !engine::options().withoutMatch) return Step::goOn();
-    return listWithoutMatch() == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
+    const std::string line = shownName(scan.record.mfile.spec) + ":" + std::to_string(hits);
+    return addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1);
+}
+
+// A file known to hold no match without a scan (empty, or read ahead to its
+// end): listed when the run lists such files, or counts.
+Step unscannedFile()
+{
+    LineResult listed = lineListed;
+    if (engine::options().names && engine::options().withoutMatch)
+        listed = listWithoutMatch();
+    else if (engine::options().count)
+        listed = listCount(0);
+    return listed == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
 }
 
 // judged: every record of the file was read and looked at (none too long to be
@@ -1087,6 +1098,8 @@ Step finishFile(long hits, std::string incomplete, bool judged)
         report = accessErr("read", scan.record.mfile.spec);
     } else if (engine::options().names && engine::options().withoutMatch && hits == 0 && judged) {
         report = listWithoutMatch();
+    } else if (engine::options().count && judged) {
+        report = listCount(hits);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
     undoFileDropped();
@@ -1115,10 +1128,10 @@ Step searchfile()
     // write into it from now on is that run's.
     if (look == WorkFileLook::empty) {
         takeFoundFile();
-        return unscannedWithoutMatch();
+        return unscannedFile();
     }
     if (const OpenResult opened = openmfile(); opened != fileOpened) {
-        if (opened == fileHoldsNothing) return unscannedWithoutMatch();
+        if (opened == fileHoldsNothing) return unscannedFile();
         return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
     }
 
@@ -1186,7 +1199,7 @@ Step searchfile()
 
 LineResult filesummary(long hits)
 {
-    if (hits == 0 || engine::options().names) return lineListed;
+    if (hits == 0 || engine::options().names || engine::options().count) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
                   shownFileName(scan.record.mfile.spec).c_str(), hits, hits == 1 ? "" : "s");

@@ -100,6 +100,8 @@ Step processhit(engine::ScanRecord& record)
     // A file that matches is the one such a run leaves out; it lists the others
     // as each file's scan ends.
     if (engine::options().names && engine::options().withoutMatch) return Step::goOn();
+    // Counted, and listed as the file's scan ends.
+    if (engine::options().count) return Step::goOn();
     if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
         // and kept to its last byte, since a names-only line is a name other

@@ -107,6 +107,82 @@ TEST_F(KorvexLikeGrep, NamesAndLineNumbersAsGrepGivesThem)
     }
 }
 
+// -c as grep -c gives it (with the name, as grep -H gives it for one file),
+// -q as grep -q: nothing printed, the same exit status.
+TEST_F(KorvexLikeGrep, CountsAndQuietRunsAsGrepGivesThem)
+{
+    const std::string root = tree.root();
+    const struct Case {
+        const char* what;
+        Lines korvex, grep;
+    } cases[] = {
+        {"-c", {"-rc", root, "abc"}, {"-rc", "abc", root}},
+        {"--count ignoring case", {"-ri", "--count", root, "abc"}, {"-rci", "abc", root}},
+        {"-c, nothing matches", {"-rc", root, "zzz"}, {"-rc", "zzz", root}},
+        {"-c on one file", {"-c", tree.host("a.txt"), "abc"}, {"-Hc", "abc", tree.host("a.txt")}},
+        {"-q", {"-rq", root, "abc"}, {"-rq", "abc", root}},
+        {"--quiet, nothing matches", {"-r", "--quiet", root, "zzz"}, {"-rq", "zzz", root}},
+        {"-q ignoring case",
+         {"-qi", tree.host("sub/deep/d.txt"), "ABC"},
+         {"-qi", "ABC", tree.host("sub/deep/d.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KorvexRun expected = grep(c.grep);
+        ASSERT_NE(expected.status, -1);
+        const KorvexRun r = tree.run(c.korvex);
+        EXPECT_EQ(sortedPieces(r.out, '\n'), sortedPieces(expected.out, '\n'));
+        EXPECT_EQ(r.status, expected.status);
+    }
+}
+
+// A quiet run says "a match" even when a file was not looked through (grep -q
+// does the same for a file it cannot read); without a match that file makes
+// the status 2, and its problem reaches standard error. A count is given only
+// for a file looked through to its end.
+TEST_F(KorvexLikeGrep, QuietAndCountAroundAFileNotLookedThrough)
+{
+    tree.write("long.txt", std::string(700, 'y') + "\nabc\n");
+    const KorvexRun found = tree.run({"-q", tree.host("*.txt"), "abc"});
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out, "");
+    // The walk goes by name: the match in a.txt ends it before long.txt is read.
+    EXPECT_EQ(found.err, "");
+    const KorvexRun none = tree.run({"-q", tree.host("*.txt"), "zzz"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, " Line 1 of " + tree.host("long.txt") +
+                            " is longer than 584 characters: the rest of the file "
+                            "was not searched\n");
+    const KorvexRun counted = tree.run({"-c", tree.host("*.txt"), "abc"});
+    EXPECT_EQ(sortedPieces(counted.out, '\n'),
+              (Lines{tree.host("a.txt") + ":2", tree.host("c.txt") + ":0", tree.host("empty.txt") + ":0"}));
+    EXPECT_EQ(counted.status, 2);
+}
+
+// Counting and the quiet answer only look: given with a change, the run is
+// refused before any file is touched.
+TEST_F(KorvexLikeGrep, CountAndQuietRefuseAChange)
+{
+    const struct {
+        Lines args;
+        std::string err;
+    } cases[] = {
+        {{"-c", "-y", "--replace=X", tree.host("a.txt"), "abc"},
+         "korvex: -c (--count) only looks: it goes with neither --replace nor -d\n"},
+        {{"-q", "-d", "-y", tree.host("a.txt"), "abc"},
+         "korvex: -q (--quiet) only looks: it goes with neither --replace nor -d\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const KorvexRun r = tree.run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tree.read("a.txt"), "abc\nxabcx\nnone\n");
+    }
+}
+
 // The closing line of -L counts the names it gave, and a file whose records
 // were not all judged is not one of them: it may hold a match after all.
 TEST_F(KorvexLikeGrep, WithoutMatchNamesOnlyFilesLookedThroughToTheEnd)

@@ -91,7 +91,7 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
         {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
         {{tree.host("*.*"), "   "}, 2, "korvex: the search string is empty\n"},
-        {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
+        {{"-k", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-k'\nusage: korvex"},
         {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
         {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
         {{"--replace=", tree.host("*.*"), "abc"}, 2, "korvex: --replace needs a text; to delete"},

@@ -61,10 +61,10 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"--re", "p", "s"}, "option '--re' is ambiguous: it may be --recurse, --regex, --replace"},
         {{"--no-d=1", "p", "s"}, "option '--no-d' is ambiguous: it may be --no-delete, --no-dos-names"},
         // Short letters, alone and bundled, also after a long option.
-        {{"-q", "p", "s"}, "unknown option '-q'"},
-        {{"-iq", "p", "s"}, "unknown option '-q'"},
-        {{"-qi", "p", "s"}, "unknown option '-q'"},
-        {{"--recurse", "-yq", "p", "s"}, "unknown option '-q'"},
+        {{"-k", "p", "s"}, "unknown option '-k'"},
+        {{"-ik", "p", "s"}, "unknown option '-k'"},
+        {{"-ki", "p", "s"}, "unknown option '-k'"},
+        {{"--recurse", "-yk", "p", "s"}, "unknown option '-k'"},
         {{"p", "-x", "s"}, "unknown option '-x'"},
         {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
     };
