@@ -30,6 +30,7 @@
 #include "engine/undo_record.h"
 #include "engine/walk.h"
 #include "utils/fileops.h"
+#include "workers/pool.h"
 
 using engine::Step;
 using engine::StopReason;
@@ -599,6 +600,9 @@ void endScanRun()
 {
     removeSpareWorkFiles();
     endJournal();
+    // The run's worker threads end with it: a process forked after the run
+    // has none of them missing.
+    workers::finish();
 }
 
 void closeFiles()

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -28,6 +27,7 @@
 #include "engine/run_work_files.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
+#include "workers/pool.h"
 
 AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern)
     : wanted_(std::move(wanted)), ignoreCase_(ignoreCase), byPattern_(byPattern), lineLimit_(lineLimit)
@@ -120,14 +120,14 @@ constexpr std::size_t filesAhead = 256;
 constexpr std::size_t foldersAhead = 32;
 constexpr std::size_t pieceSize = 64 * 1024;
 
-// Threads a rewriting run reads ahead with. Its walk spends far longer on a
-// file it rewrites than a thread on a file it reads, but between such files it
-// finishes those that hold nothing at once: a few threads keep ahead of it,
-// and more would only share its cores and its locks.
-constexpr unsigned rewritingThreads = 4;
+// Readers a rewriting run reads ahead with at once. Its walk spends far longer
+// on a file it rewrites than a reader on a file it reads, but between such
+// files it finishes those that hold nothing at once: a few readers keep ahead
+// of it, and more would only share its cores and its locks.
+constexpr unsigned rewritingReaders = 4;
 
-// Whether this run rewrites files (set before its threads start): its threads
-// are fewer and woken only as the walk needs them.
+// Whether this run rewrites files (set before its readers start): its readers
+// are fewer and sent only as the walk needs them.
 bool rewritingRun = false;
 
 // Whether hostName may be a work file, of this run or of another going on:
@@ -186,7 +186,7 @@ JudgedHook& judgedHook()
 }
 
 // Judges the file hostName of the folder hostDir (held open in dirFd) for a
-// thread that took it, unless another one (or the walk) took it first; slot is
+// reader that took it, unless another one (or the walk) took it first; slot is
 // where it stands.
 void judgeSlot(AheadSlot& slot, int dirFd, const std::string& hostDir, const std::string& hostName,
                unsigned char type, AheadScan& scan)
@@ -208,16 +208,6 @@ void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
     judgeSlot(folder.state(at), *folder.dir, folder.hostDir, e.hostName, e.type, scan);
 }
 
-// A moment's pause in a loop that waits for another core.
-inline void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 using FolderPtr = std::shared_ptr<FolderAhead>;
 
 dos::FolderLook lookOf(const struct stat& st)
@@ -225,19 +215,33 @@ dos::FolderLook lookOf(const struct stat& st)
     return dos::FolderLook{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
 }
 
+// The reading ahead of one walk, done by readers: jobs on the worker threads
+// (workers/pool.h), each of which takes the next file (or lists the next
+// folder) as long as there is one within the window ahead of the walk, and
+// ends when there is none. Whatever makes new work sends readers again, as
+// many as the work keeps busy, up to the run's number of them at once: a
+// folder listed for the plan or by the walk, the files of a folder being
+// named, and the walk moving on past the marks the readers the window held
+// back left it (see wakeWhenDue). So no reader waits for the walk, and none
+// watches for news.
+//
+// Locks (their order among the program's is in platform/workers/README.md):
+// planLock_ while a folder is listed for the plan, then lock_ for everything
+// else here. A reader holds neither while it reads a file; the walk waits
+// for planLock_ only to plan itself.
 class Pool {
 public:
     ~Pool() { stop(); }
 
-    // Starts the threads for a run searching for wanted in the files named by
-    // namePattern, once; rewriting: the run rewrites the files that match.
+    // Readies reading ahead for a run searching for wanted in the files named
+    // by namePattern, once; rewriting: the run rewrites the files that match.
     bool ready(const std::string& wanted, bool ignoreCase, bool byPattern, const std::string& namePattern,
                bool recursive, bool rewriting)
     {
-        if (!threads_.empty())
-            return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
+        if (active_) return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
         const unsigned cores = std::thread::hardware_concurrency();
         if (cores < 2) return false;
+        const std::lock_guard<std::mutex> hold(lock_);
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
         byPattern_ = byPattern;
@@ -250,10 +254,10 @@ public:
         rewritingRun = rewriting;
         wakeOne_.store(noMark);
         wakeAll_.store(noMark);
-        // More threads than this wait on each other in the kernel (one table of
-        // open files).
-        const unsigned count = std::min(cores - 1, rewriting ? rewritingThreads : 8u);
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+        // More readers than this wait on each other in the kernel (one table
+        // of open files).
+        most_ = std::min(cores - 1, rewriting ? rewritingReaders : 8u);
+        active_ = true;
         return true;
     }
 
@@ -261,21 +265,22 @@ public:
     bool ignoreCase() const { return ignoreCase_; }
     bool byPattern() const { return byPattern_; }
 
+    // Ends the walk's reading: once the readers at work are done with what
+    // they read, none is sent any more.
     void stop()
     {
         {
-            const std::lock_guard<std::mutex> hold(lock_);
+            std::unique_lock<std::mutex> hold(lock_);
             stopping_ = true;
             plan_.clear();
             naming_.reset();
-            news_.fetch_add(1);
+            quiet_.wait(hold, [this] { return readers_.load() == 0; });
+            scans_.clear();
         }
-        moved_.notify_all();
-        for (std::thread& t : threads_) t.join();
-        threads_.clear();
         planner_.clear();
         planEnded_ = true;
         start_ = Start();
+        active_ = false;
     }
 
     // The walk is about to list the folder hostDir: the folder the plan has
@@ -286,29 +291,34 @@ public:
         std::unique_lock<std::mutex> hold(lock_);
         if (FolderPtr found = dropBefore(hostDir)) return found;
         // Not listed yet, or not on the way the plan takes: that is the plan's
-        // to tell, once no thread is planning.
+        // to tell, once no reader is planning.
         hold.unlock();
-        const std::lock_guard<std::mutex> planning(planLock_);
+        std::unique_lock<std::mutex> planning(planLock_);
         hold.lock();
         for (;;) {
-            if (FolderPtr found = dropBefore(hostDir)) return found;
+            if (FolderPtr found = dropBefore(hostDir)) {
+                // A reader that found the plan busy meanwhile has ended: the
+                // plan is free again.
+                planning.unlock();
+                const unsigned readers = sendable(most_);
+                hold.unlock();
+                dispatch(readers);
+                return found;
+            }
             planEnded_ = false;
             if (planner_.nextFolder() != hostDir) break;
-            // The walk got here before the threads: it lists the folder itself.
+            // The walk got here before the readers: it lists the folder itself.
             planning_ = true;
             hold.unlock();
             FolderPtr folder = planner_.step();
             hold.lock();
             planning_ = false;
-            // A thread that found the plan busy meanwhile sleeps until told
-            // (a rewriting run's walk does not tell them as it begins the folder).
-            if (rewritingRun && sleeping_.load() > 0) moved_.notify_all();
             if (!folder) break;
             append(std::move(folder));
         }
         // The plan goes on from here, once the walk knows the folder may hold
         // folders at all (listing a big folder of files only to find none would
-        // keep a thread from its files).
+        // keep a reader from its files).
         plan_.clear();
         planner_.clear();
         planEnded_ = true;
@@ -326,18 +336,21 @@ public:
             start_.pending = false;
             if (!mayHoldFolders) return;
         }
-        const std::lock_guard<std::mutex> planning(planLock_);
-        const std::lock_guard<std::mutex> hold(lock_);
+        std::unique_lock<std::mutex> planning(planLock_);
+        std::unique_lock<std::mutex> hold(lock_);
         planner_.startFrom(start_.hostDir, start_.level);
         planEnded_ = false;
-        news_.fetch_add(1);
-        if (sleeping_.load() > 0) moved_.notify_all();
+        planning.unlock();
+        const unsigned readers = sendable(most_);
+        hold.unlock();
+        dispatch(readers);
     }
 
     // The walk listed the folder the plan had as planned (nullptr when it had
     // none) and found it as its own listing folder: the folder it is in from now.
     void begin(const FolderPtr& planned, const FolderPtr& folder)
     {
+        unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (planned) {
@@ -350,31 +363,30 @@ public:
             }
             renumber();
             walkAt_.store(folder->base);
-            news_.fetch_add(1);
+            // The walk's own listing of a folder is new work, whatever the
+            // window; one the plan had is theirs already.
+            if (folder != planned) readers = sendable(most_);
         }
-        // The walk's own listing of a folder is new work, whatever the window.
-        if (!rewritingRun || folder != planned)
-            moved_.notify_all();
+        if (folder != planned)
+            dispatch(readers);
         else
             wakeWhenDue();
     }
 
-    // The walk moved on to entry at of folder: threads held back by the window may go on.
+    // The walk moved on to entry at of folder: readers the window held back
+    // may go on, once the walk took enough of what they read.
     void walkedTo(FolderAhead& folder, std::size_t at)
     {
         folder.walkAt = at;
         walkAt_.store(folder.base + at);
-        if (rewritingRun)
-            wakeWhenDue();
-        else if (held_.load() > 0)
-            tell();
+        wakeWhenDue();
     }
 
-    // A rewriting run's walk caught up with the threads (it reads a file itself,
-    // or waits for one being read): every one asleep is wanted now.
+    // A rewriting run's walk caught up with the readers (it reads a file
+    // itself, or waits for one being read): every one it may have is wanted now.
     void behind()
     {
-        if (rewritingRun && sleeping_.load() > 0) wake(true);
+        if (rewritingRun && readers_.load() < most_) wake(true);
     }
 
     // The walk is done with the folder (or could not list it).
@@ -385,16 +397,14 @@ public:
             if (plan_.empty() || plan_.front() != folder) return;
             plan_.pop_front();
             walkAt_.store(folder->base + folder->entries.size());
-            news_.fetch_add(1);
         }
-        if (rewritingRun)
-            wakeWhenDue();
-        else
-            moved_.notify_all();
+        // Room for another folder in the plan: the readers it held back left
+        // their marks.
+        wakeWhenDue();
     }
 
     // The walk is about to list the folder hostDir, which the plan did not
-    // list: the threads read its files in the host's order as the walk's
+    // list: the readers read its files in the host's order as the walk's
     // own reading of it lists them, while the walk works out their names.
     void readWhileNamed(const std::string& hostDir)
     {
@@ -420,17 +430,14 @@ public:
         naming_.reset();
     }
 
-    // Whether every file of the folder being named that the threads took has
-    // been judged, and none is left for them to take.
-    bool namedRead()
+    // Waits until every file of the folder being named that the readers took
+    // has been judged, and none is left for them to take.
+    void waitForNamedRead()
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (!naming_) return true;
-        if (namedWork()) return false;
-        for (const auto& batch : naming_->batches)
-            for (std::size_t i = 0; i < batch->hostNames.size(); ++i)
-                if (batch->slots[i].load() == aheadReading) return false;
-        return true;
+        std::unique_lock<std::mutex> hold(lock_);
+        ++namedWaits_;
+        quiet_.wait(hold, [this] { return namedRead(); });
+        --namedWaits_;
     }
 
     // The walk listed hostDir itself, as look shows it, with entries: the
@@ -519,7 +526,7 @@ private:
                plannedEnd() < walkAt_.load() + filesAhead;
     }
 
-    // The next file a thread may read, within the window; under lock_.
+    // The next file a reader may read, within the window; under lock_.
     bool take(FolderPtr& folder, std::size_t& at)
     {
         const std::size_t limit = walkAt_.load() + filesAhead;
@@ -533,7 +540,7 @@ private:
         return false;
     }
 
-    // A file of the folder being named that a thread may read; under lock_.
+    // A file of the folder being named that a reader may read; under lock_.
     bool takeNamed(std::shared_ptr<FolderBeingNamed>& folder, const std::string*& hostName, AheadSlot*& slot)
     {
         if (!namedWork()) return false;
@@ -545,7 +552,7 @@ private:
         return true;
     }
 
-    // Whether the folder being named has a file for a thread to read: the
+    // Whether the folder being named has a file for a reader to read: the
     // next one is put in place (past what is no plain file that may match).
     // Under lock_.
     bool namedWork() const
@@ -562,9 +569,21 @@ private:
         return false;
     }
 
+    // Whether every file of the folder being named that the readers took has
+    // been judged, and none is left for them to take. Under lock_.
+    bool namedRead() const
+    {
+        if (!naming_) return true;
+        if (namedWork()) return false;
+        for (const auto& batch : naming_->batches)
+            for (std::size_t i = 0; i < batch->hostNames.size(); ++i)
+                if (batch->slots[i].load() == aheadReading) return false;
+        return true;
+    }
+
     // Entries of the folder being named as the walk's reading lists them, on
     // the walk's thread: its plain files that may match are there for the
-    // threads to read at once.
+    // readers to read at once.
     void listedWhileNamed(FolderBeingNamed& folder, const dos::FolderLook& look, bool settled,
                           std::span<const std::string> names, std::span<const unsigned char> types)
     {
@@ -574,8 +593,8 @@ private:
         batch->hostNames.assign(names.begin(), names.end());
         batch->types.assign(types.begin(), types.end());
         batch->slots = std::make_unique<AheadSlot[]>(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-            batch->slots[i].store(aheadWaiting, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < names.size(); ++i) batch->slots[i].store(aheadWaiting);
+        unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (stopping_ || naming_.get() != &folder) return;
@@ -585,9 +604,9 @@ private:
                 folder.batches.empty() ? 0 : folder.starts.back() + folder.batches.back()->hostNames.size();
             folder.batches.push_back(std::move(batch));
             folder.starts.push_back(start);
-            news_.fetch_add(1);
+            readers = sendable(most_);
         }
-        if (sleeping_.load() > 0) moved_.notify_all();
+        dispatch(readers);
     }
 
     bool workable() const
@@ -602,220 +621,237 @@ private:
     }
 
     // Whether every file of folder has been taken, read while the walk named
-    // it or by the walk itself; the next one a thread takes is put past
+    // it or by the walk itself; the next one a reader takes is put past
     // those. Under lock_.
     static bool allTaken(FolderAhead& folder)
     {
-        while (folder.next < folder.entries.size() &&
-               folder.state(folder.next).load(std::memory_order_relaxed) != aheadWaiting)
+        while (folder.next < folder.entries.size() && folder.state(folder.next).load() != aheadWaiting)
             ++folder.next;
         return folder.next == folder.entries.size();
     }
 
-    // Whether the walk moving on may give a thread work, there being none
+    // Whether the walk moving on may give a reader work, there being none
     // now: a file not taken yet, or room for another folder, beyond the
-    // window. Under lock_.
-    bool heldByWindow() const
+    // window; or the plan holds as many folders as it may, the walk moving on
+    // to the next one to make room. Under lock_.
+    bool heldByWalk() const
     {
         for (const FolderPtr& f : plan_)
             if (!allTaken(*f)) return true;
-        return !planEnded_ && !planning_ && plan_.size() < foldersAhead;
+        return !planEnded_ && (!planning_ || plan_.size() >= foldersAhead);
     }
 
-    // News for the threads that wait: the walk moved. Those watching see it
-    // without the lock; one that sleeps counted itself under the lock before
-    // it looked at the walk's place a last time, so either it saw the move or
-    // it is woken here.
-    void tell()
+    // How many readers to send, up to wanted more: as many as the work there
+    // is now keeps busy, within the run's number of them at once (each one
+    // sent for nothing would cost the walk a wake). They are counted as sent
+    // here, under lock_; dispatch() sends them once the lock is let go, so
+    // that none wakes only to wait for the lock.
+    unsigned sendable(unsigned wanted)
     {
-        news_.fetch_add(1);
-        if (sleeping_.load() == 0) return;
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-        }
-        // A step of the walk frees one place in the window.
-        moved_.notify_one();
+        if (stopping_) return 0;
+        const unsigned at = readers_.load();
+        if (at >= most_) return 0;
+        const unsigned count = std::min({wanted, most_ - at, workFor(most_ - at)});
+        readers_.fetch_add(count);
+        return count;
     }
 
-    // Whether the plan holds as many folders as it may, the walk moving on to
-    // the next one to make room. Under lock_.
-    bool heldByFolders() const { return !planEnded_ && plan_.size() >= foldersAhead; }
+    // Sends the readers sendable() counted; not under lock_.
+    void dispatch(unsigned count)
+    {
+        if (count == 0 || workers::post([this] { read(); }, count)) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (readers_.fetch_sub(count) == count) quiet_.notify_all();
+    }
 
-    // A rewriting run's walk is mostly slower than its readers: they fill the
-    // window and sleep. Once the walk has taken half of what they read, one of
-    // them is woken to read the next half in one go; should the walk get
-    // through three quarters before they sleep again (a stretch of files that
-    // hold nothing, which the walk finishes at once), all of them are. Waking
-    // them at each step, as a listing's walk tells those watching, would cost
-    // the walk a wake for every file.
+    // How many readers the work there is now keeps busy, up to most: the
+    // files within the window not taken yet, a folder the plan may list, the
+    // files of the folder being named. Under lock_.
+    unsigned workFor(unsigned most) const
+    {
+        if (namedWork()) return most;
+        std::size_t work = planRoom() ? 1 : 0;
+        const std::size_t limit = walkAt_.load() + filesAhead;
+        for (const FolderPtr& f : plan_) {
+            if (work >= most) break;
+            if (allTaken(*f)) continue;
+            const std::size_t from = f->base + f->next;
+            if (from >= limit) break;
+            work += std::min(limit, f->base + f->entries.size()) - from;
+        }
+        return static_cast<unsigned>(std::min<std::size_t>(work, most));
+    }
+
+    // The readers fill the window and end; the walk sends them again once it
+    // has taken part of what they read, not at each of its steps (that would
+    // cost the walk a wake for every file). A listing's walk is the faster:
+    // once it took an eighth of the window, one reader is sent to fill it
+    // again, and all of them once it took half. A rewriting run's walk is
+    // mostly slower than its readers: one is sent once it took half of what
+    // they read, to read the next half in one go; should the walk get through
+    // three quarters before that reader is done (a stretch of files that hold
+    // nothing, which the walk finishes at once), all of them are.
     //
-    // A thread sets the marks before it counts itself asleep, and the walk
-    // looks at them again at each step: one that was not asleep yet when the
-    // walk passed them is woken at the next.
+    // A reader sets the marks before it ends, and looks at the walk's place
+    // once more after it counted itself out: then either it sees the walk
+    // moved on, or the walk sees it gone and sends it at a mark.
     void wakeWhenDue()
     {
         const std::size_t at = walkAt_.load();
-        if ((at < wakeOne_.load() && at < wakeAll_.load()) || sleeping_.load() == 0) return;
+        if ((at < wakeOne_.load() && at < wakeAll_.load()) || readers_.load() >= most_) return;
         wake(at >= wakeAll_.load());
     }
 
-    // Wakes one of the threads asleep, or all; the walk's marks are spent.
+    // Sends one more reader, or all the run may have; the walk's marks are
+    // spent. With nothing to send yet (the plan full of folders whose files
+    // are all taken), the marks are set again further on.
     void wake(bool all)
     {
-        wakeOne_.store(noMark);
-        if (all) wakeAll_.store(noMark);
-        news_.fetch_add(1);
+        unsigned readers = 0;
         {
             const std::lock_guard<std::mutex> hold(lock_);
+            readers = sendable(all ? most_ : 1);
+            if (readers == 0 && heldByWalk()) {
+                markRefill();
+            } else {
+                wakeOne_.store(noMark);
+                if (all) wakeAll_.store(noMark);
+            }
         }
-        if (all)
-            moved_.notify_all();
-        else
-            moved_.notify_one();
+        dispatch(readers);
     }
 
-    // Sets where the walk is to wake the threads the window holds back: by
+    // Sets where the walk is to send the readers the window holds back: by
     // the share of what they have read or listed the walk has taken. Under lock_.
     void markRefill()
     {
         const std::size_t at = walkAt_.load();
         const std::size_t end = std::min(plannedEnd(), at + filesAhead);
         const std::size_t ahead = end > at ? end - at : 0;
-        wakeOne_.store(at + std::max<std::size_t>(1, ahead / 2));
-        wakeAll_.store(at + std::max<std::size_t>(1, ahead * 3 / 4));
+        const std::size_t one = rewritingRun ? ahead / 2 : ahead / 8;
+        const std::size_t all = rewritingRun ? ahead * 3 / 4 : ahead / 2;
+        wakeOne_.store(at + std::max<std::size_t>(1, one));
+        wakeAll_.store(at + std::max<std::size_t>(1, all));
     }
 
     static constexpr std::size_t noMark = static_cast<std::size_t>(-1);
 
-    // Watches for news without the lock for a while, as long as watching paid
-    // off lately (a walk that waits for the disk brings no news for long);
-    // true when there was some (the lock is held again either way).
-    bool watched(std::unique_lock<std::mutex>& hold, std::chrono::microseconds& watchFor)
-    {
-        if (watchFor.count() == 0) return false;
-        const unsigned seen = news_.load();
-        hold.unlock();
-        const auto until = std::chrono::steady_clock::now() + watchFor;
-        bool news = false;
-        while (!news && std::chrono::steady_clock::now() < until) {
-            for (int i = 0; i < 64 && !news; ++i) {
-                relax();
-                news = news_.load(std::memory_order_relaxed) != seen;
-            }
-        }
-        hold.lock();
-        news = news || news_.load() != seen;
-        watchFor = news ? firstWatch : watchFor / 4;
-        return news;
-    }
-
-    // After a sleep, watching is tried again.
-    static constexpr std::chrono::microseconds firstWatch{300};
-
     // Lists the next folder of the plan, the lock_ held by hold on entry and
-    // exit; planning_ keeps other threads from trying meanwhile.
-    void plan(std::unique_lock<std::mutex>& hold)
+    // exit; planning_ keeps other readers from trying meanwhile. False when
+    // the walk plans itself just now: it sends readers again once it is done.
+    bool plan(std::unique_lock<std::mutex>& hold)
     {
         std::unique_lock<std::mutex> planning(planLock_, std::try_to_lock);
-        if (!planning.owns_lock()) {
-            // The walk plans itself: it needs the lock to go on.
-            hold.unlock();
-            std::this_thread::yield();
-            hold.lock();
-            return;
-        }
+        if (!planning.owns_lock()) return false;
         planning_ = true;
         hold.unlock();
         FolderPtr folder = planner_.step();
         hold.lock();
         planning_ = false;
+        planning.unlock();
         if (folder)
             append(std::move(folder));
         else
             planEnded_ = true;
-        news_.fetch_add(1);
-        // A rewriting run's threads are woken by the walk alone, as it needs them.
-        if (sleeping_ > 0 && !rewritingRun) moved_.notify_all();
+        // A rewriting run's readers are sent by the walk alone, as it needs them.
+        if (!rewritingRun) {
+            const unsigned readers = sendable(most_);
+            hold.unlock();
+            dispatch(readers);
+            hold.lock();
+        }
+        return true;
     }
 
-    void work()
+    // One reader: reads files (and lists folders) ahead of the walk as long
+    // as there are any within the window, then ends.
+    void read()
     {
-        // Each thread its own scanner: a pattern's match data serves one match at a time.
-        AheadScan scan(wanted_, ignoreCase_, maxRecordText, byPattern_);
-        // A rewriting run's threads never watch: its walk brings news seldom.
-        std::chrono::microseconds watchFor = rewritingRun ? std::chrono::microseconds(0) : firstWatch;
         std::unique_lock<std::mutex> hold(lock_);
-        for (;;) {
-            // A thread the window holds back says so before it looks at the
-            // walk's place once more: then either it sees the walk moved on,
-            // or the walk sees it waiting and wakes it. One with nothing left
-            // to do however far the walk gets waits for other news, and the
-            // walk's steps are spared telling it.
-            bool counted = false;
-            for (;;) {
-                if (stopping_ || workable()) break;
-                if (!counted && heldByWindow()) {
-                    held_.fetch_add(1);
-                    counted = true;
-                    continue;
-                }
-                if (!watched(hold, watchFor)) {
-                    if (rewritingRun && (counted || heldByFolders())) markRefill();
-                    sleeping_.fetch_add(1);
-                    if (!workable() && !stopping_) moved_.wait(hold);
-                    sleeping_.fetch_sub(1);
-                    if (watchFor.count() == 0 && !rewritingRun) watchFor = std::chrono::microseconds(4);
-                }
-            }
-            if (counted) held_.fetch_sub(1);
-            if (stopping_) return;
-            // Listing the next folders comes first: the walk must not find
-            // the end of the plan.
+        std::unique_ptr<AheadScan> scan = stopping_ ? nullptr : scanner(hold);
+        bool countedOut = false;
+        while (!stopping_) {
             FolderPtr folder;
             std::size_t at = 0;
             std::shared_ptr<FolderBeingNamed> named;
             const std::string* hostName = nullptr;
             AheadSlot* slot = nullptr;
+            // Listing the next folders comes first: the walk must not find
+            // the end of the plan.
             if (planRoom()) {
-                plan(hold);
+                if (!plan(hold)) break;
             } else if (take(folder, at)) {
                 hold.unlock();
-                judgeTaken(*folder, at, scan);
+                judgeTaken(*folder, at, *scan);
                 folder.reset();
                 hold.lock();
             } else if (takeNamed(named, hostName, slot)) {
                 hold.unlock();
-                judgeSlot(*slot, *named->dir, named->hostDir, *hostName, DT_REG, scan);
+                judgeSlot(*slot, *named->dir, named->hostDir, *hostName, DT_REG, *scan);
                 named.reset();
                 hold.lock();
+                if (namedWaits_ > 0) quiet_.notify_all();
+            } else if (!heldByWalk()) {
+                break;
+            } else {
+                // The walk's moving on gives work: the reader leaves it the
+                // marks, counts itself out, and looks at the walk's place once more.
+                markRefill();
+                readers_.fetch_sub(1);
+                if (stopping_ || !workable()) {
+                    countedOut = true;
+                    break;
+                }
+                readers_.fetch_add(1);
             }
         }
+        if (scan) scans_.push_back(std::move(scan));
+        const unsigned left = countedOut ? readers_.load() : readers_.fetch_sub(1) - 1;
+        if (left == 0 || namedWaits_ > 0) quiet_.notify_all();
+    }
+
+    // A scanner for a reader: each its own, as a pattern's match data serves
+    // one match at a time; those of readers that ended are used again.
+    std::unique_ptr<AheadScan> scanner(std::unique_lock<std::mutex>& hold)
+    {
+        if (!scans_.empty()) {
+            std::unique_ptr<AheadScan> scan = std::move(scans_.back());
+            scans_.pop_back();
+            return scan;
+        }
+        const std::string wanted = wanted_;
+        hold.unlock();
+        auto scan = std::make_unique<AheadScan>(wanted, ignoreCase_, maxRecordText, byPattern_);
+        hold.lock();
+        return scan;
     }
 
     std::mutex lock_;
-    std::mutex planLock_;  // held while the plan lists a folder; before lock_ when both are
-    std::condition_variable moved_;
-    std::vector<std::thread> threads_;
+    std::mutex planLock_;  // held while the plan lists a folder
+    // Told when the last reader ends, and when one judged a file of the
+    // folder being named while somebody waits for those (namedWaits_).
+    std::condition_variable quiet_;
     std::deque<FolderPtr> plan_;  // the walk's folder first, then those it reaches next
     FolderPlan planner_;          // under planLock_
-    bool planning_ = false;       // a thread lists a folder for the plan
+    bool planning_ = false;       // a reader lists a folder for the plan
     struct Start {
         bool pending = false;
         std::string hostDir;
         int level = 0;
     } start_;                // where the plan starts from once the walk says it may
     bool planEnded_ = true;  // the plan has no folder left to list
+    bool active_ = false;    // ready for the walk going on (the walk's thread only)
+    unsigned most_ = 0;      // readers at work at once, at most
     // Each on a cache line of its own: the walk writes its place at every
-    // file, threads watching for news read theirs all the time, and neither
-    // should make the other's core fetch its line again for nothing.
+    // file, and looks at the readers' count and marks.
     alignas(64) std::atomic<std::size_t> walkAt_{0};  // the walk-order number of the walk's entry
-    alignas(64) std::atomic<int> held_{0};            // threads waiting for the walk to move on
-    std::atomic<int> sleeping_{0};                    // threads asleep until there is news
-    alignas(64) std::atomic<unsigned> news_{0};       // counts the moments something was there to do
-    // Where a rewriting run's walk wakes a thread, and all of them (noMark: it need not).
+    alignas(64) std::atomic<unsigned> readers_{0};    // readers sent and not ended; changed under lock_
+    // Where the walk sends one more reader, and all of them (noMark: it need not).
     std::atomic<std::size_t> wakeOne_{noMark};
     std::atomic<std::size_t> wakeAll_{noMark};
-    alignas(64) bool stopping_ = false;
+    bool stopping_ = false;
+    int namedWaits_ = 0;  // waiting in waitForNamedRead()
+    std::vector<std::unique_ptr<AheadScan>> scans_;
     // The folder the walk names just now, read in the host's order; under lock_.
     std::shared_ptr<FolderBeingNamed> naming_;
     std::string wanted_;
@@ -900,7 +936,7 @@ void ReadAheadFolder::listed(const dos::ffblk& cursor)
         std::shared_ptr<const int> dir = dos::heldDir(&cursor);
         if (!dir) return;
         if (namingHook()) {
-            while (!pool.namedRead()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pool.waitForNamedRead();
             namingHook()(hostDir_);
         }
         folder = pool.named(hostDir_, std::move(dir), look, std::move(entries));

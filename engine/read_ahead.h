@@ -85,7 +85,7 @@ private:
 // Nothing is read ahead when the run's search cannot be judged this way (a
 // search string with a CR or line feed), in a run that asks before each
 // change, or when the machine has one core. A rewriting run reads ahead with
-// fewer threads, woken only as its walk needs them, and never reads its own
+// fewer readers, sent only as its walk needs them, and never reads its own
 // work files ahead.
 class ReadAheadFolder {
 public:
@@ -112,7 +112,8 @@ private:
 // when it was not judged, or may hold something: the walk reads it itself.
 bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string& shown);
 
-// Ends the run's reading threads (at the end of a walk).
+// Ends the walk's reading ahead (at the end of a walk): once the readers at
+// work are done, none is sent any more.
 void stopReadAhead();
 
 // What reading ahead did in the last walk (or the one going on).

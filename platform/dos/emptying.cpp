@@ -1,32 +1,43 @@
 #include "emptying.h"
 
 #include "dos/emptying.h"
+#include "workers/pool.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 namespace dos::detail {
 
 namespace {
 
-struct Worker {
+// The cuts handed over, made one after another by one job on the workers at
+// a time, in the order given: cuts side by side would only wait for each
+// other in the file system, and for the disk that is told of the blocks freed.
+struct Cuts {
     std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::shared_ptr<CutToNothing>> queue;
-    bool stopping = false;
-    pid_t owner = 0;  // the process whose thread this is
-    std::thread thread;
+    std::deque<std::shared_ptr<CutToNothing>> waiting;  // under lock
+    bool cutting = false;                               // a job makes them; under lock
+    // The cuts not yet seen done, for endEmptying(): the caller's thread only.
+    std::vector<std::shared_ptr<CutToNothing>> underWay;
+    pid_t owner = 0;
 };
 
-// The thread of the cuts under way, until endEmptying(). One a forked child
-// inherits (its thread is not there) is left as it is, never freed.
-Worker* worker = nullptr;
+// A child forked while the parent's job cut files (its lock maybe held by a
+// thread that is not there) leaves the parent's cuts as they are, never
+// freed, and hands its own over afresh.
+Cuts& cuts()
+{
+    static Cuts* c = nullptr;
+    if (!c || c->owner != ::getpid()) {
+        c = new Cuts;
+        c->owner = ::getpid();
+    }
+    return *c;
+}
 
 void cut(CutToNothing& job)
 {
@@ -38,35 +49,27 @@ void cut(CutToNothing& job)
     job.state.notify_all();
 }
 
-void work(Worker* w)
+// The job: cuts what is waiting until nothing is.
+void cutInTurn(Cuts& c)
 {
-    std::unique_lock<std::mutex> hold(w->lock);
     for (;;) {
-        w->wake.wait(hold, [w] { return !w->queue.empty() || w->stopping; });
-        if (w->queue.empty()) return;
-        const std::shared_ptr<CutToNothing> job = std::move(w->queue.front());
-        w->queue.pop_front();
-        hold.unlock();
+        std::shared_ptr<CutToNothing> job;
+        {
+            const std::lock_guard<std::mutex> hold(c.lock);
+            if (c.waiting.empty()) {
+                c.cutting = false;
+                return;
+            }
+            job = std::move(c.waiting.front());
+            c.waiting.pop_front();
+        }
         cut(*job);
-        hold.lock();
     }
 }
 
-// The thread of this process: a forked child has none of its parent's
-// threads, and starts one of its own.
-Worker* running()
+bool isDone(const std::shared_ptr<CutToNothing>& job)
 {
-    if (worker && worker->owner == ::getpid()) return worker;
-    auto* w = new Worker;
-    w->owner = ::getpid();
-    try {
-        w->thread = std::thread(work, w);
-    } catch (const std::system_error&) {
-        delete w;
-        return nullptr;
-    }
-    worker = w;
-    return w;
+    return job->state.load(std::memory_order_acquire) != CutToNothing::pending;
 }
 
 }  // namespace
@@ -74,16 +77,17 @@ Worker* running()
 std::shared_ptr<CutToNothing> cutLater(int fd)
 {
     auto job = std::make_shared<CutToNothing>(fd);
-    Worker* w = running();
-    if (!w) {
-        cut(*job);
-        return job;
-    }
+    Cuts& c = cuts();
+    bool start = false;
     {
-        const std::lock_guard<std::mutex> hold(w->lock);
-        w->queue.push_back(job);
+        const std::lock_guard<std::mutex> hold(c.lock);
+        c.waiting.push_back(job);
+        start = !c.cutting;
+        c.cutting = true;
     }
-    w->wake.notify_one();
+    if (start && !workers::post([&c] { cutInTurn(c); })) cutInTurn(c);
+    std::erase_if(c.underWay, isDone);
+    c.underWay.push_back(job);
     return job;
 }
 
@@ -101,16 +105,9 @@ namespace dos {
 
 void endEmptying()
 {
-    using detail::worker;
-    if (!worker || worker->owner != ::getpid()) return;
-    {
-        const std::lock_guard<std::mutex> hold(worker->lock);
-        worker->stopping = true;
-    }
-    worker->wake.notify_one();
-    worker->thread.join();
-    delete worker;
-    worker = nullptr;
+    std::vector<std::shared_ptr<detail::CutToNothing>>& underWay = detail::cuts().underWay;
+    for (const auto& job : underWay) detail::waitForCut(*job);
+    underWay.clear();
 }
 
 }  // namespace dos

@@ -1,4 +1,4 @@
-// Files cut to nothing on a thread of the DOS layer's own (dos::emptyLater).
+// Files cut to nothing on the worker threads (dos::emptyLater).
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,8 @@ struct CutToNothing {
     int err = 0;  // the host's error, once failed
 };
 
-// Has fd cut to nothing on the thread; done at once when no thread can be had.
+// Has fd cut to nothing on a worker thread, after the cuts handed over before
+// it; done at once when no thread can be had.
 std::shared_ptr<CutToNothing> cutLater(int fd);
 
 // Waits for the cut: 0 once fd is empty, else the host's error.

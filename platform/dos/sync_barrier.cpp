@@ -5,6 +5,7 @@
 #include "host_facts.h"
 #include "stream_state.h"
 #include "sync_plan.h"
+#include "workers/pool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,11 +13,12 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <set>
-#include <thread>
+#include <utility>
 
 namespace dos {
 
@@ -67,13 +69,6 @@ int syncOne(int fd, bool folder)
 
 SyncBarrier::SyncBarrier() = default;
 
-SyncBarrier::~SyncBarrier()
-{
-    syncing_.reset();  // waits for its syncs
-    for (const Member& m : members_)
-        if (m.folder) ::close(m.fd);
-}
-
 void SyncBarrier::add(File* f)
 {
     if (!f) return;
@@ -103,8 +98,8 @@ void SyncBarrier::addFolder(const std::string& hostPath)
 }
 
 // The host calls of a barrier, planned before they begin: they run on a
-// thread of their own and touch nothing but their own copies of the
-// descriptors, so the program may go on meanwhile.
+// worker thread and touch nothing but their own copies of the descriptors,
+// so the program may go on meanwhile.
 struct SyncBarrier::Syncing {
     struct Call {
         int fd = -1;  // a copy of the member's descriptor, closed with the call
@@ -113,15 +108,36 @@ struct SyncBarrier::Syncing {
     };
     std::vector<Call> calls;
     std::vector<SyncGroup> groups;  // their indexes are those of calls
-    // The outcome, read after the thread has ended.
+    // The outcome, read once the calls are done.
     int err = 0;
     bool refused = false;               // syncfs() not there, or not allowed
     std::vector<std::uint64_t> slowOn;  // devices whose syncfs() took long
-    std::thread thread;
+    bool started = false;               // handed to run(), here or on a worker
+    std::atomic<bool> done{false};
 
     void waitForRun()
     {
-        if (thread.joinable()) thread.join();
+        if (!started) return;
+        while (!done.load(std::memory_order_acquire)) done.wait(false, std::memory_order_acquire);
+    }
+
+    // Runs the calls on a worker thread (here when none can be had, or when
+    // the caller waits for them anyway). The job keeps them until it has
+    // told it is done: the barrier may be gone by the time the telling ends.
+    static void begin(const std::shared_ptr<Syncing>& s, bool here)
+    {
+        s->started = true;
+        if (here || !workers::post([s] { s->runAndTell(); })) s->runAndTell();
+    }
+
+    // The copies of the descriptors are closed before it tells it is done:
+    // once the barrier is waited for, none is left open.
+    void runAndTell()
+    {
+        run();
+        closeCalls();
+        done.store(true, std::memory_order_release);
+        done.notify_all();
     }
 
     void run()
@@ -146,18 +162,31 @@ struct SyncBarrier::Syncing {
                 if (const int e = syncOne(calls[i].fd, calls[i].folder); e != 0 && err == 0) err = e;
         }
     }
-    ~Syncing()
+    void closeCalls()
     {
-        waitForRun();
-        for (const Call& c : calls)
-            if (c.fd >= 0) ::close(c.fd);
+        for (Call& c : calls)
+            if (c.fd >= 0) ::close(std::exchange(c.fd, -1));
     }
+    ~Syncing() { closeCalls(); }
 };
+
+SyncBarrier::~SyncBarrier()
+{
+    if (syncing_) syncing_->waitForRun();
+    syncing_.reset();
+    for (const Member& m : members_)
+        if (m.folder) ::close(m.fd);
+}
 
 void SyncBarrier::start()
 {
+    begin(false);
+}
+
+void SyncBarrier::begin(bool here)
+{
     passFaultPoint("barrier.begin");
-    syncing_ = std::make_unique<Syncing>();
+    syncing_ = std::make_shared<Syncing>();
     Syncing& s = *syncing_;
     const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
     std::vector<SyncTarget> targets;
@@ -180,7 +209,7 @@ void SyncBarrier::start()
         s.calls.push_back(Syncing::Call{copy, m.folder, t.device});
     }
     s.groups = planSyncs(targets, whole, slowSyncs().devices());
-    s.thread = std::thread([&s] { s.run(); });
+    Syncing::begin(syncing_, here);
 }
 
 int SyncBarrier::wait()
@@ -206,7 +235,7 @@ int SyncBarrier::wait()
 
 int SyncBarrier::sync()
 {
-    start();
+    begin(true);
     return wait();
 }
 

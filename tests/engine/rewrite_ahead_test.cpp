@@ -21,6 +21,7 @@
 
 #include "engine/read_ahead.h"
 #include "read_ahead_fixture.h"
+#include "workers/pool.h"
 
 namespace {
 
@@ -243,6 +244,28 @@ TEST_F(RewriteAhead, AFileChangedAfterItWasReadAheadIsTakenAsItWasThen)
             })) << c.what;
         }
     }
+}
+
+// A run's worker threads (its readers, its sync barriers, its spares being
+// emptied) end with it: a process forked after the run has none missing.
+// They are there while it runs: from its first batch of rewritten files on,
+// the batches' barriers run on them.
+TEST_F(RewriteAhead, TheRunsWorkerThreadsEndWithIt)
+{
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 20; ++i)
+            writeFile("T/D" + std::to_string(f) + "/F" + std::to_string(i) + ".TXT", i % 3 ? miss : hit);
+    std::size_t mostThreads = 0;  // while the run goes on, as each file it opens is shown
+    ui.onStatus = [&mostThreads] { mostThreads = std::max(mostThreads, workers::threads()); };
+    for (const Kind& kind : {kinds[0], kinds[1]}) {
+        setFolderTimes(host("T"), true);  // as the run before left it, at rest
+        mostThreads = 0;
+        const Seen seen = rewrite("T", kind);
+        EXPECT_GT(seen.counts.foldersTaken, 0u) << kind.what;
+        EXPECT_GT(mostThreads, 0u) << kind.what;
+        EXPECT_EQ(workers::threads(), 0u) << kind.what;
+    }
+    ui.onStatus = nullptr;
 }
 
 }  // namespace

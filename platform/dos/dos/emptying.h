@@ -3,9 +3,8 @@
 
 namespace dos {
 
-// Every cut of emptyLater is done, and the thread that made them ends: for
-// the end of a run, so that the program has no thread left over (a process
-// forked with threads has them missing in the child).
+// Waits until every cut of emptyLater is done: for the end of a run, before
+// its worker threads end (workers::finish()).
 void endEmptying();
 
 }  // namespace dos

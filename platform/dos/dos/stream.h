@@ -110,7 +110,7 @@ void rewind(File* f);
 // from its start that may have been longer. 0, or -1 with the error recorded.
 int chsize(File* f, long size);
 
-// Cuts the file to nothing on a thread of the DOS layer's own, for a stream
+// Cuts the file to nothing on a worker thread (workers/pool.h), for a stream
 // whose bytes nobody needs any more (what is buffered to write goes too): on
 // a disk told of every block freed, the host makes a cut wait for the disk,
 // which the caller need not. Nothing else is to be done with the stream until

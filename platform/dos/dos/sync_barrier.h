@@ -49,7 +49,7 @@ public:
     int sync();
 
     // sync() in two halves, so that the program can go on while the disk
-    // works: start() hands the syncs to a thread of their own, wait() waits
+    // works: start() hands the syncs to a worker thread, wait() waits
     // for them and answers as sync() does. Nothing added may be closed or
     // written to the barrier's account in between; writing more to a member
     // is allowed (whether that reaches the disk with the barrier is open).
@@ -65,10 +65,12 @@ private:
         std::uint64_t openOrder = 0;
     };
     struct Syncing;
+    // Plans the syncs and runs them: here (sync()) or on a worker (start()).
+    void begin(bool here);
     std::vector<Member> members_;
     int error_ = 0;               // a failure met while adding: the host's error
     bool injectedFault_ = false;  // a stream's sync was armed to fail (dos/faults.h)
-    std::unique_ptr<Syncing> syncing_;
+    std::shared_ptr<Syncing> syncing_;
 };
 
 // A new run: file systems found too slow to sync whole are tried whole again.
