@@ -195,6 +195,7 @@ int main(int argc, char** argv)
     applyFlag(options.namesOnly, request.options.names);
     applyFlag(options.withoutMatch, request.options.withoutMatch);
     applyFlag(options.count, request.options.count);
+    request.options.maxCount = options.maxCount;
     const bool rewriting = request.options.deleting || !options.replacement.empty();
     if (options.quiet && rewriting)
         return usageError("-q (--quiet) only looks: it goes with neither --replace nor -d");

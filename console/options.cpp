@@ -26,6 +26,8 @@ const char* const helpText =
     "  -n, --line-number   start each listed line with its line number and a colon\n"
     "  -c, --count         list each file as NAME:N, N its number of matching lines\n"
     "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
+    "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
+    "                      --replace or -d make at most NUM changes in each file\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as:\n"
@@ -94,6 +96,7 @@ const option longOptions[] = {
     {"count", no_argument, nullptr, 'c'},
     {"no-count", no_argument, nullptr, noCount},
     {"quiet", no_argument, nullptr, 'q'},
+    {"max-count", required_argument, nullptr, 'm'},
     {"no-quiet", no_argument, nullptr, noQuiet},
     {"files-without-match", no_argument, nullptr, 'L'},
     {"no-files-without-match", no_argument, nullptr, noWithoutMatch},
@@ -119,7 +122,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqE0hV";
+constexpr const char* shortOptions = ":idytrlLncqm:E0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -170,6 +173,25 @@ std::string tooManyArguments(const std::vector<std::string>& values)
            "a wildcard in PATH. Put PATH in quotes, as in: korvex [OPTIONS] " +
            quoted(probablePattern(names)) + " " + quoted(values.back()) +
            "\n(a replacement is given with --replace=TEXT)";
+}
+
+// -m's NUM: a whole number from 1 up.
+bool maxCountValue(const char* text, long& number, std::string& error)
+{
+    long n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > 1000000000L) {
+            n = 0;
+            break;
+        }
+        n = n * 10 + (*c - '0');
+    }
+    if (n <= 0) {
+        error = std::string("invalid number '") + text + "' for -m (--max-count): 1 or more";
+        return false;
+    }
+    number = n;
+    return true;
 }
 
 // --undo's run: none given is 0, the last run not taken back.
@@ -240,10 +262,11 @@ std::string longOptionError(const std::string& typed, bool valueMissing)
 // Why getopt_long refused the option it returned code (':' or '?') for.
 std::string optionError(int code, char** argv)
 {
-    // A short letter refused is one the program does not know (none takes a
-    // value); a long option refused sets optopt to its code (0 when unknown or
-    // ambiguous), never to a letter that is not a short option's.
+    // A short letter refused is one the program does not know, or -m without
+    // its value; a long option refused sets optopt to its code (0 when unknown
+    // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
+    if (code == ':' && optopt == 'm') return "option '-m' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
     if (shortLetter) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
@@ -263,8 +286,9 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
     else if (!values.empty())
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
-             options.namesOnly || options.withoutMatch || options.count || options.quiet || options.null ||
-             !options.replacement.empty() || (options.runs && options.testMode))
+             options.namesOnly || options.withoutMatch || options.count || options.quiet ||
+             options.maxCount || options.null || !options.replacement.empty() ||
+             (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
 }
@@ -314,6 +338,9 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case 'c': options.count = true; break;
         case noCount: options.count = false; break;
         case 'q': options.quiet = true; break;
+        case 'm':
+            if (!maxCountValue(optarg, options.maxCount, error)) return false;
+            break;
         case noQuiet: options.quiet = false; break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;

@@ -26,6 +26,7 @@ struct ConsoleOptions {
     std::optional<bool> withoutMatch;
     std::optional<bool> count;     // -c --count: NAME:N for each file
     bool quiet = false;            // -q --quiet: the exit status alone
+    long maxCount = 0;             // -m NUM --max-count=NUM; 0 for no limit
     std::optional<bool> dosNames;  // --dos-names
     std::optional<bool> regex;     // -E --regex
     bool null = false;             // -0 --null

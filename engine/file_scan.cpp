@@ -885,6 +885,9 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
                 return tellTooComplex(toldTooComplex) == lineRefused ? PassEnd::stopWalk
                                                                      : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
+            // As many listed as asked for: the rest of the file is not read.
+            if (pass == Pass::listing && engine::options().maxCount > 0 && hits >= engine::options().maxCount)
+                return PassEnd::textRead;
         }
         // A failed write is in wferror; only a rewrite writes the work file.
         if (rewriting && engine::workFile().wferror) return PassEnd::textRead;

@@ -48,6 +48,8 @@ struct Options {
     std::int16_t withoutMatch = 0;
     // List each file's name and its number of matching records, as NAME:N (not with names).
     std::int16_t count = 0;
+    // At most this many matching records listed, or changes made, in each file (0: no limit).
+    long maxCount = 0;
     std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;

@@ -36,6 +36,8 @@ expect "the names-only options as grep spells them" "--files-with-matches --file
 expect "-n numbers lines" "-n" korvex -n
 expect "counting" "--count" korvex --cou
 expect "the quiet answer" "--quiet" korvex --qui
+expect "the most matches" "--max-count=" korvex --max
+expect "NUM is free text" "" korvex -m ""
 expect "the replacement is free text" "" korvex --replace=
 expect "PATH completes to files" "notes.txt" korvex -r no
 expect "a settings file" "notes.txt" korvex --settings no

@@ -183,6 +183,75 @@ TEST_F(KorvexLikeGrep, CountAndQuietRefuseAChange)
     }
 }
 
+// -m as grep -m: at most NUM matching lines of each file, counted and listed.
+TEST_F(KorvexLikeGrep, MaxCountListsAsGrepDoes)
+{
+    tree.write("many.txt", "abc 1\nno\nabc 2\nabc 3 abc\nabc 4\n");
+    const struct Case {
+        const char* what;
+        Lines korvex, grep;
+        bool records;  // compare the record lines of one file
+    } cases[] = {
+        {"-m 2 -n",
+         {"-m", "2", "-n", tree.host("many.txt"), "abc"},
+         {"-m", "2", "-n", "abc", tree.host("many.txt")},
+         true},
+        {"--max-count=1",
+         {"--max-count=1", tree.host("many.txt"), "abc"},
+         {"-m1", "abc", tree.host("many.txt")},
+         true},
+        {"-m 9, more than there are",
+         {"-m9", tree.host("many.txt"), "abc"},
+         {"-m9", "abc", tree.host("many.txt")},
+         true},
+        {"-c -m 3", {"-rc", "-m3", tree.root(), "abc"}, {"-rc", "-m3", "abc", tree.root()}, false},
+        {"-l -m 1", {"-rl", "-m1", tree.root(), "abc"}, {"-rl", "-m1", "abc", tree.root()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KorvexRun expected = grep(c.grep);
+        ASSERT_NE(expected.status, -1);
+        const KorvexRun r = tree.run(c.korvex);
+        if (c.records)
+            EXPECT_EQ(recordLines(r.out), expected.out);
+        else
+            EXPECT_EQ(sortedPieces(r.out, '\n'), sortedPieces(expected.out, '\n'));
+        EXPECT_EQ(r.status, expected.status);
+    }
+}
+
+// In a changing run -m NUM makes at most NUM changes in each file: an
+// occurrence answered no is no change, and what follows the last change
+// stays as it was, unasked.
+TEST(KorvexMaxCount, AtMostSoManyChangesInEachFile)
+{
+    const struct Case {
+        const char* what;
+        Lines options;
+        std::string answers;
+        std::string a, b;  // both files afterwards
+    } cases[] = {
+        {"one change", {"-m1", "-y", "--replace=Z"}, "", "Z foo\nfoo\n", "Z\nfoo\n"},
+        {"two changes, in one record", {"-m", "2", "-y", "--replace=Z"}, "", "Z Z\nfoo\n", "Z\nZ\n"},
+        {"a no is no change", {"-m1", "--replace=Z"}, "n\ny\ny\n", "foo Z\nfoo\n", "Z\nfoo\n"},
+        {"deleting", {"-m1", "-d", "-y"}, "", "foo\n", "foo\n"},
+        {"test mode changes nothing", {"-m1", "-t", "-y", "--replace=Z"}, "", "foo foo\nfoo\n", "foo\nfoo\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleTree tree;
+        tree.write("a.txt", "foo foo\nfoo\n");
+        tree.write("b.txt", "foo\nfoo\n");
+        Lines args = c.options;
+        args.push_back(tree.host("*.txt"));
+        args.push_back("foo");
+        const KorvexRun r = tree.run(args, c.answers);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(tree.read("a.txt"), c.a);
+        EXPECT_EQ(tree.read("b.txt"), c.b);
+    }
+}
+
 // The closing line of -L counts the names it gave, and a file whose records
 // were not all judged is not one of them: it may hold a match after all.
 TEST_F(KorvexLikeGrep, WithoutMatchNamesOnlyFilesLookedThroughToTheEnd)

@@ -66,6 +66,9 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"-ki", "p", "s"}, "unknown option '-k'"},
         {{"--recurse", "-yk", "p", "s"}, "unknown option '-k'"},
         {{"p", "-x", "s"}, "unknown option '-x'"},
+        {{"p", "s", "-m"}, "option '-m' needs a value"},
+        {{"-m", "0", "p", "s"}, "invalid number '0' for -m (--max-count): 1 or more"},
+        {{"--max-count=2x", "p", "s"}, "invalid number '2x' for -m (--max-count): 1 or more"},
         {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
     };
     for (const auto& c : cases) {
