@@ -57,7 +57,7 @@ struct DeferredFile {
     dos::File* work = nullptr;  // its work file, open
     RunWorkFile workFile;
     FileFingerprint seen;                  // the bytes the work file was made from
-    std::vector<std::uint32_t> seenPages;  // and their page hashes
+    std::vector<std::uint64_t> seenPages;  // and their page hashes
     FileFingerprint rewrite;               // the work file's
     std::uint32_t undoNumber = 0;          // in the record of changes
     long hits = 0;
@@ -316,9 +316,10 @@ bool stillAsRead(DeferredFile& f)
 // The hash of the file's bytes from the rewrite's length to the end of the
 // page that holds it, as recovery checks a copy back cut short; false when
 // that page no longer holds what the editing pass read.
-bool cutHashOf(DeferredFile& f, std::uint32_t& cut)
+bool cutHashOf(DeferredFile& f, std::uint64_t& cut)
 {
-    cut = pageBasis;
+    const HashKind kind = f.seen.kind;
+    cut = pageHash(kind, nullptr, 0);
     const long long at = f.rewrite.size;
     if (at >= f.seen.size) return true;  // nothing of the file is cut off
     const long long page = at / dos::overwritePage;
@@ -328,9 +329,9 @@ bool cutHashOf(DeferredFile& f, std::uint32_t& cut)
     char bytes[dos::overwritePage];
     if (static_cast<std::size_t>(page) >= f.seenPages.size() ||
         dos::fseek(f.file, static_cast<long>(start), SEEK_SET) != 0 ||
-        dos::fread(bytes, 1, length, f.file) != length || pageHash(bytes, length) != f.seenPages[page])
+        dos::fread(bytes, 1, length, f.file) != length || pageHash(kind, bytes, length) != f.seenPages[page])
         return false;
-    cut = pageHash(bytes + (at - start), length - static_cast<std::size_t>(at - start));
+    cut = pageHash(kind, bytes + (at - start), length - static_cast<std::size_t>(at - start));
     return true;
 }
 

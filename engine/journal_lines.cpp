@@ -40,7 +40,7 @@ std::string unescaped(const std::string& field)
 std::string lineCheck(std::string_view body)
 {
     char check[12];
-    std::snprintf(check, sizeof check, "%08x", pageHash(body.data(), body.size()));
+    std::snprintf(check, sizeof check, "%08x", fnv1a32(body.data(), body.size()));
     return check;
 }
 
@@ -73,33 +73,50 @@ std::string printField(const FileFingerprint& print)
     return text;
 }
 
-bool parsePrint(const std::string& field, FileFingerprint& print)
+bool parsePrint(const std::string& field, HashKind kind, FileFingerprint& print)
 {
     const std::size_t colon = field.find(':');
     if (colon == std::string::npos) return false;
+    print.kind = kind;
     print.size = std::stoll(field.substr(0, colon));
     print.hash = std::stoull(field.substr(colon + 1), nullptr, 16);
     return true;
 }
 
-std::string pagesField(const std::vector<std::uint32_t>& pages)
+// The tag of a copy back line, and the hex digits of one of its page hashes, by hash kind.
+const char* copyBackTag(HashKind kind)
+{
+    return kind == HashKind::fnv ? "C" : "X";
+}
+
+std::size_t hashDigits(HashKind kind)
+{
+    return kind == HashKind::fnv ? 8 : 16;
+}
+
+std::string hashField(std::uint64_t hash, HashKind kind)
+{
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%0*llx", static_cast<int>(hashDigits(kind)),
+                  static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::string pagesField(const std::vector<std::uint64_t>& pages, HashKind kind)
 {
     std::string out;
-    out.reserve(pages.size() * 8 + 1);
-    char hex[12];
-    for (const std::uint32_t page : pages) {
-        std::snprintf(hex, sizeof hex, "%08x", page);
-        out += hex;
-    }
+    out.reserve(pages.size() * hashDigits(kind) + 1);
+    for (const std::uint64_t page : pages) out += hashField(page, kind);
     return out.empty() ? "-" : out;
 }
 
-std::vector<std::uint32_t> parsePages(const std::string& field)
+std::vector<std::uint64_t> parsePages(const std::string& field, HashKind kind)
 {
-    std::vector<std::uint32_t> pages;
+    std::vector<std::uint64_t> pages;
     if (field == "-") return pages;
-    for (std::size_t i = 0; i + 8 <= field.size(); i += 8)
-        pages.push_back(static_cast<std::uint32_t>(std::stoul(field.substr(i, 8), nullptr, 16)));
+    const std::size_t digits = hashDigits(kind);
+    for (std::size_t i = 0; i + digits <= field.size(); i += digits)
+        pages.push_back(std::stoull(field.substr(i, digits), nullptr, 16));
     return pages;
 }
 
@@ -128,15 +145,16 @@ bool applyLine(const std::vector<std::string>& f, Journal& journal)
         fate.id = id;
         return true;
     }
-    if (f.size() == 9 && f[0] == "C") {
+    if (f.size() == 9 && (f[0] == copyBackTag(HashKind::xxh3) || f[0] == copyBackTag(HashKind::fnv))) {
+        const HashKind kind = f[0] == copyBackTag(HashKind::fnv) ? HashKind::fnv : HashKind::xxh3;
         CopyBackEntry e;
         e.target = unescaped(f[6]);
         e.work = unescaped(f[7]);
-        if (!parseId(f[1], e.targetId) || !parseId(f[2], e.workId) || !parsePrint(f[3], e.original) ||
-            !parsePrint(f[4], e.rewrite))
+        if (!parseId(f[1], e.targetId) || !parseId(f[2], e.workId) || !parsePrint(f[3], kind, e.original) ||
+            !parsePrint(f[4], kind, e.rewrite))
             return false;
-        e.originalCut = static_cast<std::uint32_t>(std::stoul(f[5], nullptr, 16));
-        e.originalPages = parsePages(f[8]);
+        e.originalCut = std::stoull(f[5], nullptr, 16);
+        e.originalPages = parsePages(f[8], kind);
         WorkFileFate& fate = journal.fates[e.work];
         fate.copying = true;
         fate.done = false;
@@ -164,10 +182,10 @@ std::string workFileLine(const std::string& work, const dos::FileId& id)
 
 std::string copyBackLine(const CopyBackEntry& e)
 {
-    char cut[12];
-    std::snprintf(cut, sizeof cut, "%08x", e.originalCut);
-    return line({"C", idField(e.targetId), idField(e.workId), printField(e.original), printField(e.rewrite),
-                 cut, escaped(e.target), escaped(e.work), pagesField(e.originalPages)});
+    const HashKind kind = e.original.kind;
+    return line({copyBackTag(kind), idField(e.targetId), idField(e.workId), printField(e.original),
+                 printField(e.rewrite), hashField(e.originalCut, kind), escaped(e.target), escaped(e.work),
+                 pagesField(e.originalPages, kind)});
 }
 
 std::string doneLine(const std::string& work)

@@ -3,9 +3,12 @@
 //
 //     N <time> <path>       a work file is about to be made under this name
 //     W <dev:ino> <path>    a work file is there, of this identity
-//     C <target id> <work id> <original> <rewrite> <cut> <target> <work> <pages>
-//                           its copy back over target may have begun
+//     X <target id> <work id> <original> <rewrite> <cut> <target> <work> <pages>
+//                           its copy back over target may have begun (XXH3 hashes)
+//     C ...                 the same with FNV-1a hashes, as earlier programs wrote it
 //     D <path>              nothing is to be done for that work file any more
+//
+// The check at the end of each line is its 32-bit FNV-1a.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +27,10 @@ struct CopyBackEntry {
     dos::FileId targetId;
     std::string work;  // the work file's host path
     dos::FileId workId;
+    // The hashes below are all of one kind (original.kind).
     FileFingerprint original;                  // the file before the copy back
-    std::vector<std::uint32_t> originalPages;  // its page hashes (FingerprintBuilder)
-    std::uint32_t originalCut = 0;             // its hash from the rewrite's length to that page's end
+    std::vector<std::uint64_t> originalPages;  // its page hashes (FingerprintBuilder)
+    std::uint64_t originalCut = 0;             // its hash from the rewrite's length to that page's end
     FileFingerprint rewrite;                   // the work file
 };
 

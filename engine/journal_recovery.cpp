@@ -40,8 +40,10 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
     long long common = 0;  // how far the file holds the rewrite's bytes
     bool differs = false;
     std::vector<bool> pageIsOriginal;
-    std::uint32_t cutHash = 0;
-    FingerprintBuilder rewritePrint;
+    // The journal line says which kind its hashes are.
+    const HashKind kind = e.original.kind;
+    std::uint64_t cutHash = 0;
+    FingerprintBuilder rewritePrint(false, -1, kind);
     for (long long at = 0; at < tLen || at < nLen; at += page) {
         const long tGot = at < tLen ? target.readAt(t.data(), page, at) : 0;
         const long nGot = at < nLen ? work.readAt(n.data(), page, at) : 0;
@@ -58,12 +60,12 @@ TargetState judge(const dos::HostFile& target, const dos::HostFile& work, const 
         if (at < tLen && at < oLen) {
             const std::size_t index = static_cast<std::size_t>(at / page);
             pageIsOriginal.push_back(index < e.originalPages.size() &&
-                                     pageHash(t.data(), static_cast<std::size_t>(tGot)) ==
+                                     pageHash(kind, t.data(), static_cast<std::size_t>(tGot)) ==
                                          e.originalPages[index]);
         }
         if (nLen < oLen && at / page == nLen / page && at < tLen) {
             const long from = static_cast<long>(nLen - at);
-            if (from < tGot) cutHash = pageHash(t.data() + from, static_cast<std::size_t>(tGot - from));
+            if (from < tGot) cutHash = pageHash(kind, t.data() + from, static_cast<std::size_t>(tGot - from));
         }
     }
     // The work file must still be the rewrite the journal names.
@@ -145,12 +147,12 @@ void say(const std::string& text)
     recoveryLines.push_back(text);
 }
 
-// The whole file's fingerprint, or one of size -1 when it cannot be read.
-FileFingerprint printOf(const std::string& path)
+// The whole file's fingerprint of the kind given, or one of size -1 when it cannot be read.
+FileFingerprint printOf(const std::string& path, HashKind kind)
 {
     dos::HostFile file(path, dos::HostFile::Mode::read);
-    if (!file.isOpen()) return FileFingerprint{-1, 0};
-    FingerprintBuilder print;
+    if (!file.isOpen()) return FileFingerprint{-1, 0, kind};
+    FingerprintBuilder print(false, -1, kind);
     std::vector<char> block(65536);
     long long at = 0;
     for (long got; (got = file.readAt(block.data(), static_cast<long>(block.size()), at)) > 0; at += got)
@@ -178,7 +180,7 @@ void finishCopyBack(const CopyBackEntry& e, const std::string& stateFolder, int&
     dos::FileId id;
     if (found != dos::OwnFile::opened || work.id(&id) != 0 || id != e.workId) {
         // No work file: the copy back finished and its work file went, or someone removed it.
-        if (printOf(e.target) == e.rewrite) return;
+        if (printOf(e.target, e.rewrite.kind) == e.rewrite) return;
         say(" The interrupted update of " + name + " cannot be completed: its work file " + workName +
             " is gone");
         ++problems;

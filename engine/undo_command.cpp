@@ -116,12 +116,12 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
         (done ? restored : left) += 1;
         if (done && !test) {
             undo_format::Fields mark;
-            appendUndoEntry(record, Tag::restored, mark.u32(file.number).bytes(), true);
+            appendUndoEntry(record, run.hashKind, Tag::restored, mark.u32(file.number).bytes(), true);
         }
         if (!say(line)) return undoIncomplete;
     }
     // A run none of whose files could be restored has not been taken back.
-    if (!test && restored > 0) appendUndoEntry(record, Tag::takenBack, "", true);
+    if (!test && restored > 0) appendUndoEntry(record, run.hashKind, Tag::takenBack, "", true);
     char line[lineRoom];
     std::snprintf(line, sizeof line,
                   test ? "-- %4ld files would have been restored. TEST MODE --"

@@ -1,7 +1,5 @@
 #include "engine/undo_format.h"
 
-#include "engine/file_fingerprint.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -22,10 +20,11 @@ std::uint64_t getLittle(std::string_view in, int bytes)
     return value;
 }
 
-// An entry's check is the same 32-bit FNV-1a the fingerprints hash their pages with.
-std::uint32_t checksum(std::string_view bytes)
+// An entry's check: 32 bits of the hash its record's fingerprints are made with.
+std::uint32_t checksum(std::string_view bytes, HashKind kind)
 {
-    return pageHash(bytes.data(), bytes.size());
+    if (kind == HashKind::fnv) return fnv1a32(bytes.data(), bytes.size());
+    return static_cast<std::uint32_t>(XXH3_64bits(bytes.data(), bytes.size()));
 }
 
 constexpr std::size_t headSize = 1 + 4;  // the tag and the payload's length
@@ -82,14 +81,14 @@ std::string FieldReader::text()
     return std::string(take(length));
 }
 
-std::string entry(Tag tag, const std::string& payload)
+std::string entry(Tag tag, const std::string& payload, HashKind kind)
 {
     std::string out;
     out.reserve(headSize + payload.size() + tailSize);
     out += static_cast<char>(tag);
     putLittle(out, payload.size(), 4);
     out += payload;
-    putLittle(out, checksum(out), 4);
+    putLittle(out, checksum(out, kind), 4);
     return out;
 }
 
@@ -118,18 +117,22 @@ bool EntryReader::next(Tag& tag, std::string& payload)
     std::string whole(headSize + length + tailSize, '\0');
     if (!read(whole.data(), whole.size(), at_)) return false;
     const std::string_view framed(whole.data(), headSize + length);
-    if (getLittle(std::string_view(whole).substr(framed.size()), 4) != checksum(framed)) return false;
+    if (getLittle(std::string_view(whole).substr(framed.size()), 4) != checksum(framed, kind_)) return false;
     tag = static_cast<Tag>(head[0]);
     payload.assign(whole, headSize, length);
     at_ += static_cast<long long>(whole.size());
     return true;
 }
 
-bool opensRecord(const dos::HostFile& file)
+bool opensRecord(const dos::HostFile& file, HashKind* kind)
 {
     char start[opening.size()];
-    return file.readAt(start, static_cast<long>(sizeof start), 0) == static_cast<long>(sizeof start) &&
-           std::string_view(start, sizeof start) == opening;
+    if (file.readAt(start, static_cast<long>(sizeof start), 0) != static_cast<long>(sizeof start))
+        return false;
+    const std::string_view read(start, sizeof start);
+    if (read != opening && read != fnvOpening) return false;
+    if (kind) *kind = read == opening ? HashKind::xxh3 : HashKind::fnv;
+    return true;
 }
 
 }  // namespace undo_format

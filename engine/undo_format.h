@@ -2,6 +2,10 @@
 // entries, each framed by its kind, its length and a checksum, so that a
 // record cut short by a crash is read up to its last whole entry and no
 // further. Numbers are little-endian; texts are a length and their bytes.
+//
+// The opening says how the record hashes: a record of an earlier program
+// ("KORVEXU1") holds FNV-1a fingerprints and checks its entries with 32-bit
+// FNV-1a; one of this program ("KORVEXU2") uses XXH3 for both.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <string_view>
 
 #include "dos/host_file.h"
+#include "engine/file_fingerprint.h"
 
 // A run, as the list of kept runs shows it.
 struct UndoRunInfo {
@@ -22,8 +27,10 @@ struct UndoRunInfo {
 
 namespace undo_format {
 
-// The first bytes of every record file.
-constexpr std::string_view opening = "KORVEXU1";
+// The first bytes of every record file: of those written now, and of those earlier programs wrote.
+constexpr std::string_view opening = "KORVEXU2";
+constexpr std::string_view fnvOpening = "KORVEXU1";
+static_assert(opening.size() == fnvOpening.size());
 
 enum class Tag : char {
     run = 'R',     // the run: its time, path, search and replacement
@@ -72,14 +79,15 @@ private:
     bool ok_ = true;
 };
 
-// One whole entry as it goes on the disk.
-std::string entry(Tag tag, const std::string& payload);
+// One whole entry as it goes on the disk, in a record hashed with kind.
+std::string entry(Tag tag, const std::string& payload, HashKind kind = newHashKind);
 
 // Reads the entries of an open record file in order, from just after its opening.
 class EntryReader {
 public:
-    explicit EntryReader(const dos::HostFile& file, long long from = static_cast<long long>(opening.size()))
-        : file_(file), at_(from)
+    EntryReader(const dos::HostFile& file, HashKind kind,
+                long long from = static_cast<long long>(opening.size()))
+        : file_(file), kind_(kind), at_(from)
     {}
     // The next whole entry; false at the end of the record, or where an
     // entry is cut short or damaged (the record is taken to end there).
@@ -91,13 +99,14 @@ public:
 private:
     bool read(void* into, std::size_t size, long long offset);
     const dos::HostFile& file_;
+    HashKind kind_;
     long long at_;
     std::string buffer_;
     long long bufferAt_ = 0;
 };
 
-// Whether the open file starts with the opening.
-bool opensRecord(const dos::HostFile& file);
+// Whether the open file starts with an opening, and how its record hashes (kind, when given).
+bool opensRecord(const dos::HostFile& file, HashKind* kind = nullptr);
 
 // The longest payload an entry may have: anything longer is damage.
 constexpr std::uint32_t maxPayload = 64u << 20;

@@ -41,6 +41,7 @@ struct Recording {
 };
 Recording recording;
 
+// The fingerprints come from the rewrite, made with the kind a new record holds.
 Fields& print(Fields& fields, const FileFingerprint& p)
 {
     return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
@@ -84,7 +85,8 @@ void stopRecording(Tag why, const std::string& problem)
     // A run too large to record still changes files: its record says it cannot be undone.
     if (!recording.file.isOpen() && (why != Tag::tooLarge || !openRecord())) return;
     recording.end = recording.runEnd;
-    if (recording.file.truncate(recording.end) == 0) appendUndoEntry(recording.file, why, "", true);
+    if (recording.file.truncate(recording.end) == 0)
+        appendUndoEntry(recording.file, newHashKind, why, "", true);
 }
 
 void broken()

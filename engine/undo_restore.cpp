@@ -20,10 +20,13 @@ std::string lastError()
 }
 
 // Reads the file as it is now, in order, from its start; every byte read
-// goes into its fingerprint, page by page as the journal keeps it.
+// goes into its fingerprint (of the kind its record holds), page by page as
+// the journal keeps it.
 class CurrentBytes {
 public:
-    CurrentBytes(const dos::HostFile& file, long long cut) : file_(file), print_(true, cut) {}
+    CurrentBytes(const dos::HostFile& file, long long cut, HashKind kind)
+        : file_(file), print_(true, cut, kind)
+    {}
 
     // The next length bytes into out; false when the file ended or could not be read before.
     template <class Out>
@@ -73,7 +76,7 @@ private:
 // The old bytes being rebuilt: into a copy (none in test mode), and their fingerprint.
 class RebuiltBytes {
 public:
-    explicit RebuiltBytes(dos::HostFile* copy) : copy_(copy) {}
+    RebuiltBytes(dos::HostFile* copy, HashKind kind) : copy_(copy), print_(false, -1, kind) {}
     void operator()(const char* bytes, std::size_t length)
     {
         print_.add(bytes, length);
@@ -119,8 +122,9 @@ struct Change {
 // Reads the changes of one file from its record, in order.
 class ChangeReader {
 public:
+    // The record's entries are checked with the kind its fingerprints hold.
     ChangeReader(const dos::HostFile& record, const UndoFileRecord& file)
-        : entries_(record, file.changesAt), number_(file.number), left_(file.changes)
+        : entries_(record, file.after.kind, file.changesAt), number_(file.number), left_(file.changes)
     {}
     bool next(Change& change)
     {
@@ -146,10 +150,10 @@ private:
     long left_;
 };
 
-// The file's fingerprint now.
-FileFingerprint printNow(const dos::HostFile& target)
+// The file's fingerprint now, of the kind given.
+FileFingerprint printNow(const dos::HostFile& target, HashKind kind)
 {
-    CurrentBytes now(target, -1);
+    CurrentBytes now(target, -1, kind);
     if (!now.rest([](const char*, std::size_t) {})) return FileFingerprint();
     return now.print().result();
 }
@@ -262,7 +266,8 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
                           : "it cannot be locked (" + lastError() + ")");
     if (target.size() != file.after.size) {
         // A file whose copy back never happened holds its old bytes still.
-        return {printNow(target) == file.before ? RestoreOutcome::asBefore : RestoreOutcome::changedSince,
+        return {printNow(target, file.before.kind) == file.before ? RestoreOutcome::asBefore
+                                                                  : RestoreOutcome::changedSince,
                 ""};
     }
 
@@ -273,8 +278,8 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
         if (std::optional<RestoreResult> notMade = makeCopy(copy, copyPath, copyId)) return *notMade;
     }
     const long long changedAt = target.changedAt();
-    CurrentBytes now(target, file.before.size);
-    RebuiltBytes out(test ? nullptr : &copy);
+    CurrentBytes now(target, file.before.size, file.after.kind);
+    RebuiltBytes out(test ? nullptr : &copy, file.before.kind);
     std::optional<RestoreResult> wrong = rebuild(now, record, file, out);
     if (!wrong && !out.finish()) wrong = failed("no copy can be made (" + lastError() + ")");
     // The file must not have changed while it was read.
@@ -301,7 +306,8 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
         if (wrong) journalDone(copyPath);
     }
     if (wrong) {
-        if (wrong->outcome == RestoreOutcome::changedSince && printNow(target) == file.before)
+        if (wrong->outcome == RestoreOutcome::changedSince &&
+            printNow(target, file.before.kind) == file.before)
             return {RestoreOutcome::asBefore, ""};
         return *wrong;
     }

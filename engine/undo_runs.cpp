@@ -52,9 +52,10 @@ std::vector<NumberedRecord> numberedRecords()
     return records;
 }
 
-FileFingerprint readPrint(FieldReader& fields)
+FileFingerprint readPrint(FieldReader& fields, HashKind kind)
 {
     FileFingerprint print;
+    print.kind = kind;
     print.size = static_cast<long long>(fields.u64());
     print.hash = fields.u64();
     return print;
@@ -112,8 +113,8 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
     }
     case Tag::ready: {
         const std::uint32_t number = fields.u32();
-        const FileFingerprint before = readPrint(fields);
-        const FileFingerprint after = readPrint(fields);
+        const FileFingerprint before = readPrint(fields, run.hashKind);
+        const FileFingerprint after = readPrint(fields, run.hashKind);
         const std::uint64_t changes = fields.u64();
         UndoFileRecord* file = fields.ok() ? fileNumbered(run, number) : nullptr;
         if (!file) return false;
@@ -169,8 +170,8 @@ std::string undoFolder()
 
 bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
 {
-    if (!undo_format::opensRecord(file)) return false;
-    undo_format::EntryReader entries(file);
+    if (!undo_format::opensRecord(file, &run.hashKind)) return false;
+    undo_format::EntryReader entries(file, run.hashKind);
     Tag tag;
     std::string payload;
     bool first = true;
@@ -189,8 +190,9 @@ bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
 
 bool recordHoldsAChange(const dos::HostFile& file)
 {
-    if (!undo_format::opensRecord(file)) return false;
-    undo_format::EntryReader entries(file);
+    HashKind kind;
+    if (!undo_format::opensRecord(file, &kind)) return false;
+    undo_format::EntryReader entries(file, kind);
     Tag tag;
     std::string payload;
     // A file's copy back begins only after its ready entry; a run that could
@@ -294,7 +296,7 @@ void pruneUndoRuns(long keep)
     }
 }
 
-int appendUndoEntry(dos::HostFile& file, Tag tag, const std::string& payload, bool sync)
+int appendUndoEntry(dos::HostFile& file, HashKind kind, Tag tag, const std::string& payload, bool sync)
 {
-    return file.append(undo_format::entry(tag, payload), sync);
+    return file.append(undo_format::entry(tag, payload, kind), sync);
 }

@@ -33,6 +33,7 @@ struct UndoRunRecord {
     std::string recordPath;
     long long sequence = 0;  // the record file's number: a later run has a larger one
     UndoRunInfo info;
+    HashKind hashKind = newHashKind;  // what its fingerprints and entry checks are made with
     std::vector<UndoFileRecord> files;
     bool ended = false;      // the run came to its end (not killed)
     bool tooLarge = false;   // its record would have passed the limit
@@ -73,5 +74,6 @@ int createUndoRecord(std::string& path, dos::HostFile& file, const std::string& 
 // that cannot be read, none that is not private to the user.
 void pruneUndoRuns(long keep);
 
-// Adds an entry at the end of the record, put on the disk when sync is set. 0 or -1.
-int appendUndoEntry(dos::HostFile& file, undo_format::Tag tag, const std::string& payload, bool sync);
+// Adds an entry at the end of the record (one hashed with kind), put on the disk when sync is set. 0 or -1.
+int appendUndoEntry(dos::HostFile& file, HashKind kind, undo_format::Tag tag, const std::string& payload,
+                    bool sync);

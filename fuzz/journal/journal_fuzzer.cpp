@@ -42,7 +42,7 @@ bool damaged(std::string_view line)
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string_view::npos) return true;
     char check[12];
-    std::snprintf(check, sizeof check, "%08x", pageHash(line.data(), blank));
+    std::snprintf(check, sizeof check, "%08x", fnv1a32(line.data(), blank));
     return line.substr(blank + 1) != check;
 }
 

@@ -23,7 +23,7 @@ bool sameRun(const UndoRunRecord& a, const UndoRunRecord& b)
     return a.info.time == b.info.time && a.info.path == b.info.path && a.info.search == b.info.search &&
            a.info.replacement == b.info.replacement && a.info.deleting == b.info.deleting &&
            a.ended == b.ended && a.tooLarge == b.tooLarge && a.broken == b.broken &&
-           a.takenBack == b.takenBack && a.end == b.end &&
+           a.takenBack == b.takenBack && a.end == b.end && a.hashKind == b.hashKind &&
            std::equal(a.files.begin(), a.files.end(), b.files.begin(), b.files.end(), sameFile);
 }
 

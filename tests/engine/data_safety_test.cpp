@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"UTF-8", "Gr\xc3\xbc\xc3\x9f cat \xe2\x82\xac\n", "Gr\xc3\xbc\xc3\x9f dog \xe2\x82\xac\n"},
         Kept{"a line of exactly 584 characters", line584 + "\r\nend\n",
              std::string(581, 'y') + "dog\r\nend\n"}),
-    [](const ::testing::TestParamInfo<Kept>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<Kept>& row) { return "case" + std::to_string(row.index); });
 
 TEST_F(DataSafety, AReplacementsOwnLineEndsAreWrittenAsTyped)
 {
@@ -347,8 +347,8 @@ TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
+INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return row.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
 });
 
 // A prompting run waits for the user: no copy back waits for the disk meanwhile.

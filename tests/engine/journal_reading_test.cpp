@@ -16,7 +16,7 @@ namespace {
 std::string line(const std::string& fields)
 {
     char check[12];
-    std::snprintf(check, sizeof check, "%08x", pageHash(fields.data(), fields.size()));
+    std::snprintf(check, sizeof check, "%08x", fnv1a32(fields.data(), fields.size()));
     return fields + " " + check + "\n";
 }
 

@@ -199,15 +199,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UncompletedRecovery,
     ::testing::Values(
         AfterTheCrash{
-            "the file changed since", [](Journalled& t) { t.writeFile("A.TXT", "the user's\n"); },
+            "the file changed since", [](Journalled& fixture) { fixture.writeFile("A.TXT", "the user's\n"); },
             " The interrupted update of {C}/A.TXT was not completed: the file was changed since; its new "
             "text is kept in {C}/KORVEXW.000"},
         AfterTheCrash{
-            "its work file removed", [](Journalled& t) { fs::remove(t.host("KORVEXW.000")); },
+            "its work file removed", [](Journalled& fixture) { fs::remove(fixture.host("KORVEXW.000")); },
             " The interrupted update of {C}/A.TXT cannot be completed: its work file {C}/KORVEXW.000 is "
             "gone"},
         AfterTheCrash{
-            "the file removed", [](Journalled& t) { fs::remove(t.host("A.TXT")); },
+            "the file removed", [](Journalled& fixture) { fs::remove(fixture.host("A.TXT")); },
             " The interrupted update of {C}/A.TXT was not completed: the file is not there any more; its "
             "new text is kept in {C}/KORVEXW.000"}),
     testnames::ByWhat());

@@ -12,11 +12,11 @@ namespace planted {
 
 namespace {
 
-FingerprintBuilder printOf(const std::string& path, long long cut)
+FingerprintBuilder printOf(const std::string& path, long long cut, HashKind kind)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    FingerprintBuilder print(true, cut);
+    FingerprintBuilder print(true, cut, kind);
     print.add(bytes.data(), bytes.size());
     print.finish();
     return print;
@@ -31,15 +31,15 @@ dos::FileId idOf(const std::string& path)
     return id;
 }
 
-CopyBackEntry copyBack(const std::string& target, const std::string& work)
+CopyBackEntry copyBack(const std::string& target, const std::string& work, HashKind kind)
 {
     CopyBackEntry e;
     e.target = target;
     e.targetId = idOf(target);
     e.work = work;
     e.workId = idOf(work);
-    e.rewrite = printOf(work, -1).result();
-    const FingerprintBuilder original = printOf(target, e.rewrite.size);
+    e.rewrite = printOf(work, -1, kind).result();
+    const FingerprintBuilder original = printOf(target, e.rewrite.size, kind);
     e.original = original.result();
     e.originalPages = original.pageHashes();
     e.originalCut = original.cutHash();

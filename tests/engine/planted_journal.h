@@ -11,8 +11,9 @@
 namespace planted {
 
 // A copy back of the text work holds over target, as the journal names it
-// just before the copy begins: both files as they are now, by host path.
-CopyBackEntry copyBack(const std::string& target, const std::string& work);
+// just before the copy begins: both files as they are now, by host path,
+// with hashes of the kind given (fnv: as an earlier program wrote them).
+CopyBackEntry copyBack(const std::string& target, const std::string& work, HashKind kind = newHashKind);
 
 // The identity of the file at the host path (the test fails without one).
 dos::FileId idOf(const std::string& path);

@@ -50,9 +50,9 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
     return info;
 }
 
-FileFingerprint printOf(const std::string& bytes)
+FileFingerprint printOf(const std::string& bytes, HashKind kind)
 {
-    FingerprintBuilder print;
+    FingerprintBuilder print(false, -1, kind);
     print.add(bytes.data(), bytes.size());
     return print.result();
 }

@@ -26,7 +26,7 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
 std::string rewriteRecorded(const std::string& host, const std::string& shown, const std::vector<Edit>& edits,
                             bool ready = true);
 
-// The fingerprint of a file that holds these bytes.
-FileFingerprint printOf(const std::string& bytes);
+// The fingerprint of a file that holds these bytes, of the kind given.
+FileFingerprint printOf(const std::string& bytes, HashKind kind = newHashKind);
 
 }  // namespace undo_testing

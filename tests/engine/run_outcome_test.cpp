@@ -100,9 +100,9 @@ TEST_P(RunOutcome, IsIncompleteExactlyWhenSomethingWasLeftUndone)
 
 INSTANTIATE_TEST_SUITE_P(KindsAndCauses, RunOutcome,
                          ::testing::Combine(::testing::ValuesIn(kinds), ::testing::ValuesIn(causes)),
-                         [](const ::testing::TestParamInfo<OutcomeCase>& info) {
-                             return testnames::fromWords(std::string(std::get<0>(info.param).what) + " " +
-                                                         std::get<1>(info.param).what);
+                         [](const ::testing::TestParamInfo<OutcomeCase>& row) {
+                             return testnames::fromWords(std::string(std::get<0>(row.param).what) + " " +
+                                                         std::get<1>(row.param).what);
                          });
 
 }  // namespace

@@ -94,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                                            std::filesystem::remove_all(folder);
                                    });
                                }}),
-    [](const ::testing::TestParamInfo<SkipCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SkipCase>& row) { return "case" + std::to_string(row.index); });
 
 }  // namespace

@@ -149,56 +149,56 @@ TEST_P(NotPrivate, AJournalThereIsLeftAloneAndNamedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Places, NotPrivate,
     ::testing::Values(Planting{"a state folder others may enter", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   planted::writeJournal(journalIn(t.state), lines);
-                                   fs::permissions(t.state, fs::perms::owner_all | fs::perms::group_read |
-                                                                fs::perms::group_exec |
-                                                                fs::perms::others_read |
-                                                                fs::perms::others_exec);
-                                   return t.state;
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   planted::writeJournal(journalIn(fixture.state), lines);
+                                   fs::permissions(fixture.state,
+                                                   fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+                                   return fixture.state;
                                }},
                       Planting{"a state folder of another user", true,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   planted::writeJournal(journalIn(t.state), lines);
-                                   giveAway(journalIn(t.state));
-                                   giveAway(t.state);
-                                   return t.state;
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   planted::writeJournal(journalIn(fixture.state), lines);
+                                   giveAway(journalIn(fixture.state));
+                                   giveAway(fixture.state);
+                                   return fixture.state;
                                }},
                       Planting{"a state folder that is a link to a private folder", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   const std::string real = t.stateHome + "/elsewhere";
-                                   fs::rename(t.state, real);
-                                   fs::create_directory_symlink(real, t.state);
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   const std::string real = fixture.stateHome + "/elsewhere";
+                                   fs::rename(fixture.state, real);
+                                   fs::create_directory_symlink(real, fixture.state);
                                    planted::writeJournal(journalIn(real), lines);
-                                   return t.state;
+                                   return fixture.state;
                                }},
                       Planting{"a journal others may write", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   planted::writeJournal(journalIn(t.state), lines, 0602);
-                                   return journalIn(t.state);
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   planted::writeJournal(journalIn(fixture.state), lines, 0602);
+                                   return journalIn(fixture.state);
                                }},
                       Planting{"a journal the group may write", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   planted::writeJournal(journalIn(t.state), lines, 0620);
-                                   return journalIn(t.state);
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   planted::writeJournal(journalIn(fixture.state), lines, 0620);
+                                   return journalIn(fixture.state);
                                }},
                       Planting{"a journal of another user", true,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   planted::writeJournal(journalIn(t.state), lines);
-                                   giveAway(journalIn(t.state));
-                                   return journalIn(t.state);
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   planted::writeJournal(journalIn(fixture.state), lines);
+                                   giveAway(journalIn(fixture.state));
+                                   return journalIn(fixture.state);
                                }},
                       Planting{"a journal that is a link to a private file", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   const std::string real = t.stateHome + "/elsewhere.journal";
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   const std::string real = fixture.stateHome + "/elsewhere.journal";
                                    planted::writeJournal(real, lines);
-                                   fs::create_symlink(real, journalIn(t.state));
-                                   return journalIn(t.state);
+                                   fs::create_symlink(real, journalIn(fixture.state));
+                                   return journalIn(fixture.state);
                                }},
                       Planting{"the temporary folder, made first by another user", true,
-                               [](const Places& t, const std::vector<std::string>& lines) {
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
                                    const std::string folder =
-                                       t.temporary + "/korvex-" + std::to_string(::geteuid());
+                                       fixture.temporary + "/korvex-" + std::to_string(::geteuid());
                                    fs::create_directory(folder);
                                    fs::permissions(folder, fs::perms::all);
                                    planted::writeJournal(journalIn(folder), lines);
@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    return folder;
                                }},
                       Planting{"a runtime folder others may enter", false,
-                               [](const Places& t, const std::vector<std::string>& lines) {
-                                   const std::string runtime = t.stateHome + "/run";
+                               [](const Places& fixture, const std::vector<std::string>& lines) {
+                                   const std::string runtime = fixture.stateHome + "/run";
                                    fs::create_directories(runtime + "/korvex");
                                    fs::permissions(runtime + "/korvex", fs::perms::owner_all);
                                    planted::writeJournal(journalIn(runtime + "/korvex"), lines);
@@ -294,65 +294,67 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedJournalLine,
     ::testing::Values(
         JournalLine{"a copy back from a work file of another folder",
-                    [](PlantedJournal& t) {
-                        t.writeFile("OTHER/KORVEXW.000", "a text from another folder\n");
+                    [](PlantedJournal& fixture) {
+                        fixture.writeFile("OTHER/KORVEXW.000", "a text from another folder\n");
                         return std::vector{journal_lines::copyBackLine(
-                            planted::copyBack(t.host("A.TXT"), t.host("OTHER/KORVEXW.000")))};
+                            planted::copyBack(fixture.host("A.TXT"), fixture.host("OTHER/KORVEXW.000")))};
                     },
                     " The interrupted update of {C}/A.TXT was not completed: {C}/OTHER/KORVEXW.000 is not a "
                     "work file of ours"},
         JournalLine{"a copy back from a file not named as a work file",
-                    [](PlantedJournal& t) {
-                        t.writeFile("CHOSEN.TXT", "a text somebody chose\n");
+                    [](PlantedJournal& fixture) {
+                        fixture.writeFile("CHOSEN.TXT", "a text somebody chose\n");
                         return std::vector{journal_lines::copyBackLine(
-                            planted::copyBack(t.host("A.TXT"), t.host("CHOSEN.TXT")))};
+                            planted::copyBack(fixture.host("A.TXT"), fixture.host("CHOSEN.TXT")))};
                     },
                     " The interrupted update of {C}/A.TXT was not completed: {C}/CHOSEN.TXT is not a work "
                     "file of ours"},
         JournalLine{"a copy back from a work file others may write",
-                    [](PlantedJournal& t) {
-                        t.writeFile("KORVEXW.001", "a text somebody chose\n");
-                        fs::permissions(t.host("KORVEXW.001"), fs::perms::others_write,
+                    [](PlantedJournal& fixture) {
+                        fixture.writeFile("KORVEXW.001", "a text somebody chose\n");
+                        fs::permissions(fixture.host("KORVEXW.001"), fs::perms::others_write,
                                         fs::perm_options::add);
                         return std::vector{journal_lines::copyBackLine(
-                            planted::copyBack(t.host("A.TXT"), t.host("KORVEXW.001")))};
+                            planted::copyBack(fixture.host("A.TXT"), fixture.host("KORVEXW.001")))};
                     },
                     " The interrupted update of {C}/A.TXT was not completed: {C}/KORVEXW.001 is not a work "
                     "file of ours"},
         JournalLine{"removing a file that is no work file",
-                    [](PlantedJournal& t) {
-                        return std::vector{
-                            journal_lines::workFileLine(t.host("B.TXT"), planted::idOf(t.host("B.TXT")))};
+                    [](PlantedJournal& fixture) {
+                        return std::vector{journal_lines::workFileLine(fixture.host("B.TXT"),
+                                                                       planted::idOf(fixture.host("B.TXT")))};
                     },
                     " Not removed {C}/B.TXT: it is not a work file"},
-        JournalLine{
-            "removing a file named before it was made, that is no work file",
-            [](PlantedJournal& t) { return std::vector{journal_lines::newWorkFileLine(t.host("B.TXT"), 0)}; },
-            " Not removed {C}/B.TXT: it is not a work file"},
+        JournalLine{"removing a file named before it was made, that is no work file",
+                    [](PlantedJournal& fixture) {
+                        return std::vector{journal_lines::newWorkFileLine(fixture.host("B.TXT"), 0)};
+                    },
+                    " Not removed {C}/B.TXT: it is not a work file"},
         JournalLine{"a line no run of ours writes",
-                    [](PlantedJournal& t) {
+                    [](PlantedJournal& fixture) {
                         // Its check is right: it was not cut by a crash.
-                        const std::string body = "R " + t.host("B.TXT").string();
+                        const std::string body = "R " + fixture.host("B.TXT").string();
                         char check[12];
-                        std::snprintf(check, sizeof check, "%08x", pageHash(body.data(), body.size()));
+                        std::snprintf(check, sizeof check, "%08x", fnv1a32(body.data(), body.size()));
                         return std::vector{body + " " + check + "\n"};
                     },
                     " Refused line 1 of the journal " + std::string("{STATE}") +
                         "/rewrite-4242-1.journal: no run of ours writes such a line"},
         // A work file's name, but not the file the run made: left alone without a word.
         JournalLine{"removing a work file of another identity",
-                    [](PlantedJournal& t) {
-                        return std::vector{journal_lines::workFileLine(t.host("KORVEXW.000"),
-                                                                       planted::idOf(t.host("B.TXT")))};
+                    [](PlantedJournal& fixture) {
+                        return std::vector{journal_lines::workFileLine(fixture.host("KORVEXW.000"),
+                                                                       planted::idOf(fixture.host("B.TXT")))};
                     },
                     ""},
         JournalLine{"removing a work file named before it was made, when it was there before",
-                    [](PlantedJournal& t) {
-                        t.writeFile("KORVEXW.002", "");
+                    [](PlantedJournal& fixture) {
+                        fixture.writeFile("KORVEXW.002", "");
                         timespec now{};
                         ::clock_gettime(CLOCK_REALTIME, &now);
                         const long long later = (now.tv_sec + 1) * 1000000000LL;
-                        return std::vector{journal_lines::newWorkFileLine(t.host("KORVEXW.002"), later)};
+                        return std::vector{
+                            journal_lines::newWorkFileLine(fixture.host("KORVEXW.002"), later)};
                     },
                     ""}),
     testnames::ByWhat());

@@ -221,21 +221,24 @@ TEST_P(UndoAfterAChange, LeavesTheFileAloneAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UndoAfterAChange,
     ::testing::Values(
-        AfterRun{"changed by the user", [](Undo& t) { t.writeFile("B.TXT", "one dog\nand more\n"); }},
+        AfterRun{"changed by the user",
+                 [](Undo& fixture) { fixture.writeFile("B.TXT", "one dog\nand more\n"); }},
         AfterRun{"changed to the same length",
-                 [](Undo& t) { std::ofstream(t.host("B.TXT"), std::ios::binary | std::ios::in) << "ONE"; }},
-        AfterRun{"removed", [](Undo& t) { std::filesystem::remove(t.host("B.TXT")); }},
+                 [](Undo& fixture) {
+                     std::ofstream(fixture.host("B.TXT"), std::ios::binary | std::ios::in) << "ONE";
+                 }},
+        AfterRun{"removed", [](Undo& fixture) { std::filesystem::remove(fixture.host("B.TXT")); }},
         AfterRun{"replaced by another file with the same bytes",
-                 [](Undo& t) {
+                 [](Undo& fixture) {
                      // made while the old one is still there, so it is surely another file
-                     t.writeFile("NEW.TXT", t.readFile("B.TXT"));
-                     std::filesystem::rename(t.host("NEW.TXT"), t.host("B.TXT"));
+                     fixture.writeFile("NEW.TXT", fixture.readFile("B.TXT"));
+                     std::filesystem::rename(fixture.host("NEW.TXT"), fixture.host("B.TXT"));
                  }},
         AfterRun{"replaced by a link to a copy",
-                 [](Undo& t) {
-                     t.writeFile("COPY.TXT", t.readFile("B.TXT"));
-                     std::filesystem::remove(t.host("B.TXT"));
-                     std::filesystem::create_symlink(t.host("COPY.TXT"), t.host("B.TXT"));
+                 [](Undo& fixture) {
+                     fixture.writeFile("COPY.TXT", fixture.readFile("B.TXT"));
+                     std::filesystem::remove(fixture.host("B.TXT"));
+                     std::filesystem::create_symlink(fixture.host("COPY.TXT"), fixture.host("B.TXT"));
                  }}),
     testnames::ByWhat());
 
@@ -524,25 +527,26 @@ TEST_P(UndoOutsideTheRunsFolder, LeavesTheFileAloneAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UndoOutsideTheRunsFolder,
                          ::testing::Values(Outside{"named outside it by its record",
-                                                   [](Undo& t) {
-                                                       t.writeFile("ELSE/OUT.TXT", "cat\n");
-                                                       t.beginRecordedRunIn("T");
-                                                       t.recorded("ELSE/OUT.TXT", {{1, "dog\n"}});
+                                                   [](Undo& fixture) {
+                                                       fixture.writeFile("ELSE/OUT.TXT", "cat\n");
+                                                       fixture.beginRecordedRunIn("T");
+                                                       fixture.recorded("ELSE/OUT.TXT", {{1, "dog\n"}});
                                                        endUndoRun();
                                                        return std::string("ELSE/OUT.TXT");
                                                    }},
                                            Outside{"reached through a folder made a link since",
-                                                   [](Undo& t) {
-                                                       t.writeFile("T/SUB/A.TXT", "cat\n");
+                                                   [](Undo& fixture) {
+                                                       fixture.writeFile("T/SUB/A.TXT", "cat\n");
                                                        engine::runRequest().options.recurse = 1;
                                                        engine::runRequest().options.y = 1;
-                                                       t.run("C:\\T\\*.TXT", "cat", "dog");
+                                                       fixture.run("C:\\T\\*.TXT", "cat", "dog");
                                                        engine::runRequest().options.recurse = 0;
-                                                       std::filesystem::create_directories(t.host("ELSE"));
-                                                       std::filesystem::rename(t.host("T/SUB"),
-                                                                               t.host("ELSE/SUB"));
+                                                       std::filesystem::create_directories(
+                                                           fixture.host("ELSE"));
+                                                       std::filesystem::rename(fixture.host("T/SUB"),
+                                                                               fixture.host("ELSE/SUB"));
                                                        std::filesystem::create_directory_symlink(
-                                                           "../ELSE/SUB", t.host("T/SUB"));
+                                                           "../ELSE/SUB", fixture.host("T/SUB"));
                                                        return std::string("T/SUB/A.TXT");
                                                    }}),
                          testnames::ByWhat());
@@ -580,26 +584,30 @@ TEST_F(Undo, AFileMadeAgainInItsPlaceIsChangedSince)
 }
 
 // A record written before files were recorded with the time they were made,
-// and runs with their folder, is taken back as it was then.
+// and runs with their folder, and with FNV-1a hashes, is taken back as it was
+// then; what the undo adds to it is checked as the rest of it.
 TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
 {
     writeFile("A.TXT", "one dog\n");
     ASSERT_EQ(dos::makePrivateFolder(undoFolder()), 0);
     using undo_format::Fields;
     using undo_format::Tag;
+    constexpr HashKind fnv = HashKind::fnv;
     Fields run, file, change, ready;
     run.u64(1'700'000'000).text("C:\\*.TXT").text("cat").text("dog").u32(0);
     dos::FileId id;
     ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
     file.u32(1).text(dos::realHostPath(host("A.TXT"))).text(shown("A.TXT")).u64(id.device).u64(id.inode);
     change.u32(1).u64(0).u64(1).text("one cat\n").text("one dog\n");
-    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n").hash).u64(8);
-    ready.u64(undo_testing::printOf("one dog\n").hash).u64(1);
-    std::ofstream(undoFolder() + "/run-00000007.kvu", std::ios::binary)
-        << undo_format::opening << undo_format::entry(Tag::run, run.bytes())
-        << undo_format::entry(Tag::file, file.bytes()) << undo_format::entry(Tag::change, change.bytes())
-        << undo_format::entry(Tag::ready, ready.bytes()) << undo_format::entry(Tag::ended, "");
-    std::filesystem::permissions(undoFolder() + "/run-00000007.kvu",
+    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n", fnv).hash).u64(8);
+    ready.u64(undo_testing::printOf("one dog\n", fnv).hash).u64(1);
+    const std::string record = undoFolder() + "/run-00000007.kvu";
+    std::ofstream(record, std::ios::binary)
+        << undo_format::fnvOpening << undo_format::entry(Tag::run, run.bytes(), fnv)
+        << undo_format::entry(Tag::file, file.bytes(), fnv)
+        << undo_format::entry(Tag::change, change.bytes(), fnv)
+        << undo_format::entry(Tag::ready, ready.bytes(), fnv) << undo_format::entry(Tag::ended, "", fnv);
+    std::filesystem::permissions(record,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     EXPECT_EQ(undoRunsList(), undoAllRestored);
@@ -607,6 +615,27 @@ TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
         << outputLines().at(0);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "one cat\n");
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].takenBack);
+    EXPECT_EQ(runs[0].filesToRestore(), 0);
+}
+
+// A record this program writes says it hashes with XXH3, and its fingerprints are XXH3's.
+TEST_F(Undo, ANewRecordHoldsXxh3Fingerprints)
+{
+    writeFile("A.TXT", "one cat\n");
+    rewrite("cat", "dog");
+    const std::vector<UndoRunRecord> runs = keptUndoRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].hashKind, HashKind::xxh3);
+    ASSERT_EQ(runs[0].files.size(), 1u);
+    EXPECT_EQ(runs[0].files[0].before, (FileFingerprint{8, XXH3_64bits("one cat\n", 8), HashKind::xxh3}));
+    EXPECT_EQ(runs[0].files[0].after, (FileFingerprint{8, XXH3_64bits("one dog\n", 8), HashKind::xxh3}));
+    std::ifstream in(runs[0].recordPath, std::ios::binary);
+    char opening[8] = {};
+    in.read(opening, sizeof opening);
+    EXPECT_EQ(std::string_view(opening, sizeof opening), undo_format::opening);
 }
 
 struct KilledEarly {

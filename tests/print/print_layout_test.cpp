@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Paging,
                                          PagingCase{"OneLinePerPage", 4, 3, {1, 1, 1}},
                                          PagingCase{"PageTooSmallEndsAtOnce", 3, 5, {0}},
                                          PagingCase{"NoRowsEndsAtOnce", 0, 5, {0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PrintDocument, CutsAtUsableWidthOnEveryPage)
 {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Docs, -2x,yes", "Docs", -2, 'Y'},  // sign and digits up to the first other
                       EntryCase{"Docs,70000,n", "Docs", 70000 - 65536, 'N'},  // kept in 16 bits
                       EntryCase{"", "", 0, 0}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return testnames::fromWords(info.param.value); });
+    [](const ::testing::TestParamInfo<EntryCase>& row) { return testnames::fromWords(row.param.value); });
 
 TEST_F(Script, FilesThenSystemEachInScriptOrder)
 {

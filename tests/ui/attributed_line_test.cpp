@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"utf8CutInsideTheMatch", kUtf8, 2, 5, "01000612-00101üße €\r\n"},
                       EncodeCase{"notUtf8ByteIsOneColumn", kMixed, 1, 1, "01-00100-00100ä\r\n"},
                       EncodeCase{"splitInsideACharacter", kSplitCharacter, 1, 80, "12000100-00100\xA4\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct DecodeCase {
     const char* name;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"colourOutOfTable", "99-00100-00100x\r\n", {{0, "x\r\n"}}},
         DecodeCase{"splitPastTheText", "01005012-00101ab\r\n", {{1, "ab\r\n"}, {12, ""}}},
         DecodeCase{"splitsOutOfOrder", "01000512000201abcdefgh", {{1, "abcde"}, {12, ""}, {1, "cdefgh"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AttributedLine, DecodingWhatWasWrittenGivesTheVisibleTextBack)
 {

@@ -299,8 +299,8 @@ TEST_P(Barrier, OneLeftUnwaitedWaitsAsItGoes)
     EXPECT_EQ(dos::fclose(a), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Barrier, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
+INSTANTIATE_TEST_SUITE_P(Ways, Barrier, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return row.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
 });
 
 }  // namespace

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ExpandedName,
                                            NameCase{"MAKEFIL_", 'E', "C:\\MAKEFIL_", "C:\\MAKEFILE"},
                                            NameCase{"README.TX_", '\0', "C:\\README.TX_", "C:\\README.TX_"},
                                            NameCase{"NOTES.TXT", 'X', "C:\\NOTES.TXT", "C:\\NOTES.TXT"}),
-                         [](const auto& info) { return testnames::fromWords(info.param.path); });
+                         [](const auto& row) { return testnames::fromWords(row.param.path); });
 
 TEST_F(LzCalls, MissingFileIsAnErrorAndKeepsTheName)
 {

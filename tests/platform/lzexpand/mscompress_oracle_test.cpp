@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, MscompressOracle,
                                            OracleCase{"Text2048", lztest::textBytes(2048)},
                                            OracleCase{"Text2048x3", lztest::textBytes(2048 * 3)},
                                            OracleCase{"Noise2048x2", lztest::noiseBytes(2048 * 2, 9)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Read in blocks of 2048, a file of exactly 2048 x n bytes gives n full
 // blocks and then a read of 0 bytes, never a short block.

@@ -155,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Contents, PlainFile,
                          ::testing::Values(Bytes{}, asBytes("short"), asBytes("SZDD but not more"),
                                            Bytes{'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27},
                                            lztest::noiseBytes(5000, 7)),
-                         [](const auto& info) { return "Size" + std::to_string(info.param.size()); });
+                         [](const auto& row) { return "Size" + std::to_string(row.param.size()); });
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_P(CompressorRoundTrip, ExpandsToTheOriginal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompressorRoundTrip, ::testing::ValuesIn(roundTrips()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST(Compressor, RepetitionIsPackedAndNoiseGrowsOnlyByItsFlags)
 {

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecArgument,
                                            "/tmp/$(rm -rf ~)/`id`/prog", "/tmp/it's \"quoted\"/prog",
                                            "/tmp/back\\slash\\\\two", "/tmp/a;b|c&d>e<f*g?h#i~j(k)l",
                                            "/tmp/ lead"),
-                         [](const auto& info) { return testnames::fromWords(info.param); });
+                         [](const auto& row) { return testnames::fromWords(row.param); });
 
 TEST(ExecArgument, QuotesAndEscapesAsTheFileFormatWants)
 {
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DesktopString,
                                            StringCase{" lead", "\\slead"}, StringCase{"a\\b", "a\\\\b"},
                                            StringCase{"two\nlines\ttab\r", "two\\nlines\\ttab\\r"},
                                            StringCase{"bell\x07", "bell "}),
-                         [](const auto& info) { return testnames::fromWords(info.param.value); });
+                         [](const auto& row) { return testnames::fromWords(row.param.value); });
 
 TEST(DesktopString, RoundTripsThroughTheReader)
 {

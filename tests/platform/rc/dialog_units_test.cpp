@@ -30,10 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogUnits,
                                            UnitCase{3, 6, 5, 2},     // 4.5 rounds away from zero, 2.25 down
                                            UnitCase{-3, 6, -5, -2},  // negatives mirror the positives
                                            UnitCase{30000, 16, 120000, 60000}),  // no 16-bit overflow
-                         [](const auto& info) {
-                             const int units = info.param.units;
+                         [](const auto& row) {
+                             const int units = row.param.units;
                              return (units < 0 ? "minus" + std::to_string(-units) : std::to_string(units)) +
-                                    "UnitsAtBase" + std::to_string(info.param.base);
+                                    "UnitsAtBase" + std::to_string(row.param.base);
                          });
 
 TEST(DialogUnitsRect, MapsPositionAndSize)

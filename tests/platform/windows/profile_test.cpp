@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"Last", "Key", "value"},
                       ValueCase{"Last", "AfterEof", "<default>"},  // Ctrl-Z ends the file
                       ValueCase{"", "stray", "<default>"}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) {
-        return testnames::fromWords(*info.param.section ? info.param.section : "no section") + "_" +
-               testnames::fromWords(info.param.key);
+    [](const ::testing::TestParamInfo<ValueCase>& row) {
+        return testnames::fromWords(*row.param.section ? row.param.section : "no section") + "_" +
+               testnames::fromWords(row.param.key);
     });
 
 std::vector<std::string> names(const char* list)
