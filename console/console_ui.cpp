@@ -89,7 +89,7 @@ void ConsoleUi::errorMessage(const char* text)
     appendBytes(line, text,
                 streams_.outIsTerminal || streams_.errIsTerminal ? ByteView::visible : ByteView::raw);
     line += '\n';
-    if (streams_.outIsTerminal) {
+    if (streams_.outIsTerminal && !listing_.quiet) {
         writeOut(line);
     } else {
         std::fputs(line.c_str(), streams_.err);
@@ -125,6 +125,14 @@ void ConsoleUi::lineAdded(const MyString& line)
     const std::string_view text(line.buf ? line.buf : "");
     const LineAttrs attrs{line.color1, line.cdisp1, line.color2, line.cdisp2, line.color3};
     const LineKind kind = lineKind(line);
+    if (listing_.quiet) {
+        if (kind == LineKind::found || kind == LineKind::record) engine::stopRun();
+        if (kind != LineKind::problem) return;
+        beforeMessage();
+        const std::string bytes = formatLine(text, attrs, reportStyle_);
+        std::fwrite(bytes.data(), 1, bytes.size(), streams_.err);
+        return;
+    }
     // The attributes form is for tools: the whole list, in order, on standard output.
     if (!listing_.style.attrs && (kind == LineKind::closing || kind == LineKind::problem) &&
         !streams_.outIsTerminal) {

@@ -27,6 +27,9 @@ public:
     struct Listing {
         LineStyle style;           // how lines go to standard output
         bool lineNumbers = false;  // each record line starts with "N:"
+        // Nothing on standard output; the first match found ends the run. What
+        // went wrong still goes to standard error.
+        bool quiet = false;
     };
 
     ConsoleUi(const Streams& streams, const Listing& listing);

@@ -2,9 +2,9 @@
 
 const char* const dosViewHelp =
     "How files are seen (as by the old DOS program):\n"
-    "  C: is / unless KORVEX_DRIVES maps the drives otherwise. PATH may be typed as a\n"
-    "  host path (/home/me/src/*.c, src/*.c, a folder): its folder is then searched as\n"
-    "  a drive of its own, so the limits below count from there.\n"
+    "  C: is / unless KORVEX_DRIVES maps the drives otherwise. PATH may be typed as\n"
+    "  a host path (/home/me/src/*.c, src/*.c, a folder): its folder is then\n"
+    "  searched as a drive of its own, so the limits below count from there.\n"
     "  Long and non-ASCII names get 8.3 aliases (verylongname.text is VERYLO~1.TEX),\n"
     "  and patterns match those; names are shown as they are on disk, on a terminal\n"
     "  with control characters as ^X and bytes that are not UTF-8 as \\xHH (DOSNAMES=Y\n"

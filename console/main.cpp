@@ -193,9 +193,23 @@ int main(int argc, char** argv)
     applyFlag(options.testMode, request.options.testmode);
     applyFlag(options.recurse, request.options.recurse);
     applyFlag(options.namesOnly, request.options.names);
+    applyFlag(options.withoutMatch, request.options.withoutMatch);
+    applyFlag(options.count, request.options.count);
+    request.options.maxCount = options.maxCount;
+    const bool rewriting = request.options.deleting || !options.replacement.empty();
+    if (options.quiet && rewriting)
+        return usageError("-q (--quiet) only looks: it goes with neither --replace nor -d");
+    if (request.options.count && rewriting)
+        return usageError("-c (--count) only looks: it goes with neither --replace nor -d");
+    if (options.quiet) {
+        // The first file with a match is the answer: a names-only run comes to it soonest.
+        request.options.names = 1;
+        request.options.withoutMatch = request.options.count = 0;
+    }
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.regex, request.options.regex);
-    if (options.null && !request.options.names) return usageError("-0 (--null) goes with -n (--names-only)");
+    if (options.null && !request.options.names)
+        return usageError("-0 (--null) goes with -l or -L (names only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
     if (!setPathArgument(options.path, request, error)) return usageError(error);
     if (!setText(request.params.kvwsearch, options.search))
@@ -205,7 +219,7 @@ int main(int argc, char** argv)
 
     engine::runRequest() = request;
 
-    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers});
+    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers, options.quiet});
     setUiPort(&ui);
     searchBegin();
     setUiPort(nullptr);
@@ -214,6 +228,8 @@ int main(int argc, char** argv)
     if (ui.outputError() != 0 && ui.outputError() != EPIPE)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     int status = engine::counters().runhits > 0 ? matched : nothingMatched;
+    // A match found is the answer a quiet run gives, whatever else went wrong, as grep -q does.
+    if (options.quiet && status == matched) return matched;
     // "Nothing matched" only after a look at everything: a folder left out is an error, as grep
     // counts a folder it could not read, and so is a file not opened or not read to its end, a
     // record the search pattern gave up on, a file that should have been changed and was not, or

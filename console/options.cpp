@@ -8,35 +8,44 @@ const char* const usageLine = "usage: korvex [OPTIONS] PATH SEARCH\n"
                               "       korvex --undo[=N] [--test]  |  korvex --runs\n";
 
 const char* const helpText =
-    "Lists every line that holds SEARCH in the files matching PATH (a host path such as\n"
-    "'/home/me/src/*.c' in quotes, a folder, or a DOS path such as 'C:\\SRC\\*.C').\n"
+    "Lists every line that holds SEARCH in the files matching PATH (a host path\n"
+    "such as '/home/me/src/*.c' in quotes, a folder, or a DOS path: 'C:\\SRC\\*.C').\n"
     "  -i, --ignore-case   match regardless of the case of a-z\n"
-    "  -E, --regex         SEARCH is a regular expression (PCRE2's); in TEXT $0 is the\n"
-    "                      match, $1-$9 or ${n} a group, ${name} a named one, $$ a $\n"
+    "  -E, --regex         SEARCH is a regular expression (PCRE2's); in TEXT $0 is\n"
+    "                      the match, $1-$9 or ${n} a group, ${name} a named one,\n"
+    "                      $$ a $\n"
     "  -d, --delete        delete the matching lines\n"
     "      --replace=TEXT  replace SEARCH with TEXT\n"
     "  -y, --yes           change without asking\n"
     "  -t, --test          report what would change, change nothing\n"
     "  -r, --recurse       walk the folders below too\n"
-    "  -n, --names-only    list only the names of the files that hold SEARCH\n"
-    "  -0, --null          with -n, end each name with a NUL byte instead of a line feed\n"
-    "      --line-number   start each listed line with its line number and a colon\n"
+    "  -l, --files-with-matches  list only the names of the files that hold SEARCH\n"
+    "                      (also --names-only; before, -n meant this)\n"
+    "  -L, --files-without-match  list only the names of the files that do not\n"
+    "  -0, --null          with -l or -L, end each name with a NUL byte\n"
+    "  -n, --line-number   start each listed line with its line number and a colon\n"
+    "  -c, --count         list each file as NAME:N, N its number of matching lines\n"
+    "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
+    "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
+    "                      --replace or -d make at most NUM changes in each file\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
-    "      --attrs         print each line as: color1 cdisp1 color2 cdisp2 color3 text\n"
+    "      --attrs         print each line as:\n"
+    "                      color1 cdisp1 color2 cdisp2 color3 text\n"
     "      --settings=FILE read this settings file alone;  --no-settings  read none\n"
-    "      --undo[=N]      take back the last run not yet taken back (or the N-th last);\n"
-    "                      with -t list what would be restored\n"
+    "      --undo[=N]      take back the last run not yet taken back (or the N-th\n"
+    "                      last); with -t list what would be restored\n"
     "      --runs          list the kept runs that can be taken back, newest first\n"
     "  -h, --help          this help;  -V, --version  the version\n"
     "Each option has a --no- form (--no-delete, --no-recurse, ...) that switches off\n"
     "what the settings file switched on; the command line wins.\n"
-    "In SEARCH and TEXT: \"...\" keeps blanks at the end; ~t tab, ~n line feed, ~r CR,\n"
-    "~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on standard input:\n"
-    "y yes, n no (also an empty line), x next file, c cancel, ? help; end of input cancels.\n"
+    "In SEARCH and TEXT: \"...\" keeps blanks at the end; ~t tab, ~n line feed,\n"
+    "~r CR, ~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on\n"
+    "standard input: y yes, n no (also an empty line), x next file, c cancel,\n"
+    "? help; end of input cancels.\n"
     "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
-    "Exit status: 0 something matched, 1 nothing matched and everything was looked at,\n"
-    "2 an error (also a file not opened, read or updated), 130 interrupted;\n"
+    "Exit status: 0 something matched, 1 nothing matched and everything was looked\n"
+    "at, 2 an error (also a file not opened, read or updated), 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
 
 const char* const versionText = "korvex " KORVEX_VERSION "\n";
@@ -51,11 +60,13 @@ enum : int {
     noTest,
     noRecurse,
     noNamesOnly,
+    noWithoutMatch,
+    noCount,
+    noQuiet,
     dosNames,
     noDosNames,
     noRegex,
     noNull,
-    lineNumber,
     noLineNumber,
     replace,
     color,
@@ -78,15 +89,24 @@ const option longOptions[] = {
     {"no-test", no_argument, nullptr, noTest},
     {"recurse", no_argument, nullptr, 'r'},
     {"no-recurse", no_argument, nullptr, noRecurse},
-    {"names-only", no_argument, nullptr, 'n'},
+    {"files-with-matches", no_argument, nullptr, 'l'},
+    {"no-files-with-matches", no_argument, nullptr, noNamesOnly},
+    {"names-only", no_argument, nullptr, 'l'},
     {"no-names-only", no_argument, nullptr, noNamesOnly},
+    {"count", no_argument, nullptr, 'c'},
+    {"no-count", no_argument, nullptr, noCount},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"max-count", required_argument, nullptr, 'm'},
+    {"no-quiet", no_argument, nullptr, noQuiet},
+    {"files-without-match", no_argument, nullptr, 'L'},
+    {"no-files-without-match", no_argument, nullptr, noWithoutMatch},
     {"dos-names", no_argument, nullptr, dosNames},
     {"no-dos-names", no_argument, nullptr, noDosNames},
     {"regex", no_argument, nullptr, 'E'},
     {"no-regex", no_argument, nullptr, noRegex},
     {"null", no_argument, nullptr, '0'},
     {"no-null", no_argument, nullptr, noNull},
-    {"line-number", no_argument, nullptr, lineNumber},
+    {"line-number", no_argument, nullptr, 'n'},
     {"no-line-number", no_argument, nullptr, noLineNumber},
     {"replace", required_argument, nullptr, replace},
     {"color", optional_argument, nullptr, color},
@@ -102,7 +122,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrnE0hV";
+constexpr const char* shortOptions = ":idytrlLncqm:E0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -153,6 +173,25 @@ std::string tooManyArguments(const std::vector<std::string>& values)
            "a wildcard in PATH. Put PATH in quotes, as in: korvex [OPTIONS] " +
            quoted(probablePattern(names)) + " " + quoted(values.back()) +
            "\n(a replacement is given with --replace=TEXT)";
+}
+
+// -m's NUM: a whole number from 1 up.
+bool maxCountValue(const char* text, long& number, std::string& error)
+{
+    long n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || n > 1000000000L) {
+            n = 0;
+            break;
+        }
+        n = n * 10 + (*c - '0');
+    }
+    if (n <= 0) {
+        error = std::string("invalid number '") + text + "' for -m (--max-count): 1 or more";
+        return false;
+    }
+    number = n;
+    return true;
 }
 
 // --undo's run: none given is 0, the last run not taken back.
@@ -223,10 +262,11 @@ std::string longOptionError(const std::string& typed, bool valueMissing)
 // Why getopt_long refused the option it returned code (':' or '?') for.
 std::string optionError(int code, char** argv)
 {
-    // A short letter refused is one the program does not know (none takes a
-    // value); a long option refused sets optopt to its code (0 when unknown or
-    // ambiguous), never to a letter that is not a short option's.
+    // A short letter refused is one the program does not know, or -m without
+    // its value; a long option refused sets optopt to its code (0 when unknown
+    // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
+    if (code == ':' && optopt == 'm') return "option '-m' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
     if (shortLetter) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
@@ -246,7 +286,8 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
     else if (!values.empty())
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
-             options.namesOnly || options.null || !options.replacement.empty() ||
+             options.namesOnly || options.withoutMatch || options.count || options.quiet ||
+             options.maxCount || options.null || !options.replacement.empty() ||
              (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
@@ -272,15 +313,35 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noTest: options.testMode = false; break;
         case 'r': options.recurse = true; break;
         case noRecurse: options.recurse = false; break;
-        case 'n': options.namesOnly = true; break;
+        // -l and -L are two answers to one question: the last given wins.
+        case 'l':
+            options.namesOnly = true;
+            options.withoutMatch = false;
+            break;
         case noNamesOnly: options.namesOnly = false; break;
+        case 'L':
+            options.namesOnly = true;
+            options.withoutMatch = true;
+            break;
+        case noWithoutMatch:
+            // Takes back a -L given before it, names only with it.
+            if (options.withoutMatch.value_or(false)) options.namesOnly = false;
+            options.withoutMatch = false;
+            break;
         case dosNames: options.dosNames = true; break;
         case noDosNames: options.dosNames = false; break;
         case 'E': options.regex = true; break;
         case noRegex: options.regex = false; break;
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
-        case lineNumber: options.lineNumbers = true; break;
+        case 'n': options.lineNumbers = true; break;
+        case 'c': options.count = true; break;
+        case noCount: options.count = false; break;
+        case 'q': options.quiet = true; break;
+        case 'm':
+            if (!maxCountValue(optarg, options.maxCount, error)) return false;
+            break;
+        case noQuiet: options.quiet = false; break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;
         case noAttrs: options.attrs = false; break;

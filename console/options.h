@@ -21,11 +21,16 @@ struct ConsoleOptions {
     std::optional<bool> noPrompt;    // -y --yes
     std::optional<bool> testMode;    // -t --test
     std::optional<bool> recurse;     // -r --recurse
-    std::optional<bool> namesOnly;   // -n --names-only
-    std::optional<bool> dosNames;    // --dos-names
-    std::optional<bool> regex;       // -E --regex
-    bool null = false;               // -0 --null
-    bool lineNumbers = false;        // --line-number
+    std::optional<bool> namesOnly;   // -l --files-with-matches --names-only
+    // -L --files-without-match: the names of the files that do not match.
+    std::optional<bool> withoutMatch;
+    std::optional<bool> count;     // -c --count: NAME:N for each file
+    bool quiet = false;            // -q --quiet: the exit status alone
+    long maxCount = 0;             // -m NUM --max-count=NUM; 0 for no limit
+    std::optional<bool> dosNames;  // --dos-names
+    std::optional<bool> regex;     // -E --regex
+    bool null = false;             // -0 --null
+    bool lineNumbers = false;      // -n --line-number
     ColorWhen color = ColorWhen::automatic;
     bool attrs = false;  // --attrs
     SettingsChoice settings = SettingsChoice::search;

@@ -25,6 +25,7 @@
 #include "engine/rewrite_journal.h"
 #include "engine/run_state.h"
 #include "engine/run_work_files.h"
+#include "engine/settings.h"
 #include "engine/shown_name.h"
 #include "engine/undo_record.h"
 #include "engine/walk.h"
@@ -679,11 +680,21 @@ const engine::ScanRecord& scanRecord()
     return scan.record;
 }
 
-OpenResult openmfile()
+namespace {
+
+// The file the walk found is the one the scan works on.
+void takeFoundFile()
 {
     copyCut(scan.record.mfile.path, sizeof scan.record.mfile.path, engine::walkState().curdir);
     copyCut(scan.record.mfile.name, sizeof scan.record.mfile.name, foundFileName());
     scan.record.mfile.combine();
+}
+
+}  // namespace
+
+OpenResult openmfile()
+{
+    takeFoundFile();
     // The first pass only reads: it looks at the file the walk just listed,
     // through the listing. A file to be rewritten is opened once more, for
     // reading and writing, at its first match; whether it may be written is
@@ -875,6 +886,9 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
                 return tellTooComplex(toldTooComplex) == lineRefused ? PassEnd::stopWalk
                                                                      : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
+            // As many listed as asked for: the rest of the file is not read.
+            if (pass == Pass::listing && engine::options().maxCount > 0 && hits >= engine::options().maxCount)
+                return PassEnd::textRead;
         }
         // A failed write is in wferror; only a rewrite writes the work file.
         if (rewriting && engine::workFile().wferror) return PassEnd::textRead;
@@ -1026,7 +1040,37 @@ std::optional<Step> prepareEditingPass()
 // rewritten in full), copies it back or tells why not; then the summary.
 // incomplete: why the editing pass of a rewrite did not read and write the
 // whole text ("" when it did).
-Step finishFile(long hits, std::string incomplete)
+// A run listing the files without a match names this one: read to its end,
+// every record judged, none matched.
+LineResult listWithoutMatch()
+{
+    engine::countNameHit();
+    return addlineAsIs(shownName(scan.record.mfile.spec).c_str(), engine::settings().fileNameColor, -1, -1,
+                       -1, -1);
+}
+
+// A counting run's line for the file: its name and its number of matching records.
+LineResult listCount(long hits)
+{
+    const std::string line = shownName(scan.record.mfile.spec) + ":" + std::to_string(hits);
+    return addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1);
+}
+
+// A file known to hold no match without a scan (empty, or read ahead to its
+// end): listed when the run lists such files, or counts.
+Step unscannedFile()
+{
+    LineResult listed = lineListed;
+    if (engine::options().names && engine::options().withoutMatch)
+        listed = listWithoutMatch();
+    else if (engine::options().count)
+        listed = listCount(0);
+    return listed == lineRefused ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
+}
+
+// judged: every record of the file was read and looked at (none too long to be
+// a record, none the search pattern gave up on).
+Step finishFile(long hits, std::string incomplete, bool judged)
 {
     const bool readFailed =
         dos::ferror(scan.datfile) != 0 || (scan.editfile && dos::ferror(scan.editfile) != 0);
@@ -1060,6 +1104,10 @@ Step finishFile(long hits, std::string incomplete)
     } else if (readFailed) {
         engine::countUnreadFile();
         report = accessErr("read", scan.record.mfile.spec);
+    } else if (engine::options().names && engine::options().withoutMatch && hits == 0 && judged) {
+        report = listWithoutMatch();
+    } else if (engine::options().count && judged) {
+        report = listCount(hits);
     }
     // Unless its copy back began, the file stays as it was: nothing of it to take back.
     undoFileDropped();
@@ -1086,9 +1134,14 @@ Step searchfile()
     engine::countFile();
     // Empty, as a file that holds nothing is searched; what another run may
     // write into it from now on is that run's.
-    if (look == WorkFileLook::empty) return Step::goOn();
-    if (const OpenResult opened = openmfile(); opened != fileOpened)
+    if (look == WorkFileLook::empty) {
+        takeFoundFile();
+        return unscannedFile();
+    }
+    if (const OpenResult opened = openmfile(); opened != fileOpened) {
+        if (opened == fileHoldsNothing) return unscannedFile();
         return opened == openOutOfMemory ? Step::stopWalk(StopReason::listRefused) : Step::goOn();
+    }
 
     // A listing run deals with every match in its one pass. An editing run
     // first only looks for a match, and reads the file again to edit it when
@@ -1097,6 +1150,7 @@ Step searchfile()
     Read last = Read::end;
     std::string incomplete;
     StopReason why = StopReason::none;
+    const long cutShortBefore = engine::counters().cutshort, gaveUpBefore = engine::counters().gaveupfiles;
     PassEnd end = scanRecords(engine::flags().searching ? Pass::listing : Pass::findFirst, hits, last, why);
     if (end == PassEnd::firstMatch) {
         dos::rewind(scan.datfile);
@@ -1146,12 +1200,14 @@ Step searchfile()
         undoFileDropped();  // the scan stops before the copy back
         return Step::stopWalk(why);
     }
-    return finishFile(hits, incomplete);
+    const bool judged =
+        engine::counters().cutshort == cutShortBefore && engine::counters().gaveupfiles == gaveUpBefore;
+    return finishFile(hits, incomplete, judged);
 }
 
 LineResult filesummary(long hits)
 {
-    if (hits == 0 || engine::options().names) return lineListed;
+    if (hits == 0 || engine::options().names || engine::options().count) return lineListed;
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
                   shownFileName(scan.record.mfile.spec).c_str(), hits, hits == 1 ? "" : "s");

@@ -97,6 +97,11 @@ const char* question()
 
 Step processhit(engine::ScanRecord& record)
 {
+    // A file that matches is the one such a run leaves out; it lists the others
+    // as each file's scan ends.
+    if (engine::options().names && engine::options().withoutMatch) return Step::goOn();
+    // Counted, and listed as the file's scan ends.
+    if (engine::options().count) return Step::goOn();
     if (!edit.title) {
         // A host path may be longer than any line the engine composes: never cut,
         // and kept to its last byte, since a names-only line is a name other
@@ -151,6 +156,9 @@ Step replace(engine::ScanRecord& record)
         case 'X': edit.skiptonext = 1; return Step::goOn();
         case 'Y':
             ++edit.repct;
+            // As many changes as asked for: the rest of the file is copied as it is, unasked.
+            if (engine::options().maxCount > 0 && edit.repct >= engine::options().maxCount)
+                edit.skiptonext = 1;
             if (engine::options().deleting) {
                 edit.delrec = 1;
                 return infoline("Deleted.") == lineRefused ? Step::stopWalk(StopReason::listRefused)
@@ -177,7 +185,7 @@ Step replace(engine::ScanRecord& record)
         edit.changed += edit.part1;
         edit.changed += answer == 'Y' ? insert : edit.target;
         index = edit.changed.size();
-        if (engine::options().deleting) return Step::goOn();
+        if (engine::options().deleting || edit.skiptonext) return Step::goOn();
         record.matchp = findOccurrence(record.rec, record.reclen, static_cast<int>(index));
         if (record.matchp < 0) return Step::goOn();
     }

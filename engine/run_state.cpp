@@ -114,7 +114,8 @@ void optionResolve()
         options.y = 0;
         options.testmode = 0;
     }
-    if (options.names) {
+    if (options.names) options.count = 0;
+    if (options.names || options.count) {
         run.counters.nameshit = 0;
         options.deleting = flags.replacing = flags.prompt = options.testmode = flags.changefile = 0;
         flags.searching = 1;

@@ -44,7 +44,13 @@ struct Options {
     std::int16_t testmode = 0;    // report what would change, change nothing
     std::int16_t recurse = 0;     // walk the subdirectories too
     std::int16_t names = 0;       // list only the names of files that match
-    std::int16_t regex = 0;       // the search string is a regular expression
+    // With names: list the files looked through that hold no match instead.
+    std::int16_t withoutMatch = 0;
+    // List each file's name and its number of matching records, as NAME:N (not with names).
+    std::int16_t count = 0;
+    // At most this many matching records listed, or changes made, in each file (0: no limit).
+    long maxCount = 0;
+    std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
 };
@@ -72,7 +78,8 @@ struct RunFlags {
 // What this run has met so far; wide enough for any tree.
 struct RunCounters {
     long files = 0;        // files opened or tried
-    long nameshit = 0;     // files that held the search string (a names-only run)
+    long nameshit = 0;     // files a names-only run listed (held the search string, or with
+                           // withoutMatch did not)
     long skippeddirs = 0;  // folders that could not be searched (" Cannot search ...")
     long runhits = 0;      // matching records handed to record editing, all files
     long notupdated = 0;   // files that should have been updated and were not

@@ -282,7 +282,10 @@ Step process(const WalkSink& sink)
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
         return Step::stopWalk(StopReason::listRefused);
-    if (engine::options().names)
+    if (engine::options().names && engine::options().withoutMatch)
+        std::snprintf(line, sizeof line, "%ld file(s) examined. %ld did not contain the search string.",
+                      engine::counters().files, engine::counters().nameshit);
+    else if (engine::options().names)
         std::snprintf(line, sizeof line, "%ld file(s) examined. %ld contained the search string.",
                       engine::counters().files, engine::counters().nameshit);
     else

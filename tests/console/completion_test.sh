@@ -32,6 +32,12 @@ expect "the pattern option and its --no- form" "--regex" korvex --reg
 expect "--no-regex" "--no-regex" korvex --no-reg
 expect "colour choices" "auto always" korvex --color=a
 expect "a short option" "-0" korvex -0
+expect "the names-only options as grep spells them" "--files-with-matches --files-without-match" korvex --files-w
+expect "-n numbers lines" "-n" korvex -n
+expect "counting" "--count" korvex --cou
+expect "the quiet answer" "--quiet" korvex --qui
+expect "the most matches" "--max-count=" korvex --max
+expect "NUM is free text" "" korvex -m ""
 expect "the replacement is free text" "" korvex --replace=
 expect "PATH completes to files" "notes.txt" korvex -r no
 expect "a settings file" "notes.txt" korvex --settings no

@@ -26,13 +26,13 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
     const std::string closing = "No more files.\n2 file(s) examined.\n";
     const std::string a = tree.host("a.txt"), b = tree.host("sub/b.txt");
     const Case cases[] = {
-        {{"-rn", tree.host("*.txt"), "abc"},
+        {{"-rl", tree.host("*.txt"), "abc"},
          a + "\n" + b + "\n",
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
-        {{"-rn0", tree.host("*.txt"), "abc"},
+        {{"-rl0", tree.host("*.txt"), "abc"},
          a + '\0' + b + '\0',
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
-        {{"-rn", "-0", "--no-null", tree.host("*.txt"), "abc"},
+        {{"-rl", "-0", "--no-null", tree.host("*.txt"), "abc"},
          a + "\n" + b + "\n",
          "No more files.\n2 file(s) examined. 2 contained the search string.\n"},
         {{"--line-number", tree.host("a.txt"), "abc"},
@@ -61,7 +61,7 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
     SampleTree::Setup terminal;
     terminal.terminal = true;
     terminal.env = {"TERM=dumb"};
-    const KorvexRun shown = tree.run({"-rn", tree.host("*.txt"), "abc"}, terminal);
+    const KorvexRun shown = tree.run({"-rl", tree.host("*.txt"), "abc"}, terminal);
     EXPECT_EQ(shown.out,
               a + "\n" + b + "\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
 }
@@ -83,7 +83,7 @@ TEST_F(KorvexOutput, NamesReachAPipeAsTheirBytesAndATerminalEscaped)
     for (const auto& f : files) tree.write("odd/" + f.name, "abc\n");
     const std::string odd = tree.host("odd");
 
-    KorvexRun r = tree.run({"-n", "-0", odd, "abc"});
+    KorvexRun r = tree.run({"-l", "-0", odd, "abc"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> listed;
     for (std::size_t at = 0, end; (end = r.out.find('\0', at)) != std::string::npos; at = end + 1)
@@ -94,7 +94,7 @@ TEST_F(KorvexOutput, NamesReachAPipeAsTheirBytesAndATerminalEscaped)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
 
-    r = tree.run({"-n", odd, "abc"});
+    r = tree.run({"-l", odd, "abc"});
     for (const auto& f : files) EXPECT_NE(r.out.find(tree.host("odd/" + f.name) + "\n"), std::string::npos);
     r = tree.run({odd, "abc"});
     for (const auto& f : files) {
@@ -114,7 +114,7 @@ TEST_F(KorvexOutput, NamesReachAPipeAsTheirBytesAndATerminalEscaped)
     SampleTree::Setup terminal;
     terminal.terminal = true;
     terminal.env = {"TERM=dumb"};
-    r = tree.run({"-n", odd, "abc"}, terminal);
+    r = tree.run({"-l", odd, "abc"}, terminal);
     for (const auto& f : files)
         EXPECT_NE(r.out.find(odd + "/" + f.escaped + "\n"), std::string::npos) << f.escaped;
     EXPECT_EQ(r.out.find_first_of("\x1b\xff"), std::string::npos);

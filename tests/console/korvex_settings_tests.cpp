@@ -126,7 +126,7 @@ TEST_F(KorvexSettings, TheLastOfAFlagAndItsNoFormWins)
     EXPECT_NE(asked.err.find("Yes (y), No (n)"), std::string::npos);
     EXPECT_EQ(tree.read("a.txt"), original);
     // Combined short flags, and the --no- form first.
-    const KorvexRun combined = tree.run({"--no-names-only", "-rn", tree.host("*.txt"), "abc"});
+    const KorvexRun combined = tree.run({"--no-names-only", "-rl", tree.host("*.txt"), "abc"});
     EXPECT_EQ(combined.out, tree.host("a.txt") + "\n" + tree.host("sub/b.txt") + "\n");
 }
 

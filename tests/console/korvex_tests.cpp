@@ -91,7 +91,7 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
         {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
         {{tree.host("*.*"), "   "}, 2, "korvex: the search string is empty\n"},
-        {{"-q", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-q'\nusage: korvex"},
+        {{"-k", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '-k'\nusage: korvex"},
         {{tree.host("*.*")}, 2, "korvex: PATH and SEARCH are needed\nusage: korvex"},
         {{"--color=sometimes", tree.host("*.*"), "abc"}, 2, "korvex: invalid colour choice"},
         {{"--replace=", tree.host("*.*"), "abc"}, 2, "korvex: --replace needs a text; to delete"},
@@ -99,9 +99,9 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
         {{"--settings", tree.host("none.ini"), tree.host("*.*"), "abc"},
          2,
          "korvex: cannot read the settings file " + tree.host("none.ini") + "\n"},
-        {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -n (--names-only)\n"},
+        {{"-0", tree.host("*.*"), "abc"}, 2, "korvex: -0 (--null) goes with -l or -L (names only)\n"},
         {{"--no-such", tree.host("*.*"), "abc"}, 2, "korvex: unknown option '--no-such'\n"},
-        {{"-n", "--null=1", tree.host("*.*"), "abc"}, 2, "korvex: option '--null' takes no value\n"},
+        {{"-l", "--null=1", tree.host("*.*"), "abc"}, 2, "korvex: option '--null' takes no value\n"},
         // Refused before any file is read: no listing, no closing lines.
         {{"-E", tree.host("*.*"), "a(b"},
          2,
@@ -137,6 +137,14 @@ TEST_F(KorvexTest, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(help.out.rfind("usage: korvex [OPTIONS] PATH SEARCH\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--replace=TEXT"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    // The options fit an 80-column terminal; only the settings file's own path
+    // (the last line) may run longer.
+    const std::string options = help.out.substr(0, help.out.find("Settings file: "));
+    for (std::size_t from = 0, end; (end = options.find('\n', from)) != std::string::npos; from = end + 1)
+        EXPECT_LE(end - from, 80u) << options.substr(from, end - from);
+    // Who used -n for names only learns that it numbers lines now.
+    EXPECT_NE(help.out.find("-n, --line-number"), std::string::npos);
+    EXPECT_NE(help.out.find("before, -n meant this"), std::string::npos);
     for (const char* flag : {"-V", "--version"}) {
         const KorvexRun version = tree.run({flag});
         EXPECT_EQ(version.status, 0);
@@ -297,7 +305,7 @@ TEST_F(KorvexTest, RunsWithoutPromptingDeleteReplaceOrOnlyReport)
         {{"-y"}, "abc", "x~ty", "keep\ngone x\ty\nkeep too\n", "--    1 strings replaced. --"},
         {{"-t", "-y"}, "abc", "xyz", original, "--    1 strings would have been replaced. TEST MODE --"},
         {{"-t", "-d", "-y"}, "abc", "", original, "--    1 records would have been deleted. TEST MODE --"},
-        {{"-i", "-n"}, "GONE", "", original, tree.host("a.txt") + "\n"},
+        {{"-i", "-l"}, "GONE", "", original, tree.host("a.txt") + "\n"},
     };
     for (const auto& c : cases) {
         tree.write("a.txt", original);
@@ -334,7 +342,7 @@ TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
     tree.write("zzz/after.txt", "abc\n");
     std::string skipped = "deep";
     for (char c = 'a'; c <= 'g'; ++c) skipped.append("/").append(8, c);
-    const KorvexRun r = tree.run({"-r", "-n", tree.root(), "abc"});
+    const KorvexRun r = tree.run({"-r", "-l", tree.root(), "abc"});
     EXPECT_EQ(r.status, 2) << r.err;
     // On a pipe the names alone go to standard output; the folder left out is a problem, told on
     // standard error in its place among the closing lines.
@@ -354,7 +362,7 @@ TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
     }
     const std::string path = tree.host(project + "/*.java");
     ASSERT_GT(path.size(), 80u);  // longer than the engine's path field
-    const KorvexRun r = tree.run({"-r", "-n", path, "abc"});
+    const KorvexRun r = tree.run({"-r", "-l", path, "abc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(tree.host(project + below + "/App.java\n")), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("\n17 file(s) examined. 17 contained the search string.\n"), std::string::npos)
@@ -462,7 +470,7 @@ const struct RunKind {
     bool rewrites;
 } runKinds[] = {
     {"listing", {}, false},
-    {"names only", {"-n"}, false},
+    {"names only", {"-l"}, false},
     {"test mode", {"-t", "-y", "--replace=dog"}, false},
     {"rewriting", {"-y", "--replace=dog"}, true},
 };

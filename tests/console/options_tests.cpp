@@ -61,11 +61,14 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"--re", "p", "s"}, "option '--re' is ambiguous: it may be --recurse, --regex, --replace"},
         {{"--no-d=1", "p", "s"}, "option '--no-d' is ambiguous: it may be --no-delete, --no-dos-names"},
         // Short letters, alone and bundled, also after a long option.
-        {{"-q", "p", "s"}, "unknown option '-q'"},
-        {{"-iq", "p", "s"}, "unknown option '-q'"},
-        {{"-qi", "p", "s"}, "unknown option '-q'"},
-        {{"--recurse", "-yq", "p", "s"}, "unknown option '-q'"},
+        {{"-k", "p", "s"}, "unknown option '-k'"},
+        {{"-ik", "p", "s"}, "unknown option '-k'"},
+        {{"-ki", "p", "s"}, "unknown option '-k'"},
+        {{"--recurse", "-yk", "p", "s"}, "unknown option '-k'"},
         {{"p", "-x", "s"}, "unknown option '-x'"},
+        {{"p", "s", "-m"}, "option '-m' needs a value"},
+        {{"-m", "0", "p", "s"}, "invalid number '0' for -m (--max-count): 1 or more"},
+        {{"--max-count=2x", "p", "s"}, "invalid number '2x' for -m (--max-count): 1 or more"},
         {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
     };
     for (const auto& c : cases) {
@@ -84,12 +87,34 @@ TEST(OptionForms, EachFormTheProgramTakes)
         std::function<void(const ConsoleOptions&)> check;
     } cases[] = {
         {"bundled letters",
-         {"-rn0", "p", "s"},
+         {"-rl0", "p", "s"},
          [](const ConsoleOptions& o) {
              EXPECT_EQ(o.recurse, true);
              EXPECT_EQ(o.namesOnly, true);
              EXPECT_TRUE(o.null);
          }},
+        // -n numbers the lines, as grep's -n does; names only is -l.
+        {"line numbers and names only by their letters",
+         {"-n", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_TRUE(o.lineNumbers);
+             EXPECT_FALSE(o.namesOnly.has_value());
+         }},
+        {"the last of -l and -L wins",
+         {"-L", "-l", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.namesOnly, true);
+             EXPECT_EQ(o.withoutMatch, false);
+         }},
+        {"--no-files-without-match takes back -L",
+         {"--files-without-match", "--no-files-without-match", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.namesOnly, false);
+             EXPECT_EQ(o.withoutMatch, false);
+         }},
+        {"the long names of -l",
+         {"--files-with-matches", "--no-names-only", "--names-only", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.namesOnly, true); }},
         {"a --no- form after its flag",
          {"-i", "p", "s", "--no-ignore-case"},
          [](const ConsoleOptions& o) { EXPECT_EQ(o.ignoreCase, false); }},

@@ -55,24 +55,26 @@ TEST_F(Preparation, OptionResolutionTable)
 {
     struct Options {
         const char* rep;
-        int deleting, y, testmode, names;
+        int deleting, y, testmode, names, count;
     };
     struct Result {
         int replacing, searching, prompt, changefile;
-        int deleting, y, testmode;
+        int deleting, y, testmode, count;
     };
     struct Case {
         const char* what;
         Options in;
         Result out;
     } cases[] = {
-        {"listing clears y and test mode", {"", 0, 1, 1, 0}, {0, 1, 0, 0, 0, 0, 0}},
-        {"replacing, prompting, for real", {"x", 0, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0}},
-        {"replacing without prompt in test mode", {"x", 0, 1, 1, 0}, {1, 0, 0, 0, 0, 1, 1}},
-        {"deleting wins over replacing", {"x", 1, 0, 0, 0}, {0, 0, 1, 1, 1, 0, 0}},
-        {"deleting in test mode", {"", 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 1}},
-        {"names only overrides everything", {"x", 1, 1, 1, 1}, {0, 1, 0, 0, 0, 1, 0}},
-        {"names only in a listing run", {"", 0, 1, 1, 1}, {0, 1, 0, 0, 0, 0, 0}},
+        {"listing clears y and test mode", {"", 0, 1, 1, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}},
+        {"replacing, prompting, for real", {"x", 0, 0, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0, 0}},
+        {"replacing without prompt in test mode", {"x", 0, 1, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 1, 0}},
+        {"deleting wins over replacing", {"x", 1, 0, 0, 0, 0}, {0, 0, 1, 1, 1, 0, 0, 0}},
+        {"deleting in test mode", {"", 1, 0, 1, 0, 0}, {0, 0, 1, 0, 1, 0, 1, 0}},
+        {"names only overrides everything", {"x", 1, 1, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 0, 0}},
+        {"names only in a listing run", {"", 0, 1, 1, 1, 0}, {0, 1, 0, 0, 0, 0, 0, 0}},
+        {"a count only looks", {"x", 1, 1, 1, 0, 1}, {0, 1, 0, 0, 0, 1, 0, 1}},
+        {"names only wins over a count", {"", 0, 0, 0, 1, 1}, {0, 1, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,6 +85,7 @@ TEST_F(Preparation, OptionResolutionTable)
         engine::runRequest().options.y = static_cast<std::int16_t>(c.in.y);
         engine::runRequest().options.testmode = static_cast<std::int16_t>(c.in.testmode);
         engine::runRequest().options.names = static_cast<std::int16_t>(c.in.names);
+        engine::runRequest().options.count = static_cast<std::int16_t>(c.in.count);
         for (int hit = 0; hit < 5; ++hit) engine::countNameHit();
         engine::optionResolve();
         EXPECT_EQ(engine::flags().replacing, c.out.replacing);
@@ -92,7 +95,8 @@ TEST_F(Preparation, OptionResolutionTable)
         EXPECT_EQ(engine::runRequest().options.deleting, c.out.deleting);
         EXPECT_EQ(engine::runRequest().options.y, c.out.y);
         EXPECT_EQ(engine::runRequest().options.testmode, c.out.testmode);
-        EXPECT_EQ(engine::counters().nameshit, c.in.names ? 0 : 5);
+        EXPECT_EQ(engine::runRequest().options.count, c.out.count);
+        EXPECT_EQ(engine::counters().nameshit, c.in.names || c.in.count ? 0 : 5);
     }
 }
 
