@@ -36,6 +36,12 @@ std::string timeText(long long seconds)
     return text;
 }
 
+// "1 file", "3 files": a count with the word that fits it.
+std::string countOf(long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string quotedText(const std::string& text)
 {
     return "\"" + text + "\"";
@@ -70,11 +76,6 @@ const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which
     for (const UndoRunRecord& run : runs)
         if (!run.takenBack && !run.busy) return &run;
     return nullptr;
-}
-
-std::string count(long n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Takes back the run whose record is open and locked; lists every file.
@@ -124,12 +125,11 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
     if (!test && restored > 0) appendUndoEntry(record, run.hashKind, Tag::takenBack, "", true);
     char line[lineRoom];
     std::snprintf(line, sizeof line,
-                  test ? "-- %4ld files would have been restored. TEST MODE --"
-                       : "-- %4ld files restored. --",
-                  restored);
+                  test ? "-- %4ld %s would have been restored. TEST MODE --" : "-- %4ld %s restored. --",
+                  restored, restored == 1 ? "file" : "files");
     if (!say(line)) return undoIncomplete;
     if (left > 0) {
-        std::snprintf(line, sizeof line, "-- %4ld files not restored. --", left);
+        std::snprintf(line, sizeof line, "-- %4ld %s not restored. --", left, left == 1 ? "file" : "files");
         if (!say(line)) return undoIncomplete;
     }
     return left > 0 ? undoIncomplete : undoAllRestored;
@@ -142,9 +142,9 @@ UndoResult undoChosen(int which, bool test)
     if (listRecoveryReport() == lineRefused) return undoIncomplete;
     const UndoRunRecord* chosen = chosenRun(runs, which);
     if (!chosen) {
-        say(which > 0
-                ? "Nothing to undo: " + count(static_cast<long>(runs.size()), "run is", "runs are") + " kept."
-                : "Nothing to undo.");
+        say(which > 0 ? "Nothing to undo: " + countOf(static_cast<long>(runs.size()), "run is", "runs are") +
+                            " kept."
+                      : "Nothing to undo.");
         return undoNothing;
     }
     // The record is read again under its lock: no other undo of it, and no
@@ -178,11 +178,28 @@ UndoResult undoBegin(int which, bool test)
     return result;
 }
 
-long undoableFiles()
+UndoableRun undoableRun()
 {
     const std::vector<UndoRunRecord> runs = runsUpTo(0);
     const UndoRunRecord* last = chosenRun(runs, 0);
-    return last && last->canBeUndone() ? last->filesToRestore() : 0;
+    UndoableRun run;
+    if (!last || !last->canBeUndone()) return run;
+    run.time = last->info.time;
+    run.deleting = last->info.deleting;
+    run.records = last->changes();
+    run.files = last->filesToRestore();
+    return run;
+}
+
+long undoableFiles()
+{
+    return undoableRun().files;
+}
+
+std::string undoQuestion(const UndoableRun& run)
+{
+    return "Undo the run of " + timeText(run.time) + " that " + (run.deleting ? "deleted " : "changed ") +
+           countOf(run.records, "record", "records") + " in " + countOf(run.files, "file", "files") + "?";
 }
 
 UndoResult undoRunsList()
@@ -195,16 +212,17 @@ UndoResult undoRunsList()
         ++number;
         std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
                            timeText(run.info.time) + "  " + runText(run.info) + "  " +
-                           count(run.filesChanged(), "file", "files") + ", " +
-                           count(run.changes(), "change", "changes");
+                           countOf(run.filesChanged(), "file", "files") + ", " +
+                           countOf(run.changes(), "change", "changes");
         if (!run.canBeUndone())
             line += ", cannot be undone";
         else if (run.busy)
             line += ", going on";
         else if (run.takenBack)
-            line += run.filesToRestore() > 0
-                        ? ", taken back but " + count(run.filesToRestore(), "file", "files") + " not restored"
-                        : ", taken back";
+            line +=
+                run.filesToRestore() > 0
+                    ? ", taken back but " + countOf(run.filesToRestore(), "file", "files") + " not restored"
+                    : ", taken back";
         if (!say(line)) break;
     }
     if (runs.empty()) say("No runs kept.");

@@ -2,6 +2,8 @@
 // the lines go to the output list, framed like a run's.
 #pragma once
 
+#include <string>
+
 // What an undo tells its caller (and korvex its exit status).
 enum UndoResult : int {
     undoAllRestored = 0,
@@ -15,6 +17,16 @@ enum UndoResult : int {
 // Each file's line, then a summary.
 UndoResult undoBegin(int which, bool test);
 
+// The run an undo of the last run not yet taken back would take back, as the
+// question before it names it.
+struct UndoableRun {
+    long long time = 0;     // when it began, in seconds since 1970
+    bool deleting = false;  // it deleted records (else it replaced strings in them)
+    long records = 0;       // the records it changed or deleted
+    long files = 0;         // the files an undo would restore; 0 when there is nothing to undo
+};
+UndoableRun undoableRun();
+
 // The files an undo of the last run not yet taken back would restore; 0 when
 // there is nothing to undo.
 long undoableFiles();
@@ -22,3 +34,8 @@ long undoableFiles();
 // Lists the kept runs, newest first, numbered: time, path and search, files,
 // changes. undoNothing when none is kept.
 UndoResult undoRunsList();
+
+// The question before an undo of the run: "Undo the run of <time> that
+// changed 3 records in 2 files?". The record keeps the changed records, not
+// the strings replaced in them.
+std::string undoQuestion(const UndoableRun& run);

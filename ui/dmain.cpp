@@ -8,10 +8,13 @@
 #include "services.h"
 #include "zapp/zmessage.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -45,6 +48,8 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     menu_->setCommand(this, &DMain::cmdActionSetup, 802);
     menu_->setCommand(this, &DMain::cmdActionBegin, 803);
     menu_->setCommand(this, &DMain::cmdActionUndo, undoCommand);
+    // The key every desktop program takes back its last change with.
+    if (QAction* undo = menu_->action(undoCommand)) undo->setShortcut(QKeySequence::Undo);
     // Another program (korvex) may have made or taken back a run meanwhile.
     menu_->setBeforeOpen([this] { updateUndoItem(); });
     updateUndoItem();
@@ -62,6 +67,15 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     pPrintButton = new zPushButton(this, 102);
     pAboutButton = new zPushButton(this, 103);
     pHelpButton = new zPushButton(this, 104);
+    // Alt and a menu title's letter opens that menu, as in every desktop
+    // program; a button whose letter is the same (About, Help) gives its Alt
+    // key up to the menu, which holds the same command.
+    if (menu_->bar())
+        for (QAction* title : menu_->bar()->actions())
+            for (zPushButton* b :
+                 {psetupButton, pbeginButton, pexitButton, pPrintButton, pAboutButton, pHelpButton})
+                if (b && b->button() && b->button()->shortcut() == QKeySequence::mnemonic(title->text()))
+                    b->button()->setShortcut(QKeySequence());
     psetupButton->setNotifyClicked(this, &DMain::clickedsetupButton);
     pbeginButton->setNotifyClicked(this, &DMain::clickedbeginButton);
     pexitButton->setNotifyClicked(this, &DMain::clickedexitButton);
@@ -125,12 +139,9 @@ int DMain::cmdActionBegin(zCommandEvt*)
 }
 int DMain::cmdActionUndo(zCommandEvt*)
 {
-    const long files = undoableFiles();
-    if (files > 0) {
-        char question[96];
-        std::snprintf(question, sizeof question, "Undo the changes of the last run in %d files?",
-                      static_cast<int>(files));
-        const zMessage ask(this, QString::fromUtf8(question), QStringLiteral("Undo last run"),
+    const UndoableRun run = undoableRun();
+    if (run.files > 0) {
+        const zMessage ask(this, QString::fromStdString(undoQuestion(run)), QStringLiteral("Undo last run"),
                            MB_YESNO | MB_ICONQUESTION);
         if (ask.result() == IDYES) {
             try {

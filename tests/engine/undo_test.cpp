@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -109,7 +110,7 @@ TEST_P(UndoOfARun, GivesBackTheExactBytes)
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), c.original);
     EXPECT_EQ(outputLines().at(2), " Restored " + shown("A.TXT"));
-    EXPECT_TRUE(listed("--    1 files restored. --"));
+    EXPECT_TRUE(listed("--    1 file restored. --"));
     EXPECT_EQ(undoableFiles(), 0);
     EXPECT_EQ(undoBegin(0, false), undoNothing);  // once taken back, nothing is left
     EXPECT_TRUE(listed("Nothing to undo."));
@@ -211,7 +212,7 @@ TEST_P(UndoAfterAChange, LeavesTheFileAloneAndSaysSo)
     EXPECT_EQ(undoBegin(0, false), undoIncomplete);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_TRUE(listed(" Not restored " + shown("B.TXT") + ": changed since"));
-    EXPECT_TRUE(listed("--    1 files not restored. --"));
+    EXPECT_TRUE(listed("--    1 file not restored. --"));
     EXPECT_EQ(exists("B.TXT"), existed);
     if (existed) {
         EXPECT_EQ(readFile("B.TXT"), left);
@@ -264,6 +265,58 @@ TEST_F(Undo, TwoRunsAreTakenBackInTurn)
     EXPECT_EQ(undoBegin(3, false), undoNothing);
     EXPECT_TRUE(listed("Nothing to undo: 2 runs are kept."));
 }
+
+struct QuestionCase {
+    const char* name;
+    std::string a, b;  // the two files before the run
+    std::string search, replacement;
+    std::string counts;  // what the question says the run did
+};
+
+std::string localTimeText(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+class UndoQuestion : public Undo, public ::testing::WithParamInterface<QuestionCase> {};
+
+// The question names the run by its time and says what it did, one thing
+// and many each in its own words.
+TEST_P(UndoQuestion, NamesTheRunAndWhatItDid)
+{
+    const QuestionCase& c = GetParam();
+    writeFile("A.TXT", c.a);
+    writeFile("B.TXT", c.b);
+    const std::time_t before = std::time(nullptr);
+    rewrite(c.search, c.replacement);
+    const std::time_t after = std::time(nullptr);
+
+    const UndoableRun run = undoableRun();
+    const std::string question = undoQuestion(run);
+    const std::string tail = " that " + c.counts + "?";
+    EXPECT_TRUE(question == "Undo the run of " + localTimeText(before) + tail ||
+                question == "Undo the run of " + localTimeText(after) + tail)
+        << question;
+    EXPECT_EQ(run.files, undoableFiles());
+
+    ASSERT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(undoableRun().files, 0);  // nothing left to ask about
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, UndoQuestion,
+                         ::testing::Values(QuestionCase{"OneRecordOneFile", "cat\n", "plain\n", "cat", "dog",
+                                                        "changed 1 record in 1 file"},
+                                           QuestionCase{"ManyRecordsManyFiles", "cat\ncat cat\n", "a cat\n",
+                                                        "cat", "dog", "changed 3 records in 2 files"},
+                                           QuestionCase{"DeletedRecords", "cat\nplain\ncat\n", "plain\n",
+                                                        "cat", "", "deleted 2 records in 1 file"}),
+                         [](const ::testing::TestParamInfo<QuestionCase>& named) {
+                             return std::string(named.param.name);
+                         });
 
 TEST_F(Undo, KeepsInodeOwnerPermissionsAndHardLinks)
 {

@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QtTest>
 
 #include <cstring>
@@ -129,12 +130,40 @@ private slots:
         QCOMPARE(w->pSB->shownText(), QStringLiteral("earlier"));
     }
 
-    void menuTitlesCarryNoMnemonic()
+    // Alt and the title's letter open each menu; within a menu every item has
+    // a letter of its own, so that the letter runs it rather than moving
+    // between two items that share it.
+    void everyMenuIsReachableFromTheKeyboard_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Action") << int(Qt::Key_A) << "&Action";
+        QTest::newRow("Help") << int(Qt::Key_H) << "&Help";
+    }
+
+    void everyMenuIsReachableFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, title);
         DMain* w = openMainWindow(700, 400);
-        QStringList titles;
-        for (QAction* a : w->menu()->bar()->actions()) titles << a->text();
-        QCOMPARE(titles, (QStringList{"Action", "Help"}));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QMenu* menu = nullptr;
+        for (QAction* a : w->menu()->bar()->actions())
+            if (a->text() == title) menu = a->menu();
+        QVERIFY(menu);
+        QTest::keyClick(w, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
+        QSet<QChar> letters;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            const qsizetype amp = item->text().indexOf('&');
+            QVERIFY2(amp >= 0 && amp + 1 < item->text().size(), qPrintable(item->text()));
+            const QChar letter = item->text().at(amp + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(item->text()));
+            letters.insert(letter);
+        }
+        menu->hide();
     }
 
     void thePaneFitsBetweenTheBarAndTheStatusLine()
@@ -480,6 +509,7 @@ private slots:
         DMain* w = openMainWindow(400, 300);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->Pane1->setFocus();
         QApplication::processEvents();
         QVERIFY(w->Pane1->hasFocus());
@@ -495,6 +525,7 @@ private slots:
     {
         DMain* w = openMainWindow(400, 300);
         w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->Pane1->setFocus();
         QVERIFY(w->Pane1->hasFocus());

@@ -11,6 +11,7 @@
 #include "ui_fixture.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -230,7 +231,9 @@ private slots:
         QVERIFY(!undo->isEnabled());
 
         engine::runRequest().options.y = 1;
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
         button(mWin, 100)->click();  // Begin: both files rewritten
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
         engine::runRequest().options.y = 0;
         const QByteArray a = readFile(tree->filePath("A.TXT"));
         QVERIFY(a != kA);
@@ -245,14 +248,29 @@ private slots:
                 box->button(answer)->click();
             });
         };
+        // Ctrl+Z asks; the question names the run by its time and what it did
+        // (A's two records and B's one).
+        mWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mWin));
         answerWith(QMessageBox::No);
-        undo->trigger();
-        QCOMPARE(questions, QStringList{"Undo the changes of the last run in 2 files?"});
+        QTest::keyClick(mWin, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(questions.size(), 1);
+        const auto askedFor = [&](qint64 t) {
+            return "Undo the run of " + QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd HH:mm:ss") +
+                   " that changed 3 records in 2 files?";
+        };
+        QVERIFY2(questions[0] == askedFor(before) || questions[0] == askedFor(after),
+                 qPrintable(questions[0]));
         QCOMPARE(readFile(tree->filePath("A.TXT")), a);
         QVERIFY(undo->isEnabled());
 
+        // The menu from the keyboard alone: Alt+A opens Action, U is Undo.
+        mWin->activateWindow();  // the question had the keyboard
+        QVERIFY(QTest::qWaitForWindowActive(mWin));
         answerWith(QMessageBox::Yes);
-        undo->trigger();
+        QTest::keyClick(mWin, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(action));
+        QTest::keyClick(action, Qt::Key_U);
         QCOMPARE(questions.size(), 2);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
         QCOMPARE(readFile(tree->filePath("B.TXT")), kB);
