@@ -35,6 +35,13 @@ unsigned char RecordingUi::askConfirmation(const ConfirmText& text)
     return answer;
 }
 
+std::string manyLines(const char* word, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
+    return text;
+}
+
 std::string copyBackPointName(const ::testing::TestParamInfo<const char*>& info)
 {
     const std::string name = info.param;

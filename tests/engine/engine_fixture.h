@@ -47,6 +47,10 @@ public:
     void lineAdded(const MyString&) override { ++linesAdded; }
 };
 
+// A text of count lines "word N" with CR LF ends, long enough to span
+// several pages when count is in the thousands.
+std::string manyLines(const char* word, int count);
+
 // The points of a copy back where a test can stop the process (dos/faults.h),
 // and the test name of each: "done" (the barrier before the copy is on the
 // disk, nothing written yet), "begin", "half", "written", "cut".

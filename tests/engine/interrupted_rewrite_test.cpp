@@ -29,13 +29,6 @@ protected:
 
 class InterruptedRewrite : public Interrupted, public ::testing::WithParamInterface<const char*> {};
 
-std::string manyLines(const char* word, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 // Killed at each point of the copy back, by a hook of the file services (not
 // by timing): the next start leaves the file whole, as its original or its
 // rewrite, and no work file of ours.

@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string manyLines(const char* word, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 class Journalled : public EngineTest {
 public:
     using EngineTest::host;

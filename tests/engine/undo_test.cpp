@@ -31,13 +31,6 @@ namespace {
 
 using undo_testing::Edit;
 
-std::string manyLines(const char* word, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
-    return text;
-}
-
 class Undo : public EngineTest {
 public:
     using EngineTest::host;

@@ -62,16 +62,10 @@ private slots:
         qputenv("XDG_DATA_HOME", scratch.filePath("data").toUtf8());
         qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toUtf8());
 
-        std::deque<std::pair<std::string, setupdriver::Action>> steps = {
+        setupdriver::Steps steps = {
             {"dlg_Welcome", click(1)},
             {"dlg_InstallTo", typeAndContinue(QString::fromStdString(dosPathOf(dest)))}};
-        winlayer::testing::setDialogHook([&](HWND dialog, const std::string& name) {
-            if (steps.empty() || steps.front().first != name) return false;
-            auto act = steps.front().second;
-            steps.pop_front();
-            act(dialog);
-            return true;
-        });
+        setupdriver::answerInTurn(steps);
         std::vector<std::string> boxes;
         winlayer::testing::setMessageBoxHook(
             [&](HWND, const std::string& text, const std::string& caption, UINT) {

@@ -24,16 +24,10 @@ int main(int argc, char** argv)
     if (argc != 4 || !setResourceScript(setupResourceScript()) || dos::setDriveTable({{'C', argv[1]}}) != 0)
         return 2;
     const bool hold = std::string(argv[3]) == "hold";
-    std::deque<std::pair<std::string, setupdriver::Action>> steps = {
+    setupdriver::Steps steps = {
         {"dlg_Welcome", setupdriver::click(1)},
         {"dlg_InstallTo", setupdriver::typeAndContinue(QString::fromLocal8Bit(argv[2]))}};
-    winlayer::testing::setDialogHook([&](HWND dialog, const std::string& name) {
-        if (steps.empty() || steps.front().first != name) return false;
-        auto act = steps.front().second;
-        steps.pop_front();
-        act(dialog);
-        return true;
-    });
+    setupdriver::answerInTurn(steps);
     winlayer::testing::setModelessHook(
         [](HWND dialog, const std::string&) { setupdriver::click(2)(dialog); });
     winlayer::testing::setMessageBoxHook([hold](HWND, const std::string&, const std::string& caption, UINT) {

@@ -34,6 +34,17 @@ Action typeAndContinue(const QString& path)
     };
 }
 
+void answerInTurn(Steps& steps)
+{
+    winlayer::testing::setDialogHook([&steps](HWND dialog, const std::string& name) {
+        if (steps.empty() || steps.front().first != name) return false;
+        const Action act = steps.front().second;
+        steps.pop_front();
+        act(dialog);
+        return true;
+    });
+}
+
 std::string textOf(HWND window)
 {
     char text[300];
