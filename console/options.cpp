@@ -175,17 +175,22 @@ std::string tooManyArguments(const std::vector<std::string>& values)
            "\n(a replacement is given with --replace=TEXT)";
 }
 
-// -m's NUM: a whole number from 1 up.
-bool maxCountValue(const char* text, long& number, std::string& error)
+// A whole number from 1 up, of decimal digits only, that grows no further
+// once past limit; 0 for anything else.
+long positiveNumber(const char* text, long limit)
 {
     long n = 0;
     for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9' || n > 1000000000L) {
-            n = 0;
-            break;
-        }
+        if (*c < '0' || *c > '9' || n > limit) return 0;
         n = n * 10 + (*c - '0');
     }
+    return n;
+}
+
+// -m's NUM: a whole number from 1 up.
+bool maxCountValue(const char* text, long& number, std::string& error)
+{
+    const long n = positiveNumber(text, 1000000000L);
     if (n <= 0) {
         error = std::string("invalid number '") + text + "' for -m (--max-count): 1 or more";
         return false;
@@ -201,14 +206,7 @@ bool runNumber(const char* text, std::optional<int>& number, std::string& error)
         number = 0;
         return true;
     }
-    int n = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9' || n > 100000) {
-            n = 0;
-            break;
-        }
-        n = n * 10 + (*c - '0');
-    }
+    const int n = static_cast<int>(positiveNumber(text, 100000));
     if (n <= 0) {
         error = std::string("invalid run number '") + text + "' (1 is the last run, 2 the one before, ...)";
         return false;
