@@ -123,8 +123,8 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 
 }  // namespace
 
-LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits, const FingerprintBuilder& read,
-                         bool& kept)
+LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits,
+                         const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
     dos::File* work = engine::workFile().newfile;
@@ -138,7 +138,7 @@ LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits, 
     // The record of its changes, so that whatever happens from here on can
     // be taken back. The run goes on when it cannot be kept (the list says
     // so): the file itself is as safe.
-    const bool recorded = undoFileReady(seen, rewrite);
+    const bool recorded = undoFileReady(seen, rewrite, engine::recordEdit().repct);
     if (!recorded && tellProblem(undoProblemOnce()) == lineRefused) {
         delwork();
         return lineRefused;
@@ -358,7 +358,8 @@ LineResult finishSyncing(const BatchScan& scan)
     holdLinesIn(beforeAll);
     for (const PendingCopy& p : s.before) finishPending(p, onDisk, copyFailed);
     undoFileSynced(onDisk);
-    forEachWaiting(scan, s.files, [&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
+    forEachWaiting(scan, s.files,
+                   [&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
     // Each file's summary closes its ending, as when it was scanned.
     for (DeferredFile& f : s.files) {
         if (linesLost()) break;

@@ -6,6 +6,7 @@
 #include "dos/error.h"
 #include "engine/settings.h"
 #include "engine/undo_runs.h"
+#include "engine/undo_store.h"
 
 using undo_format::Fields;
 using undo_format::Tag;
@@ -23,15 +24,15 @@ struct Recording {
     bool active = false;  // a run is going on and its changes are recorded
     bool off = false;     // the run cannot be undone: nothing more is recorded
     UndoRunInfo info;
-    dos::HostFile file;  // the record, once the first file begins
-    std::string path;
-    long long end = 0;     // the bytes written to the record
-    long long runEnd = 0;  // the end of its run entry
-    std::string pending;   // entries not yet written
-    bool folderSynced = false;
+    long long run = 0;                       // its number in the store, once the first entries are stored
+    dos::HostFile lock;                      // the run's lock in the store, held while it lasts
+    long long size = 0;                      // the bytes stored of the record, as its entries count them
+    long long runSize = 0;                   // those of its run entry
+    std::vector<undo_store::Entry> pending;  // entries not yet stored
+    long long pendingSize = 0;
     std::vector<std::uint32_t>
-        awaitingSync;  // files whose changes wait for the barrier that puts them on the disk
-    std::vector<std::uint32_t> inBarrier;  // those of the barrier under way (addUndoRecordTo)
+        awaitingSync;  // files whose changes wait for the commit that puts them on the disk
+    std::vector<std::uint32_t> inBarrier;  // those committed for the barrier under way (addUndoRecordTo)
     std::uint32_t files = 0;               // files begun
     bool inFile = false;
     long fileChanges = 0;
@@ -47,31 +48,38 @@ Fields& print(Fields& fields, const FileFingerprint& p)
     return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
 }
 
-// The record file, with the run at its start, made when the first entries
-// are written: a run killed before that leaves no record.
+// The bytes an entry takes, as the record counts them against its limit.
+long long entrySize(const std::string& payload)
+{
+    return static_cast<long long>(undo_format::entry(Tag::run, "").size() + payload.size());
+}
+
+// The run in the store, made when the first entries are stored: a run
+// killed before that leaves nothing there.
 bool openRecord()
 {
-    if (recording.file.isOpen()) return true;
+    if (recording.run != 0) return true;
     const UndoRunInfo& info = recording.info;
+    recording.run = undo_store::addRun(info, newHashKind, false, recording.lock);
+    if (recording.run == 0) return false;
     Fields run;
     run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
     run.u32(info.deleting ? 1 : 0).text(info.folder);
-    const std::string start = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
-    if (createUndoRecord(recording.path, recording.file, start) != 0) {
-        recording.file = dos::HostFile();
-        return false;
-    }
-    recording.end = recording.runEnd = static_cast<long long>(start.size());
+    recording.size = recording.runSize =
+        static_cast<long long>(undo_format::opening.size()) + entrySize(run.bytes());
     return true;
 }
 
-int flush()
+// Stores the entries gathered; durable: on the disk when it returns.
+int flush(bool durable = false)
 {
-    if (recording.pending.empty()) return 0;
+    if (recording.pending.empty())
+        return durable && recording.run != 0 ? undo_store::makeDurable(recording.run) : 0;
     if (!openRecord()) return -1;
-    if (recording.file.append(recording.pending, false) != 0) return -1;
-    recording.end += static_cast<long long>(recording.pending.size());
+    if (undo_store::storeEntries(recording.run, recording.pending, durable) != 0) return -1;
+    recording.size += recording.pendingSize;
     recording.pending.clear();
+    recording.pendingSize = 0;
     return 0;
 }
 
@@ -82,11 +90,12 @@ void stopRecording(Tag why, const std::string& problem)
     recording.off = true;
     recording.problem = problem;
     recording.pending.clear();
+    recording.pendingSize = 0;
     // A run too large to record still changes files: its record says it cannot be undone.
-    if (!recording.file.isOpen() && (why != Tag::tooLarge || !openRecord())) return;
-    recording.end = recording.runEnd;
-    if (recording.file.truncate(recording.end) == 0)
-        appendUndoEntry(recording.file, newHashKind, why, "", true);
+    if (recording.run == 0 && (why != Tag::tooLarge || !openRecord())) return;
+    recording.size = recording.runSize;
+    if (undo_store::forgetFiles(recording.run) == 0)
+        undo_store::storeEntries(recording.run, {{why, std::string()}}, true);
 }
 
 void broken()
@@ -99,14 +108,14 @@ void broken()
 bool add(Tag tag, const Fields& fields)
 {
     if (!recording.active || recording.off) return false;
-    std::string bytes = undo_format::entry(tag, fields.bytes());
-    const long long size = recording.end + static_cast<long long>(recording.pending.size() + bytes.size());
-    if (size > recordLimit) {
+    const long long bytes = entrySize(fields.bytes());
+    if (recording.size + recording.pendingSize + bytes > recordLimit) {
         stopRecording(Tag::tooLarge, "The record of this run would pass 1 GB: the run cannot be undone");
         return false;
     }
-    recording.pending += bytes;
-    if (recording.pending.size() >= flushAt && flush() != 0) {
+    recording.pending.push_back({tag, fields.bytes()});
+    recording.pendingSize += bytes;
+    if (recording.pendingSize >= static_cast<long long>(flushAt) && flush() != 0) {
         broken();
         return false;
     }
@@ -143,7 +152,7 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
     if (add(Tag::change, change.text(oldBytes).text(newBytes))) ++recording.fileChanges;
 }
 
-bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
+bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after, long replaced)
 {
     if (!recording.active) return true;  // nothing is to be recorded
     if (!recording.inFile) return false;
@@ -151,6 +160,7 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
     Fields ready;
     ready.u32(recording.files);
     print(print(ready, before), after).u64(static_cast<std::uint64_t>(recording.fileChanges));
+    ready.u64(static_cast<std::uint64_t>(std::max(0L, replaced)));
     if (!add(Tag::ready, ready)) return false;
     if (flush() != 0) {
         broken();
@@ -166,15 +176,16 @@ std::uint32_t undoFileNumber()
     return recording.active && !recording.off ? recording.files : 0;
 }
 
-void addUndoRecordTo(dos::SyncBarrier& barrier)
+void addUndoRecordTo(dos::SyncBarrier&)
 {
     // Files made ready from now on wait for the next barrier.
     recording.inBarrier = std::move(recording.awaitingSync);
     recording.awaitingSync.clear();
     if (recording.inBarrier.empty()) return;
-    barrier.add(recording.file);
-    // The record's name in its folder must last a crash as well as its bytes.
-    if (!recording.folderSynced) barrier.addFolder(undoFolder());
+    // On the disk now, before the barrier begins: no copy back of these files
+    // can come before their record. A run whose record cannot get there
+    // cannot be undone, and says so.
+    if (flush(true) != 0) broken();
 }
 
 void undoFileSynced(bool onDisk)
@@ -182,10 +193,7 @@ void undoFileSynced(bool onDisk)
     if (recording.inBarrier.empty()) return;
     const std::vector<std::uint32_t> synced = std::move(recording.inBarrier);
     recording.inBarrier.clear();
-    if (onDisk) {
-        recording.folderSynced = true;
-        return;
-    }
+    if (onDisk) return;
     // Left as they were after all: nothing of them is to be restored.
     for (const std::uint32_t number : synced) {
         --recording.filesReady;
@@ -211,8 +219,9 @@ void undoFileDropped()
     recording.inFile = false;
     // Before the first file is ready nothing of the run need be written: the
     // entries waiting are this file's alone.
-    if (!recording.file.isOpen()) {
+    if (recording.run == 0) {
         recording.pending.clear();
+        recording.pendingSize = 0;
         return;
     }
     Fields dropped;
@@ -221,14 +230,15 @@ void undoFileDropped()
 
 void endUndoRun()
 {
-    if (recording.file.isOpen()) {
+    if (recording.run != 0) {
         if (recording.filesReady == 0 && !recording.off) {
             // No file was changed: there is nothing to take back.
-            dos::removeHostFile(recording.path);
+            undo_store::removeRun(recording.run);
         } else if (!recording.off && add(Tag::ended, Fields())) {
-            if (flush() != 0 || recording.file.sync() != 0) broken();
+            if (flush(true) != 0) broken();
         }
-        recording.file = dos::HostFile();
+        // Its lock goes: the run is over.
+        recording.lock = dos::HostFile();
     }
     const bool recorded = recording.active;
     recording.active = false;
