@@ -130,6 +130,9 @@ void beginUndoRun(const UndoRunInfo& info)
     if (engine::settings().undoruns <= 0) return;
     recording.active = true;
     recording.info = info;
+    // Opened now, so that a store left alone as not private is named with
+    // what the start found, before the first file of the run.
+    undo_store::usable();
 }
 
 void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id, long long bornAt)

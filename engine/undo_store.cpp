@@ -1,12 +1,13 @@
 #include "engine/undo_store.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "dos/error.h"
@@ -77,9 +78,9 @@ struct Store {
     std::string path;  // the database's
     pid_t pid = 0;     // the process that opened it: a forked child opens its own
     sqlite3* db = nullptr;
-    bool refused = false;        // not private, or not to be opened: left alone
-    bool notPrivate = false;     // a file of it is not private to the user (named once)
-    dos::HostFile locks;         // undo.lock, to look at runs' locks (never locks anything itself)
+    bool refused = false;     // not private, or not to be opened: left alone
+    bool notPrivate = false;  // a file of it is not private to the user (named once)
+    dos::HostFile locks;      // undo.lock, to look at runs' locks (never locks anything itself)
     std::map<const char*, sqlite3_stmt*> prepared;  // by their SQL text
 };
 Store store;
@@ -154,6 +155,25 @@ bool execute(const char* sql)
     return sqlite3_exec(store.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Puts the database in WAL mode, which lasts in the file. A process making
+// the store at the same moment may hold it a little: the change is tried
+// again for as long as a busy store is waited for.
+bool walMode()
+{
+    for (int waited = 0; waited <= busyMilliseconds; waited += 50) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(store.db, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        const bool wal =
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr &&
+            std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) == "wal";
+        sqlite3_finalize(statement);
+        if (wal) return true;
+        sqlite3_sleep(50);
+    }
+    return false;
+}
+
 // Opens the store of the state folder's database at path; false when it is
 // not to be used.
 bool openStore(const std::string& path)
@@ -177,8 +197,8 @@ bool openStore(const std::string& path)
         dos::hostFileId(path, &named) != 0 || named != opened)
         return false;
     sqlite3_busy_timeout(store.db, busyMilliseconds);
-    if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
-        !execute("PRAGMA foreign_keys=ON") || !execute("BEGIN IMMEDIATE"))
+    if (!walMode() || !execute("PRAGMA synchronous=NORMAL") || !execute("PRAGMA foreign_keys=ON") ||
+        !execute("BEGIN IMMEDIATE"))
         return false;
     if (!execute(schema) || !execute("COMMIT")) {
         execute("ROLLBACK");
@@ -191,7 +211,8 @@ bool openStore(const std::string& path)
 sqlite3* database()
 {
     const std::string path = databasePath();
-    if (store.pid == ::getpid() && store.path == path && !path.empty()) return store.refused ? nullptr : store.db;
+    if (store.pid == ::getpid() && store.path == path && !path.empty())
+        return store.refused ? nullptr : store.db;
     closeStore();
     store.path = path;
     store.pid = ::getpid();
@@ -212,7 +233,8 @@ public:
         sqlite3* db = database();
         if (!db) return;
         sqlite3_stmt*& kept = store.prepared[sql];
-        if (!kept && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+        if (!kept &&
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
             kept = nullptr;
             return;
         }
@@ -263,7 +285,8 @@ public:
     {
         const void* data = sqlite3_column_blob(statement_, column);
         const int size = sqlite3_column_bytes(statement_, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                    : std::string();
     }
     bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
@@ -340,7 +363,8 @@ bool apply(long long run, const Entry& entry)
                      "WHERE run = ?1 AND number = ?2 AND ready = 0");
         insert.bind(1, run).bind(2, number).bind(3, asStored(place)).bind(4, asStored(line));
         if (!insert.bind(5, oldBytes).bind(6, newBytes).run() || sqlite3_changes(store.db) != 1) return false;
-        Query count("UPDATE files SET changes = changes + 1, bytes = bytes + ?3 WHERE run = ?1 AND number = ?2");
+        Query count(
+            "UPDATE files SET changes = changes + 1, bytes = bytes + ?3 WHERE run = ?1 AND number = ?2");
         return count.bind(1, run).bind(2, number).bind(3, asStored(oldBytes.size() + newBytes.size())).run();
     }
     case Tag::ready: {
@@ -361,8 +385,9 @@ bool apply(long long run, const Entry& entry)
     case Tag::restored: {
         const std::uint32_t number = fields.u32();
         if (!fields.ok()) return false;
-        Query update(entry.tag == Tag::dropped ? "UPDATE files SET dropped = 1 WHERE run = ?1 AND number = ?2"
-                                               : "UPDATE files SET restored = 1 WHERE run = ?1 AND number = ?2");
+        Query update(entry.tag == Tag::dropped
+                         ? "UPDATE files SET dropped = 1 WHERE run = ?1 AND number = ?2"
+                         : "UPDATE files SET restored = 1 WHERE run = ?1 AND number = ?2");
         return update.bind(1, run).bind(2, number).run() && sqlite3_changes(store.db) == 1;
     }
     case Tag::tooLarge: return Query("UPDATE runs SET too_large = 1 WHERE id = ?1").bind(1, run).run();
@@ -467,7 +492,8 @@ long long addRun(const UndoRunInfo& info, HashKind kind, bool movedOver, dos::Ho
     const long long number = sqlite3_last_insert_rowid(store.db);
     // Taken before the run is there for others to see: no prune can take it for a killed run's.
     lock = dos::HostFile();
-    if (dos::openOwnFile(lockPath(store.path), dos::HostFile::Mode::readWrite, lock) != dos::OwnFile::opened ||
+    if (dos::openOwnFile(lockPath(store.path), dos::HostFile::Mode::readWrite, lock) !=
+            dos::OwnFile::opened ||
         !lock.tryLockByte(number) || !t.commit()) {
         lock = dos::HostFile();
         return 0;
@@ -490,7 +516,8 @@ int makeDurable(long long run)
     const ErrnoKept errnoKept;
     Transaction t(true);
     // A write of its own: an empty transaction would put nothing on the disk.
-    if (!t.begun() || !Query("UPDATE runs SET synced = synced + 1 WHERE id = ?1").bind(1, run).run()) return -1;
+    if (!t.begun() || !Query("UPDATE runs SET synced = synced + 1 WHERE id = ?1").bind(1, run).run())
+        return -1;
     return t.commit() ? 0 : -1;
 }
 
@@ -567,7 +594,8 @@ bool lockRun(long long number, dos::HostFile& lock)
     const ErrnoKept errnoKept;
     lock = dos::HostFile();
     if (!database() ||
-        dos::openOwnFile(lockPath(store.path), dos::HostFile::Mode::readWrite, lock) != dos::OwnFile::opened ||
+        dos::openOwnFile(lockPath(store.path), dos::HostFile::Mode::readWrite, lock) !=
+            dos::OwnFile::opened ||
         !lock.tryLockByte(number)) {
         lock = dos::HostFile();
         return false;
@@ -579,8 +607,7 @@ struct Changes::Query : undo_store::Query {
     using undo_store::Query::Query;
 };
 
-Changes::Changes(long long run, std::uint32_t file)
-    : query_(nullptr)
+Changes::Changes(long long run, std::uint32_t file) : query_(nullptr)
 {
     const ErrnoKept errnoKept;
     query_ = new Query("SELECT place, old, new FROM changes WHERE run = ?1 AND file = ?2 ORDER BY seq");
