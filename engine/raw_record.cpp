@@ -13,6 +13,11 @@ void cook(engine::ScanRecord& record, std::size_t end)
 {
     record.rec.clear();
     record.rawrec.at.clear();
+    if (!std::memchr(record.rawrec.bytes.data(), '\r', end)) {
+        // Each character is the byte at its own index: at stays empty (a long line needs no table).
+        record.rec.assign(record.rawrec.bytes, 0, end);
+        return;
+    }
     for (std::size_t i = 0; i < end; ++i) {
         if (record.rawrec.bytes[i] == '\r') continue;
         record.rec.push_back(record.rawrec.bytes[i]);
@@ -82,7 +87,8 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         }
         if (static_cast<long>(record.rec.size()) > limit) return RawRead::tooLong;
         record.rec.push_back('\n');
-        record.rawrec.at.push_back(static_cast<int>(record.rawrec.bytes.size()));
+        if (!record.rawrec.at.empty())
+            record.rawrec.at.push_back(static_cast<int>(record.rawrec.bytes.size()));
     } else if (static_cast<long>(record.rec.size()) > limit + 1) {
         return RawRead::tooLong;
     }
@@ -91,12 +97,15 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
 
 void rawReplace(engine::ScanRecord& record, int from, int count, const char* text, int length)
 {
-    if (count <= 0 || from < 0 || from + count > static_cast<int>(record.rawrec.at.size())) return;
-    const int start = record.rawrec.at[from];
-    const int lastAt = record.rawrec.at[from + count - 1];
+    const bool sameIndex = record.rawrec.at.empty();
+    const int characters = static_cast<int>(sameIndex ? record.rec.size() : record.rawrec.at.size());
+    if (count <= 0 || from < 0 || from + count > characters) return;
+    const int start = sameIndex ? from : record.rawrec.at[from];
+    const int lastAt = sameIndex ? from + count - 1 : record.rawrec.at[from + count - 1];
     const int stop = lastAt >= static_cast<int>(record.rawrec.bytes.size()) ? lastAt : lastAt + 1;
     record.rawrec.bytes.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(stop - start), text,
                                 static_cast<std::size_t>(length));
+    if (sameIndex) return;  // still so: the new text's characters are its bytes
     const int delta = length - (stop - start);
     std::vector<int> at(record.rawrec.at.begin(), record.rawrec.at.begin() + from);
     for (int k = 0; k < length; ++k) at.push_back(start + k);

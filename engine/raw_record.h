@@ -27,7 +27,8 @@ long recordTextLimit();
 struct RawRecord {
     std::string bytes;       // as read: its CRs, its own line end (LF, CR LF, or none on a last line)
     std::vector<int> at;     // at[i]: the index in bytes of the character rec[i]; bytes.size()
-                             // for the line feed a last line without one is given
+                             // for the line feed a last line without one is given. Empty
+                             // when bytes hold no CR: then each character is at its own index
     std::string tail;        // bytes after the text: from a Ctrl-Z on, or CRs after the last line
     bool textEnded = false;  // a Ctrl-Z was met: the rest of the file is tail, kept as it is
 };

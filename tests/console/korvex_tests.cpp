@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "engine/raw_record.h"
 #include "korvex_process.h"
 
 namespace {
@@ -394,26 +395,27 @@ TEST(KorvexFailures, EveryFileNotUpdatedMakesTheRunFail)
         std::string line;     // the problem line, on standard error ({A}: a.txt's host path)
         std::string summary;  // the file's count line
     };
-    const std::string longLine(600, 'x');
+    // A host path's one limit: a line of more than 64 MiB.
+    const std::string longLine(hostLineLimit + 1, 'x');
     const Case cases[] = {
         {"read-only", "cat\n", true, {"-y"}, " Unable to update {A}: it is read-only", ""},
         {"a line too long",
          "cat\n" + longLine + "\ncat\n",
          false,
          {"-y"},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          "--    0 strings replaced. --"},
         {"a line too long, in test mode",
          "cat\n" + longLine + "\ncat\n",
          false,
          {"-y", "-t"},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          "--    1 strings would have been replaced. TEST MODE --"},
         {"a line too long, listing",
          "cat\n" + longLine + "\ncat\n",
          false,
          {},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          ""},
     };
     for (const Case& c : cases) {
