@@ -103,7 +103,8 @@ TEST_P(LongRecords, AreDealtWithAsTheViewSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothViews, LongRecords,
-                         ::testing::Combine(::testing::Values(View::dos, View::host), ::testing::ValuesIn(cases)));
+                         ::testing::Combine(::testing::Values(View::dos, View::host),
+                                            ::testing::ValuesIn(cases)));
 
 class LongRecord : public ViewTest, public ::testing::WithParamInterface<View> {};
 
@@ -129,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(BothViews, LongRecord, ::testing::Values(View::dos, Vie
 class LineLimit : public ViewTest {
 protected:
     // "cat" lines around one of length characters.
-    static std::string around(std::size_t length) { return "cat 1\n" + std::string(length, 'y') + "\ncat 2\n"; }
+    static std::string around(std::size_t length)
+    {
+        return "cat 1\n" + std::string(length, 'y') + "\ncat 2\n";
+    }
 };
 
 // 64 MiB is the one limit a host path's line has: one longer ends the file's
@@ -141,8 +145,8 @@ TEST_F(LineLimit, ALineLongerThan64MiBEndsTheScanAndKeepsTheFile)
     writeFile("B.TXT", around(hostLineLimit));
     engine::runRequest().options.y = 1;
     runIn(View::host, "*.TXT", "cat", "dog");
-    EXPECT_TRUE(listed(
-        onDrive(" Line 2 of {C}/A.TXT is longer than 64 MiB: the rest of the file was not searched")));
+    EXPECT_TRUE(
+        listed(onDrive(" Line 2 of {C}/A.TXT is longer than 64 MiB: the rest of the file was not searched")));
     EXPECT_TRUE(listed(onDrive(" Unable to update {C}/A.TXT: it has a line longer than 64 MiB")));
     EXPECT_TRUE(listed("-- A.TXT contains 1 matching record."));
     EXPECT_EQ(readFile("A.TXT"), tooLong);
@@ -157,10 +161,11 @@ TEST_F(LineLimit, AListingNamesTheLineLongerThan64MiB)
 {
     writeFile("A.TXT", around(hostLineLimit + 1));
     runIn(View::host, "*.TXT", "cat");
-    EXPECT_EQ(outputLines(),
-              onDrive(Lines{"**** File {C}/A.TXT ****", "cat 1",
-                            " Line 2 of {C}/A.TXT is longer than 64 MiB: the rest of the file was not searched",
-                            "-- A.TXT contains 1 matching record.", "No more files.", "1 file(s) examined."}));
+    EXPECT_EQ(
+        outputLines(),
+        onDrive(Lines{"**** File {C}/A.TXT ****", "cat 1",
+                      " Line 2 of {C}/A.TXT is longer than 64 MiB: the rest of the file was not searched",
+                      "-- A.TXT contains 1 matching record.", "No more files.", "1 file(s) examined."}));
 }
 
 }  // namespace
