@@ -821,12 +821,16 @@ LineResult tellBinary()
 LineResult tellLongLine(long line)
 {
     engine::countCutShort();
+    if (!engine::flags().hostrules) {
+        char text[lineRoom];
+        std::snprintf(text, sizeof text,
+                      " Line %ld of %s is longer than %d characters: the rest of the file was not searched",
+                      line, shownName(scan.record.mfile.spec).c_str(), maxRecordText);
+        return infoline(text);
+    }
     // A host path's name may be longer than any line composed here: never cut.
-    const std::string name = shownName(scan.record.mfile.spec);
-    const std::string limit =
-        engine::flags().hostrules ? std::string("64 MiB") : std::to_string(maxRecordText) + " characters";
-    const std::string text = " Line " + std::to_string(line) + " of " + name + " is longer than " + limit +
-                             ": the rest of the file was not searched";
+    const std::string text = " Line " + std::to_string(line) + " of " + shownName(scan.record.mfile.spec) +
+                             " is longer than 64 MiB: the rest of the file was not searched";
     return infoline(text.c_str());
 }
 
