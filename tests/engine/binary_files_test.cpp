@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run_outcome.h"
+#include "test_names.h"
 #include "view_run.h"
 
 namespace {
@@ -124,7 +125,8 @@ TEST_P(BinaryFiles, AreNamedAndLeftAloneForAHostPath)
     EXPECT_GT(engine::counters().runhits, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, BinaryFiles, ::testing::ValuesIn(runs));
+INSTANTIATE_TEST_SUITE_P(Runs, BinaryFiles, ::testing::ValuesIn(runs),
+                         [](const auto& row) { return testnames::fromWords(row.param.what); });
 
 // --binary (BINARY=Y), and a DOS path always, take NUL bytes as text: each
 // match is changed, every other byte kept.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/run_outcome.h"
+#include "test_names.h"
 #include "view_run.h"
 
 namespace {
@@ -104,7 +105,11 @@ TEST_P(LongRecords, AreDealtWithAsTheViewSays)
 
 INSTANTIATE_TEST_SUITE_P(BothViews, LongRecords,
                          ::testing::Combine(::testing::Values(View::dos, View::host),
-                                            ::testing::ValuesIn(cases)));
+                                            ::testing::ValuesIn(cases)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param) == View::dos ? "dos_" : "host_") +
+                                    testnames::fromWords(std::get<1>(row.param).what);
+                         });
 
 class LongRecord : public ViewTest, public ::testing::WithParamInterface<View> {};
 
@@ -125,7 +130,10 @@ TEST_P(LongRecord, AReplacementMakesItLonger)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothViews, LongRecord, ::testing::Values(View::dos, View::host));
+INSTANTIATE_TEST_SUITE_P(BothViews, LongRecord, ::testing::Values(View::dos, View::host),
+                         [](const auto& row) {
+                             return std::string(row.param == View::dos ? "dos" : "host");
+                         });
 
 class LineLimit : public ViewTest {
 protected:
