@@ -130,36 +130,33 @@ TEST_P(NotPrivateStore, IsLeftAloneAndNamedOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Plantings, NotPrivateStore,
-    ::testing::Values(Planting{"the database a link to a file elsewhere", false,
-                               [](UndoStore& test, const std::string& s) { return linkedElsewhere(test, s, "undo.db"); }},
-                      Planting{"its WAL a link to a file elsewhere", false,
-                               [](UndoStore& test, const std::string& s) {
-                                   return linkedElsewhere(test, s, "undo.db-wal");
-                               }},
-                      Planting{"its shared memory a link to a file elsewhere", false,
-                               [](UndoStore& test, const std::string& s) {
-                                   return linkedElsewhere(test, s, "undo.db-shm");
-                               }},
-                      Planting{"the lock file a link to a file elsewhere", false,
-                               [](UndoStore& test, const std::string& s) {
-                                   return linkedElsewhere(test, s, "undo.lock");
-                               }},
-                      Planting{"the database readable by others", false,
-                               [](UndoStore&, const std::string& s) { return plainFile(s, "undo.db", 0644); }},
-                      Planting{"its WAL writable by others", false,
-                               [](UndoStore&, const std::string& s) { return plainFile(s, "undo.db-wal", 0622); }},
-                      Planting{"the database another user's", true,
-                               [](UndoStore&, const std::string& s) {
-                                   const std::string path = plainFile(s, "undo.db", 0600);
-                                   EXPECT_EQ(::lchown(path.c_str(), otherUser, otherUser), 0);
-                                   return path;
-                               }}),
+    ::testing::Values(
+        Planting{"the database a link to a file elsewhere", false,
+                 [](UndoStore& test, const std::string& s) { return linkedElsewhere(test, s, "undo.db"); }},
+        Planting{
+            "its WAL a link to a file elsewhere", false,
+            [](UndoStore& test, const std::string& s) { return linkedElsewhere(test, s, "undo.db-wal"); }},
+        Planting{
+            "its shared memory a link to a file elsewhere", false,
+            [](UndoStore& test, const std::string& s) { return linkedElsewhere(test, s, "undo.db-shm"); }},
+        Planting{"the lock file a link to a file elsewhere", false,
+                 [](UndoStore& test, const std::string& s) { return linkedElsewhere(test, s, "undo.lock"); }},
+        Planting{"the database readable by others", false,
+                 [](UndoStore&, const std::string& s) { return plainFile(s, "undo.db", 0644); }},
+        Planting{"its WAL writable by others", false,
+                 [](UndoStore&, const std::string& s) { return plainFile(s, "undo.db-wal", 0622); }},
+        Planting{"the database another user's", true,
+                 [](UndoStore&, const std::string& s) {
+                     const std::string path = plainFile(s, "undo.db", 0600);
+                     EXPECT_EQ(::lchown(path.c_str(), otherUser, otherUser), 0);
+                     return path;
+                 }}),
     testnames::ByWhat());
 
 struct SizeCase {
     const char* what;
-    long long limit;          // of the store's changes, in bytes
-    std::vector<int> kept;    // the runs kept, by the number each replaced, newest first
+    long long limit;        // of the store's changes, in bytes
+    std::vector<int> kept;  // the runs kept, by the number each replaced, newest first
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os)
@@ -178,8 +175,7 @@ TEST_P(PruneBySize, KeepsTheNewestRunsWithinTheLimit)
     undo_store::setSizeLimit(GetParam().limit);
     const std::string padding(56, 'x');
     writeFile("A.TXT", "v0 " + padding + "\n");
-    for (int i = 0; i < 4; ++i)
-        rewrite("C:\\A.TXT", 'v' + std::to_string(i), 'v' + std::to_string(i + 1));
+    for (int i = 0; i < 4; ++i) rewrite("C:\\A.TXT", 'v' + std::to_string(i), 'v' + std::to_string(i + 1));
     std::vector<int> kept;
     for (const UndoRunRecord& run : runs()) kept.push_back(std::stoi(run.info.search.substr(1)));
     EXPECT_EQ(kept, GetParam().kept);
