@@ -59,6 +59,16 @@ std::string runText(const UndoRunInfo& info)
     return what;
 }
 
+// What a kept run changed, for its line in the list: the strings replaced
+// (records deleted); a run moved over from an earlier program's record,
+// which kept no strings, its changed records.
+std::string whatItChanged(const UndoRunRecord& run)
+{
+    if (run.movedOver) return countOf(run.changes(), "change", "changes");
+    if (run.info.deleting) return countOf(run.replaced(), "record", "records") + " deleted";
+    return countOf(run.replaced(), "string", "strings") + " replaced";
+}
+
 // The kept runs as far as an undo of the run numbered which (0: the last one
 // not taken back) needs them, newest first.
 std::vector<UndoRunRecord> runsUpTo(int which)
@@ -223,8 +233,7 @@ UndoResult undoRunsList()
         ++number;
         std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
                            timeText(run.info.time) + "  " + runText(run.info) + "  " +
-                           countOf(run.filesChanged(), "file", "files") + ", " +
-                           countOf(run.changes(), "change", "changes");
+                           countOf(run.filesChanged(), "file", "files") + ", " + whatItChanged(run);
         if (!run.canBeUndone())
             line += ", cannot be undone";
         else if (run.busy)

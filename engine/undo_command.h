@@ -34,7 +34,8 @@ UndoableRun undoableRun();
 long undoableFiles();
 
 // Lists the kept runs, newest first, numbered: time, path and search, files,
-// changes. undoNothing when none is kept.
+// and the strings replaced or records deleted (the changes of a run moved
+// over from an earlier program's record). undoNothing when none is kept.
 UndoResult undoRunsList();
 
 // The question before an undo of the run: "Undo the run of <time> that

@@ -418,9 +418,10 @@ TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
     EXPECT_EQ(runs().front().info.search, "v4");
 }
 
+// Four strings in three records, then the three records deleted.
 TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
 {
-    writeFile("A.TXT", "cat\ncat\n");
+    writeFile("A.TXT", "cat cat\ncat\n");
     writeFile("B.TXT", "cat\n");
     rewrite("cat", "dog");
     rewrite("dog", "");
@@ -431,9 +432,11 @@ TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
     const std::string path = shown("") + "*.TXT";
-    EXPECT_NE(lines[0].find(path + "  delete \"dog\"  2 files, 3 changes, taken back"), std::string::npos)
+    EXPECT_NE(lines[0].find(path + "  delete \"dog\"  2 files, 3 records deleted, taken back"),
+              std::string::npos)
         << lines[0];
-    EXPECT_NE(lines[1].find(path + "  replace \"cat\" with \"dog\"  2 files, 3 changes"), std::string::npos)
+    EXPECT_NE(lines[1].find(path + "  replace \"cat\" with \"dog\"  2 files, 4 strings replaced"),
+              std::string::npos)
         << lines[1];
     EXPECT_EQ(lines[1].find("taken back"), std::string::npos);
 }
@@ -784,7 +787,8 @@ TEST_F(Undo, TheListOfKeptRunsNamesTheRecordsItCannotUse)
     const std::vector<std::string> lines = outputLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
-    EXPECT_NE(lines[0].find("replace \"cat\" with \"dog\"  1 file, 1 change"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("replace \"cat\" with \"dog\"  1 file, 1 string replaced"), std::string::npos)
+        << lines[0];
     EXPECT_EQ(lines[1], " Ignored " + open + ": it is not private to you");
     EXPECT_EQ(lines[2], " The record " + damaged + " cannot be read");
     EXPECT_EQ(lines[3], " The record " + empty + " is empty");
