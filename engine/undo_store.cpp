@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <cerrno>
 #include <map>
@@ -69,6 +70,7 @@ CREATE TABLE IF NOT EXISTS changes(
     line INTEGER NOT NULL,
     old BLOB NOT NULL,
     new BLOB NOT NULL,
+    packed INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY(run, file, seq),
     FOREIGN KEY(run, file) REFERENCES files(run, number) ON DELETE CASCADE) WITHOUT ROWID;
 )";
@@ -332,6 +334,37 @@ long long asStored(std::uint64_t value)
     return static_cast<long long>(value);
 }
 
+// Which texts of a change are kept as zstd frames.
+constexpr long long oldPacked = 1, newPacked = 2;
+
+// A record's text as it is kept: a zstd frame where that is smaller (long
+// records; a short line gains nothing), else the text itself. bit goes into
+// packed for a frame.
+std::string packed(const std::string& text, long long bit, long long& packs)
+{
+    constexpr std::size_t worthTrying = 64;
+    if (text.size() < worthTrying) return text;
+    std::string frame(ZSTD_compressBound(text.size()), '\0');
+    const std::size_t size = ZSTD_compress(frame.data(), frame.size(), text.data(), text.size(), 3);
+    if (ZSTD_isError(size) || size >= text.size()) return text;
+    frame.resize(size);
+    packs |= bit;
+    return frame;
+}
+
+// The text of a kept frame; false for one that does not give back a whole record.
+bool unpacked(std::string& kept)
+{
+    const unsigned long long size = ZSTD_getFrameContentSize(kept.data(), kept.size());
+    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > undo_format::maxPayload)
+        return false;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = ZSTD_decompress(text.data(), text.size(), kept.data(), kept.size());
+    if (ZSTD_isError(got) || got != text.size()) return false;
+    kept = std::move(text);
+    return true;
+}
+
 // One entry applied to the run, as the record file's reader applies it:
 // false for one that does not fit (its fields short, its file unknown).
 bool apply(long long run, const Entry& entry)
@@ -354,15 +387,20 @@ bool apply(long long run, const Entry& entry)
     case Tag::change: {
         const std::uint32_t number = fields.u32();
         const std::uint64_t place = fields.u64(), line = fields.u64();
-        const std::string oldBytes = fields.text(), newBytes = fields.text();
+        const std::string oldText = fields.text(), newText = fields.text();
         if (!fields.ok()) return false;
+        long long packs = 0;
+        const std::string oldBytes = packed(oldText, oldPacked, packs),
+                          newBytes = packed(newText, newPacked, packs);
         // Its place among the file's changes is the count so far; a file
         // whose changes are complete takes no more.
-        Query insert("INSERT INTO changes(run, file, seq, place, line, old, new) "
-                     "SELECT run, number, changes, ?3, ?4, ?5, ?6 FROM files "
+        Query insert("INSERT INTO changes(run, file, seq, place, line, old, new, packed) "
+                     "SELECT run, number, changes, ?3, ?4, ?5, ?6, ?7 FROM files "
                      "WHERE run = ?1 AND number = ?2 AND ready = 0");
         insert.bind(1, run).bind(2, number).bind(3, asStored(place)).bind(4, asStored(line));
-        if (!insert.bind(5, oldBytes).bind(6, newBytes).run() || sqlite3_changes(store.db) != 1) return false;
+        if (!insert.bind(5, oldBytes).bind(6, newBytes).bind(7, packs).run() ||
+            sqlite3_changes(store.db) != 1)
+            return false;
         Query count(
             "UPDATE files SET changes = changes + 1, bytes = bytes + ?3 WHERE run = ?1 AND number = ?2");
         return count.bind(1, run).bind(2, number).bind(3, asStored(oldBytes.size() + newBytes.size())).run();
@@ -610,7 +648,8 @@ struct Changes::Query : undo_store::Query {
 Changes::Changes(long long run, std::uint32_t file) : query_(nullptr)
 {
     const ErrnoKept errnoKept;
-    query_ = new Query("SELECT place, old, new FROM changes WHERE run = ?1 AND file = ?2 ORDER BY seq");
+    query_ =
+        new Query("SELECT place, old, new, packed FROM changes WHERE run = ?1 AND file = ?2 ORDER BY seq");
     query_->bind(1, run).bind(2, file);
 }
 
@@ -626,7 +665,9 @@ bool Changes::next(long long& place, std::string& oldBytes, std::string& newByte
     place = query_->integer(0);
     oldBytes = query_->bytes(1);
     newBytes = query_->bytes(2);
-    return true;
+    const long long packs = query_->integer(3);
+    return ((packs & oldPacked) == 0 || unpacked(oldBytes)) &&
+           ((packs & newPacked) == 0 || unpacked(newBytes));
 }
 
 long long runBytes(long long run)

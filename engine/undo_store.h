@@ -2,7 +2,8 @@
 // (state_folder.h), in WAL mode: a table of runs, one of their files and one
 // of the changed records of each file, each change with the record's place,
 // its line, its old bytes and the bytes the run wrote in its place (an undo
-// checks that the file still holds those before it puts the old ones back).
+// checks that the file still holds those before it puts the old ones back),
+// each as a zstd frame where that is smaller.
 //
 // What a run records goes in as the entries of the record format
 // (undo_format.h), each applied as the record file's reader applies it, a

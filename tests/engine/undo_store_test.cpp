@@ -259,6 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
                       KilledRun{"halfway through its copy back", "", 0, "overwrite.half", 2}),
     testnames::ByWhat());
 
+// A long record's texts (here of 450 bytes) are kept packed where that is
+// smaller, and give back the exact bytes; a short one is kept as it is.
+TEST_F(UndoStore, LongRecordsAreKeptPackedAndTakenBackExactly)
+{
+    std::string longRecord;
+    for (int i = 0; i < 18; ++i) longRecord += "the cat sat on the mat " + std::to_string(i % 7) + " ";
+    const std::string original = longRecord + "\r\nshort cat\n";
+    writeFile("A.TXT", original);
+    rewrite("C:\\A.TXT", "cat", "dog");
+    ASSERT_NE(readFile("A.TXT"), original);
+    const std::vector<UndoRunRecord> kept = runs();
+    ASSERT_EQ(kept.size(), 1u);
+    // Unpacked, the two changes keep the long record twice and the short one twice.
+    EXPECT_LT(undo_store::runBytes(kept[0].sequence), static_cast<long long>(longRecord.size()) / 2);
+    EXPECT_EQ(undoBegin(0, false), undoAllRestored);
+    EXPECT_EQ(readFile("A.TXT"), original);
+}
+
 // Two runs at once, in two processes, each writing its own record into the
 // one store while the other does: both are kept whole, each is taken back.
 TEST_F(UndoStore, TwoRunsAtOnceAreBothKeptAndTakenBack)
