@@ -26,6 +26,8 @@ struct Recording {
     UndoRunInfo info;
     long long run = 0;                       // its number in the store, once the first entries are stored
     dos::HostFile lock;                      // the run's lock in the store, held while it lasts
+    dos::HostFile log;                       // the store's write-ahead log, for the barriers
+    bool folderSynced = false;               // the names of the store's files are on the disk
     long long size = 0;                      // the bytes stored of the record, as its entries count them
     long long runSize = 0;                   // those of its run entry
     std::vector<undo_store::Entry> pending;  // entries not yet stored
@@ -179,16 +181,27 @@ std::uint32_t undoFileNumber()
     return recording.active && !recording.off ? recording.files : 0;
 }
 
-void addUndoRecordTo(dos::SyncBarrier&)
+void addUndoRecordTo(dos::SyncBarrier& barrier)
 {
     // Files made ready from now on wait for the next barrier.
     recording.inBarrier = std::move(recording.awaitingSync);
     recording.awaitingSync.clear();
     if (recording.inBarrier.empty()) return;
-    // On the disk now, before the barrier begins: no copy back of these files
-    // can come before their record. A run whose record cannot get there
-    // cannot be undone, and says so.
-    if (flush(true) != 0) broken();
+    // Committed now; on the disk with the barrier, which syncs the store's
+    // log beside the work files and ends before any copy back of these
+    // files. A run whose record cannot get there cannot be undone, and says so.
+    if (flush() != 0) {
+        broken();
+        return;
+    }
+    if (!recording.log.isOpen() && !undo_store::openLogForSync(recording.log)) {
+        // Without its log at hand, the record is put down before the barrier begins.
+        if (undo_store::makeDurable(recording.run) != 0) broken();
+        return;
+    }
+    barrier.add(recording.log);
+    // The names of the store's files must last a crash as well as their bytes.
+    if (!recording.folderSynced) barrier.addFolder(undo_store::storeFolder());
 }
 
 void undoFileSynced(bool onDisk)
@@ -196,7 +209,10 @@ void undoFileSynced(bool onDisk)
     if (recording.inBarrier.empty()) return;
     const std::vector<std::uint32_t> synced = std::move(recording.inBarrier);
     recording.inBarrier.clear();
-    if (onDisk) return;
+    if (onDisk) {
+        recording.folderSynced = true;
+        return;
+    }
     // Left as they were after all: nothing of them is to be restored.
     for (const std::uint32_t number : synced) {
         --recording.filesReady;

@@ -12,7 +12,7 @@
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
 //         undoFileReady(before, after, replaced); // complete: stored in the record
 //     then, for the files made ready since the last barrier:
-//         addUndoRecordTo(barrier);              // committed to the disk before the barrier of their copies back
+//         addUndoRecordTo(barrier);              // committed; on the disk with the barrier before their copies back
 //         undoFileSynced(onDisk);                // how that barrier ended, for all of them
 //     (undoFileDropped() instead of undoFileReady() when a file is left as it
 //     was before it is ready, undoFileWithdrawn(number) after)
@@ -56,8 +56,9 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after, 
 // The number of the file begun last, for undoFileWithdrawn(); 0 when the run
 // records nothing.
 std::uint32_t undoFileNumber();
-// The record of the files made ready so far is committed to the disk, before
-// barrier begins; those made ready while it syncs wait for the next one.
+// The record of the files made ready so far is committed, to reach the disk
+// with barrier (which syncs the store's log); those made ready while it syncs
+// wait for the next one.
 void addUndoRecordTo(dos::SyncBarrier& barrier);
 // The barrier that was to put the files' changes on the disk (the one
 // addUndoRecordTo was given last) ended: onDisk false when it failed, and

@@ -559,6 +559,21 @@ int makeDurable(long long run)
     return t.commit() ? 0 : -1;
 }
 
+bool openLogForSync(dos::HostFile& log)
+{
+    const ErrnoKept errnoKept;
+    log = dos::HostFile();
+    // A sync of any descriptor of the log puts down what SQLite wrote through its own.
+    return database() &&
+           dos::openOwnFile(store.path + "-wal", dos::HostFile::Mode::read, log) == dos::OwnFile::opened;
+}
+
+std::string storeFolder()
+{
+    const std::string path = databasePath();
+    return path.empty() ? path : path.substr(0, path.rfind('/'));
+}
+
 int forgetFiles(long long run)
 {
     const ErrnoKept errnoKept;

@@ -58,6 +58,15 @@ int storeEntries(long long run, const std::vector<Entry>& entries, bool durable)
 // Everything stored so far is put on the disk. 0 or -1.
 int makeDurable(long long run);
 
+// The store's write-ahead log, open for a sync barrier: once the barrier has
+// synced it, every transaction committed before is on the disk, as a durable
+// commit would have put it, while the barrier's other files are synced
+// beside it. false when it cannot be opened (makeDurable() is left).
+bool openLogForSync(dos::HostFile& log);
+
+// The folder the store lies in, whose names a barrier puts on the disk.
+std::string storeFolder();
+
 // The run keeps no file from now on: its files and their changes go. 0 or -1.
 int forgetFiles(long long run);
 
