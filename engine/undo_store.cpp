@@ -157,6 +157,30 @@ bool execute(const char* sql)
     return sqlite3_exec(store.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The layout of the tables this program reads and writes.
+constexpr int layout = 1;
+
+// Brings a store an earlier build made up to this layout, inside the
+// transaction that makes the tables: its changes got a column for packed
+// texts (none of theirs is packed).
+bool upToDate()
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(store.db, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (version >= layout) return true;
+    // Without the column, a statement naming it does not prepare.
+    const bool hasPacked =
+        sqlite3_prepare_v2(store.db, "SELECT packed FROM changes", -1, &statement, nullptr) == SQLITE_OK;
+    sqlite3_finalize(statement);
+    if (!hasPacked && !execute("ALTER TABLE changes ADD COLUMN packed INTEGER NOT NULL DEFAULT 0"))
+        return false;
+    return execute(("PRAGMA user_version = " + std::to_string(layout)).c_str());
+}
+
 // Puts the database in WAL mode, which lasts in the file. A process making
 // the store at the same moment may hold it a little: the change is tried
 // again for as long as a busy store is waited for.
@@ -202,7 +226,7 @@ bool openStore(const std::string& path)
     if (!walMode() || !execute("PRAGMA synchronous=NORMAL") || !execute("PRAGMA foreign_keys=ON") ||
         !execute("BEGIN IMMEDIATE"))
         return false;
-    if (!execute(schema) || !execute("COMMIT")) {
+    if (!execute(schema) || !upToDate() || !execute("COMMIT")) {
         execute("ROLLBACK");
         return false;
     }
