@@ -644,7 +644,7 @@ int findMatch(int from)
 long skipUnmatched()
 {
     long lines = 0;
-    const bool overPairs = std::strpbrk(engine::prepared().searchstr, "\r\n") == nullptr;
+    const bool overPairs = !searchHoldsLineEnd();
     const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;

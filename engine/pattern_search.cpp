@@ -117,7 +117,8 @@ void SearchPattern::release()
     groupsSet_ = 0;
 }
 
-int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error, PatternText text)
+int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error, PatternText text,
+                           PatternChars chars)
 {
     release();
     pcre2_compile_context* context = made(pcre2_compile_context_create(nullptr));
@@ -126,11 +127,14 @@ int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* e
     // and the like must not change what `$` means either. Many lines at once:
     // `$` before a CR LF pair as before a line feed, and `.` takes neither.
     pcre2_set_newline(context, lines ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
-    // Bytes, not UTF-8: records are in any code page, and a pattern's (*UTF)
-    // would make a record that is not UTF-8 an error, case folding wider than a-z.
-    const std::uint32_t options = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
-                                  (lines ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY) |
-                                  (ignoreCase ? PCRE2_CASELESS : 0u);
+    // Bytes unless asked: records are in any code page, and a pattern's (*UTF)
+    // would make a record that is not UTF-8 an error, case folding wider than
+    // a-z. Asked, a record that is not all UTF-8 is still matched where it is.
+    const std::uint32_t charOptions = chars == PatternChars::utf8
+                                          ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF
+                                          : PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
+    const std::uint32_t options =
+        charOptions | (lines ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY) | (ignoreCase ? PCRE2_CASELESS : 0u);
     int code = 0;
     PCRE2_SIZE offset = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &code,
@@ -273,6 +277,17 @@ bool patternStaysInLine(const char* pattern)
         }
     }
     return !inClass;
+}
+
+std::string literalPattern(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c > ' ' && c < 0x7f && !std::isalnum(c)) out += '\\';
+        out += *p;
+    }
+    return out;
 }
 
 std::string literalReplacement(const char* typed, const char* match, int length)

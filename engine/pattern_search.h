@@ -9,7 +9,11 @@
 // before its line feed; `.` matches any byte.
 //
 // Ignoring case folds the letters a-z only, as the literal search does: no
-// other byte (128 and above included) matches anything but itself.
+// other byte (128 and above included) matches anything but itself. A pattern
+// compiled for UTF-8 (PatternChars::utf8) takes the record as UTF-8 instead:
+// `.` and classes take whole characters, ignoring case folds every letter
+// by Unicode's case folding, \w and \b know every alphabet's letters and
+// digits, and bytes that are not UTF-8 are matched by nothing in the pattern.
 #pragma once
 
 #include <string>
@@ -39,6 +43,12 @@ enum class PatternText {
              // `^` and `$` at each one's start and end (see patternStaysInLine)
 };
 
+// How a pattern reads the record's bytes.
+enum class PatternChars {
+    bytes,  // each byte a character of its own
+    utf8,   // UTF-8 characters; bytes that are not UTF-8 match nothing
+};
+
 // One compiled pattern, compiled once per run and used for every record.
 class SearchPattern {
 public:
@@ -52,7 +62,7 @@ public:
     // Compiles pattern (NUL-terminated), replacing any pattern compiled
     // before. 0 when it compiled; otherwise 1, error filled and no pattern.
     int compile(const char* pattern, bool ignoreCase, PatternError* error,
-                PatternText text = PatternText::record);
+                PatternText text = PatternText::record, PatternChars chars = PatternChars::bytes);
     bool compiled() const { return code_ != nullptr; }
 
     // The leftmost non-empty match in record[0, length) starting at or after
@@ -100,6 +110,10 @@ bool patternIsLiteral(const char* pattern);
 // else (\s, [^...], lookaround, \A, backreferences, (*VERB), inline options)
 // gives false, though many such patterns would be fine too.
 bool patternStaysInLine(const char* pattern);
+
+// A pattern that matches exactly text (no NUL in it): every ASCII
+// punctuation byte escaped, every other byte as it is.
+std::string literalPattern(const char* text);
 
 // The replacement for a match of the literal search, from the replacement as
 // typed: the rules of SearchPattern::replacement with the match as group 0
