@@ -592,6 +592,18 @@ void beginScanRun()
     forgetRunFiles();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
+    enterSearchPath();
+}
+
+LineResult leaveSearchPath()
+{
+    const LineResult settled = settleCopyBack();
+    removeSpareWorkFiles();
+    return settled;
+}
+
+void enterSearchPath()
+{
     std::string host;
     scan.startFolder =
         dos::toHostPath(engine::walkState().curdir, host) == 0 ? dos::realHostPath(host) : std::string();
