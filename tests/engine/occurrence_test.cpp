@@ -42,7 +42,8 @@ Spans occurrences(RecordsPattern& search, const std::string& text)
 {
     const std::string record = text + "\n";
     Spans found;
-    for (int from = 0; search.find(record.data(), static_cast<int>(record.size()), from) == PatternFind::found;
+    for (int from = 0;
+         search.find(record.data(), static_cast<int>(record.size()), from) == PatternFind::found;
          from = search.start() + search.length())
         found.emplace_back(search.start(), search.length());
     return found;
@@ -109,20 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     host,
-                    "\xFF" "CAFÉ\xFF",
+                    "\xFF"
+                    "CAFÉ\xFF",
                     {{1, 5}}},
         Occurrences{"a pattern folds every letter too", {"é+"}, true, true, false, host, "ÉéÉx", {{0, 6}}},
-        Occurrences{"without ignoring case a letter is itself", {"café"}, false, false, false, host, "CAFÉ", {}},
+        Occurrences{
+            "without ignoring case a letter is itself", {"café"}, false, false, false, host, "CAFÉ", {}},
         // A DOS path folds a-z only.
-        Occurrences{"a dos path folds a-z only",
-                    {"café"},
-                    false,
-                    true,
-                    false,
-                    dos,
-                    "CAFÉ CAFé",
-                    {{6, 5}}},
-        Occurrences{"a dos path leaves the kelvin sign", {"k"}, false, true, false, dos, kelvin + "K", {{3, 1}}},
+        Occurrences{"a dos path folds a-z only", {"café"}, false, true, false, dos, "CAFÉ CAFé", {{6, 5}}},
+        Occurrences{
+            "a dos path leaves the kelvin sign", {"k"}, false, true, false, dos, kelvin + "K", {{3, 1}}},
         // Whole words.
         Occurrences{"whole words skip parts of words",
                     {"foo"},
@@ -148,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     host,
                     "café ωcaf caf",
                     {{12, 3}}},
-        Occurrences{"on a dos path only ascii makes a word", {"caf"}, false, false, true, dos, "café", {{0, 3}}},
+        Occurrences{
+            "on a dos path only ascii makes a word", {"caf"}, false, false, true, dos, "café", {{0, 3}}},
         Occurrences{"a shorter alternative that ends at a word edge",
                     {"ab|a"},
                     true,
@@ -158,7 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "abc ab a",
                     {{4, 2}, {7, 1}}},
         Occurrences{"a pattern at word edges", {"fo+"}, true, false, true, host, "foo_ fo", {{5, 2}}},
-        Occurrences{"whole words with ignoring case", {"straße"}, false, true, true, host, "STRASSE STRAẞE", {{8, 8}}},
+        Occurrences{"whole words with ignoring case",
+                    {"straße"},
+                    false,
+                    true,
+                    true,
+                    host,
+                    "STRASSE STRAẞE",
+                    {{8, 8}}},
         Occurrences{"a string with a line feed keeps a-z folding",
                     {"end\n"},
                     false,
@@ -192,14 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     dos,
                     "abc b",
                     {{0, 3}, {4, 1}}},
-        Occurrences{"several patterns",
-                    {"[0-9]+", "x"},
-                    true,
-                    false,
-                    false,
-                    dos,
-                    "ab12x3",
-                    {{2, 2}, {4, 1}, {5, 1}}},
+        Occurrences{
+            "several patterns", {"[0-9]+", "x"}, true, false, false, dos, "ab12x3", {{2, 2}, {4, 1}, {5, 1}}},
         Occurrences{"several strings as whole words",
                     {"cat", "dog"},
                     false,
@@ -276,15 +275,13 @@ TEST_P(FirstPossible, NamesTheFirstRecordThatMayHoldAnOccurrence)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstPossible,
-    ::testing::Values(Possible{"the earliest of several", {"three", "two"}, false, false, false,
-                               "one\ntwo\nthree\n", 4},
-                      Possible{"none of several", {"four", "five"}, false, false, false, "one\ntwo\n", -1},
-                      Possible{"a kelvin sign for k", {"k"}, false, true, false, "one\nx" + kelvin + "\n", 4},
-                      Possible{"a pattern after a string", {"zz", "t[wx]o"}, true, false, false,
-                               "one\ntwo\nzz\n", 4},
-                      Possible{"a whole word past a part of one", {"two"}, false, false, true,
-                               "one\ntwos\ntwo\n", 9},
-                      Possible{"a folded greek word", {"ωμέγα"}, false, true, false, "a\nb\nΩΜΈΓΑ\n", 4}),
+    ::testing::Values(
+        Possible{"the earliest of several", {"three", "two"}, false, false, false, "one\ntwo\nthree\n", 4},
+        Possible{"none of several", {"four", "five"}, false, false, false, "one\ntwo\n", -1},
+        Possible{"a kelvin sign for k", {"k"}, false, true, false, "one\nx" + kelvin + "\n", 4},
+        Possible{"a pattern after a string", {"zz", "t[wx]o"}, true, false, false, "one\ntwo\nzz\n", 4},
+        Possible{"a whole word past a part of one", {"two"}, false, false, true, "one\ntwos\ntwo\n", 9},
+        Possible{"a folded greek word", {"ωμέγα"}, false, true, false, "a\nb\nΩΜΈΓΑ\n", 4}),
     testnames::ByWhat());
 
 }  // namespace

@@ -116,21 +116,35 @@ TEST_P(MatchedRewrite, ReplacesEachOccurrenceAtItsBytes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchedRewrite,
     ::testing::Values(
-        Rewrite{"host case of accented letters", true, {"café"}, true, false, "CAFÉ Café cafe\n",
-                "<> <> cafe\n"},
-        Rewrite{"dos case of accented letters", false, {"café"}, true, false, "CAFÉ Café cafe\n",
+        Rewrite{
+            "host case of accented letters", true, {"café"}, true, false, "CAFÉ Café cafe\n", "<> <> cafe\n"},
+        Rewrite{"dos case of accented letters",
+                false,
+                {"café"},
+                true,
+                false,
+                "CAFÉ Café cafe\n",
                 "CAFÉ <> cafe\n"},
         Rewrite{"host kelvin sign for k", true, {"k"}, true, false, "\xE2\x84\xAA|k|K\n", "<>|<>|<>\n"},
-        Rewrite{"host bytes that are not utf-8", true, {"caf\xE9"}, true, false, "CAF\xE9 CAF\xC9\n",
+        Rewrite{"host bytes that are not utf-8",
+                true,
+                {"caf\xE9"},
+                true,
+                false,
+                "CAF\xE9 CAF\xC9\n",
                 "<> CAF\xC9\n"},
-        Rewrite{"host whole words", true, {"foo"}, false, true, "foo foobar éfoo foo_ (foo)\n",
+        Rewrite{"host whole words",
+                true,
+                {"foo"},
+                false,
+                true,
+                "foo foobar éfoo foo_ (foo)\n",
                 "<> foobar éfoo foo_ (<>)\n"},
-        Rewrite{"dos whole words", false, {"foo"}, false, true, "foo foobar éfoo foo_\n",
-                "<> foobar é<> foo_\n"},
-        Rewrite{"several strings", true, {"cat", "dog"}, false, false, "cat dog catdog\n",
-                "<> <> <><>\n"},
-        Rewrite{"several strings the longest first", false, {"do", "dog"}, false, false, "dog do\n",
-                "<> <>\n"}),
+        Rewrite{
+            "dos whole words", false, {"foo"}, false, true, "foo foobar éfoo foo_\n", "<> foobar é<> foo_\n"},
+        Rewrite{"several strings", true, {"cat", "dog"}, false, false, "cat dog catdog\n", "<> <> <><>\n"},
+        Rewrite{
+            "several strings the longest first", false, {"do", "dog"}, false, false, "dog do\n", "<> <>\n"}),
     testnames::ByWhat());
 
 }  // namespace
