@@ -97,27 +97,50 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KorvexMatches,
     ::testing::Values(
         Listing{"-w", "grep", "w.txt", {"-n", "-w", "foo"}, {"-n", "-w", "foo"}},
-        Listing{"--word-regexp ignoring case", "grep", "w.txt", {"-n", "--word-regexp", "-i", "foo"},
+        Listing{"--word-regexp ignoring case",
+                "grep",
+                "w.txt",
+                {"-n", "--word-regexp", "-i", "foo"},
                 {"-n", "-wi", "foo"}},
-        Listing{"-w with a pattern", "grep", "w.txt", {"-n", "-w", "-E", "fo+|bar"}, {"-n", "-wE", "fo+|bar"}},
+        Listing{
+            "-w with a pattern", "grep", "w.txt", {"-n", "-w", "-E", "fo+|bar"}, {"-n", "-wE", "fo+|bar"}},
         Listing{"-w with a digit after", "grep", "w.txt", {"-n", "-w", "foo1"}, {"-n", "-w", "foo1"}},
-        Listing{"--no-word-regexp after -w", "grep", "w.txt", {"-n", "-w", "--no-word-regexp", "foo"},
+        Listing{"--no-word-regexp after -w",
+                "grep",
+                "w.txt",
+                {"-n", "-w", "--no-word-regexp", "foo"},
                 {"-n", "foo"}},
-        Listing{"-e twice", "grep", "w.txt", {"-n", "-e", "_foo", "-e", "barfoo"},
+        Listing{"-e twice",
+                "grep",
+                "w.txt",
+                {"-n", "-e", "_foo", "-e", "barfoo"},
                 {"-n", "-e", "_foo", "-e", "barfoo"}},
-        Listing{"--regexp with -w", "grep", "w.txt", {"-n", "-w", "--regexp=bar", "-e", "FOO"},
+        Listing{"--regexp with -w",
+                "grep",
+                "w.txt",
+                {"-n", "-w", "--regexp=bar", "-e", "FOO"},
                 {"-n", "-w", "-e", "bar", "-e", "FOO"}},
-        Listing{"-e patterns", "grep", "w.txt", {"-n", "-E", "-e", "^fo+$", "-e", "o[0-9]"},
+        Listing{"-e patterns",
+                "grep",
+                "w.txt",
+                {"-n", "-E", "-e", "^fo+$", "-e", "o[0-9]"},
                 {"-n", "-E", "-e", "^fo+$", "-e", "o[0-9]"}},
-        Listing{"-e nothing matches", "grep", "w.txt", {"-n", "-e", "zzz", "-e", "yyy"},
+        Listing{"-e nothing matches",
+                "grep",
+                "w.txt",
+                {"-n", "-e", "zzz", "-e", "yyy"},
                 {"-n", "-e", "zzz", "-e", "yyy"}},
         Listing{"unicode words", "rg", "u.txt", {"-n", "-w", "caf"}, {"-n", "-w", "caf"}},
-        Listing{"unicode case of accented letters", "rg", "u.txt", {"-n", "-i", "café"}, {"-n", "-i", "café"}},
+        Listing{
+            "unicode case of accented letters", "rg", "u.txt", {"-n", "-i", "café"}, {"-n", "-i", "café"}},
         Listing{"unicode case of greek", "rg", "u.txt", {"-n", "-i", "ωμέγα"}, {"-n", "-i", "ωμέγα"}},
-        Listing{"unicode case of the kelvin sign", "rg", "u.txt", {"-n", "-i", "K ONLY"},
-                {"-n", "-i", "K ONLY"}},
+        Listing{
+            "unicode case of the kelvin sign", "rg", "u.txt", {"-n", "-i", "K ONLY"}, {"-n", "-i", "K ONLY"}},
         Listing{"unicode case of sharp s", "rg", "u.txt", {"-n", "-i", "STRAẞE"}, {"-n", "-i", "STRAẞE"}},
-        Listing{"unicode case and words", "rg", "u.txt", {"-n", "-i", "-w", "-e", "CAF", "-e", "Café"},
+        Listing{"unicode case and words",
+                "rg",
+                "u.txt",
+                {"-n", "-i", "-w", "-e", "CAF", "-e", "Café"},
                 {"-n", "-i", "-w", "-e", "CAF", "-e", "Café"}}),
     testnames::ByWhat());
 
@@ -199,8 +222,8 @@ TEST_F(KorvexSeveralPaths, CoversEachPathInTheOrderGivenAsGrepDoes)
 
 TEST_F(KorvexSeveralPaths, OneRewriteOverEveryPathIsTakenBackAsOne)
 {
-    const KorvexRun r = tree.run(
-        {"-r", "-y", "--replace=Z", "-e", "alpha", "-e", "gamma", tree.host("p1"), tree.host("p3")});
+    const KorvexRun r =
+        tree.run({"-r", "-y", "--replace=Z", "-e", "alpha", "-e", "gamma", tree.host("p1"), tree.host("p3")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tree.read("p1/x.txt"), "Z\n");
     EXPECT_EQ(tree.read("p2/y.txt"), "beta\nalpha beta\n");
@@ -219,7 +242,8 @@ TEST_F(KorvexTest, ArgumentsWithAndWithoutE)
         Lines args;
         std::string err;
     } cases[] = {
-        {{tree.host("a.txt"), tree.host("sub/b.txt"), "abc"}, "korvex: 3 arguments where PATH and SEARCH are expected"},
+        {{tree.host("a.txt"), tree.host("sub/b.txt"), "abc"},
+         "korvex: 3 arguments where PATH and SEARCH are expected"},
         {{"-e", "abc"}, "korvex: PATH is needed (with -e, every argument is a PATH)"},
         {{"-e", "", tree.host("a.txt")}, "korvex: the search string is empty"},
         {{"-e"}, "korvex: option '-e' needs a value"},
