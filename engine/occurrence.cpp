@@ -1,6 +1,7 @@
 #include "engine/occurrence.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/run_state.h"
 #include "engine/text_search.h"
@@ -47,11 +48,26 @@ bool foldsOnlyAsAscii(const std::string& s)
     return isAscii(s) && s.find_first_of("kKsS") == std::string::npos;
 }
 
+// Whether text holds the UTF-8 sequence that starts with lead and goes on
+// with rest. The lead byte alone is looked for first, as fast as the text
+// can be read: it is rare in most text.
+bool holdsSequence(const char* text, long length, char lead, std::string_view rest)
+{
+    const char* const end = text + length;
+    for (const char* p = text; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, lead, static_cast<std::size_t>(end - p)));
+        if (!p) return false;
+        if (static_cast<std::size_t>(end - p - 1) >= rest.size() &&
+            rest.compare(0, rest.size(), p + 1, rest.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether text holds one of those two letters in UTF-8.
 bool holdsOddFold(const char* text, long length)
 {
-    const std::size_t size = static_cast<std::size_t>(length);
-    return memmem(text, size, "\xE2\x84\xAA", 3) != nullptr || memmem(text, size, "\xC5\xBF", 2) != nullptr;
+    return holdsSequence(text, length, '\xE2', "\x84\xAA") || holdsSequence(text, length, '\xC5', "\xBF");
 }
 
 bool isWordByte(char c)
