@@ -137,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
         Listing{
             "unicode case of the kelvin sign", "rg", "u.txt", {"-n", "-i", "K ONLY"}, {"-n", "-i", "K ONLY"}},
         Listing{"unicode case of sharp s", "rg", "u.txt", {"-n", "-i", "STRAẞE"}, {"-n", "-i", "STRAẞE"}},
+        // On a DOS path only a-z fold and only ASCII makes a word, as in grep's C locale.
+        Listing{"a dos path folds a-z only",
+                "LC_ALL=C grep",
+                "u.txt",
+                {"--dos-names", "-n", "-i", "café"},
+                {"-n", "-i", "café"}},
+        Listing{"a dos path knows ascii words",
+                "LC_ALL=C grep",
+                "u.txt",
+                {"--dos-names", "-n", "-w", "caf"},
+                {"-n", "-w", "caf"}},
         Listing{"unicode case and words",
                 "rg",
                 "u.txt",
@@ -200,6 +211,7 @@ TEST_F(KorvexSeveralPaths, CoversEachPathInTheOrderGivenAsGrepDoes)
         {"counts", {"-rc", "-e", "beta", "-e", "gamma", p1, p2, p3}},
         {"files without a match", {"-rL", "-e", "alpha", p1, p2, p3}},
         {"nothing matches", {"-rl", "-e", "zzz", p1, p2}},
+        {"whole words", {"-rlw", "-e", "alph", "-e", "beta", p1, p2, p3}},
         {"a path that is a file", {"-rl", "-e", "alpha", tree.host("p2/y.txt"), p1}},
     };
     for (const auto& c : cases) {
