@@ -61,8 +61,7 @@ public:
     RecordsPattern(RecordsPattern&&) noexcept;
     RecordsPattern& operator=(RecordsPattern&&) noexcept;
 
-    // One pattern, as SearchPattern::compile; or, given a SearchSpec::key(),
-    // that search.
+    // One pattern, read as bytes, as SearchPattern::compile.
     int compile(const char* pattern, bool ignoreCase, PatternError* error);
     // 0 when every string of spec compiled; otherwise 1, error filled for the
     // first that did not.

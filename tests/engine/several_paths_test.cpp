@@ -142,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "<> foobar éfoo foo_ (<>)\n"},
         Rewrite{
             "dos whole words", false, {"foo"}, false, true, "foo foobar éfoo foo_\n", "<> foobar é<> foo_\n"},
+        Rewrite{"host case keeps dos line ends",
+                true,
+                {"café"},
+                true,
+                false,
+                "CAFÉ\r\nx\r\ncafé\r\n",
+                "<>\r\nx\r\n<>\r\n"},
+        Rewrite{"host case beside a nul and bytes that are not utf-8",
+                true,
+                {"é"},
+                true,
+                false,
+                std::string("\0\xFF"
+                            "É\xC3\n",
+                            6),
+                std::string("\0\xFF<>\xC3\n", 6)},
         Rewrite{"several strings", true, {"cat", "dog"}, false, false, "cat dog catdog\n", "<> <> <><>\n"},
         Rewrite{
             "several strings the longest first", false, {"do", "dog"}, false, false, "dog do\n", "<> <>\n"}),
