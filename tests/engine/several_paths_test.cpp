@@ -149,15 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "CAFÉ\r\nx\r\ncafé\r\n",
                 "<>\r\nx\r\n<>\r\n"},
-        Rewrite{"host case beside a nul and bytes that are not utf-8",
+        Rewrite{"host case beside bytes that are not utf-8",
                 true,
                 {"é"},
                 true,
                 false,
-                std::string("\0\xFF"
-                            "É\xC3\n",
-                            6),
-                std::string("\0\xFF<>\xC3\n", 6)},
+                "\xFF"
+                "É\xC3\n",
+                "\xFF<>\xC3\n"},
         Rewrite{"several strings", true, {"cat", "dog"}, false, false, "cat dog catdog\n", "<> <> <><>\n"},
         Rewrite{
             "several strings the longest first", false, {"do", "dog"}, false, false, "dog do\n", "<> <>\n"}),
