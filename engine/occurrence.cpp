@@ -1,5 +1,6 @@
 #include "engine/occurrence.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -241,10 +242,13 @@ int RecordsPattern::compile(const SearchSpec& spec, PatternError* error)
         }
         const std::string source = spec.wholeWords ? wholeWordsPattern(pattern) : pattern;
         PatternChars chars = unicode ? PatternChars::utf8 : PatternChars::bytes;
-        if (m.record.compile(source.c_str(), spec.ignoreCase, nullptr, PatternText::record, chars) != 0) {
+        const bool several = spec.strings.size() > 1;
+        if (m.record.compile(source.c_str(), spec.ignoreCase, nullptr, PatternText::record, chars, several) !=
+            0) {
             // Not UTF-8 itself: its bytes as they are, a-z folded.
             chars = PatternChars::bytes;
-            if (m.record.compile(source.c_str(), spec.ignoreCase, error, PatternText::record, chars) != 0)
+            if (m.record.compile(source.c_str(), spec.ignoreCase, error, PatternText::record, chars,
+                                 several) != 0)
                 return 1;
         }
         m.byPattern = true;
@@ -266,6 +270,23 @@ int RecordsPattern::compile(const SearchSpec& spec, PatternError* error)
 
 PatternFind RecordsPattern::find(const char* record, int length, int from)
 {
+    // Several strings look in a window after from that doubles until one of
+    // them is found in it: each looks no further than the best start so far,
+    // so a record's occurrences cost no more than a reading of it, however
+    // long the record and however many the occurrences of one string while
+    // another has none.
+    const bool windowed = matchers_.size() > 1 || std::any_of(matchers_.begin(), matchers_.end(),
+                                                              [](const Matcher& m) { return m.oddFolds; });
+    for (long window = 4096;; window *= 2) {
+        const bool wholeRecord = !windowed || from + window >= length;
+        const int last = wholeRecord ? length : static_cast<int>(from + window);  // the last start looked at
+        const PatternFind found = findStartingBy(record, length, from, last);
+        if (found != PatternFind::none || wholeRecord) return found;
+    }
+}
+
+PatternFind RecordsPattern::findStartingBy(const char* record, int length, int from, int last)
+{
     start_ = -1;
     length_ = 0;
     found_ = -1;
@@ -273,21 +294,29 @@ PatternFind RecordsPattern::find(const char* record, int length, int from)
     bool gaveUp = false;
     for (std::size_t i = 0; i < matchers_.size(); ++i) {
         Matcher& m = matchers_[i];
+        // No later start can win: the leftmost one so far, or the window's end.
+        const int bound = start_ >= 0 ? start_ : last;
         int at = -1;
         int size = 0;
-        const bool byLiteral = m.literalIn(record, length);
+        // An occurrence by Unicode case starting by bound holds its odd letter
+        // within three bytes a character of it.
+        const long foldsSeen =
+            std::min<long>(length, static_cast<long>(bound) + 3 * static_cast<long>(m.literal.size()));
+        const bool byLiteral = !m.byPattern || (m.oddFolds && !holdsOddFold(record + from, foldsSeen - from));
         if (byLiteral) {
             size = static_cast<int>(m.literal.size());
+            const long within = std::min<long>(length, static_cast<long>(bound) + size);
             for (long f = from;; f = at + 1) {
                 at = static_cast<int>(
-                    findText(record, length, f, m.literal.data(), m.literal.size(), m.foldAZ));
+                    findText(record, within, f, m.literal.data(), m.literal.size(), m.foldAZ));
                 if (at < 0 || !wholeWords_) break;
                 const bool wordBefore = at > 0 && isWordByte(record[at - 1]);
                 const bool wordAfter = at + size < length && isWordByte(record[at + size]);
                 if (!wordBefore && !wordAfter) break;
             }
         } else {
-            const PatternFind found = m.record.find(record, length, from);
+            // One matcher alone finds its own next occurrence, wherever it is.
+            const PatternFind found = m.record.find(record, length, from, matchers_.size() > 1 ? bound : -1);
             if (found == PatternFind::tooComplex) gaveUp = true;
             if (found != PatternFind::found) continue;
             at = m.record.start();

@@ -84,6 +84,8 @@ public:
 
 private:
     struct Matcher;
+    // find() among the occurrences that start by last.
+    PatternFind findStartingBy(const char* record, int length, int from, int last);
     std::vector<Matcher> matchers_;
     bool wholeWords_ = false;
     int start_ = -1;

@@ -61,14 +61,18 @@ public:
 
     // Compiles pattern (NUL-terminated), replacing any pattern compiled
     // before. 0 when it compiled; otherwise 1, error filled and no pattern.
+    // limitedStarts: find() may be told the last place a match may start.
     int compile(const char* pattern, bool ignoreCase, PatternError* error,
-                PatternText text = PatternText::record, PatternChars chars = PatternChars::bytes);
+                PatternText text = PatternText::record, PatternChars chars = PatternChars::bytes,
+                bool limitedStarts = false);
     bool compiled() const { return code_ != nullptr; }
 
     // The leftmost non-empty match in record[0, length) starting at or after
     // from. An empty match is no occurrence, so a pattern such as `x*` goes on
     // to the next place where it takes at least one byte, and never loops.
-    PatternFind find(const char* record, int length, int from);
+    // lastStart (a pattern compiled with limitedStarts): no match that starts
+    // after it; the text after it is still seen, as lookahead and $ need it.
+    PatternFind find(const char* record, int length, int from, int lastStart = -1);
     // The span of the last match found.
     int start() const { return start_; }
     int length() const { return length_; }
@@ -90,6 +94,7 @@ private:
     pcre2_real_match_context_8* matchContext_ = nullptr;
     pcre2_real_jit_stack_8* jitStack_ = nullptr;
     bool jitted_ = false;
+    bool limitedStarts_ = false;
     int start_ = -1;
     int length_ = 0;
     int groupsSet_ = 0;  // groups 0 to groupsSet_ - 1 may hold text in the last match
