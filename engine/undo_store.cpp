@@ -125,6 +125,17 @@ bool privateOrAbsent(const std::string& path)
     return false;
 }
 
+// privateOrAbsent for a file SQLite has open, looked at without opening it.
+bool privateByName(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return true;
+    ignoredAsNotPrivate(path);
+    store.notPrivate = true;
+    return false;
+}
+
 // Opens, or makes, a private file of the store, without following a link.
 dos::OwnFile openPrivate(const std::string& path, dos::HostFile& file, bool& made)
 {
@@ -200,6 +211,36 @@ bool walMode()
     return false;
 }
 
+// Makes a new store at path whole, in WAL mode and with its tables, under a
+// name of its own, and links it into place: a process opening the store
+// never finds it empty, half made or in another mode. One another process
+// linked first is taken as it is. false when none is there.
+bool makeStore(const std::string& path)
+{
+    const std::string made = path + ".new-" + std::to_string(::getpid());
+    const auto removeMade = [&made] {
+        for (const char* end : {"", "-journal", "-wal", "-shm"}) dos::removeHostFile(made + end);
+    };
+    removeMade();  // what a killed process of this number left
+    dos::HostFile file;
+    if (dos::openOwnFile(made, dos::HostFile::Mode::createPrivate, file) != dos::OwnFile::opened)
+        return false;
+    sqlite3* db = nullptr;
+    const auto run = [&db](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    bool whole = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+                     SQLITE_OK &&
+                 run("BEGIN") && run(schema) &&
+                 run(("PRAGMA user_version = " + std::to_string(layout)).c_str()) && run("COMMIT") &&
+                 run("PRAGMA journal_mode=WAL");
+    // Closed, it holds everything in its one file.
+    whole = sqlite3_close(db) == SQLITE_OK && whole && file.sync() == 0;
+    const bool linked = whole && (::link(made.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    removeMade();
+    return linked;
+}
+
 // Opens the store of the state folder's database at path; false when it is
 // not to be used.
 bool openStore(const std::string& path)
@@ -209,11 +250,20 @@ bool openStore(const std::string& path)
         if (!privateOrAbsent(name)) return false;
     dos::HostFile database;
     bool madeDatabase = false, madeLocks = false;
-    if (openPrivate(path, database, madeDatabase) != dos::OwnFile::opened ||
+    dos::OwnFile found = dos::openOwnFile(path, dos::HostFile::Mode::readWrite, database);
+    if (found == dos::OwnFile::absent) {
+        if (!makeStore(path)) return false;
+        madeDatabase = true;
+        found = dos::openOwnFile(path, dos::HostFile::Mode::readWrite, database);
+    }
+    if (found != dos::OwnFile::opened ||
         openPrivate(lockPath(path), store.locks, madeLocks) != dos::OwnFile::opened)
         return false;
     dos::FileId opened, named;
     if (database.id(&opened) != 0) return false;
+    // Closed before SQLite opens the file: closing a descriptor of it later
+    // would take away the locks SQLite holds on it in this process.
+    database = dos::HostFile();
     // The new names must last a crash as well as what goes into them.
     if ((madeDatabase || madeLocks) && !syncFolder(folder)) return false;
     // The folder is the user's own and private: nobody else can put another
@@ -230,8 +280,10 @@ bool openStore(const std::string& path)
         execute("ROLLBACK");
         return false;
     }
-    // SQLite makes them with the database's permissions; checked all the same.
-    return privateOrAbsent(path + "-wal") && privateOrAbsent(path + "-shm");
+    // SQLite makes them with the database's permissions; checked all the
+    // same, by their names only: a descriptor of ours closed would take away
+    // SQLite's locks on them.
+    return privateByName(path + "-wal") && privateByName(path + "-shm");
 }
 
 sqlite3* database()

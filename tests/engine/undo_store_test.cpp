@@ -296,7 +296,8 @@ TEST_F(UndoStore, TwoRunsAtOnceAreBothKeptAndTakenBack)
     rewrite("C:\\A*.TXT", "cat", "dog");
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the run beside ended with status " << status;
     for (int i = 0; i < filesEach; ++i) {
         ASSERT_EQ(readFile(name('A', i)), "dog " + std::to_string(i) + "\n");
         ASSERT_EQ(readFile(name('B', i)), "cow " + std::to_string(i) + "\n");
