@@ -67,11 +67,13 @@ SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std
     const bool endsInSlash = typed.back() == '/';
     const std::string path = normalHostPath(typed);
     std::string pattern = "*.*";
+    pattern_ = "*";
     folder = path;
     if (!endsInSlash && !isDirectory(path)) {
         const std::size_t cut = path.rfind('/');
         folder = cut == 0 ? "/" : path.substr(0, cut);
         pattern = path.substr(cut + 1);
+        pattern_ = pattern;
     }
     if (!isDirectory(folder)) return Result::noFolder;
     const std::string target = (folder == "/" ? "" : folder) + "/" + pattern;

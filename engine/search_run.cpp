@@ -9,6 +9,7 @@
 #include "dos/host_file.h"
 #include "dos/paths.h"
 #include "engine/file_scan.h"
+#include "engine/host_walk.h"
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
@@ -54,9 +55,15 @@ bool preparePath(SearchFolderDrive& folderDrive)
         engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     std::string dosPath;
     std::string folder;
+    engine::HostSearch host;
     switch (folderDrive.mount(typed, dosPath, folder)) {
     case SearchFolderDrive::Result::notHostPath: dosPath = typed; break;
-    case SearchFolderDrive::Result::mounted: break;
+    case SearchFolderDrive::Result::mounted:
+        // The host's rules: the walk matches host names itself.
+        host = engine::HostSearch{true, folder, engine::namePatterns(folderDrive.pattern()),
+                                  folderDrive.letter()};
+        dosPath = std::string{host.letter, ':', '\\', '*', '.', '*'};
+        break;
     case SearchFolderDrive::Result::noDrive:
         if (!dosPath.empty()) break;
         [[fallthrough]];
@@ -64,6 +71,7 @@ bool preparePath(SearchFolderDrive& folderDrive)
         showError("Invalid path: %s", folder == "/" ? folder : folder + "/");
         return false;
     }
+    engine::setHostSearch(host);
     FileName searchPath(dosPath.c_str());
     const bool inFolder = searchPath.path[0] != 0;
     if (!inFolder) {

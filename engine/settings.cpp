@@ -149,6 +149,8 @@ const IniKey iniKeys[] = {
     {"FILENAMECOLOR", [](const char* v) { setColour(current.fileNameColor, v); }},
     // Y: files and folders are named as the DOS view sees them, as the old program named them.
     {"DOSNAMES", [](const char* v) { setFlag(engine::runRequest().options.dosnames, v); }},
+    // Y: runs on host paths search dot-named files and folders too.
+    {"HIDDEN", [](const char* v) { setFlag(engine::runRequest().options.hidden, v); }},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its

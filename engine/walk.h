@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dos/files.h"
@@ -35,6 +36,9 @@ struct WalkState {
 };
 
 const WalkState& walkState();
+// The same for the host walk (host_walk.cpp), the walk's other half: it
+// moves the current folder and the file cursor as the walk here does.
+WalkState& hostWalkState();
 
 // A run begins: curdir is the current directory, and the directory the run
 // goes back to at its end (initdir).
@@ -75,5 +79,10 @@ engine::Step Directory(const WalkSink& sink);
 
 // curdir = the current directory.
 void getcur();
+// One folder the walk leaves out, told in the list as " Cannot search %s: %s"
+// (shown: its name as shown, why: the reason) and counted: the rest of the
+// tree is still searched. lineRefused when the list could not take it.
+LineResult cannotSearchFolder(const std::string& shown, const std::string& why);
+
 // Removes the last component of a full DOS directory name (C:\A\B -> C:\A, C:\A -> C:).
 void stripdir(char* dir);

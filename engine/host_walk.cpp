@@ -1,0 +1,428 @@
+// The walk by the host's rules: folders reached from their parents' open
+// descriptors, host names matched by shell globs.
+#include "engine/host_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/drives.h"
+#include "dos/error.h"
+#include "dos/find.h"
+#include "engine/read_ahead.h"
+#include "engine/result_log.h"
+#include "engine/run_state.h"
+#include "engine/shown_name.h"
+#include "engine/ui_port.h"
+#include "engine/walk.h"
+#include "utils/fileops.h"
+
+using engine::Step;
+using engine::StopReason;
+
+namespace {
+
+engine::HostSearch search;
+
+// Whether an entry at depth lies within the depth the run asks for.
+bool withinDepth(int depth)
+{
+    const long most = engine::options().maxDepth;
+    return most < 0 || depth <= most;
+}
+
+bool dotNamed(std::string_view name)
+{
+    return !name.empty() && name[0] == '.';
+}
+
+bool matchesPattern(std::string_view name, int flags)
+{
+    const std::string n(name);
+    return std::any_of(search.patterns.begin(), search.patterns.end(),
+                       [&n, flags](const std::string& p) { return ::fnmatch(p.c_str(), n.c_str(), flags) == 0; });
+}
+
+// The host path of name in the folder shown.
+std::string below(const std::string& shown, std::string_view name)
+{
+    return (shown == "/" ? std::string() : shown) + "/" + std::string(name);
+}
+
+// A folder the walk is inside, from the start folder down.
+struct Frame {
+    std::string shown;     // as the user knows it: the start folder and the names on the way
+    std::string relative;  // below the start folder ("" for it)
+    std::string name;      // its name in its parent
+    int level = 0;         // 0 for the start folder
+    int fd = -1;           // held open; -1 while closed to keep the descriptors few
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::vector<std::string> subfolders;  // still to be walked, in order
+    std::size_t next = 0;
+};
+
+// How many folders of the walk may be held open at once: a deep tree gets its
+// shallower folders closed, and opened again (checked to be the same) when
+// the walk climbs back to them.
+std::size_t descriptorsKept()
+{
+    rlimit limit{};
+    rlim_t n = 256;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) n = limit.rlim_cur;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(n / 8), 4, 64);
+}
+
+class FolderStack {
+public:
+    std::vector<Frame> frames;
+
+    ~FolderStack()
+    {
+        for (Frame& f : frames) closeFd(f);
+    }
+
+    // The frame at, its folder open: 0, or -1 with errno when it cannot be
+    // opened again (or is not the folder it was).
+    int open(std::size_t at)
+    {
+        if (frames[at].fd >= 0) return 0;
+        std::size_t from = at;
+        while (from > 0 && frames[from].fd < 0) --from;
+        for (std::size_t i = from + 1; i <= at; ++i) {
+            const int fd = ::openat(frames[i - 1].fd, frames[i].name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (i - 1 > from && i - 1 < at) closeFd(frames[i - 1]);
+            if (fd < 0) return -1;
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || st.st_dev != frames[i].dev || st.st_ino != frames[i].ino) {
+                ::close(fd);
+                errno = ESTALE;
+                return -1;
+            }
+            frames[i].fd = fd;
+            ++open_;
+        }
+        return 0;
+    }
+
+    void push(Frame frame)
+    {
+        frames.push_back(std::move(frame));
+        ++open_;
+        // The start folder stays open: every other one can be found again from it.
+        for (std::size_t i = 1; open_ > kept_ && i + 1 < frames.size(); ++i) closeFd(frames[i]);
+    }
+
+    void pop()
+    {
+        closeFd(frames.back());
+        frames.pop_back();
+    }
+
+    // The folder of the walk that is the folder st, if any.
+    const Frame* holding(const struct stat& st) const
+    {
+        for (const Frame& f : frames)
+            if (f.dev == st.st_dev && f.ino == st.st_ino) return &f;
+        return nullptr;
+    }
+
+private:
+    void closeFd(Frame& f)
+    {
+        if (f.fd < 0) return;
+        ::close(f.fd);
+        f.fd = -1;
+        --open_;
+    }
+
+    std::size_t open_ = 0;
+    std::size_t kept_ = descriptorsKept();
+};
+
+// The folder whose files are scanned, as the root of the run's drive. A folder
+// whose full name the host cannot take (PATH_MAX) is named through the
+// descriptor held here instead.
+int mountedFd = -1;
+
+// Room left below a folder named in full for the names the run makes in it.
+constexpr std::size_t namedRootRoom = PATH_MAX - 512;
+
+enum class Mounted { yes, refused, listRefused };
+
+// Makes frame's folder the run's drive, current as its root.
+Mounted mount(const Frame& frame, const WalkSink& sink)
+{
+    std::string root = frame.shown;
+    if (root.size() >= namedRootRoom) {
+        // The journal and the record of changes name each file by its full
+        // host path, which the host cannot take here: nothing is rewritten.
+        if (engine::flags().changefile) {
+            const std::string why = "path too long to update files in it";
+            return cannotSearchFolder(frame.shown, why) == lineRefused ? Mounted::listRefused : Mounted::refused;
+        }
+        const int fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused
+                               ? Mounted::listRefused
+                               : Mounted::refused;
+        root = "/proc/self/fd/" + std::to_string(fd);
+        if (mountedFd >= 0) ::close(mountedFd);
+        mountedFd = fd;
+    }
+    // What waits for the disk names its files on the drive as it is.
+    if (engine::flags().changefile && sink.settle() == lineRefused) return Mounted::listRefused;
+    dos::removeDrive(search.letter);
+    if (dos::addDrive(search.letter, root) != 0) {
+        const int error = errno;
+        return cannotSearchFolder(frame.shown, engine::hostReason(error ? error : ENOTDIR)) == lineRefused
+                   ? Mounted::listRefused
+                   : Mounted::refused;
+    }
+    showFolderAs(root, frame.shown);
+    engine::WalkState& walk = engine::hostWalkState();
+    std::snprintf(walk.curdir, sizeof walk.curdir, "%c:\\", search.letter);
+    setcwd(walk.curdir);
+    walk.level = static_cast<std::int16_t>(std::min(frame.level, 0x7fff));
+    return Mounted::yes;
+}
+
+// The name after the last slash of a host path.
+std::string_view lastName(const std::string& hostPath)
+{
+    const std::size_t cut = hostPath.rfind('/');
+    return std::string_view(hostPath).substr(cut == std::string::npos ? 0 : cut + 1);
+}
+
+// Scans the files of frame's folder that the run takes; any: whether there was one.
+Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
+{
+    engine::WalkState& walk = engine::hostWalkState();
+    walk.fileCursor = dos::ffblk();
+    std::strcpy(walk.fileCursorDir, walk.curdir);
+    char pattern[dirRoom + 4];
+    std::snprintf(pattern, sizeof pattern, "%s*.*", walk.curdir);
+    ReadAheadFolder readAhead(walk.curdir, "*.*", frame.level);
+    if (dos::findnames(pattern, &walk.fileCursor, dos::FA_HIDDEN) != 0) {
+        if (dos::doserrno() == dos::Error::fileNotFound) return Step::goOn();
+        return cannotSearchFolder(frame.shown, engine::hostReason(EIO)) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
+    }
+    readAhead.listed(walk.fileCursor);
+    do {
+        std::string host;
+        if (!dos::foundHostPath(&walk.fileCursor, host)) continue;
+        const std::string_view name = lastName(host);
+        const std::string relative = frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
+        if (!engine::admitted(engine::FoundName{name, relative, false, frame.level + 1})) continue;
+        any = true;
+        showFoundAs((std::string(walk.curdir) + walk.fileCursor.ff_name).c_str(), below(frame.shown, name));
+        if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
+    } while (dos::findnext(&walk.fileCursor) == 0);
+    return Step::goOn();
+}
+
+// The subfolders of frame's folder the walk enters, in byte order; false
+// (errno set) when the folder cannot be listed.
+bool listSubfolders(Frame& frame)
+{
+    const int fd = ::openat(frame.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) break;
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // A link to a folder is walked as the folder (the walk knows its way back).
+            struct stat st {};
+            folder = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!folder) continue;
+        const std::string relative =
+            frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
+        if (engine::admitted(engine::FoundName{name, relative, true, frame.level + 1}))
+            frame.subfolders.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    std::sort(frame.subfolders.begin(), frame.subfolders.end());
+    return true;
+}
+
+// Everything the walk does in one folder: its files, then the list of its subfolders.
+Step visit(Frame& frame, const WalkSink& sink, bool& anyFile)
+{
+    if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    if (withinDepth(frame.level + 1)) {
+        switch (mount(frame, sink)) {
+        case Mounted::listRefused: return Step::stopWalk(StopReason::listRefused);
+        case Mounted::refused: return Step::goOn();
+        case Mounted::yes: break;
+        }
+        if (const Step scanned = scanFiles(frame, sink, anyFile); !scanned.goesOn()) return scanned;
+    }
+    if (!engine::options().recurse || !withinDepth(frame.level + 2)) return Step::goOn();
+    if (!listSubfolders(frame)) {
+        frame.subfolders.clear();
+        if (cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused)
+            return Step::stopWalk(StopReason::listRefused);
+    }
+    return Step::goOn();
+}
+
+enum class Entered { yes, skipped, listRefused };
+
+// Opens the next subfolder of the deepest frame as a frame of its own.
+Entered enter(FolderStack& stack)
+{
+    Frame& parent = stack.frames.back();
+    const std::string name = parent.subfolders[parent.next++];
+    Frame child;
+    child.name = name;
+    child.shown = below(parent.shown, name);
+    child.relative = parent.relative.empty() ? name : parent.relative + "/" + name;
+    child.level = parent.level + 1;
+    const auto skipped = [&child](const std::string& why) {
+        return cannotSearchFolder(child.shown, why) == lineRefused ? Entered::listRefused : Entered::skipped;
+    };
+    if (stack.open(stack.frames.size() - 1) != 0) return skipped(engine::hostReason(errno));
+    child.fd = ::openat(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (child.fd < 0) return skipped(engine::hostReason(errno));
+    struct stat st {};
+    if (::fstat(child.fd, &st) != 0) {
+        const int error = errno;
+        ::close(child.fd);
+        return skipped(engine::hostReason(error));
+    }
+    if (const Frame* inside = stack.holding(st)) {
+        ::close(child.fd);
+        return skipped("it leads back to " + inside->shown);
+    }
+    child.dev = st.st_dev;
+    child.ino = st.st_ino;
+    stack.push(std::move(child));
+    return Entered::yes;
+}
+
+}  // namespace
+
+void engine::setHostSearch(HostSearch s)
+{
+    search = std::move(s);
+}
+
+const engine::HostSearch& engine::hostSearch()
+{
+    return search;
+}
+
+std::vector<std::string> engine::namePatterns(const std::string& typed)
+{
+    std::vector<std::string> patterns;
+    std::size_t from = 0;
+    while (from <= typed.size()) {
+        std::size_t cut = typed.find(';', from);
+        if (cut == std::string::npos) cut = typed.size();
+        if (cut > from) patterns.push_back(typed.substr(from, cut - from));
+        from = cut + 1;
+    }
+    if (patterns.empty()) patterns.emplace_back("*");
+    return patterns;
+}
+
+bool engine::admitted(const FoundName& found)
+{
+    if (!withinDepth(found.folder ? found.depth + 1 : found.depth)) return false;
+    if (found.folder) return !dotNamed(found.name) || options().hidden;
+    // Without FNM_PERIOD a leading dot is a letter as any other; with it only a
+    // pattern that begins with a dot names a dot-file, as in the shell.
+    return matchesPattern(found.name, options().hidden ? 0 : FNM_PERIOD);
+}
+
+std::string engine::hostReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOENT: return "no such folder";
+    case ENOTDIR: return "not a folder";
+    case ELOOP: return "too many levels of links";
+    case ENAMETOOLONG: return "name too long";
+    case EMFILE:
+    case ENFILE: return "too many open files";
+    case ENOMEM: return "out of memory";
+    case EIO: return "input/output error";
+    case ESTALE: return "it was moved or replaced while searched";
+    default: {
+        std::string text = std::strerror(error);
+        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
+            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        return text;
+    }
+    }
+}
+
+Step hostWalk(const WalkSink& sink)
+{
+    FolderStack stack;
+    Frame start;
+    start.shown = search.folder;
+    start.fd = ::open(search.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (start.fd < 0)
+        return cannotSearchFolder(search.folder, engine::hostReason(errno)) == lineRefused
+                   ? Step::stopWalk(StopReason::listRefused)
+                   : Step::goOn();
+    struct stat st {};
+    if (::fstat(start.fd, &st) == 0) {
+        start.dev = st.st_dev;
+        start.ino = st.st_ino;
+    }
+    stack.push(std::move(start));
+    bool anyFile = false;
+    if (const Step first = visit(stack.frames.back(), sink, anyFile); !first.goesOn()) return first;
+    while (!stack.frames.empty()) {
+        Frame& top = stack.frames.back();
+        if (top.next == top.subfolders.size()) {
+            stack.pop();
+            continue;
+        }
+        switch (enter(stack)) {
+        case Entered::listRefused: return Step::stopWalk(StopReason::listRefused);
+        case Entered::skipped: continue;
+        case Entered::yes: break;
+        }
+        if (const Step here = visit(stack.frames.back(), sink, anyFile); !here.goesOn()) return here;
+    }
+    if (anyFile || engine::options().recurse) return Step::goOn();
+    std::string typed;
+    for (const std::string& p : search.patterns) typed += (typed.empty() ? "" : ";") + p;
+    const std::string message =
+        "No files found matching " + below(search.folder, typed) + ".  ";
+    sink.settle();
+    uiPort().errorMessage(message.c_str());
+    return Step::stopWalk(StopReason::noMatchingFile);
+}
