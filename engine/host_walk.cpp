@@ -22,6 +22,7 @@
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/run_state.h"
+#include "engine/run_work_files.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "engine/walk.h"
@@ -49,8 +50,9 @@ bool dotNamed(std::string_view name)
 bool matchesPattern(std::string_view name, int flags)
 {
     const std::string n(name);
-    return std::any_of(search.patterns.begin(), search.patterns.end(),
-                       [&n, flags](const std::string& p) { return ::fnmatch(p.c_str(), n.c_str(), flags) == 0; });
+    return std::any_of(search.patterns.begin(), search.patterns.end(), [&n, flags](const std::string& p) {
+        return ::fnmatch(p.c_str(), n.c_str(), flags) == 0;
+    });
 }
 
 // The host path of name in the folder shown.
@@ -100,7 +102,8 @@ public:
         std::size_t from = at;
         while (from > 0 && frames[from].fd < 0) --from;
         for (std::size_t i = from + 1; i <= at; ++i) {
-            const int fd = ::openat(frames[i - 1].fd, frames[i].name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd =
+                ::openat(frames[i - 1].fd, frames[i].name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (i - 1 > from && i - 1 < at) closeFd(frames[i - 1]);
             if (fd < 0) return -1;
             struct stat st {};
@@ -169,18 +172,24 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
         // host path, which the host cannot take here: nothing is rewritten.
         if (engine::flags().changefile) {
             const std::string why = "path too long to update files in it";
-            return cannotSearchFolder(frame.shown, why) == lineRefused ? Mounted::listRefused : Mounted::refused;
+            return cannotSearchFolder(frame.shown, why) == lineRefused ? Mounted::listRefused
+                                                                       : Mounted::refused;
         }
         const int fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused
-                               ? Mounted::listRefused
-                               : Mounted::refused;
+        if (fd < 0)
+            return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused
+                       ? Mounted::listRefused
+                       : Mounted::refused;
         root = "/proc/self/fd/" + std::to_string(fd);
         if (mountedFd >= 0) ::close(mountedFd);
         mountedFd = fd;
     }
-    // What waits for the disk names its files on the drive as it is.
-    if (engine::flags().changefile && sink.settle() == lineRefused) return Mounted::listRefused;
+    if (engine::flags().changefile) {
+        // What waits for the disk, and the spare work files, are named on the
+        // drive as it is: they are put down before it names another folder.
+        if (sink.settle() == lineRefused) return Mounted::listRefused;
+        removeSpareWorkFiles();
+    }
     dos::removeDrive(search.letter);
     if (dos::addDrive(search.letter, root) != 0) {
         const int error = errno;
@@ -223,7 +232,8 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
         std::string host;
         if (!dos::foundHostPath(&walk.fileCursor, host)) continue;
         const std::string_view name = lastName(host);
-        const std::string relative = frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
+        const std::string relative =
+            frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
         if (!engine::admitted(engine::FoundName{name, relative, false, frame.level + 1})) continue;
         any = true;
         showFoundAs((std::string(walk.curdir) + walk.fileCursor.ff_name).c_str(), below(frame.shown, name));
@@ -420,8 +430,7 @@ Step hostWalk(const WalkSink& sink)
     if (anyFile || engine::options().recurse) return Step::goOn();
     std::string typed;
     for (const std::string& p : search.patterns) typed += (typed.empty() ? "" : ";") + p;
-    const std::string message =
-        "No files found matching " + below(search.folder, typed) + ".  ";
+    const std::string message = "No files found matching " + below(search.folder, typed) + ".  ";
     sink.settle();
     uiPort().errorMessage(message.c_str());
     return Step::stopWalk(StopReason::noMatchingFile);

@@ -62,7 +62,7 @@ TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles)
         {"C:\\SUB\\*.TXT", "sub/b.txt", "C:\\SUB\\B.TXT"},
         {tree.host("sub"), "sub/b.txt", "C:\\SUB\\B.TXT"},
         {tree.host("sub/verylongname.text"), "sub/verylongname.text", "C:\\SUB\\VERYLO~1.TEX"},
-        {"*.TXT", "a.txt", "C:\\A.TXT"},
+        {"*.txt", "a.txt", "C:\\A.TXT"},
     };
     for (const bool dosNames : {false, true}) {
         for (const auto& c : cases) {
@@ -86,7 +86,9 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
     };
     const Case cases[] = {
         {{"-r", tree.host("*.*"), "zzz"}, 1, "No more files.\n2 file(s) examined.\n"},
-        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
+        // A host pattern is named as typed, a DOS one as the DOS view spells it.
+        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.zzz.  \n")},
+        {{"C:\\*.zzz", "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
         {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: " + tree.host("nope/\n")},
         {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
@@ -334,7 +336,7 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
     expectNoWorkFile(tree, "sub");
 }
 
-TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
+TEST_F(KorvexTest, AFolderTooLongForTheDosViewIsLeftOutThereAndSearchedOnItsHostPath)
 {
     std::string deep = "deep";
     for (char c = 'a'; c <= 'h'; ++c) deep.append("/").append(8, c);  // past 66 characters in DOS form
@@ -342,13 +344,20 @@ TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
     tree.write("zzz/after.txt", "abc\n");
     std::string skipped = "deep";
     for (char c = 'a'; c <= 'g'; ++c) skipped.append("/").append(8, c);
-    const KorvexRun r = tree.run({"-r", "-l", tree.root(), "abc"});
-    EXPECT_EQ(r.status, 2) << r.err;
+    // The DOS view leaves the folder out: the list says so in its place, exit 2.
+    const KorvexRun dos = tree.run({"-r", "-l", "C:\\*.*", "abc"});
+    EXPECT_EQ(dos.status, 2) << dos.err;
     // On a pipe the names alone go to standard output; the folder left out is a problem, told on
     // standard error in its place among the closing lines.
-    EXPECT_EQ(r.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), tree.host("zzz/after.txt")}));
-    EXPECT_EQ(r.err, joined({" Cannot search " + tree.host(skipped) + ": path too long", "No more files.",
-                             "3 file(s) examined. 3 contained the search string."}));
+    EXPECT_EQ(dos.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), tree.host("zzz/after.txt")}));
+    EXPECT_EQ(dos.err, joined({" Cannot search " + tree.host(skipped) + ": path too long", "No more files.",
+                               "3 file(s) examined. 3 contained the search string."}));
+    // The host's rules know no such limit.
+    const KorvexRun host = tree.run({"-r", "-l", tree.root(), "abc"});
+    EXPECT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.out, joined({tree.host("a.txt"), tree.host(deep + "/lost.txt"), tree.host("sub/b.txt"),
+                                tree.host("zzz/after.txt")}));
+    EXPECT_EQ(host.err, joined({"No more files.", "4 file(s) examined. 4 contained the search string."}));
 }
 
 TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
