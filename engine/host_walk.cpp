@@ -212,6 +212,28 @@ std::string_view lastName(const std::string& hostPath)
     return std::string_view(hostPath).substr(cut == std::string::npos ? 0 : cut + 1);
 }
 
+// Why the DOS layer could not list frame's folder: what the host says when
+// the folder is read through its descriptor, else the layer's own class.
+std::string listingFailure(const Frame& frame, dos::Error why)
+{
+    const int fd = ::openat(frame.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    int error = fd < 0 ? errno : 0;
+    if (dir) {
+        errno = 0;
+        while (::readdir(dir)) {}
+        error = errno;
+        ::closedir(dir);
+    } else if (fd >= 0) {
+        error = errno;
+        ::close(fd);
+    }
+    if (error != 0) return engine::hostReason(error);
+    std::string text = dos::errorText(why);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 // Scans the files of frame's folder that the run takes; any: whether there was one.
 Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
 {
@@ -222,8 +244,9 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
     std::snprintf(pattern, sizeof pattern, "%s*.*", walk.curdir);
     ReadAheadFolder readAhead(walk.curdir, "*.*", frame.level);
     if (dos::findnames(pattern, &walk.fileCursor, dos::FA_HIDDEN) != 0) {
-        if (dos::doserrno() == dos::Error::fileNotFound) return Step::goOn();
-        return cannotSearchFolder(frame.shown, engine::hostReason(EIO)) == lineRefused
+        const dos::Error why = dos::doserrno();
+        if (why == dos::Error::fileNotFound) return Step::goOn();
+        return cannotSearchFolder(frame.shown, listingFailure(frame, why)) == lineRefused
                    ? Step::stopWalk(StopReason::listRefused)
                    : Step::goOn();
     }
@@ -396,8 +419,28 @@ std::string engine::hostReason(int error)
     }
 }
 
+namespace {
+
+// The descriptor a folder too deep to be named was mounted through is the
+// walk's: it goes with the walk (a listing run, the only one to use it, names
+// nothing on the drive after its walk).
+class MountedFdGuard {
+public:
+    MountedFdGuard() = default;
+    ~MountedFdGuard()
+    {
+        if (mountedFd >= 0) ::close(mountedFd);
+        mountedFd = -1;
+    }
+    MountedFdGuard(const MountedFdGuard&) = delete;
+    MountedFdGuard& operator=(const MountedFdGuard&) = delete;
+};
+
+}  // namespace
+
 Step hostWalk(const WalkSink& sink)
 {
+    const MountedFdGuard mountedFdGuard;
     FolderStack stack;
     Frame start;
     start.shown = search.folder;
