@@ -80,8 +80,8 @@ class HostNames : public HostWalk, public ::testing::WithParamInterface<PatternC
 
 TEST_P(HostNames, MatchAsTheViewSays)
 {
-    for (const char* name : {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README", "a.tar.gz",
-                             ".dot.c", "Long Name.c"})
+    for (const char* name : {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README",
+                             "a.tar.gz", ".dot.c", "Long Name.c"})
         writeFile(std::string("T/") + name, "x\n");
     const PatternCase& c = GetParam();
     if (c.dos)
@@ -97,24 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostNames,
     ::testing::Values(
         // Host paths: fnmatch on host names, case kept; ';' between several globs.
-        PatternCase{"*", false, {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README", "a.tar.gz",
-                                 "Long Name.c"}},
-        PatternCase{"*.c", false, {"a.c", "Long Name.c"}},
-        PatternCase{"*.C", false, {"b.C"}},
-        PatternCase{"[ab]*.txt", false, {"ab.txt", "bb.txt"}},
-        PatternCase{"?", false, {"x"}},
-        PatternCase{"*.*", false, {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "a.tar.gz", "Long Name.c"}},
+        PatternCase{"*",
+                    false,
+                    {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README", "a.tar.gz",
+                     "Long Name.c"}},
+        PatternCase{"*.c", false, {"a.c", "Long Name.c"}}, PatternCase{"*.C", false, {"b.C"}},
+        PatternCase{"[ab]*.txt", false, {"ab.txt", "bb.txt"}}, PatternCase{"?", false, {"x"}},
+        PatternCase{"*.*",
+                    false,
+                    {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "a.tar.gz", "Long Name.c"}},
         PatternCase{"*.c;*.txt", false, {"a.c", "Long Name.c", "notes.txt", "ab.txt", "bb.txt", "cb.txt"}},
         PatternCase{"*.gz;;README", false, {"a.tar.gz", "README"}},
         PatternCase{".*", false, {".dot.c"}},  // a pattern that begins with a dot names dot-files
-        PatternCase{"notes.txt", false, {"notes.txt"}},
-        PatternCase{"NOTES.TXT", false, {}},
+        PatternCase{"notes.txt", false, {"notes.txt"}}, PatternCase{"NOTES.TXT", false, {}},
         // DOS paths: DOS wildcards on the aliases, any case; no dot-file.
-        PatternCase{"*", true, {"x", "README"}},
-        PatternCase{"*.C", true, {"a.c", "b.C", "Long Name.c"}},
+        PatternCase{"*", true, {"x", "README"}}, PatternCase{"*.C", true, {"a.c", "b.C", "Long Name.c"}},
         PatternCase{"*.c", true, {"a.c", "b.C", "Long Name.c"}},
-        PatternCase{"LONGNA~1.C", true, {"Long Name.c"}},
-        PatternCase{"A.TAR", true, {}}),
+        PatternCase{"LONGNA~1.C", true, {"Long Name.c"}}, PatternCase{"A.TAR", true, {}}),
     [](const ::testing::TestParamInfo<PatternCase>& row) { return "case" + std::to_string(row.index); });
 
 // --- Hidden files and folders ----------------------------------------------
@@ -165,16 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    true,
                    false,
-                   {"T/.hidden.txt", "T/f.txt", "T/.aaa/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt", "T/b/.g.txt",
-                    "T/b/f.txt"}},
+                   {"T/.hidden.txt", "T/f.txt", "T/.aaa/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt",
+                    "T/b/.g.txt", "T/b/f.txt"}},
         HiddenCase{"host: HIDDEN=Y",
                    false,
                    true,
                    true,
-                   {"T/.hidden.txt", "T/f.txt", "T/.aaa/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt", "T/b/.g.txt",
-                    "T/b/f.txt"}},
+                   {"T/.hidden.txt", "T/f.txt", "T/.aaa/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt",
+                    "T/b/.g.txt", "T/b/f.txt"}},
         // The DOS view: a dot-folder listed after the first folder walked is walked, files never.
-        HiddenCase{"dos", true, false, false, {"T/f.txt", "T/b/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt"}},
+        HiddenCase{
+            "dos", true, false, false, {"T/f.txt", "T/b/f.txt", "T/.zzz/f.txt", "T/.zzz/deeper/f.txt"}},
         HiddenCase{"dos: --hidden changes nothing",
                    true,
                    true,
@@ -214,24 +214,23 @@ TEST_P(WalkDepth, MaxDepthCountsTheStartFoldersFilesAsOne)
     for (const std::string& n : c.found) expected.push_back("T/" + n);
     EXPECT_EQ(namesListed(), expected);
     EXPECT_TRUE(cannotSearchLines().empty());  // a limit asked for is no folder left out
-    EXPECT_EQ(outputLines().back(),
-              std::to_string(c.found.size()) + " file(s) examined. " + std::to_string(c.found.size()) +
-                  " contained the search string.");
+    EXPECT_EQ(outputLines().back(), std::to_string(c.found.size()) + " file(s) examined. " +
+                                        std::to_string(c.found.size()) + " contained the search string.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WalkDepth,
-                         ::testing::Values(DepthCase{false, -1, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
-                                           DepthCase{false, 0, {}}, DepthCase{false, 1, {"f1.txt"}},
-                                           DepthCase{false, 2, {"f1.txt", "a/f2.txt"}},
-                                           DepthCase{false, 4, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
-                                           DepthCase{true, -1, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
-                                           DepthCase{true, 0, {}}, DepthCase{true, 1, {"f1.txt"}},
-                                           DepthCase{true, 3, {"f1.txt", "a/f2.txt", "a/b/f3.txt"}}),
-                         [](const ::testing::TestParamInfo<DepthCase>& row) {
-                             return std::string(row.param.dos ? "dos" : "host") + "Depth" +
-                                    (row.param.maxDepth < 0 ? std::string("None")
-                                                            : std::to_string(row.param.maxDepth));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkDepth,
+    ::testing::Values(DepthCase{false, -1, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
+                      DepthCase{false, 0, {}}, DepthCase{false, 1, {"f1.txt"}},
+                      DepthCase{false, 2, {"f1.txt", "a/f2.txt"}},
+                      DepthCase{false, 4, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
+                      DepthCase{true, -1, {"f1.txt", "a/f2.txt", "a/b/f3.txt", "a/b/c/f4.txt"}},
+                      DepthCase{true, 0, {}}, DepthCase{true, 1, {"f1.txt"}},
+                      DepthCase{true, 3, {"f1.txt", "a/f2.txt", "a/b/f3.txt"}}),
+    [](const ::testing::TestParamInfo<DepthCase>& row) {
+        return std::string(row.param.dos ? "dos" : "host") + "Depth" +
+               (row.param.maxDepth < 0 ? std::string("None") : std::to_string(row.param.maxDepth));
+    });
 
 TEST_F(HostWalk, TheDosViewNamesTheSeventeenthLevelItDoesNotEnterAndTheHostViewEntersIt)
 {
@@ -313,7 +312,8 @@ TEST_F(HostWalk, ATreeDeeperThanPathMaxIsListedInFullAndNotRewritten)
 {
     makeDir("T");
     writeFile("T/top.txt", "x\n");
-    const std::string below = deepChain(host("T").string(), std::string(200, 'd'), 30, "deep.txt", "x here\n");
+    const std::string below =
+        deepChain(host("T").string(), std::string(200, 'd'), 30, "deep.txt", "x here\n");
     const std::string deepFile = "T" + below + "/deep.txt";
     ASSERT_GT(shown(deepFile).size(), static_cast<std::size_t>(PATH_MAX));
     const std::size_t before = openDescriptors();
@@ -379,8 +379,9 @@ TEST_F(HostWalk, AFolderThatLeadsBackIsNamedWithTheFolderItLeadsTo)
     std::filesystem::create_directory_symlink("../tail", host("T/sub/side"));  // no loop: walked
     engine::runRequest().options.recurse = 1;
     runHost("T");
-    EXPECT_EQ(cannotSearchLines(), (Names{" Cannot search " + shown("T/sub/self") + ": it leads back to " + shown("T/sub"),
-                                          " Cannot search " + shown("T/sub/up") + ": it leads back to " + shown("T")}));
+    EXPECT_EQ(cannotSearchLines(),
+              (Names{" Cannot search " + shown("T/sub/self") + ": it leads back to " + shown("T/sub"),
+                     " Cannot search " + shown("T/sub/up") + ": it leads back to " + shown("T")}));
     EXPECT_EQ(namesListed(), (Names{"T/a.txt", "T/sub/b.txt", "T/sub/side/c.txt", "T/tail/c.txt"}));
     EXPECT_EQ(engine::counters().skippeddirs, 2);
 
@@ -434,9 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                       ReasonCase{"may be entered but not read", "permission denied",
                                  [](const std::string& folder) {
-                                     std::filesystem::permissions(folder, std::filesystem::perms::owner_exec |
-                                                                                  std::filesystem::perms::group_exec |
-                                                                                  std::filesystem::perms::others_exec);
+                                     std::filesystem::permissions(folder,
+                                                                  std::filesystem::perms::owner_exec |
+                                                                      std::filesystem::perms::group_exec |
+                                                                      std::filesystem::perms::others_exec);
                                  }}),
     [](const ::testing::TestParamInfo<ReasonCase>& row) { return "case" + std::to_string(row.index); });
 
@@ -446,8 +448,8 @@ TEST(HostReason, SaysWhatTheHostSaid)
         int error;
         const char* text;
     } cases[] = {
-        {EACCES, "permission denied"}, {ENOENT, "no such folder"},   {ENOTDIR, "not a folder"},
-        {ELOOP, "too many levels of links"}, {EMFILE, "too many open files"}, {EIO, "input/output error"},
+        {EACCES, "permission denied"},        {ENOENT, "no such folder"},      {ENOTDIR, "not a folder"},
+        {ELOOP, "too many levels of links"},  {EMFILE, "too many open files"}, {EIO, "input/output error"},
         {EXDEV, "invalid cross-device link"},  // the host's own words, as it says them
     };
     for (const auto& c : cases) EXPECT_EQ(engine::hostReason(c.error), c.text) << c.error;
