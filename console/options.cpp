@@ -46,7 +46,12 @@ const char* const helpText =
     "~r CR, ~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on\n"
     "standard input: y yes, n no (also an empty line), x next file, c cancel,\n"
     "? help; end of input cancels.\n"
-    "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
+    "Drives, names and limits: a host path (/..., ./..., ~/..., a plain name)\n"
+    "matches names as the shell does, case kept ('*.c;*.h' for several), skips\n"
+    "dot-names unless --hidden, and walks paths of any length and depth. A DOS\n"
+    "path (C:\\SRC\\*.C, \\SRC\\*.C, or any with --dos-names) matches 8.3 names in\n"
+    "any case and goes 16 levels deep. KORVEX_DRIVES maps drives to folders:\n"
+    "KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
     "Exit status: 0 something matched, 1 nothing matched and everything was looked\n"
     "at, 2 an error (also a file not opened, read or updated), 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";

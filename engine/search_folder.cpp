@@ -1,6 +1,10 @@
 #include "engine/search_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <vector>
 
@@ -40,6 +44,24 @@ std::string normalHostPath(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
+// typed as an absolute host path: "/..." as it is; "./", "../", "." and ".."
+// from the working folder, "~/" from the home folder. "" for anything else
+// (a DOS path, a bare pattern).
+std::string absoluteHostPath(const std::string& typed)
+{
+    if (typed[0] == '/') return typed;
+    const bool fromHome = typed.rfind("~/", 0) == 0;
+    const bool relative =
+        typed == "." || typed == ".." || typed.rfind("./", 0) == 0 || typed.rfind("../", 0) == 0;
+    if (fromHome) {
+        const char* home = std::getenv("HOME");
+        return home && home[0] == '/' ? std::string(home) + typed.substr(1) : "";
+    }
+    if (!relative) return "";
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + typed : "";
+}
+
 // A letter the table does not use: after its last drive, else any from C.
 char spareLetter()
 {
@@ -63,9 +85,11 @@ SearchFolderDrive::~SearchFolderDrive()
 SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std::string& dosPath,
                                                    std::string& folder)
 {
-    if (engine::options().dosnames || typed.empty() || typed[0] != '/') return Result::notHostPath;
-    const bool endsInSlash = typed.back() == '/';
-    const std::string path = normalHostPath(typed);
+    if (engine::options().dosnames || typed.empty()) return Result::notHostPath;
+    const std::string absolute = absoluteHostPath(typed);
+    if (absolute.empty()) return Result::notHostPath;
+    const bool endsInSlash = absolute.back() == '/';
+    const std::string path = normalHostPath(absolute);
     std::string pattern = "*.*";
     pattern_ = "*";
     folder = path;

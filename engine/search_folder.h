@@ -22,7 +22,8 @@ public:
     SearchFolderDrive(const SearchFolderDrive&) = delete;
     SearchFolderDrive& operator=(const SearchFolderDrive&) = delete;
 
-    // typed is a host path when it starts with "/". A host path that names a
+    // typed is a host path when it starts with "/", "./", "../" or "~/" (or
+    // is "." or ".."). A host path that names a
     // folder searches every file in it ("*.*"); otherwise its last component is
     // the pattern. dosPath gets what the run searches, folder the host folder.
     Result mount(const std::string& typed, std::string& dosPath, std::string& folder);
