@@ -265,44 +265,35 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
     return Step::goOn();
 }
 
-// The subfolders of frame's folder the walk enters, in byte order; false
-// (errno set) when the folder cannot be listed.
-bool listSubfolders(Frame& frame)
+// The subfolders of frame's folder (the run's drive, as mounted for its
+// files) that the walk enters, in the order the DOS layer lists them: the
+// order its look ahead of the walk expects, so that what the reading threads
+// listed and read ahead counts. The listing is the layer's, kept from the
+// files' listing; each folder is then opened from its parent's descriptor.
+// An empty string (why set) when the folder cannot be listed.
+bool listSubfolders(Frame& frame, std::string& why)
 {
-    const int fd = ::openat(frame.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    const engine::WalkState& walk = engine::hostWalkState();
+    char pattern[dirRoom + 4];
+    std::snprintf(pattern, sizeof pattern, "%s*.*", walk.curdir);
+    dos::ffblk entry;
+    int more = dos::findsubdirs(pattern, &entry, dos::FA_HIDDEN);
+    if (more != 0) {
+        const dos::Error error = dos::doserrno();
+        if (error == dos::Error::fileNotFound || error == dos::Error::noMoreFiles) return true;
+        why = listingFailure(frame, error);
         return false;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) break;
-        const std::string_view name = e->d_name;
+    for (; more == 0; more = dos::findnext(&entry)) {
+        std::string host;
+        if (!(entry.ff_attrib & dos::FA_DIREC) || !dos::foundHostPath(&entry, host)) continue;
+        const std::string_view name = lastName(host);
         if (name == "." || name == "..") continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            // A link to a folder is walked as the folder (the walk knows its way back).
-            struct stat st {};
-            folder = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (!folder) continue;
         const std::string relative =
             frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
         if (engine::admitted(engine::FoundName{name, relative, true, frame.level + 1}))
             frame.subfolders.emplace_back(name);
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        errno = error;
-        return false;
-    }
-    std::sort(frame.subfolders.begin(), frame.subfolders.end());
     return true;
 }
 
@@ -319,9 +310,9 @@ Step visit(Frame& frame, const WalkSink& sink, bool& anyFile)
         if (const Step scanned = scanFiles(frame, sink, anyFile); !scanned.goesOn()) return scanned;
     }
     if (!engine::options().recurse || !withinDepth(frame.level + 2)) return Step::goOn();
-    if (!listSubfolders(frame)) {
+    if (std::string why; !listSubfolders(frame, why)) {
         frame.subfolders.clear();
-        if (cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused)
+        if (cannotSearchFolder(frame.shown, why) == lineRefused)
             return Step::stopWalk(StopReason::listRefused);
     }
     return Step::goOn();

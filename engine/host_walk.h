@@ -52,6 +52,6 @@ std::string hostReason(int error);
 }  // namespace engine
 
 // The whole host walk: the start folder's files, and with recurse each
-// folder below it, depth first, its subfolders in the byte order of their
-// names. Results as for process_subdirs.
+// folder below it, depth first, its subfolders in the order the DOS layer
+// lists them (as the reading ahead expects). Results as for process_subdirs.
 engine::Step hostWalk(const WalkSink& sink);
