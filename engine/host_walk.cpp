@@ -367,13 +367,18 @@ const engine::HostSearch& engine::hostSearch()
 std::vector<std::string> engine::namePatterns(const std::string& typed)
 {
     std::vector<std::string> patterns;
-    std::size_t from = 0;
-    while (from <= typed.size()) {
-        std::size_t cut = typed.find(';', from);
-        if (cut == std::string::npos) cut = typed.size();
-        if (cut > from) patterns.push_back(typed.substr(from, cut - from));
-        from = cut + 1;
+    std::string pattern;
+    for (std::size_t at = 0; at < typed.size(); ++at) {
+        if (typed[at] == '\\' && at + 1 < typed.size()) {
+            pattern += typed.substr(at++, 2);  // an escaped letter, ';' too, stays in its glob
+        } else if (typed[at] == ';') {
+            if (!pattern.empty()) patterns.push_back(pattern);
+            pattern.clear();
+        } else {
+            pattern += typed[at];
+        }
     }
+    if (!pattern.empty()) patterns.push_back(pattern);
     if (patterns.empty()) patterns.emplace_back("*");
     return patterns;
 }

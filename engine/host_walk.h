@@ -30,7 +30,8 @@ void setHostSearch(HostSearch search);
 const HostSearch& hostSearch();
 
 // The globs of a typed pattern: several are separated by ';' ("*.c;*.h"),
-// empty ones left out; none at all stands for "*".
+// empty ones left out; none at all stands for "*". A backslash keeps the
+// letter after it, a ';' too, in its glob.
 std::vector<std::string> namePatterns(const std::string& typed);
 
 // A name the walk found in a folder, before it decides what to do with it.

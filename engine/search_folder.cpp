@@ -44,6 +44,18 @@ std::string normalHostPath(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
+// A glob that matches name alone: the letters that mean more in a glob, and
+// the ';' that separates globs, taken as themselves.
+std::string literalPattern(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\' || c == ';') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 // typed as an absolute host path: "/..." as it is; "./", "../", "." and ".."
 // from the working folder, "~/" from the home folder. "" for anything else
 // (a DOS path, a bare pattern).
@@ -97,7 +109,9 @@ SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std
         const std::size_t cut = path.rfind('/');
         folder = cut == 0 ? "/" : path.substr(0, cut);
         pattern = path.substr(cut + 1);
-        pattern_ = pattern;
+        // A file named in full is that file, whatever letters its name holds.
+        struct stat st {};
+        pattern_ = ::lstat(path.c_str(), &st) == 0 ? literalPattern(pattern) : pattern;
     }
     if (!isDirectory(folder)) return Result::noFolder;
     const std::string target = (folder == "/" ? "" : folder) + "/" + pattern;

@@ -81,7 +81,7 @@ class HostNames : public HostWalk, public ::testing::WithParamInterface<PatternC
 TEST_P(HostNames, MatchAsTheViewSays)
 {
     for (const char* name : {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README",
-                             "a.tar.gz", ".dot.c", "Long Name.c"})
+                             "a.tar.gz", ".dot.c", "Long Name.c", "[a].c", "a;b.h", ".profile"})
         writeFile(std::string("T/") + name, "x\n");
     const PatternCase& c = GetParam();
     if (c.dos)
@@ -100,19 +100,27 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"*",
                     false,
                     {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "x", "README", "a.tar.gz",
-                     "Long Name.c"}},
-        PatternCase{"*.c", false, {"a.c", "Long Name.c"}}, PatternCase{"*.C", false, {"b.C"}},
+                     "Long Name.c", "[a].c", "a;b.h"}},
+        PatternCase{"*.c", false, {"a.c", "Long Name.c", "[a].c"}}, PatternCase{"*.C", false, {"b.C"}},
         PatternCase{"[ab]*.txt", false, {"ab.txt", "bb.txt"}}, PatternCase{"?", false, {"x"}},
         PatternCase{"*.*",
                     false,
-                    {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "a.tar.gz", "Long Name.c"}},
-        PatternCase{"*.c;*.txt", false, {"a.c", "Long Name.c", "notes.txt", "ab.txt", "bb.txt", "cb.txt"}},
+                    {"a.c", "b.C", "notes.txt", "ab.txt", "bb.txt", "cb.txt", "a.tar.gz", "Long Name.c",
+                     "[a].c", "a;b.h"}},
+        PatternCase{
+            "*.c;*.txt", false, {"a.c", "Long Name.c", "[a].c", "notes.txt", "ab.txt", "bb.txt", "cb.txt"}},
         PatternCase{"*.gz;;README", false, {"a.tar.gz", "README"}},
-        PatternCase{".*", false, {".dot.c"}},  // a pattern that begins with a dot names dot-files
-        PatternCase{"notes.txt", false, {"notes.txt"}}, PatternCase{"NOTES.TXT", false, {}},
+        // A pattern that begins with a dot names dot-files.
+        PatternCase{".*", false, {".dot.c", ".profile"}}, PatternCase{"notes.txt", false, {"notes.txt"}},
+        PatternCase{"NOTES.TXT", false, {}},
+        // A file named in full is that file alone, whatever its name holds; a dot-file too.
+        PatternCase{"[a].c", false, {"[a].c"}}, PatternCase{"a;b.h", false, {"a;b.h"}},
+        PatternCase{".profile", false, {".profile"}},
+        PatternCase{"[a-b].c", false, {"a.c"}},  // no file of that name: a glob
         // DOS paths: DOS wildcards on the aliases, any case; no dot-file.
-        PatternCase{"*", true, {"x", "README"}}, PatternCase{"*.C", true, {"a.c", "b.C", "Long Name.c"}},
-        PatternCase{"*.c", true, {"a.c", "b.C", "Long Name.c"}},
+        PatternCase{"*", true, {"x", "README"}},
+        PatternCase{"*.C", true, {"a.c", "b.C", "Long Name.c", "[a].c"}},
+        PatternCase{"*.c", true, {"a.c", "b.C", "Long Name.c", "[a].c"}},
         PatternCase{"LONGNA~1.C", true, {"Long Name.c"}}, PatternCase{"A.TAR", true, {}}),
     [](const ::testing::TestParamInfo<PatternCase>& row) { return "case" + std::to_string(row.index); });
 
@@ -460,6 +468,7 @@ TEST(NamePatterns, SplitAtSemicolons)
     EXPECT_EQ(engine::namePatterns("*.c;*.h"), (Names{"*.c", "*.h"}));
     EXPECT_EQ(engine::namePatterns(";;a;"), Names{"a"});
     EXPECT_EQ(engine::namePatterns(""), Names{"*"});
+    EXPECT_EQ(engine::namePatterns("a\\;b;c"), (Names{"a\\;b", "c"}));
 }
 
 }  // namespace
