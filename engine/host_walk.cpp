@@ -153,10 +153,34 @@ private:
     std::size_t kept_ = descriptorsKept();
 };
 
-// The folder whose files are scanned, as the root of the run's drive. A folder
-// whose full name the host cannot take (PATH_MAX) is named through the
-// descriptor held here instead.
-int mountedFd = -1;
+// The drives the walk gives its folders, in turn: the run's own and every
+// letter the table leaves free. A folder's files keep their DOS names (in the
+// batch of copies waiting for the disk, the spare work files) while later
+// folders are walked on other letters; only when its letter comes round again
+// is what waits settled, so copies still wait for the disk together across
+// folders. A folder whose full name the host cannot take (PATH_MAX) is named
+// through the descriptor its drive holds.
+struct FolderDrive {
+    char letter = 0;
+    bool mounted = false;  // by the walk (the run's own drive is mounted at the start)
+    int fd = -1;           // the descriptor its root names, or -1
+};
+std::vector<FolderDrive> drives;
+std::size_t nextDrive = 0;
+
+void takeDrivesForWalk()
+{
+    drives.clear();
+    nextDrive = 0;
+    drives.push_back(FolderDrive{search.letter, true, -1});
+    std::vector<bool> used(26, false);
+    for (const dos::DriveEntry& d : dos::driveTable()) {
+        const char upper = static_cast<char>(d.letter >= 'a' ? d.letter - 'a' + 'A' : d.letter);
+        if (upper >= 'A' && upper <= 'Z') used[upper - 'A'] = true;
+    }
+    for (char letter = 'D'; letter <= 'Z'; ++letter)
+        if (!used[letter - 'A']) drives.push_back(FolderDrive{letter, false, -1});
+}
 
 // Room left below a folder named in full for the names the run makes in it.
 constexpr std::size_t namedRootRoom = PATH_MAX - 512;
@@ -175,31 +199,37 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
             return cannotSearchFolder(frame.shown, why) == lineRefused ? Mounted::listRefused
                                                                        : Mounted::refused;
         }
-        const int fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused
-                       ? Mounted::listRefused
-                       : Mounted::refused;
-        root = "/proc/self/fd/" + std::to_string(fd);
-        if (mountedFd >= 0) ::close(mountedFd);
-        mountedFd = fd;
     }
-    if (engine::flags().changefile) {
-        // What waits for the disk, and the spare work files, are named on the
-        // drive as it is: they are put down before it names another folder.
+    FolderDrive& drive = drives[nextDrive];
+    nextDrive = (nextDrive + 1) % drives.size();
+    if (drive.mounted && engine::flags().changefile) {
+        // What waits for the disk, and the spare work files, may be named on
+        // this drive as it is: they are put down before it names another folder.
         if (sink.settle() == lineRefused) return Mounted::listRefused;
         removeSpareWorkFiles();
     }
-    dos::removeDrive(search.letter);
-    if (dos::addDrive(search.letter, root) != 0) {
+    if (drive.mounted) dos::removeDrive(drive.letter);
+    drive.mounted = false;
+    if (drive.fd >= 0) ::close(drive.fd);
+    drive.fd = -1;
+    if (root.size() >= namedRootRoom) {
+        drive.fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
+        if (drive.fd < 0)
+            return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused
+                       ? Mounted::listRefused
+                       : Mounted::refused;
+        root = "/proc/self/fd/" + std::to_string(drive.fd);
+    }
+    if (dos::addDrive(drive.letter, root) != 0) {
         const int error = errno;
         return cannotSearchFolder(frame.shown, engine::hostReason(error ? error : ENOTDIR)) == lineRefused
                    ? Mounted::listRefused
                    : Mounted::refused;
     }
+    drive.mounted = true;
     showFolderAs(root, frame.shown);
     engine::WalkState& walk = engine::hostWalkState();
-    std::snprintf(walk.curdir, sizeof walk.curdir, "%c:\\", search.letter);
+    std::snprintf(walk.curdir, sizeof walk.curdir, "%c:\\", drive.letter);
     setcwd(walk.curdir);
     walk.level = static_cast<std::int16_t>(std::min(frame.level, 0x7fff));
     return Mounted::yes;
@@ -415,28 +445,19 @@ std::string engine::hostReason(int error)
     }
 }
 
-namespace {
-
-// The descriptor a folder too deep to be named was mounted through is the
-// walk's: it goes with the walk (a listing run, the only one to use it, names
-// nothing on the drive after its walk).
-class MountedFdGuard {
-public:
-    MountedFdGuard() = default;
-    ~MountedFdGuard()
-    {
-        if (mountedFd >= 0) ::close(mountedFd);
-        mountedFd = -1;
+void endHostWalk()
+{
+    // The run's own drive is its own to take out; the walk's others go.
+    for (FolderDrive& d : drives) {
+        if (d.mounted && d.letter != search.letter) dos::removeDrive(d.letter);
+        if (d.fd >= 0) ::close(d.fd);
     }
-    MountedFdGuard(const MountedFdGuard&) = delete;
-    MountedFdGuard& operator=(const MountedFdGuard&) = delete;
-};
-
-}  // namespace
+    drives.clear();
+}
 
 Step hostWalk(const WalkSink& sink)
 {
-    const MountedFdGuard mountedFdGuard;
+    takeDrivesForWalk();
     FolderStack stack;
     Frame start;
     start.shown = search.folder;

@@ -52,6 +52,10 @@ std::string hostReason(int error);
 
 }  // namespace engine
 
+// The run is over (its copies settled, its work files gone): the drives the
+// walk gave its folders are taken out of the table again, but the run's own.
+void endHostWalk();
+
 // The whole host walk: the start folder's files, and with recurse each
 // folder below it, depth first, its subfolders in the order the DOS layer
 // lists them (as the reading ahead expects). Results as for process_subdirs.

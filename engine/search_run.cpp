@@ -195,6 +195,7 @@ void searchBegin()
     delwork();
     endScanRun();
     endUndoRun();
+    endHostWalk();
     uiPort().exitOverwrite();
     closeRunOutput();
 }

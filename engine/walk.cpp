@@ -177,6 +177,7 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 void resetWalkState()
 {
     state = engine::WalkState{};
+    engine::setHostSearch(engine::HostSearch{});
 }
 
 const char* foundFileName()

@@ -472,3 +472,34 @@ TEST(NamePatterns, SplitAtSemicolons)
 }
 
 }  // namespace
+
+namespace {
+
+// A rewriting run over more folders than there are drive letters: each
+// folder's copies wait for the disk with the next folders', and every file
+// comes out rewritten, with no work file left anywhere.
+TEST_F(HostWalk, ARewriteOverManyFoldersUpdatesEveryFileAndLeavesNoWorkFile)
+{
+    constexpr int folders = 60;
+    for (int f = 0; f < folders; ++f)
+        for (const char* name : {"a.txt", "b.txt"})
+            writeFile("T/d" + std::to_string(f) + "/" + name, "x\nkeep\n");
+    engine::runRequest().options.names = 0;
+    engine::runRequest().options.recurse = 1;
+    engine::runRequest().options.y = 1;
+    engine::runRequest().params.longpath = shown("T");
+    run("*.*", "x", "y");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(engine::counters().notupdated, 0);
+    for (int f = 0; f < folders; ++f) {
+        const std::string folder = "T/d" + std::to_string(f);
+        EXPECT_EQ(readFile(folder + "/a.txt"), "y\nkeep\n") << folder;
+        EXPECT_EQ(readFile(folder + "/b.txt"), "y\nkeep\n") << folder;
+        for (const auto& e : std::filesystem::directory_iterator(host(folder)))
+            EXPECT_EQ(e.path().filename().string().rfind("KORVEXW.", 0), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(outputLines().back(), std::to_string(2 * folders) + " file(s) examined.");
+    EXPECT_EQ(dos::driveTable().size(), 1u);  // the walk's drives are gone again
+}
+
+}  // namespace
