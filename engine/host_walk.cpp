@@ -70,7 +70,14 @@ struct Frame {
     int fd = -1;           // held open; -1 while closed to keep the descriptors few
     dev_t dev = 0;
     ino_t ino = 0;
-    std::vector<std::string> subfolders;  // still to be walked, in order
+    // Its DOS name on the run's own drive, while that fits a current directory
+    // (66 characters); "" below that, where the folder gets a drive of its own.
+    std::string dos;
+    struct Subfolder {
+        std::string name;  // host name
+        std::string dos;   // DOS name (alias)
+    };
+    std::vector<Subfolder> subfolders;  // still to be walked, in order
     std::size_t next = 0;
 };
 
@@ -153,13 +160,14 @@ private:
     std::size_t kept_ = descriptorsKept();
 };
 
-// The drives the walk gives its folders, in turn: the run's own and every
-// letter the table leaves free. A folder's files keep their DOS names (in the
-// batch of copies waiting for the disk, the spare work files) while later
-// folders are walked on other letters; only when its letter comes round again
-// is what waits settled, so copies still wait for the disk together across
-// folders. A folder whose full name the host cannot take (PATH_MAX) is named
-// through the descriptor its drive holds.
+// Most folders are named on the run's own drive, by their DOS names below
+// its root, as the DOS view names them. A folder whose DOS name would not fit
+// a current directory is the root of a drive of its own instead: the walk
+// gives such folders the letters the table leaves free, in turn. A folder's
+// files keep their DOS names (in the batch of copies waiting for the disk, the
+// spare work files) while later folders are walked; only when its letter
+// comes round again is what waits settled. A folder whose full name the host
+// cannot take (PATH_MAX) is named through the descriptor its drive holds.
 struct FolderDrive {
     char letter = 0;
     bool mounted = false;  // by the walk (the run's own drive is mounted at the start)
@@ -172,7 +180,6 @@ void takeDrivesForWalk()
 {
     drives.clear();
     nextDrive = 0;
-    drives.push_back(FolderDrive{search.letter, true, -1});
     std::vector<bool> used(26, false);
     for (const dos::DriveEntry& d : dos::driveTable()) {
         const char upper = static_cast<char>(d.letter >= 'a' ? d.letter - 'a' + 'A' : d.letter);
@@ -199,6 +206,17 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
             return cannotSearchFolder(frame.shown, why) == lineRefused ? Mounted::listRefused
                                                                        : Mounted::refused;
         }
+    }
+    engine::WalkState& walk = engine::hostWalkState();
+    walk.level = static_cast<std::int16_t>(std::min(frame.level, 0x7fff));
+    if (!frame.dos.empty() && root.size() < namedRootRoom) {
+        std::snprintf(walk.curdir, sizeof walk.curdir, "%s", frame.dos.c_str());
+        if (setcwd(walk.curdir) == 0) return Mounted::yes;
+    }
+    if (drives.empty()) {
+        return cannotSearchFolder(frame.shown, "no drive letter is free to search it") == lineRefused
+                   ? Mounted::listRefused
+                   : Mounted::refused;
     }
     FolderDrive& drive = drives[nextDrive];
     nextDrive = (nextDrive + 1) % drives.size();
@@ -228,11 +246,16 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
     }
     drive.mounted = true;
     showFolderAs(root, frame.shown);
-    engine::WalkState& walk = engine::hostWalkState();
     std::snprintf(walk.curdir, sizeof walk.curdir, "%c:\\", drive.letter);
     setcwd(walk.curdir);
-    walk.level = static_cast<std::int16_t>(std::min(frame.level, 0x7fff));
     return Mounted::yes;
+}
+
+// The DOS name of name in the walk's current directory.
+std::string inCurdir(const char* name)
+{
+    const std::string dir = engine::hostWalkState().curdir;
+    return dir + (!dir.empty() && dir.back() == '\\' ? "" : "\\") + name;
 }
 
 // The name after the last slash of a host path.
@@ -270,10 +293,9 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
     engine::WalkState& walk = engine::hostWalkState();
     walk.fileCursor = dos::ffblk();
     std::strcpy(walk.fileCursorDir, walk.curdir);
-    char pattern[dirRoom + 4];
-    std::snprintf(pattern, sizeof pattern, "%s*.*", walk.curdir);
+    const std::string pattern = inCurdir("*.*");
     ReadAheadFolder readAhead(walk.curdir, "*.*", frame.level);
-    if (dos::findnames(pattern, &walk.fileCursor, dos::FA_HIDDEN) != 0) {
+    if (dos::findnames(pattern.c_str(), &walk.fileCursor, dos::FA_HIDDEN) != 0) {
         const dos::Error why = dos::doserrno();
         if (why == dos::Error::fileNotFound) return Step::goOn();
         return cannotSearchFolder(frame.shown, listingFailure(frame, why)) == lineRefused
@@ -289,7 +311,7 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
             frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
         if (!engine::admitted(engine::FoundName{name, relative, false, frame.level + 1})) continue;
         any = true;
-        showFoundAs((std::string(walk.curdir) + walk.fileCursor.ff_name).c_str(), below(frame.shown, name));
+        showFoundAs(inCurdir(walk.fileCursor.ff_name).c_str(), below(frame.shown, name));
         if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
     } while (dos::findnext(&walk.fileCursor) == 0);
     return Step::goOn();
@@ -303,11 +325,9 @@ Step scanFiles(const Frame& frame, const WalkSink& sink, bool& any)
 // An empty string (why set) when the folder cannot be listed.
 bool listSubfolders(Frame& frame, std::string& why)
 {
-    const engine::WalkState& walk = engine::hostWalkState();
-    char pattern[dirRoom + 4];
-    std::snprintf(pattern, sizeof pattern, "%s*.*", walk.curdir);
+    const std::string pattern = inCurdir("*.*");
     dos::ffblk entry;
-    int more = dos::findsubdirs(pattern, &entry, dos::FA_HIDDEN);
+    int more = dos::findsubdirs(pattern.c_str(), &entry, dos::FA_HIDDEN);
     if (more != 0) {
         const dos::Error error = dos::doserrno();
         if (error == dos::Error::fileNotFound || error == dos::Error::noMoreFiles) return true;
@@ -322,7 +342,7 @@ bool listSubfolders(Frame& frame, std::string& why)
         const std::string relative =
             frame.relative.empty() ? std::string(name) : frame.relative + "/" + std::string(name);
         if (engine::admitted(engine::FoundName{name, relative, true, frame.level + 1}))
-            frame.subfolders.emplace_back(name);
+            frame.subfolders.push_back(Frame::Subfolder{std::string(name), entry.ff_name});
     }
     return true;
 }
@@ -354,9 +374,15 @@ enum class Entered { yes, skipped, listRefused };
 Entered enter(FolderStack& stack)
 {
     Frame& parent = stack.frames.back();
-    const std::string name = parent.subfolders[parent.next++];
+    const Frame::Subfolder sub = parent.subfolders[parent.next++];
+    const std::string& name = sub.name;
     Frame child;
     child.name = name;
+    if (!parent.dos.empty()) {
+        const bool root = parent.dos.size() == 3;  // "S:\"
+        const std::string dos = parent.dos + (root ? "" : "\\") + sub.dos;
+        if (dos.size() <= static_cast<std::size_t>(dos::maxCurrentDir)) child.dos = dos;
+    }
     child.shown = below(parent.shown, name);
     child.relative = parent.relative.empty() ? name : parent.relative + "/" + name;
     child.level = parent.level + 1;
@@ -449,7 +475,7 @@ void endHostWalk()
 {
     // The run's own drive is its own to take out; the walk's others go.
     for (FolderDrive& d : drives) {
-        if (d.mounted && d.letter != search.letter) dos::removeDrive(d.letter);
+        if (d.mounted) dos::removeDrive(d.letter);
         if (d.fd >= 0) ::close(d.fd);
     }
     drives.clear();
@@ -461,6 +487,7 @@ Step hostWalk(const WalkSink& sink)
     FolderStack stack;
     Frame start;
     start.shown = search.folder;
+    start.dos = std::string{search.letter, ':', '\\'};
     start.fd = ::open(search.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (start.fd < 0)
         return cannotSearchFolder(search.folder, engine::hostReason(errno)) == lineRefused

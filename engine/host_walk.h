@@ -4,8 +4,9 @@
 // asked for; there is no limit on the length of a path or the depth of a tree,
 // for each folder is reached from its parent's open descriptor (openat), never
 // by its full name. The files of each folder still go through the DOS layer to
-// the file scan: the folder becomes, for as long as its files are scanned, the
-// root of the run's own drive.
+// the file scan: the folder is named by its DOS name on the run's own drive,
+// or, deeper than a DOS name can reach, becomes the root of a drive of its own
+// while its files are scanned.
 #pragma once
 
 #include <string>
@@ -53,7 +54,7 @@ std::string hostReason(int error);
 }  // namespace engine
 
 // The run is over (its copies settled, its work files gone): the drives the
-// walk gave its folders are taken out of the table again, but the run's own.
+// walk gave its deepest folders are taken out of the table again.
 void endHostWalk();
 
 // The whole host walk: the start folder's files, and with recurse each

@@ -589,3 +589,33 @@ TEST(KorvexFailures, AFolderThatCannotBeWrittenIsNamedFileByFileAndTheWalkGoesOn
     EXPECT_EQ(tree.read("ro/c.txt"), "cat and cat\n");
     for (const char* folder : {"", "ro", "ro/deeper", "z"}) expectNoWorkFile(tree, folder);
 }
+
+// The same below a DOS name's reach, where each folder is the root of a drive
+// of its own and the letters come round again: the folder that cannot be
+// written, walked on a letter another folder had, still keeps its files.
+TEST(KorvexFailures, AFolderThatCannotBeWrittenOnAReusedDriveKeepsItsFiles)
+{
+    SampleTree tree;
+    const std::string deep = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/";
+    std::vector<std::string> folders;
+    for (int f = 0; f < 40; ++f) folders.push_back(deep + "d" + std::to_string(f));
+    for (const std::string& folder : folders) tree.write(folder + "/a.txt", "cat\n");
+    tree.write(deep + "zz/b.txt", "cat\n");  // walked last
+    if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+    chmod(tree.host(deep + "zz").c_str(), 0555);
+    SampleTree::Setup setup;
+    setup.unprivileged = true;
+    const KorvexRun r = tree.run({"-r", "-y", "--replace=dog", tree.root(), "cat"}, setup);
+    chmod(tree.host(deep + "zz").c_str(), 0755);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(" Unable to update " + tree.host(deep + "zz/b.txt") +
+                         ": its folder cannot be written (Access denied)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(tree.read(deep + "zz/b.txt"), "cat\n");
+    for (const std::string& folder : folders) {
+        EXPECT_EQ(tree.read(folder + "/a.txt"), "dog\n") << folder;
+        expectNoWorkFile(tree, folder);
+    }
+    expectNoWorkFile(tree, deep + "zz");
+}

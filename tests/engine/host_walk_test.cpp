@@ -475,15 +475,19 @@ TEST(NamePatterns, SplitAtSemicolons)
 
 namespace {
 
-// A rewriting run over more folders than there are drive letters: each
-// folder's copies wait for the disk with the next folders', and every file
-// comes out rewritten, with no work file left anywhere.
-TEST_F(HostWalk, ARewriteOverManyFoldersUpdatesEveryFileAndLeavesNoWorkFile)
+// A rewriting run over many folders: named on the run's own drive, or (below
+// a DOS name's reach) each on a drive of its own, more of them than there are
+// letters. Each folder's copies wait for the disk with the next folders', and
+// every file comes out rewritten, with no work file left anywhere.
+class ManyFolders : public HostWalk, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ManyFolders, ARewriteUpdatesEveryFileAndLeavesNoWorkFile)
 {
+    const std::string prefix = GetParam();
     constexpr int folders = 60;
     for (int f = 0; f < folders; ++f)
         for (const char* name : {"a.txt", "b.txt"})
-            writeFile("T/d" + std::to_string(f) + "/" + name, "x\nkeep\n");
+            writeFile("T/" + prefix + "d" + std::to_string(f) + "/" + name, "x\nkeep\n");
     engine::runRequest().options.names = 0;
     engine::runRequest().options.recurse = 1;
     engine::runRequest().options.y = 1;
@@ -491,8 +495,9 @@ TEST_F(HostWalk, ARewriteOverManyFoldersUpdatesEveryFileAndLeavesNoWorkFile)
     run("*.*", "x", "y");
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(engine::counters().notupdated, 0);
+    EXPECT_TRUE(cannotSearchLines().empty());
     for (int f = 0; f < folders; ++f) {
-        const std::string folder = "T/d" + std::to_string(f);
+        const std::string folder = "T/" + prefix + "d" + std::to_string(f);
         EXPECT_EQ(readFile(folder + "/a.txt"), "y\nkeep\n") << folder;
         EXPECT_EQ(readFile(folder + "/b.txt"), "y\nkeep\n") << folder;
         for (const auto& e : std::filesystem::directory_iterator(host(folder)))
@@ -501,5 +506,13 @@ TEST_F(HostWalk, ARewriteOverManyFoldersUpdatesEveryFileAndLeavesNoWorkFile)
     EXPECT_EQ(outputLines().back(), std::to_string(2 * folders) + " file(s) examined.");
     EXPECT_EQ(dos::driveTable().size(), 1u);  // the walk's drives are gone again
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ManyFolders,
+                         ::testing::Values("",  // each folder's DOS name fits
+                                           // C:\AAAAAAAA\...\GGGGGGGG is 65 characters: dN passes 66
+                                           "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return row.param[0] ? std::string("deep") : std::string("shallow");
+                         });
 
 }  // namespace
