@@ -209,6 +209,7 @@ int main(int argc, char** argv)
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.hidden, request.options.hidden);
     request.options.maxDepth = options.maxDepth;
+    applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");

@@ -30,6 +30,7 @@ struct ConsoleOptions {
     std::optional<bool> dosNames;  // --dos-names
     std::optional<bool> hidden;    // --hidden: dot-named files and folders too (host paths)
     long maxDepth = -1;            // --max-depth=NUM; -1 for no limit
+    std::optional<bool> binary;    // --binary: files with NUL bytes as text
     std::optional<bool> regex;     // -E --regex
     bool null = false;             // -0 --null
     bool lineNumbers = false;      // -n --line-number

@@ -56,7 +56,9 @@ bool preparePath(SearchFolderDrive& folderDrive)
     std::string dosPath;
     std::string folder;
     engine::HostSearch host;
-    switch (folderDrive.mount(typed, dosPath, folder)) {
+    const SearchFolderDrive::Result mounted = folderDrive.mount(typed, dosPath, folder);
+    engine::setHostRules(mounted != SearchFolderDrive::Result::notHostPath);
+    switch (mounted) {
     case SearchFolderDrive::Result::notHostPath: dosPath = typed; break;
     case SearchFolderDrive::Result::mounted:
         // The host's rules: the walk matches host names itself.

@@ -151,6 +151,8 @@ const IniKey iniKeys[] = {
     {"DOSNAMES", [](const char* v) { setFlag(engine::runRequest().options.dosnames, v); }},
     // Y: runs on host paths search dot-named files and folders too.
     {"HIDDEN", [](const char* v) { setFlag(engine::runRequest().options.hidden, v); }},
+    // Y: a host path's files with NUL bytes are listed and changed as text, as the DOS view does.
+    {"BINARY", [](const char* v) { setFlag(engine::runRequest().options.binary, v); }},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its
