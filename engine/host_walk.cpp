@@ -1,10 +1,9 @@
 // The walk by the host's rules: folders reached from their parents' open
-// descriptors, host names matched by shell globs.
+// descriptors; which names it takes is host_names' to say.
 #include "engine/host_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,28 +31,6 @@ using engine::Step;
 using engine::StopReason;
 
 namespace {
-
-engine::HostSearch search;
-
-// Whether an entry at depth lies within the depth the run asks for.
-bool withinDepth(int depth)
-{
-    const long most = engine::options().maxDepth;
-    return most < 0 || depth <= most;
-}
-
-bool dotNamed(std::string_view name)
-{
-    return !name.empty() && name[0] == '.';
-}
-
-bool matchesPattern(std::string_view name, int flags)
-{
-    const std::string n(name);
-    return std::any_of(search.patterns.begin(), search.patterns.end(), [&n, flags](const std::string& p) {
-        return ::fnmatch(p.c_str(), n.c_str(), flags) == 0;
-    });
-}
 
 // The host path of name in the folder shown.
 std::string below(const std::string& shown, std::string_view name)
@@ -351,7 +328,7 @@ bool listSubfolders(Frame& frame, std::string& why)
 Step visit(Frame& frame, const WalkSink& sink, bool& anyFile)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
-    if (withinDepth(frame.level + 1)) {
+    if (engine::withinDepth(frame.level + 1)) {
         switch (mount(frame, sink)) {
         case Mounted::listRefused: return Step::stopWalk(StopReason::listRefused);
         case Mounted::refused: return Step::goOn();
@@ -359,7 +336,7 @@ Step visit(Frame& frame, const WalkSink& sink, bool& anyFile)
         }
         if (const Step scanned = scanFiles(frame, sink, anyFile); !scanned.goesOn()) return scanned;
     }
-    if (!engine::options().recurse || !withinDepth(frame.level + 2)) return Step::goOn();
+    if (!engine::options().recurse || !engine::withinDepth(frame.level + 2)) return Step::goOn();
     if (std::string why; !listSubfolders(frame, why)) {
         frame.subfolders.clear();
         if (cannotSearchFolder(frame.shown, why) == lineRefused)
@@ -410,67 +387,6 @@ Entered enter(FolderStack& stack)
 
 }  // namespace
 
-void engine::setHostSearch(HostSearch s)
-{
-    search = std::move(s);
-}
-
-const engine::HostSearch& engine::hostSearch()
-{
-    return search;
-}
-
-std::vector<std::string> engine::namePatterns(const std::string& typed)
-{
-    std::vector<std::string> patterns;
-    std::string pattern;
-    for (std::size_t at = 0; at < typed.size(); ++at) {
-        if (typed[at] == '\\' && at + 1 < typed.size()) {
-            pattern += typed.substr(at++, 2);  // an escaped letter, ';' too, stays in its glob
-        } else if (typed[at] == ';') {
-            if (!pattern.empty()) patterns.push_back(pattern);
-            pattern.clear();
-        } else {
-            pattern += typed[at];
-        }
-    }
-    if (!pattern.empty()) patterns.push_back(pattern);
-    if (patterns.empty()) patterns.emplace_back("*");
-    return patterns;
-}
-
-bool engine::admitted(const FoundName& found)
-{
-    if (!withinDepth(found.folder ? found.depth + 1 : found.depth)) return false;
-    if (found.folder) return !dotNamed(found.name) || options().hidden;
-    // Without FNM_PERIOD a leading dot is a letter as any other; with it only a
-    // pattern that begins with a dot names a dot-file, as in the shell.
-    return matchesPattern(found.name, options().hidden ? 0 : FNM_PERIOD);
-}
-
-std::string engine::hostReason(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM: return "permission denied";
-    case ENOENT: return "no such folder";
-    case ENOTDIR: return "not a folder";
-    case ELOOP: return "too many levels of links";
-    case ENAMETOOLONG: return "name too long";
-    case EMFILE:
-    case ENFILE: return "too many open files";
-    case ENOMEM: return "out of memory";
-    case EIO: return "input/output error";
-    case ESTALE: return "it was moved or replaced while searched";
-    default: {
-        std::string text = std::strerror(error);
-        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
-            text[0] = static_cast<char>(text[0] - 'A' + 'a');
-        return text;
-    }
-    }
-}
-
 void endHostWalk()
 {
     // The run's own drive is its own to take out; the walk's others go.
@@ -486,11 +402,11 @@ Step hostWalk(const WalkSink& sink)
     takeDrivesForWalk();
     FolderStack stack;
     Frame start;
-    start.shown = search.folder;
-    start.dos = std::string{search.letter, ':', '\\'};
-    start.fd = ::open(search.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    start.shown = engine::hostSearch().folder;
+    start.dos = std::string{engine::hostSearch().letter, ':', '\\'};
+    start.fd = ::open(engine::hostSearch().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (start.fd < 0)
-        return cannotSearchFolder(search.folder, engine::hostReason(errno)) == lineRefused
+        return cannotSearchFolder(engine::hostSearch().folder, engine::hostReason(errno)) == lineRefused
                    ? Step::stopWalk(StopReason::listRefused)
                    : Step::goOn();
     struct stat st {};
@@ -516,8 +432,9 @@ Step hostWalk(const WalkSink& sink)
     }
     if (anyFile || engine::options().recurse) return Step::goOn();
     std::string typed;
-    for (const std::string& p : search.patterns) typed += (typed.empty() ? "" : ";") + p;
-    const std::string message = "No files found matching " + below(search.folder, typed) + ".  ";
+    for (const std::string& p : engine::hostSearch().patterns) typed += (typed.empty() ? "" : ";") + p;
+    const std::string message =
+        "No files found matching " + below(engine::hostSearch().folder, typed) + ".  ";
     sink.settle();
     uiPort().errorMessage(message.c_str());
     return Step::stopWalk(StopReason::noMatchingFile);

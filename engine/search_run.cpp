@@ -182,7 +182,8 @@ void searchBegin()
     try {
         // However the walk ended, the run ends the same way below; a stop that
         // must reach the user has said so already.
-        [[maybe_unused]] const engine::Step walked = process(WalkSink{searchfile, settleCopyBack});
+        [[maybe_unused]] const engine::Step walked =
+            process(WalkSink{searchfile, settleCopyBack}, engine::hostSearch().on ? hostWalk : nullptr);
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container: the same stop as for a
         // line. Nothing was copied back for the file being scanned.

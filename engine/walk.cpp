@@ -9,7 +9,7 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
-#include "engine/host_walk.h"
+#include "engine/host_names.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/shown_name.h"
@@ -291,14 +291,14 @@ public:
 
 }  // namespace
 
-Step process(const WalkSink& sink)
+Step process(const WalkSink& sink, HostWalker hostWalk)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
     Step result = Step::stopWalk(StopReason::invalidPath);
-    if (engine::hostSearch().on) {
+    if (hostWalk) {
         result = hostWalk(sink);
         if (result.stopsRun()) return result;
     } else if (!engine::options().recurse) {

@@ -71,7 +71,10 @@ struct WalkSink {
 // The walk and its closing lines. stopRun: stopped without closing lines;
 // stopWalk: the walk stopped early (Cancel, no file found, the list refused a
 // line), its closing lines listed after it, or a closing line was refused.
-engine::Step process(const WalkSink& sink);
+// The walk itself is the DOS view's (process_subdirs), or hostWalk's when
+// given: the walk of a host path (host_walk.h), which stands on this unit.
+using HostWalker = engine::Step (*)(const WalkSink& sink);
+engine::Step process(const WalkSink& sink, HostWalker hostWalk = nullptr);
 // The current directory and, depth first, everything below it.
 engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).
