@@ -94,4 +94,3 @@ std::string engine::hostReason(int error)
     }
     }
 }
-
