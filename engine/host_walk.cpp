@@ -18,6 +18,7 @@
 #include "dos/drives.h"
 #include "dos/error.h"
 #include "dos/find.h"
+#include "dos/paths.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/run_state.h"
@@ -171,6 +172,17 @@ constexpr std::size_t namedRootRoom = PATH_MAX - 512;
 
 enum class Mounted { yes, refused, listRefused };
 
+// Whether the DOS name dosDir leads to the folder the walk holds open as
+// frame: a folder moved or replaced after the walk opened it is named
+// through the descriptor instead, by a drive of its own.
+bool namesFrame(const char* dosDir, const Frame& frame)
+{
+    std::string host;
+    struct stat st {};
+    return dos::toHostPath(dosDir, host) == 0 && ::stat(host.c_str(), &st) == 0 && st.st_dev == frame.dev &&
+           st.st_ino == frame.ino;
+}
+
 // Makes frame's folder the run's drive, current as its root.
 Mounted mount(const Frame& frame, const WalkSink& sink)
 {
@@ -188,7 +200,17 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
     walk.level = static_cast<std::int16_t>(std::min(frame.level, 0x7fff));
     if (!frame.dos.empty() && root.size() < namedRootRoom) {
         std::snprintf(walk.curdir, sizeof walk.curdir, "%s", frame.dos.c_str());
-        if (setcwd(walk.curdir) == 0) return Mounted::yes;
+        if (setcwd(walk.curdir) == 0 && namesFrame(walk.curdir, frame)) return Mounted::yes;
+    }
+    // Its full name, when that still leads to it, else its descriptor names it.
+    struct stat st {};
+    const bool named = root.size() < namedRootRoom && ::stat(root.c_str(), &st) == 0 &&
+                       st.st_dev == frame.dev && st.st_ino == frame.ino;
+    if (!named && engine::flags().changefile) {
+        // Its journal would name the files by a path that leads elsewhere.
+        return cannotSearchFolder(frame.shown, engine::hostReason(ESTALE)) == lineRefused
+                   ? Mounted::listRefused
+                   : Mounted::refused;
     }
     if (drives.empty()) {
         return cannotSearchFolder(frame.shown, "no drive letter is free to search it") == lineRefused
@@ -207,7 +229,7 @@ Mounted mount(const Frame& frame, const WalkSink& sink)
     drive.mounted = false;
     if (drive.fd >= 0) ::close(drive.fd);
     drive.fd = -1;
-    if (root.size() >= namedRootRoom) {
+    if (!named) {
         drive.fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
         if (drive.fd < 0)
             return cannotSearchFolder(frame.shown, engine::hostReason(errno)) == lineRefused

@@ -516,3 +516,50 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ManyFolders,
                          });
 
 }  // namespace
+
+namespace {
+
+// A folder moved away, and another put in its place, after the walk opened it
+// and before its files are named: a listing searches the folder the walk holds
+// (by its descriptor), a rewrite leaves both alone and says why.
+TEST_F(HostWalk, AFolderReplacedWhileWalkedIsSearchedAsOpenedAndNotRewritten)
+{
+    for (const bool rewriting : {false, true}) {
+        SCOPED_TRACE(rewriting ? "rewriting" : "listing");
+        std::filesystem::remove_all(host("T"));
+        writeFile("T/m/held.txt", "x\n");
+        writeFile("T/z/after.txt", "x\n");
+        writeFile("other/planted.txt", "x\n");
+        const std::string moved = host("moved").string(), folder = host("T/m").string(),
+                          planted = host("other").string();
+        std::filesystem::remove_all(moved);
+        bool swapped = false;
+        dos::onChdir([&](const char* path) {
+            if (swapped || std::string(path).find("\\M") == std::string::npos) return;
+            swapped = true;
+            std::filesystem::rename(folder, moved);
+            std::filesystem::rename(planted, folder);
+        });
+        engine::runRequest().options.recurse = 1;
+        engine::runRequest().options.names = rewriting ? 0 : 1;
+        engine::runRequest().options.y = 1;
+        engine::runRequest().params.longpath = shown("T");
+        run("*.*", "x", rewriting ? "y" : "");
+        dos::onChdir(nullptr);
+        ASSERT_TRUE(swapped);
+        if (!rewriting) {
+            EXPECT_EQ(namesListed(), (Names{"T/m/held.txt", "T/z/after.txt"}));  // as opened
+            EXPECT_TRUE(cannotSearchLines().empty());
+        } else {
+            EXPECT_EQ(cannotSearchLines(),
+                      Names{" Cannot search " + shown("T/m") + ": it was moved or replaced while searched"});
+            EXPECT_EQ(readFile("moved/held.txt"), "x\n");
+            EXPECT_EQ(readFile("T/m/planted.txt"), "x\n");
+            EXPECT_EQ(readFile("T/z/after.txt"), "y\n");
+        }
+        std::filesystem::rename(folder, planted);
+        std::filesystem::remove_all(moved);
+    }
+}
+
+}  // namespace
