@@ -154,9 +154,13 @@ struct FolderDrive {
 std::vector<FolderDrive> drives;
 std::size_t nextDrive = 0;
 
+void releaseDrives();
+
 void takeDrivesForWalk()
 {
-    drives.clear();
+    // The path searched before in the same run has had its copies settled
+    // and its spare work files removed (leaveSearchPath): its drives go.
+    releaseDrives();
     nextDrive = 0;
     std::vector<bool> used(26, false);
     for (const dos::DriveEntry& d : dos::driveTable()) {
@@ -409,14 +413,22 @@ Entered enter(FolderStack& stack)
 
 }  // namespace
 
-void endHostWalk()
+namespace {
+
+void releaseDrives()
 {
-    // The run's own drive is its own to take out; the walk's others go.
     for (FolderDrive& d : drives) {
         if (d.mounted) dos::removeDrive(d.letter);
         if (d.fd >= 0) ::close(d.fd);
     }
     drives.clear();
+}
+
+}  // namespace
+
+void endHostWalk()
+{
+    releaseDrives();
 }
 
 Step hostWalk(const WalkSink& sink)

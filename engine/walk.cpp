@@ -291,7 +291,7 @@ public:
 
 }  // namespace
 
-Step process(const WalkSink& sink, HostWalker hostWalk)
+Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
@@ -314,6 +314,11 @@ Step process(const WalkSink& sink, HostWalker hostWalk)
             if (result.stopsRun()) return result;
         }
     }
+    return result;
+}
+
+Step closeWalk(const WalkSink& sink, Step result)
+{
     if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
@@ -328,6 +333,13 @@ Step process(const WalkSink& sink, HostWalker hostWalk)
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
     if (infoline(line) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return result;  // a walk that stopped early says why
+}
+
+Step process(const WalkSink& sink, HostWalker hostWalk)
+{
+    const Step walked = walkSearchPath(sink, hostWalk);
+    if (walked.stopsRun()) return walked;
+    return closeWalk(sink, walked);
 }
 
 const engine::WalkState& engine::walkState()

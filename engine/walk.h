@@ -75,6 +75,11 @@ struct WalkSink {
 // given: the walk of a host path (host_walk.h), which stands on this unit.
 using HostWalker = engine::Step (*)(const WalkSink& sink);
 engine::Step process(const WalkSink& sink, HostWalker hostWalk = nullptr);
+// process in two steps, for a run over several search paths: the walk of the
+// search path set last (setSearchPath), without closing lines; then, once
+// after the last path, the closing lines (walked: how the walks ended).
+engine::Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk = nullptr);
+engine::Step closeWalk(const WalkSink& sink, engine::Step walked);
 // The current directory and, depth first, everything below it.
 engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).
