@@ -1124,6 +1124,8 @@ Step finishFile(long hits, std::string incomplete, bool judged)
 Step searchfile()
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    // Between two files nothing is half done: the place a user's stop is taken.
+    if (engine::stoppedByUser()) return Step::stopWalk(StopReason::userStopped);
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.
