@@ -187,7 +187,8 @@ private slots:
         });
         mWin->pSB->setText("idle");
         button(mWin, 100)->click();
-        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT")});
+        // The file asked about, with the counts so far, however recently the line changed.
+        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT") + "  -  1 file examined, 1 match"});
         QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
