@@ -69,7 +69,8 @@ void showStatus()
     if (!state.window || !state.window->pSB) return;
     const long files = engine::counters().files, matches = engine::counters().runhits;
     if (!state.messagePending && files == state.shownFiles && matches == state.shownMatches) return;
-    state.window->pSB->overwriteText(ztext::fromBytes(liverun::statusLine(state.message, files, matches).c_str()));
+    state.window->pSB->overwriteText(
+        ztext::fromBytes(liverun::statusLine(state.message, files, matches).c_str()));
     state.messagePending = false;
     state.shownFiles = files;
     state.shownMatches = matches;
