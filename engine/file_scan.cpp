@@ -854,6 +854,12 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
     bool matched = false;
     bool toldTooComplex = false;
     for (;;) {
+        // A pass that writes nothing may end anywhere: a user's stop is taken
+        // here too, so that a long file does not hold it up.
+        if (!rewriting && engine::stoppedByUser()) {
+            why = StopReason::userStopped;
+            return PassEnd::stopWalk;
+        }
         if (!rewriting) scan.record.recno += skipUnmatched();
         if ((last = nextRecord(rewriting)) != Read::record) break;
         ++scan.record.recno;

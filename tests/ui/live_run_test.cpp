@@ -52,6 +52,17 @@ public:
         if (++files == actAt && step) QTimer::singleShot(0, step);
         GuiPort::overwriteText(text);
     }
+    // The same for each line listed, when asked for: a long file's run.
+    bool slowLines = false;
+    int lines = 0;
+    void lineAdded(const MyString& line) override
+    {
+        if (slowLines) {
+            QThread::usleep(200);
+            if (++lines == actAt && step) QTimer::singleShot(0, step);
+        }
+        GuiPort::lineAdded(line);
+    }
 };
 
 QStringList outputLines()
@@ -104,7 +115,8 @@ class LiveRunTest : public QObject {
     QStringList workFilesLeft() const
     {
         QStringList left;
-        QDirIterator it(tree->path(), {"KORVEXW.*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(tree->path(), {"KORVEXW.*"}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) left << it.next();
         return left;
     }
@@ -154,6 +166,7 @@ private slots:
     void cleanup()
     {
         port.step = nullptr;
+        port.slowLines = false;
         cancelDialogSteps();
         dos::resetDriveTable();
         delete tree;
@@ -172,15 +185,16 @@ private slots:
         QTest::addColumn<StopBy>("how");
         QTest::addColumn<bool>("rewriting");
         QTest::addColumn<bool>("quits");
-        const std::map<StopBy, const char*> names = {
-            {StopBy::beginButton, "Stop button"}, {StopBy::escape, "Esc"},
-            {StopBy::altS, "Alt+S"},              {StopBy::menuItem, "Action menu"},
-            {StopBy::exitButton, "Exit"},         {StopBy::windowClosed, "window closed"}};
+        const std::map<StopBy, const char*> names = {{StopBy::beginButton, "Stop button"},
+                                                     {StopBy::escape, "Esc"},
+                                                     {StopBy::altS, "Alt+S"},
+                                                     {StopBy::menuItem, "Action menu"},
+                                                     {StopBy::exitButton, "Exit"},
+                                                     {StopBy::windowClosed, "window closed"}};
         for (const auto& [how, name] : names)
             for (bool rewriting : {false, true})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(name, rewriting ? "replacing" : "listing")))
-                    << how << rewriting
-                    << (how == StopBy::exitButton || how == StopBy::windowClosed);
+                    << how << rewriting << (how == StopBy::exitButton || how == StopBy::windowClosed);
     }
 
     void eachStopEndsTheRunInOrder()
@@ -229,6 +243,29 @@ private slots:
         QCOMPARE(workFilesLeft(), QStringList());
     }
 
+    void aStopIsTakenInsideALongFileThatIsOnlyRead()
+    {
+        QVERIFY(QDir(tree->path()).mkdir("BIG"));
+        QByteArray big;
+        for (int i = 0; i < 2000; ++i) big += "line with a cat in it\r\n";
+        QFile file(tree->filePath("BIG/ONE.TXT"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(big);
+        file.close();
+        std::strcpy(engine::runRequest().params.kvwpath, "C:\\BIG\\*.TXT");
+        engine::runRequest().options.recurse = 0;
+        port.slowLines = true;
+        port.lines = 0;
+        const QStringList lines = runWith(100, [] { stopBy(StopBy::beginButton); });
+        engine::runRequest().options.recurse = 1;
+        QCOMPARE(lines.mid(lines.size() - 2), (QStringList{" Stopped by the user.", "1 file(s) examined."}));
+        const qsizetype records = lines.filter("line with a cat in it").size();
+        QVERIFY(records >= 99);
+        QVERIFY2(records < 2000, qPrintable(QString::number(records)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), big);
+    }
+
     void thePaneGrowsAndFollowsTheEndUntilTheUserScrolls()
     {
         long followedVpos = -1, followedHigh = -2, linesThen = 0, scrolledVpos = -1, linesLater = 0;
@@ -259,7 +296,11 @@ private slots:
         QVERIFY(linesThen > engine::page().numlines);  // more than a page by then
         QCOMPARE(followedVpos, followedHigh);
         QCOMPARE(lastRow, lastLine);
-        QVERIFY2(status.contains(QRegularExpression("  -  \\d+ files examined, \\d+ matches$")), qPrintable(status));
+        // The line changes at most 10 times a second: any file of the run's so far.
+        QVERIFY2(
+            status.contains(QRegularExpression("^Searching " + QRegularExpression::escape(tree->path()) +
+                                               "/D0/F\\d+\\.TXT  -  \\d+ files? examined, \\d+ match(es)?$")),
+            qPrintable(status));
         QVERIFY(!setupEnabled);
         QVERIFY(!printEnabled);
         QCOMPARE(scrolledVpos, 5L);  // one arrow step down from the top
@@ -353,7 +394,7 @@ private slots:
         QVERIFY(lines.contains("No more files."));  // the run went on to its end
         QVERIFY(mWin->menu()->action(command)->isEnabled());
         QCOMPARE(mWin->Panep, nullptr);  // nothing printed
-        QCOMPARE(firstFile(), before);  // nothing taken back
+        QCOMPARE(firstFile(), before);   // nothing taken back
     }
 
     void theStatusLineCountsInWords_data()
