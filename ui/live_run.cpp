@@ -4,7 +4,7 @@
 #include "engine/result_log.h"
 #include "engine/run_state.h"
 #include "engine/search_run.h"
-#include "gui_port.h"
+#include "engine/ui_port.h"
 #include "korvex.h"
 #include "korvexw.h"
 #include "zapp/ztext.h"
@@ -60,7 +60,7 @@ void growPane()
         bars.vertical.position = bars.vertical.high;
         engine::setPagePosition(bars.vertical.high, engine::page().hpos);
     }
-    guiPort().setScrollBars(bars);
+    uiPort().setScrollBars(bars);
     p->invalidate(true);
 }
 
@@ -86,7 +86,7 @@ void liverun::keepPage(long vpos, long hpos)
     bars.vertical.position = std::min(vpos, bars.vertical.high);
     bars.horizontal.position = std::min(hpos, bars.horizontal.high);
     engine::setPagePosition(bars.vertical.position, bars.horizontal.position);
-    guiPort().setScrollBars(bars);
+    uiPort().setScrollBars(bars);
     pane()->invalidate(true);
 }
 
