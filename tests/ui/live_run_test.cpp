@@ -191,10 +191,13 @@ private slots:
                                                      {StopBy::menuItem, "Action menu"},
                                                      {StopBy::exitButton, "Exit"},
                                                      {StopBy::windowClosed, "window closed"}};
+        // Alt+S and the menu item reach the same handler as the button: one listing run each.
         for (const auto& [how, name] : names)
             for (bool rewriting : {false, true})
-                QTest::newRow(qPrintable(QString("%1, %2").arg(name, rewriting ? "replacing" : "listing")))
-                    << how << rewriting << (how == StopBy::exitButton || how == StopBy::windowClosed);
+                if (!rewriting || (how != StopBy::altS && how != StopBy::menuItem))
+                    QTest::newRow(
+                        qPrintable(QString("%1, %2").arg(name, rewriting ? "replacing" : "listing")))
+                        << how << rewriting << (how == StopBy::exitButton || how == StopBy::windowClosed);
     }
 
     void eachStopEndsTheRunInOrder()
