@@ -271,7 +271,8 @@ private slots:
 
     void thePaneGrowsAndFollowsTheEndUntilTheUserScrolls()
     {
-        long followedVpos = -1, followedHigh = -2, linesThen = 0, scrolledVpos = -1, linesLater = 0;
+        long followedVpos = -1, followedHigh = -2, linesThen = 0, scrolledVpos = -1, linesLater = 0,
+             resizedVpos = -1;
         QByteArray lastRow, lastLine;
         QString status;
         bool setupEnabled = true, printEnabled = true;
@@ -291,10 +292,19 @@ private slots:
             QTest::keyClick(mWin->Pane1, Qt::Key_Home, Qt::ControlModifier);
             QTest::keyClick(mWin->Pane1, Qt::Key_Down);
             scrolledVpos = engine::page().vpos;
-            port.actAt = 120;
-            port.step = [&] { linesLater = engine::listSize().totlines; };
+            port.actAt = 80;
+            port.step = [&] {
+                // A smaller window rebuilds the pane; the page stays where the user put it.
+                mWin->resize(880, 640);
+                port.actAt = 120;
+                port.step = [&] {
+                    linesLater = engine::listSize().totlines;
+                    resizedVpos = engine::page().vpos;
+                };
+            };
         };
         button(mWin, 100)->click();
+        QCOMPARE(resizedVpos, scrolledVpos);
 
         QVERIFY(linesThen > engine::page().numlines);  // more than a page by then
         QCOMPARE(followedVpos, followedHigh);
@@ -313,6 +323,8 @@ private slots:
         QCOMPARE(mWin->Pane1->scrollBarVert()->pos(), int(scrolledVpos));
         QCOMPARE(outputLines().last(), QString("%1 file(s) examined.").arg(totalFiles));
         QVERIFY(mWin->psetupButton->button()->isEnabled());
+        mWin->resize(900, 700);  // the other tests' window
+        QApplication::processEvents();
     }
 
     void aRunLeftAloneEndsAtTheTopAsAlways()
