@@ -151,17 +151,12 @@ void stopAndQuit()
     engine::stopByUser();
 }
 
-bool quitAsked()
-{
-    return state.going && state.quitAsked;
-}
-
 void serve()
 {
     if (!state.going || state.serving || state.sinceServed.elapsed() < serveEveryMs) return;
     state.serving = true;
     growPane();
-    if (state.sinceStatus.isValid() ? state.sinceStatus.elapsed() >= statusEveryMs : true) showStatus();
+    if (!state.sinceStatus.isValid() || state.sinceStatus.elapsed() >= statusEveryMs) showStatus();
     // Only the user moves the page while the events are served.
     const long vpos = engine::page().vpos, hpos = engine::page().hpos;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -28,7 +28,6 @@ void stop();
 // Exit or the window closed during a run: the same stop, and the program
 // ends as soon as the run has.
 void stopAndQuit();
-bool quitAsked();
 
 // Puts the page back at vpos, hpos (as far as the list reaches), the bars
 // with it: a rebuilt pane of a run that goes on.
