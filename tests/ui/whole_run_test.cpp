@@ -227,6 +227,11 @@ private slots:
         const auto openActionMenu = [&] {
             action->popup(QPoint(0, 0));
             action->hide();
+            // The menu's own comings and goings are over, and the main window has
+            // the keys again, before a run serves the window's events.
+            QApplication::processEvents();
+            mWin->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mWin));
         };
         openActionMenu();
         QVERIFY(!undo->isEnabled());
