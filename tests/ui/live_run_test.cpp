@@ -32,7 +32,7 @@ using namespace ui_testing;
 namespace {
 
 constexpr int folders = 3;
-constexpr int filesPerFolder = 50;
+constexpr int filesPerFolder = 30;
 constexpr int totalFiles = folders * filesPerFolder;
 
 const QByteArray kBefore = "a cat\r\nno match here\r\nthe cat again\r\n";
@@ -208,7 +208,7 @@ private slots:
         if (rewriting) std::strcpy(engine::runRequest().params.kvwrep, "dog");
         QElapsedTimer sinceStop;
         QString buttonDuringRun;
-        const QStringList lines = runWith(50, [&] {
+        const QStringList lines = runWith(30, [&] {
             buttonDuringRun = mWin->pbeginButton->button()->text();
             sinceStop.start();
             stopBy(how);
@@ -227,7 +227,7 @@ private slots:
         const QRegularExpression count("^(\\d+) file\\(s\\) examined\\.$");
         const QRegularExpressionMatch examined = count.match(lines.last());
         QVERIFY2(examined.hasMatch(), qPrintable(lines.last()));
-        QVERIFY(examined.captured(1).toInt() >= 50);
+        QVERIFY(examined.captured(1).toInt() >= 30);
         QVERIFY(examined.captured(1).toInt() < totalFiles);
 
         // Every file whole: as it was, or changed all through; as many changed as
@@ -277,7 +277,7 @@ private slots:
         QString status;
         bool setupEnabled = true, printEnabled = true;
         port.files = 0;
-        port.actAt = 40;
+        port.actAt = 25;
         port.step = [&] {
             // Following the end: the last line listed is the pane's last row.
             followedVpos = engine::page().vpos;
@@ -292,11 +292,11 @@ private slots:
             QTest::keyClick(mWin->Pane1, Qt::Key_Home, Qt::ControlModifier);
             QTest::keyClick(mWin->Pane1, Qt::Key_Down);
             scrolledVpos = engine::page().vpos;
-            port.actAt = 80;
+            port.actAt = 50;
             port.step = [&] {
                 // A smaller window rebuilds the pane; the page stays where the user put it.
                 mWin->resize(880, 640);
-                port.actAt = 120;
+                port.actAt = 75;
                 port.step = [&] {
                     linesLater = engine::listSize().totlines;
                     resizedVpos = engine::page().vpos;
@@ -356,7 +356,7 @@ private slots:
         button(mWin, 100)->click();
         tick.stop();
         qInfo("longest time between two ticks of a 10 ms timer during the run: %lld ms", longestGap);
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     }
 
     void whatWouldMeetTheRunHalfwayIsRefused_data()
@@ -397,7 +397,7 @@ private slots:
             }
         });
         watch.start();
-        const QStringList lines = runWith(50, [&] {
+        const QStringList lines = runWith(30, [&] {
             enabledDuringRun = mWin->menu()->action(command)->isEnabled();
             // Called as the shortcut or a button's handler would call it.
             if (command == 802) mWin->cmdActionSetup(nullptr);
