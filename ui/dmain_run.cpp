@@ -23,6 +23,8 @@ void DMain::runStarted()
         if (QAction* begin = menu_->action(beginCommand)) begin->setText(QStringLiteral("&Stop"));
     for (zPushButton* b : {psetupButton, pPrintButton})
         if (b && b->button()) b->button()->setEnabled(false);
+    // Alt+S is Stop now; Setup's own Alt+S would make the key ambiguous.
+    if (psetupButton && psetupButton->button()) psetupButton->button()->setShortcut(QKeySequence());
     if (menu_)
         for (int command : refusedCommands) menu_->enable(command, false);
     if (!stopKey_) {
@@ -40,6 +42,8 @@ void DMain::runEnded()
         if (QAction* begin = menu_->action(beginCommand)) begin->setText(QStringLiteral("&Begin"));
     for (zPushButton* b : {psetupButton, pPrintButton})
         if (b && b->button()) b->button()->setEnabled(true);
+    if (psetupButton && psetupButton->button())
+        psetupButton->button()->setShortcut(QKeySequence::mnemonic(psetupButton->button()->text()));
     if (menu_)
         for (int command : refusedCommands) menu_->enable(command, true);
     updateUndoItem();  // enabled only when there is a run to undo

@@ -136,6 +136,8 @@ private slots:
     {
         startApplication();
         openMainWindow(900, 700);
+        mWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mWin));
         setUiPort(&port);
     }
 
@@ -217,6 +219,8 @@ private slots:
 
         QCOMPARE(buttonDuringRun, QStringLiteral("&Stop"));
         QCOMPARE(mWin->pbeginButton->button()->text(), QStringLiteral("&Begin"));
+        // Alt+S was Stop during the run; it is Setup's again.
+        QCOMPARE(mWin->psetupButton->button()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
         QVERIFY(!liverun::going());
         QCOMPARE(app->quitRequested(), quits);
 
@@ -324,6 +328,34 @@ private slots:
         QCOMPARE(outputLines().last(), QString("%1 file(s) examined.").arg(totalFiles));
         QVERIFY(mWin->psetupButton->button()->isEnabled());
         mWin->resize(900, 700);  // the other tests' window
+        QApplication::processEvents();
+    }
+
+    void theKeysStayWhereTheUserPutsThem()
+    {
+        // Begin by its Alt key after the parameters dialog: the keys were on Setup.
+        mWin->psetupButton->button()->setFocus();
+        bool paneHadKeys = false, buttonKeptKeys = false, newPaneHasKeys = false;
+        port.files = 0;
+        port.actAt = 10;
+        port.step = [&] {
+            paneHadKeys = mWin->Pane1->hasFocus();
+            mWin->pexitButton->button()->setFocus();  // Tab to a button while the pane grows
+            port.actAt = 40;
+            port.step = [&] {
+                buttonKeptKeys = QApplication::focusWidget() == mWin->pexitButton->button();
+                mWin->Pane1->setFocus();
+                mWin->resize(880, 640);  // a new pane for the new size
+                port.actAt = 70;
+                port.step = [&] { newPaneHasKeys = mWin->Pane1->hasFocus(); };
+            };
+        };
+        button(mWin, 100)->click();
+        QVERIFY(paneHadKeys);
+        QVERIFY(buttonKeptKeys);
+        QVERIFY(newPaneHasKeys);
+        QVERIFY(mWin->Pane1->hasFocus());  // the end of the run gives them to the pane
+        mWin->resize(900, 700);
         QApplication::processEvents();
     }
 
