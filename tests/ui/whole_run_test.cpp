@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -216,7 +217,18 @@ private slots:
     // nothing to undo, asks first, lists what it restored.
     void undoLastRunAsksThenTakesTheRunBack()
     {
+        // A state folder of this test's own; the program's own again after it,
+        // however the test ends, so that no later test writes into the user's.
         QTemporaryDir state;
+        const bool stateWasSet = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        const QByteArray programsState = qgetenv("XDG_STATE_HOME");
+        const auto restoreState = qScopeGuard([&] {
+            if (stateWasSet)
+                qputenv("XDG_STATE_HOME", programsState);
+            else
+                qunsetenv("XDG_STATE_HOME");
+            forgetStateFolder();
+        });
         qputenv("XDG_STATE_HOME", state.path().toUtf8());
         forgetStateFolder();
         QAction* undo = mWin->menu()->action(809);
@@ -293,8 +305,6 @@ private slots:
         QVERIFY(!undo->isEnabled());
         openActionMenu();
         QVERIFY(undo->isEnabled());
-        qunsetenv("XDG_STATE_HOME");
-        forgetStateFolder();
     }
 
     void aHostPathTypedIsSearchedAndItsFilesNamedAsOnDisk()
