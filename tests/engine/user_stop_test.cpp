@@ -34,6 +34,7 @@ struct StopCase {
     std::vector<std::string> closing;      // the last lines of the list
     std::vector<std::string> changed;      // the files the run changed
     std::vector<std::string> listedNames;  // files whose heading or name is listed
+    bool hostPath = false;                 // typed as this computer's path, walked by its rules
 };
 
 class UserStop : public EngineTest, public ::testing::WithParamInterface<StopCase> {};
@@ -63,6 +64,7 @@ TEST_P(UserStop, EndsTheRunInOrderWithEveryFileWhole)
             engine::stopByUser();
     };
     if (c.when == When::beforeRun) engine::stopByUser();
+    if (c.hostPath) request.params.longpath = shown("T") + "/*.TXT";
     run("C:\\T\\*.TXT", "cat", c.replacement);
 
     const std::vector<std::string> lines = outputLines();
@@ -127,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Test mode writes nothing: it stops inside the file as a listing does.
         StopCase{"test mode stopped inside the second file", "dog", false, true, false, When::atHeading, 2,
                  {" Stopped by the user.", "2 file(s) examined."}, {}, {"T/A.TXT", "T/B.TXT"}},
+        StopCase{"listing of a host path stopped as the second file opens", "", false, false, false, When::atStatus, 2,
+                 kStopped2, {}, {"T/A.TXT"}, true},
+        StopCase{"replacing a host path stopped inside a subfolder's rewrite", "dog", false, false, false,
+                 When::atQuestion, 7, {" ", " Stopped by the user.", "4 file(s) examined."},
+                 {"T/A.TXT", "T/B.TXT", "T/C.TXT", "T/SUB/D.TXT"}, {"T/A.TXT", "T/B.TXT", "T/C.TXT", "T/SUB/D.TXT"}, true},
         StopCase{"a stop given before the run", "dog", false, false, false, When::beforeRun, 0,
                  {" ", "No more files.", "6 file(s) examined."}, kAll, kAll}),
     testnames::ByWhat{});
