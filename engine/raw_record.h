@@ -8,6 +8,7 @@
 
 #include "dos/stream.h"
 #include "engine/file_fingerprint.h"
+#include "engine/line_source.h"
 #include "utils/filename.h"
 
 // Longest record: 584 characters and the line feed.
@@ -35,6 +36,7 @@ struct ScanRecord {
     long recno = 0;             // line number of rec in the file (1 for the first line)
     int matchp = -1;            // index in rec of the occurrence dealt with; -1 none
     RawRecord rawrec;           // the record being rewritten, as the file holds it (rec is its text)
+    LineSourcePtr source;       // where the record is, when the run describes its lines (else null)
 };
 
 }  // namespace engine

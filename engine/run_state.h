@@ -50,6 +50,11 @@ struct Options {
     std::int16_t count = 0;
     // At most this many matching records listed, or changes made, in each file (0: no limit).
     long maxCount = 0;
+    // Records listed before and after each matching one (a listing run's context).
+    long beforeContext = 0;
+    long afterContext = 0;
+    // Each record line, heading and file summary carries its LineSource (line_source.h).
+    std::int16_t describe = 0;
     std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
