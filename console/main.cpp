@@ -1,4 +1,5 @@
 // korvex: the search-and-edit engine for terminals and scripts.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -71,9 +72,11 @@ LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal)
 {
     LineStyle style;
     style.attrs = options.attrs;
-    style.color = !options.attrs && colourWanted(options.color, outIsTerminal);
+    // JSON is for programs: its texts are escaped, never coloured.
+    const bool json = options.form == OutputForm::json;
+    style.color = !options.attrs && !json && colourWanted(options.color, outIsTerminal);
     // A terminal never receives a control byte from a file as it is.
-    style.view = outIsTerminal || style.color ? ByteView::visible : ByteView::raw;
+    style.view = (outIsTerminal || style.color) && !json ? ByteView::visible : ByteView::raw;
     style.lineEnd = options.null && engine::options().names ? '\0' : '\n';
     std::array<std::uint32_t, 16> table{};
     for (int i = 0; i < 16; ++i) table[i] = colorx[i];
@@ -201,6 +204,20 @@ int main(int argc, char** argv)
         return usageError("-q (--quiet) only looks: it goes with neither --replace nor -d");
     if (request.options.count && rewriting)
         return usageError("-c (--count) only looks: it goes with neither --replace nor -d");
+    request.options.afterContext =
+        options.afterContext >= 0 ? options.afterContext : std::max(options.context, 0L);
+    request.options.beforeContext =
+        options.beforeContext >= 0 ? options.beforeContext : std::max(options.context, 0L);
+    const bool context = request.options.afterContext > 0 || request.options.beforeContext > 0;
+    if (context && rewriting)
+        return usageError("-A, -B and -C (context) only look: they go with neither --replace nor -d");
+    if (options.form == OutputForm::vimgrep && rewriting)
+        return usageError("--vimgrep only looks: it goes with neither --replace nor -d");
+    if ((options.form == OutputForm::vimgrep || options.form == OutputForm::json) &&
+        (request.options.names || request.options.count))
+        return usageError(std::string(options.form == OutputForm::json ? "--json" : "--vimgrep") +
+                          " lists records: it goes with neither -l, -L nor -c");
+    request.options.describe = options.form != OutputForm::headings || context;
     if (options.quiet) {
         // The first file with a match is the answer: a names-only run comes to it soonest.
         request.options.names = 1;
@@ -219,9 +236,11 @@ int main(int argc, char** argv)
 
     engine::runRequest() = request;
 
-    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers, options.quiet});
+    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers, options.quiet,
+                           options.form, context, rewriting});
     setUiPort(&ui);
     searchBegin();
+    ui.endListing();
     setUiPort(nullptr);
 
     if (ui.emptySearch()) return usageError("the search string is empty");

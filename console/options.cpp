@@ -76,6 +76,10 @@ enum : int {
     noSettings,
     undo,
     runs,
+    heading,
+    noHeading,
+    vimgrep,
+    jsonForm,
 };
 
 const option longOptions[] = {
@@ -117,12 +121,19 @@ const option longOptions[] = {
     {"no-settings", no_argument, nullptr, noSettings},
     {"undo", optional_argument, nullptr, undo},
     {"runs", no_argument, nullptr, runs},
+    {"after-context", required_argument, nullptr, 'A'},
+    {"before-context", required_argument, nullptr, 'B'},
+    {"context", required_argument, nullptr, 'C'},
+    {"heading", no_argument, nullptr, heading},
+    {"no-heading", no_argument, nullptr, noHeading},
+    {"vimgrep", no_argument, nullptr, vimgrep},
+    {"json", no_argument, nullptr, jsonForm},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqm:E0hV";
+constexpr const char* shortOptions = ":idytrlLncqm:A:B:C:E0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -199,6 +210,21 @@ bool maxCountValue(const char* text, long& number, std::string& error)
     return true;
 }
 
+// -A, -B or -C's NUM: a whole number from 0 up.
+bool contextValue(int letter, const char* text, long& number, std::string& error)
+{
+    const char* name = letter == 'A' ? "after-context" : letter == 'B' ? "before-context" : "context";
+    const bool zero = text[0] == '0' && text[1] == 0;
+    const long n = zero ? 0 : positiveNumber(text, 1000000000L);
+    if (n <= 0 && !zero) {
+        error = std::string("invalid number '") + text + "' for -" + static_cast<char>(letter) + " (--" +
+                name + "): 0 or more";
+        return false;
+    }
+    number = n;
+    return true;
+}
+
 // --undo's run: none given is 0, the last run not taken back.
 bool runNumber(const char* text, std::optional<int>& number, std::string& error)
 {
@@ -264,7 +290,8 @@ std::string optionError(int code, char** argv)
     // its value; a long option refused sets optopt to its code (0 when unknown
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
-    if (code == ':' && optopt == 'm') return "option '-m' needs a value";
+    if (code == ':' && std::strchr("mABC", optopt) && optopt != 0)
+        return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
     if (shortLetter) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
@@ -285,7 +312,8 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
              options.namesOnly || options.withoutMatch || options.count || options.quiet ||
-             options.maxCount || options.null || !options.replacement.empty() ||
+             options.maxCount || options.null || !options.replacement.empty() || options.afterContext >= 0 ||
+             options.beforeContext >= 0 || options.context >= 0 || options.form != OutputForm::headings ||
              (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
@@ -340,6 +368,20 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             if (!maxCountValue(optarg, options.maxCount, error)) return false;
             break;
         case noQuiet: options.quiet = false; break;
+        case 'A':
+            if (!contextValue(code, optarg, options.afterContext, error)) return false;
+            break;
+        case 'B':
+            if (!contextValue(code, optarg, options.beforeContext, error)) return false;
+            break;
+        case 'C':
+            if (!contextValue(code, optarg, options.context, error)) return false;
+            break;
+        // The forms are one choice: the last given wins.
+        case heading: options.form = OutputForm::headings; break;
+        case noHeading: options.form = OutputForm::flat; break;
+        case vimgrep: options.form = OutputForm::vimgrep; break;
+        case jsonForm: options.form = OutputForm::json; break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;
         case noAttrs: options.attrs = false; break;

@@ -27,10 +27,10 @@ struct LineSource {
     };
 
     Role role = Role::match;
-    std::string file;        // the file as the run shows it
-    long line = 0;           // the record's number in the file, from 1
-    long long offset = -1;   // bytes of the file before the record; -1 when not known
-    std::string text;        // the record as read (CRs dropped), its line feed included
+    std::string file;         // the file as the run shows it
+    long line = 0;            // the record's number in the file, from 1
+    long long offset = -1;    // bytes of the file before the record; -1 when not known
+    std::string text;         // the record as read (CRs dropped), its line feed included
     std::vector<Span> spans;  // every occurrence in text, in order (a change: the one changed)
     std::string replacement;  // a change: the text that took the occurrence's place ("" deleted)
     long hits = 0;            // fileEnd: the file's matching records

@@ -117,7 +117,8 @@ bool engine::afterContextLeft()
     return context.afterLeft > 0;
 }
 
-engine::LineSourcePtr engine::describeRecord(const ScanRecord& record, long long offset, LineSource::Role role)
+engine::LineSourcePtr engine::describeRecord(const ScanRecord& record, long long offset,
+                                             LineSource::Role role)
 {
     auto source = std::make_shared<LineSource>();
     source->role = role;
