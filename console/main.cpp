@@ -20,9 +20,11 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
+#include "engine/stream_filter.h"
 #include "engine/undo_command.h"
 #include "options.h"
 #include "path_argument.h"
+#include "standard_input.h"
 #include "terminal_colors.h"
 
 namespace {
@@ -153,6 +155,43 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
     return ui.outputError() != 0 ? status : finishOutput(status);
 }
 
+// PATH - with a change to make: standard input to standard output, changed.
+int filterStandardInput(const ConsoleUi::Streams& streams)
+{
+    // Messages only: standard output carries the stream.
+    ConsoleUi::Streams messages = streams;
+    messages.outIsTerminal = false;
+    ConsoleUi ui(messages, {LineStyle{}, false, true});
+    setUiPort(&ui);
+    const StreamFilterResult result = filterStream(stdin, stdout);
+    setUiPort(nullptr);
+    if (ui.emptySearch()) return usageError("the search string is empty");
+    if (!result.ran) return failed;
+    int status = result.matchedRecords > 0 ? matched : nothingMatched;
+    const auto problem = [&status](const std::string& text) {
+        std::fprintf(stderr, "korvex: %s\n", text.c_str());
+        status = failed;
+    };
+    if (result.cutShort)
+        problem(std::string("a line of ") + standardInputName + " is longer than " +
+                std::to_string(maxRecordText) + " characters: it and the rest went through unchanged");
+    if (result.tooLong)
+        problem("New record contains more than the maximun " + std::to_string(maxRecordText) +
+                " bytes: it and the rest went through unchanged");
+    if (result.readFailed) problem(std::string("cannot read ") + standardInputName + " to its end");
+    if (result.writeError != 0) {
+        // A reader that went away is not worth a message.
+        if (result.writeError != EPIPE)
+            problem(std::string("write error: ") + std::strerror(result.writeError));
+        status = failed;
+    }
+    if (ui.interrupted()) {
+        std::fputs("korvex: interrupted\n", stderr);
+        status = interrupted;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -227,12 +266,34 @@ int main(int argc, char** argv)
     applyFlag(options.regex, request.options.regex);
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
-    // After dosnames: with DOS names shown, a host path is not given a drive of its own.
-    if (!setPathArgument(options.path, request, error)) return usageError(error);
     if (!setText(request.params.kvwsearch, options.search))
         return usageError("SEARCH is longer than 512 characters");
     if (!setText(request.params.kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
+    StandardInputCopy inputCopy;
+    if (options.path == "-") {
+        if (request.options.dosnames)
+            return usageError("standard input (PATH -) has no DOS name: it goes without --dos-names");
+        if (rewriting && !request.options.testmode) {
+            if (!request.options.y)
+                return usageError("standard input (PATH -) is changed as a stream, where nothing can be\n"
+                                  "asked: give -y (or -t to list what would change)");
+            if (options.form != OutputForm::headings || options.lineNumbers)
+                return usageError("standard input (PATH -) changed goes to standard output as it is:\n"
+                                  "it goes with none of -n, --no-heading, --json");
+            engine::runRequest() = request;
+            return filterStandardInput(streams);
+        }
+        // A listing searches a copy, as it searches a file.
+        if (!inputCopy.keep(stdin, error)) {
+            std::fprintf(stderr, "korvex: %s\n", error.c_str());
+            return failed;
+        }
+        options.path = inputCopy.path();
+        showHostPathAs(inputCopy.path(), standardInputName);
+    }
+    // After dosnames: with DOS names shown, a host path is not given a drive of its own.
+    if (!setPathArgument(options.path, request, error)) return usageError(error);
 
     engine::runRequest() = request;
 

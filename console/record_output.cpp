@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 using engine::LineSource;
 using Role = engine::LineSource::Role;
 // Keys in the order the messages are usually written: "type" before "data".
@@ -105,8 +104,7 @@ std::string_view withoutLineEnd(const std::string& text)
 
 RecordOutput::RecordOutput(OutputForm form, bool lineNumbers, bool context, bool rewriting)
     : form_(form), lineNumbers_(lineNumbers), context_(context), rewriting_(rewriting)
-{
-}
+{}
 
 std::optional<std::string> RecordOutput::lineFor(const LineSource& source, const LineAttrs& attrs,
                                                  std::string_view shown, const LineStyle& style)
@@ -173,8 +171,9 @@ std::string RecordOutput::jsonLine(const LineSource& source)
         json submatches = json::array();
         for (const LineSource::Span& span : source.spans) {
             json submatch = json::object();
-            submatch["match"] = textOrBytes(std::string_view(source.text).substr(
-                static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.end - span.start)));
+            submatch["match"] = textOrBytes(std::string_view(source.text)
+                                                .substr(static_cast<std::size_t>(span.start),
+                                                        static_cast<std::size_t>(span.end - span.start)));
             submatch["start"] = span.start;
             submatch["end"] = span.end;
             if (source.role == Role::change) submatch["replacement"] = textOrBytes(source.replacement);

@@ -1,5 +1,6 @@
 #include "engine/raw_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,8 +40,13 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         if (z || chunk[got - 1] == '\n') break;
         if (characters > maxRecordText) return RawRead::tooLong;
     }
-    if (record.rawrec.bytes.empty()) return RawRead::end;
     if (characters > maxRecord) return RawRead::tooLong;  // never more than rec can hold
+    return cookRawRecord(record);
+}
+
+RawRead cookRawRecord(engine::ScanRecord& record)
+{
+    if (record.rawrec.bytes.empty()) return RawRead::end;
     std::size_t end = record.rawrec.bytes.size();
     if (const void* z = std::memchr(record.rawrec.bytes.data(), ctrlZ, record.rawrec.bytes.size())) {
         end = static_cast<std::size_t>(static_cast<const char*>(z) - record.rawrec.bytes.data());
@@ -48,6 +54,11 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         record.rawrec.bytes.resize(end);
         record.rawrec.textEnded = true;
     }
+    // Never more than rec can hold.
+    if (end - static_cast<std::size_t>(std::count(
+                  record.rawrec.bytes.begin(), record.rawrec.bytes.begin() + static_cast<long>(end), '\r')) >
+        static_cast<std::size_t>(maxRecord))
+        return RawRead::tooLong;
     cook(record, end);
     if (record.reclen == 0 || record.rec[record.reclen - 1] != '\n') {
         if (record.reclen == 0) {

@@ -48,6 +48,11 @@ enum class RawRead { record, end, tooLong };
 // feed), into record.rec and record.reclen. Every byte read also goes to print.
 RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRecord& record);
 
+// The same for a line already read into record.rawrec.bytes (its line feed
+// last, or the text's last line; at most maxRecord characters besides CRs), as
+// a stream that is no file gives it.
+RawRead cookRawRecord(engine::ScanRecord& record);
+
 // rec's characters [from, from + count) have been replaced by text (length
 // bytes): the raw bytes take the same change; the CRs inside the replaced
 // span go with it, those around it stay.

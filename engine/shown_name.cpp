@@ -40,6 +40,18 @@ struct FoundFile {
 constexpr std::size_t foundKept = 64;
 std::deque<FoundFile> found;
 
+// A file shown under another name than its path.
+struct ShownAs {
+    std::string hostPath;
+    std::string shown;
+};
+ShownAs shownAs;
+
+const std::string& aliased(const std::string& host)
+{
+    return !shownAs.hostPath.empty() && host == shownAs.hostPath ? shownAs.shown : host;
+}
+
 const std::string* shownFound(const char* dosPath)
 {
     for (auto f = found.rbegin(); f != found.rend(); ++f)
@@ -52,7 +64,7 @@ const std::string* shownFound(const char* dosPath)
 void showFoundAs(const char* dosPath, const std::string& hostPath)
 {
     if (found.size() == foundKept) found.pop_front();
-    found.push_back(FoundFile{dosPath, hostPath});
+    found.push_back(FoundFile{dosPath, aliased(hostPath)});
 }
 
 void forgetFoundFiles()
@@ -70,7 +82,12 @@ std::string shownName(const char* dosPath)
     std::string host;
     if (!hostForm(dos, host)) return dos;
     if (folder && host.back() != '/') host += '/';
-    return host;
+    return aliased(host);
+}
+
+void showHostPathAs(const std::string& hostPath, const std::string& shown)
+{
+    shownAs = {hostPath, shown};
 }
 
 std::string shownFileName(const char* dosPath)

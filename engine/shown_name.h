@@ -27,5 +27,10 @@ std::string shownName(const char* dosPath);
 void showFoundAs(const char* dosPath, const std::string& hostPath);
 void forgetFoundFiles();
 
+// The file at the host path hostPath is shown as shown (standard input, kept
+// in a file of its own, as "<stdin>"); an empty hostPath shows every file as
+// itself again.
+void showHostPathAs(const std::string& hostPath, const std::string& shown);
+
 // The last component of shownName(dosPath): the file's own name.
 std::string shownFileName(const char* dosPath);
