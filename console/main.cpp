@@ -247,7 +247,8 @@ int main(int argc, char** argv)
         options.afterContext >= 0 ? options.afterContext : std::max(options.context, 0L);
     request.options.beforeContext =
         options.beforeContext >= 0 ? options.beforeContext : std::max(options.context, 0L);
-    const bool context = request.options.afterContext > 0 || request.options.beforeContext > 0;
+    const bool context = options.afterContext >= 0 || options.beforeContext >= 0 || options.context >= 0;
+    request.options.context = context ? 1 : 0;
     if (context && rewriting)
         return usageError("-A, -B and -C (context) only look: they go with neither --replace nor -d");
     if (options.form == OutputForm::vimgrep && rewriting)

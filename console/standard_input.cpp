@@ -62,7 +62,8 @@ bool StandardInputCopy::keep(std::FILE* in, std::string& error)
     const int why = errno;
     if (::close(fd) != 0 && copied) copied = false;
     if (!copied) {
-        error = std::string("cannot keep standard input to search it: ") + std::strerror(copied ? errno : why);
+        error =
+            std::string("cannot keep standard input to search it: ") + std::strerror(copied ? errno : why);
         return false;
     }
     return true;

@@ -64,8 +64,7 @@ KeptRecord keptFrom(const engine::ScanRecord& record, long long offset)
 
 bool engine::listsContext()
 {
-    return (options().beforeContext > 0 || options().afterContext > 0) && !options().names &&
-           !options().count && flags().searching;
+    return options().context && !options().names && !options().count && flags().searching;
 }
 
 void engine::beginContext()

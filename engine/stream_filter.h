@@ -8,13 +8,13 @@
 #include <cstdio>
 
 struct StreamFilterResult {
-    bool ran = false;          // false: no search string, or a pattern refused (the port was told)
-    bool readFailed = false;   // the input could not be read to its end
-    int writeError = 0;        // the output refused bytes: its error number (the rest was not read)
-    bool cutShort = false;     // a line too long to be a record: the rest went through unchanged
-    bool tooLong = false;      // a change would have made a record too long: it and the rest went through
-    long matchedRecords = 0;   // records that held an occurrence
-    long changes = 0;          // occurrences replaced, or records left out
+    bool ran = false;         // false: no search string, or a pattern refused (the port was told)
+    bool readFailed = false;  // the input could not be read to its end
+    int writeError = 0;       // the output refused bytes: its error number (the rest was not read)
+    bool cutShort = false;    // a line too long to be a record: the rest went through unchanged
+    bool tooLong = false;     // a change would have made a record too long: it and the rest went through
+    long matchedRecords = 0;  // records that held an occurrence
+    long changes = 0;         // occurrences replaced, or records left out
 };
 
 // Copies in to out record by record (DOS text, as files are read: the CRs
