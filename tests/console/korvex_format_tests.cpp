@@ -17,7 +17,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Another program run as korvex is run (same folder, same environment).
-KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& args, const std::string& input = "")
+KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& args,
+               const std::string& input = "")
 {
     SampleTree::Setup setup;
     setup.program = program;
@@ -92,7 +93,8 @@ TEST_P(KorvexContext, ListsTheRecordsAroundAMatchAsGrepDoes)
 TEST_P(KorvexContext, ListsATreeWithoutHeadingsAsGrepDoes)
 {
     Lines korvex = {"-r", "--no-heading"}, grep = {"-r"};
-    for (Lines* args : {&korvex, &grep}) args->insert(args->end(), GetParam().options.begin(), GetParam().options.end());
+    for (Lines* args : {&korvex, &grep})
+        args->insert(args->end(), GetParam().options.begin(), GetParam().options.end());
     korvex.insert(korvex.end(), {tree.root(), "abc"});
     grep.insert(grep.end(), {"abc", tree.root()});
     const KorvexRun expected = tool(tree, "grep", grep);
@@ -197,7 +199,8 @@ protected:
 TEST_P(KorvexJson, GivesTheMatchesRgGives)
 {
     Lines korvex = {"-r", "--json"}, rg = {"--json"};
-    for (Lines* args : {&korvex, &rg}) args->insert(args->end(), GetParam().options.begin(), GetParam().options.end());
+    for (Lines* args : {&korvex, &rg})
+        args->insert(args->end(), GetParam().options.begin(), GetParam().options.end());
     korvex.insert(korvex.end(), GetParam().korvexOnly.begin(), GetParam().korvexOnly.end());
     korvex.insert(korvex.end(), {tree.root(), GetParam().search});
     rg.insert(rg.end(), {GetParam().search, tree.root()});
@@ -230,15 +233,15 @@ TEST(KorvexJsonChanges, EachChangeWithItsReplacement)
     setup.program = "python3";
     setup.input = r.out;
     setup.env = {std::string("PATH=") + std::getenv("PATH")};
-    const KorvexRun changes = tree.run(
-        {"-c", "import json,sys\n"
-               "for l in sys.stdin:\n"
-               " m=json.loads(l)\n"
-               " if m['type']=='match':\n"
-               "  d=m['data']; s=d['submatches'][0]\n"
-               "  print(d['line_number'], d['lines']['text'].rstrip(), s['start'], s['end'], d['replacement']['text'])\n"
-               " else: print(m['type'])\n"},
-        setup);
+    const KorvexRun changes = tree.run({"-c", "import json,sys\n"
+                                              "for l in sys.stdin:\n"
+                                              " m=json.loads(l)\n"
+                                              " if m['type']=='match':\n"
+                                              "  d=m['data']; s=d['submatches'][0]\n"
+                                              "  print(d['line_number'], d['lines']['text'].rstrip(), "
+                                              "s['start'], s['end'], d['replacement']['text'])\n"
+                                              " else: print(m['type'])\n"},
+                                       setup);
     EXPECT_EQ(changes.status, 0) << changes.err;
     EXPECT_EQ(changes.out, "begin\n"
                            "1 abc 0 3 Q\n"
@@ -276,7 +279,9 @@ TEST_P(KorvexRefusesForm, SaysWhyAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Combinations, KorvexRefusesForm,
     ::testing::Values(
-        Refused{"context in a replacing run", {"-A", "1", "-y", "--replace=x"}, "-A, -B and -C (context) only look"},
+        Refused{"context in a replacing run",
+                {"-A", "1", "-y", "--replace=x"},
+                "-A, -B and -C (context) only look"},
         Refused{"context in a deleting run", {"-C2", "-d", "-y"}, "-A, -B and -C (context) only look"},
         Refused{"vimgrep in a replacing run", {"--vimgrep", "-y", "--replace=x"}, "--vimgrep only looks"},
         Refused{"json of names", {"--json", "-l"}, "--json lists records"},
@@ -284,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"a context that is no number", {"-A", "x"}, "invalid number 'x' for -A (--after-context)"},
         Refused{"asking on standard input", {"--replace=x", "-"}, "nothing can be"},
         Refused{"standard input by its DOS name", {"--dos-names", "-"}, "has no DOS name"},
-        Refused{"standard input changed as JSON", {"--json", "-y", "--replace=x", "-"}, "goes to standard output"}),
+        Refused{"standard input changed as JSON",
+                {"--json", "-y", "--replace=x", "-"},
+                "goes to standard output"}),
     testnames::ByWhat{});
 
 struct Input {
@@ -329,8 +336,8 @@ TEST(KorvexStandardInput, IsHeadedAsStdin)
 
 struct Filter {
     const char* what;
-    Lines korvex;          // before PATH - and the search string abc
-    const char* sed;       // the sed script that edits the same way
+    Lines korvex;     // before PATH - and the search string abc
+    const char* sed;  // the sed script that edits the same way
     std::string input;
 };
 
@@ -358,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Filter{"deleted", {"-d"}, "/abc/d", "abc\nkeep\nx abc\nkeep too\n"},
                       Filter{"dos line ends kept", {"--replace=XY"}, "s/abc/XY/g", "abc\r\nnone\r\n"},
                       Filter{"a last line without its end", {"--replace=XY"}, "s/abc/XY/g", "one\nlast abc"},
-                      Filter{"a nul byte passes", {"--replace=XY"}, "s/abc/XY/g", std::string("a\0b abc\n", 8)},
+                      Filter{
+                          "a nul byte passes", {"--replace=XY"}, "s/abc/XY/g", std::string("a\0b abc\n", 8)},
                       Filter{"nothing matches", {"--replace=XY"}, "s/abc/XY/g", "none\nat all\n"},
                       Filter{"a pattern's groups", {"-E", "--replace=<$0>"}, "s/abc/<&>/g", "abc abc\n"}),
     testnames::ByWhat{});
@@ -374,8 +382,9 @@ TEST(KorvexFilterStandardInput, PassesWhatItCannotSearchUnchanged)
         std::string input, output;
         int status;
     } cases[] = {
-        {"a Ctrl-Z ends the text", "--replace=X", "abc\x1a"
-                                                  "abc\n",
+        {"a Ctrl-Z ends the text", "--replace=X",
+         "abc\x1a"
+         "abc\n",
          "X\x1a"
          "abc\n",
          0},
