@@ -111,9 +111,11 @@ std::optional<std::string> RecordOutput::lineFor(const LineSource& source, const
 {
     if (form_ == OutputForm::json) return jsonLine(source);
     if (form_ == OutputForm::headings) {
-        // Records around a match are numbered N- where matches are N:.
-        if (source.role != Role::context || !lineNumbers_ || style.attrs) return std::nullopt;
-        return formatLine(shown, attrs, style, std::to_string(source.line) + "-");
+        // Records around a match are listed as records are, whatever their text looks like,
+        // and numbered N- where matches are N:.
+        if (source.role == Role::gap) return formatLine(shown, attrs, style);
+        if (source.role != Role::context) return std::nullopt;
+        return formatLine(shown, attrs, style, lineNumbers_ ? std::to_string(source.line) + "-" : "");
     }
     switch (source.role) {
     case Role::heading:
