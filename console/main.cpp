@@ -275,10 +275,11 @@ int main(int argc, char** argv)
     if (options.path == "-") {
         if (request.options.dosnames)
             return usageError("standard input (PATH -) has no DOS name: it goes without --dos-names");
+        // Standard input is the text: no answer can come from there.
+        if (rewriting && !request.options.y)
+            return usageError("standard input (PATH -) is changed as a stream, where nothing can be\n"
+                              "asked: give -y (with -t to list what would change)");
         if (rewriting && !request.options.testmode) {
-            if (!request.options.y)
-                return usageError("standard input (PATH -) is changed as a stream, where nothing can be\n"
-                                  "asked: give -y (or -t to list what would change)");
             if (options.form != OutputForm::headings || options.lineNumbers)
                 return usageError("standard input (PATH -) changed goes to standard output as it is:\n"
                                   "it goes with none of -n, --no-heading, --json");

@@ -251,6 +251,34 @@ TEST(KorvexJsonChanges, EachChangeWithItsReplacement)
                            "summary\n");
 }
 
+// A rewriting run's messages come file by file, each file's changes between its begin and its end,
+// also where the copies back of many files wait for one another.
+TEST(KorvexJsonChanges, EachFilesChangesBetweenItsBeginAndEnd)
+{
+    SampleTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    for (int i = 0; i < 40; ++i) tree.write("f" + std::to_string(i) + ".txt", "abc\nx\nabc abc\n");
+    const KorvexRun r = tree.run({"--json", "-y", "--replace=Q", tree.root(), "abc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    SampleTree::Setup setup;
+    setup.program = "python3";
+    setup.input = r.out;
+    setup.env = {std::string("PATH=") + std::getenv("PATH")};
+    const KorvexRun files = tree.run({"-c", "import json,sys\n"
+                                            "open_file=None; changes=0; ended=0\n"
+                                            "for l in sys.stdin:\n"
+                                            " m=json.loads(l); t=m['type']\n"
+                                            " p=m['data'].get('path',{}).get('text')\n"
+                                            " if t=='begin': assert open_file is None; open_file=p\n"
+                                            " elif t=='match': assert p==open_file; changes+=1\n"
+                                            " elif t=='end': assert p==open_file; open_file=None; ended+=1\n"
+                                            "print(ended, changes, t)\n"},
+                                     setup);
+    EXPECT_EQ(files.status, 0) << files.err;
+    EXPECT_EQ(files.out, "40 120 summary\n");
+    EXPECT_EQ(tree.read("f39.txt"), "Q\nx\nQ Q\n");
+}
+
 struct Refused {
     const char* what;
     Lines args;  // PATH (a.txt) and SEARCH follow
@@ -288,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"vimgrep of counts", {"--vimgrep", "-c"}, "--vimgrep lists records"},
         Refused{"a context that is no number", {"-A", "x"}, "invalid number 'x' for -A (--after-context)"},
         Refused{"asking on standard input", {"--replace=x", "-"}, "nothing can be"},
+        Refused{"asking on standard input in test mode", {"-t", "-d", "-"}, "nothing can be"},
         Refused{"standard input by its DOS name", {"--dos-names", "-"}, "has no DOS name"},
         Refused{"standard input changed as JSON",
                 {"--json", "-y", "--replace=x", "-"},
