@@ -129,11 +129,13 @@ Read readRecord()
 {
     int length = 0;
     if (!dos::fgets(scan.record.rec, maxRecord + 1, scan.datfile, &length)) return Read::end;
+    scan.record.lineFeedAdded = false;
     if (length > 0 && scan.record.rec[length - 1] == '\n') {
         scan.record.reclen = length;
         return Read::record;
     }
     if (length > maxRecordText) return Read::tooLong;
+    scan.record.lineFeedAdded = true;
     scan.record.rec[length++] = '\n';
     scan.record.rec[length] = 0;
     scan.record.reclen = length;

@@ -60,6 +60,7 @@ RawRead cookRawRecord(engine::ScanRecord& record)
         static_cast<std::size_t>(maxRecord))
         return RawRead::tooLong;
     cook(record, end);
+    record.lineFeedAdded = false;
     if (record.reclen == 0 || record.rec[record.reclen - 1] != '\n') {
         if (record.reclen == 0) {
             // Only CRs (or nothing) before the end: no record, the bytes are kept as they are.
@@ -71,6 +72,7 @@ RawRead cookRawRecord(engine::ScanRecord& record)
         if (record.reclen > maxRecordText) return RawRead::tooLong;
         record.rec[record.reclen++] = '\n';
         record.rawrec.at.push_back(static_cast<int>(record.rawrec.bytes.size()));
+        record.lineFeedAdded = true;
     } else if (record.reclen > maxRecord) {
         return RawRead::tooLong;
     }

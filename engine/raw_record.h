@@ -30,13 +30,14 @@ namespace engine {
 // The file being scanned and its current record. The scan owns it and hands
 // it to record editing, which changes the record as the user decides.
 struct ScanRecord {
-    FileName mfile;             // the file being scanned
-    char rec[recordRoom] = "";  // the current record, line feed included
-    int reclen = 0;             // its length (a record may hold NUL bytes)
-    long recno = 0;             // line number of rec in the file (1 for the first line)
-    int matchp = -1;            // index in rec of the occurrence dealt with; -1 none
-    RawRecord rawrec;           // the record being rewritten, as the file holds it (rec is its text)
-    LineSourcePtr source;       // where the record is, when the run describes its lines (else null)
+    FileName mfile;              // the file being scanned
+    char rec[recordRoom] = "";   // the current record, line feed included
+    int reclen = 0;              // its length (a record may hold NUL bytes)
+    long recno = 0;              // line number of rec in the file (1 for the first line)
+    int matchp = -1;             // index in rec of the occurrence dealt with; -1 none
+    RawRecord rawrec;            // the record being rewritten, as the file holds it (rec is its text)
+    LineSourcePtr source;        // where the record is, when the run describes its lines (else null)
+    bool lineFeedAdded = false;  // rec's line feed is not in the file: the text's last line has none
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/record_context.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ struct Context {
 
 Context context;
 
+// The record's text as the file holds it, its line feed only when it has one.
+std::string textOf(const engine::ScanRecord& record)
+{
+    const int length = record.lineFeedAdded ? record.reclen - 1 : record.reclen;
+    return std::string(record.rec, static_cast<std::size_t>(length));
+}
+
 engine::LineSourcePtr sourceOf(const std::string& file, const KeptRecord& record, LineSource::Role role)
 {
     auto source = std::make_shared<LineSource>();
@@ -57,7 +65,7 @@ Step listContext(const std::string& file, const KeptRecord& record)
 
 KeptRecord keptFrom(const engine::ScanRecord& record, long long offset)
 {
-    return {std::string(record.rec, static_cast<std::size_t>(record.reclen)), record.recno, offset};
+    return {textOf(record), record.recno, offset};
 }
 
 }  // namespace
@@ -124,12 +132,14 @@ engine::LineSourcePtr engine::describeRecord(const ScanRecord& record, long long
     source->file = shownName(record.mfile.spec);
     source->line = record.recno;
     source->offset = offset;
-    source->text.assign(record.rec, static_cast<std::size_t>(record.reclen));
+    source->text = textOf(record);
     for (int from = 0; from < record.reclen;) {
         const int at = findOccurrence(record.rec, record.reclen, from);
         if (at < 0) break;
         const int length = occurrenceLength();
-        source->spans.push_back({at, at + length});
+        // A line feed the text's last line was given is no byte of the file.
+        const int textEnd = static_cast<int>(source->text.size());
+        source->spans.push_back({std::min(at, textEnd), std::min(at + length, textEnd)});
         from = at + (length > 0 ? length : 1);
     }
     // Record editing goes on from the first occurrence.

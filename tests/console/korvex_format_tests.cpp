@@ -192,6 +192,8 @@ protected:
         // Neither its name nor its text is UTF-8: both go as base64.
         tree.write("sub/caf\xe9.txt", "caf\xe9 abc\n");
         tree.write("sub/none.txt", "nothing\n");
+        // The last line has no line feed: its text has none either.
+        tree.write("sub/end.txt", "one abc\nlast abc");
     }
     SampleTree tree;
 };
