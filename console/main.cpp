@@ -163,7 +163,24 @@ int filterStandardInput(const ConsoleUi::Streams& streams)
     messages.outIsTerminal = false;
     ConsoleUi ui(messages, {LineStyle{}, false, true});
     setUiPort(&ui);
-    const StreamFilterResult result = filterStream(stdin, stdout);
+    // A terminal never receives a control byte as it is; a pipe or a file gets every byte.
+    const ByteView view = streams.outIsTerminal ? ByteView::visible : ByteView::raw;
+    std::string shown;
+    StreamFilterResult result = filterStream(stdin, [&shown, view](std::string_view bytes) {
+        shown.clear();
+        // Line by line: the line feeds stay what they are.
+        for (std::size_t from = 0; from < bytes.size();) {
+            const std::size_t lf = std::min(bytes.find('\n', from), bytes.size());
+            appendBytes(shown, bytes.substr(from, lf - from), view);
+            if (lf < bytes.size()) shown += '\n';
+            from = lf + 1;
+        }
+        errno = 0;
+        if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() || std::ferror(stdout))
+            return errno ? errno : EIO;
+        return 0;
+    });
+    if (result.writeError == 0 && std::fflush(stdout) != 0) result.writeError = errno ? errno : EIO;
     setUiPort(nullptr);
     if (ui.emptySearch()) return usageError("the search string is empty");
     if (!result.ran) return failed;

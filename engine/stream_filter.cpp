@@ -30,21 +30,19 @@ LineRead readLine(std::FILE* in, std::string& bytes)
     return bytes.empty() ? LineRead::end : LineRead::line;
 }
 
-bool write(std::FILE* out, const std::string& bytes, StreamFilterResult& result)
+bool write(const StreamOutput& out, std::string_view bytes, StreamFilterResult& result)
 {
     if (bytes.empty() || result.writeError) return !result.writeError;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::ferror(out))
-        result.writeError = errno ? errno : EIO;
+    result.writeError = out(bytes);
     return !result.writeError;
 }
 
 // The rest of in goes out as it is.
-void copyRest(std::FILE* in, std::FILE* out, StreamFilterResult& result)
+void copyRest(std::FILE* in, const StreamOutput& out, StreamFilterResult& result)
 {
     char block[8192];
     for (std::size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;)
-        if (!write(out, std::string(block, got), result)) return;
+        if (!write(out, std::string_view(block, got), result)) return;
 }
 
 // Makes the record's changes; false when one would make it too long (the
@@ -78,7 +76,7 @@ bool changeRecord(engine::ScanRecord& record, long& changesLeft, StreamFilterRes
 
 }  // namespace
 
-StreamFilterResult filterStream(std::FILE* in, std::FILE* out)
+StreamFilterResult filterStream(std::FILE* in, const StreamOutput& out)
 {
     StreamFilterResult result;
     engine::clearStop();
@@ -145,6 +143,5 @@ StreamFilterResult filterStream(std::FILE* in, std::FILE* out)
         result.readFailed = true;
         engine::countUnreadFile();
     }
-    if (!result.writeError && std::fflush(out) != 0) result.writeError = errno ? errno : EIO;
     return result;
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 struct StreamFilterResult {
     bool ran = false;         // false: no search string, or a pattern refused (the port was told)
@@ -21,5 +23,7 @@ struct StreamFilterResult {
 // of a changed record stay around its change, an unchanged record goes out
 // byte for byte), with every occurrence replaced by the run's replacement
 // or, when deleting, every matching record left out; -m's count of changes
-// holds. The run request is read as searchBegin reads it.
-StreamFilterResult filterStream(std::FILE* in, std::FILE* out);
+// holds. The run request is read as searchBegin reads it. out takes the bytes
+// in order and returns 0, or the error number of a write that failed.
+using StreamOutput = std::function<int(std::string_view bytes)>;
+StreamFilterResult filterStream(std::FILE* in, const StreamOutput& out);

@@ -432,6 +432,22 @@ TEST(KorvexFilterStandardInput, PassesWhatItCannotSearchUnchanged)
     }
 }
 
+// A terminal gets no control byte of the stream as it is, a pipe every byte.
+TEST(KorvexFilterStandardInput, ShowsControlBytesOnATerminalOnly)
+{
+    SampleTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    const std::string input = "\x1b[31m abc\nnext\n";
+    SampleTree::Setup setup;
+    setup.input = input;
+    const KorvexRun piped = tree.run({"-y", "--replace=X", "-", "abc"}, setup);
+    EXPECT_EQ(piped.out, "\x1b[31m X\nnext\n");
+    setup.terminal = true;
+    const KorvexRun shown = tree.run({"-y", "--replace=X", "-", "abc"}, setup);
+    EXPECT_EQ(shown.out, "^[[31m X\nnext\n");
+    EXPECT_EQ(shown.status, 0);
+}
+
 // Colour, where asked for, highlights the occurrence in every form but JSON, which is never coloured.
 TEST(KorvexFormColour, HighlightsTheOccurrenceWhereAskedFor)
 {

@@ -109,7 +109,8 @@ TEST_P(LineSources, NameTheRecordAsTheDiskHoldsIt)
     // A rewrite tells each occurrence changed; a listing changes none.
     long occurrences = 0;
     for (const DiskLine& line : disk)
-        for (std::size_t at = line.text.find("abc"); at != std::string::npos; at = line.text.find("abc", at + 3))
+        for (std::size_t at = line.text.find("abc"); at != std::string::npos;
+             at = line.text.find("abc", at + 3))
             ++occurrences;
     EXPECT_EQ(std::count(roles.begin(), roles.end(), Role::change), c.rewrite ? occurrences : 0);
     ASSERT_FALSE(roles.empty());
@@ -119,15 +120,15 @@ TEST_P(LineSources, NameTheRecordAsTheDiskHoldsIt)
 
 const std::string mixedEnds = "abc 1\r\nno\r\nx abc abc\nno\r\n\r\nno\nno\nabc at last";
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, LineSources,
-    ::testing::Values(Described{"a listing of lines with CR LF and LF ends", mixedEnds},
-                      Described{"with a record before and after", mixedEnds, 1, 1, true},
-                      Described{"with records after only", mixedEnds, 0, 3, true},
-                      Described{"with context of none", mixedEnds, 0, 0, true},
-                      Described{"a rewrite's changes", mixedEnds, 0, 0, false, true},
-                      Described{"a test run's changes", mixedEnds, 0, 0, false, true, true},
-                      Described{"a last line without its line feed", "no\nabc"}),
-    testnames::ByWhat{});
+INSTANTIATE_TEST_SUITE_P(Runs, LineSources,
+                         ::testing::Values(Described{"a listing of lines with CR LF and LF ends", mixedEnds},
+                                           Described{"with a record before and after", mixedEnds, 1, 1, true},
+                                           Described{"with records after only", mixedEnds, 0, 3, true},
+                                           Described{"with context of none", mixedEnds, 0, 0, true},
+                                           Described{"a rewrite's changes", mixedEnds, 0, 0, false, true},
+                                           Described{"a test run's changes", mixedEnds, 0, 0, false, true,
+                                                     true},
+                                           Described{"a last line without its line feed", "no\nabc"}),
+                         testnames::ByWhat{});
 
 }  // namespace
