@@ -100,6 +100,14 @@ std::string_view withoutLineEnd(const std::string& text)
     return shown;
 }
 
+// A file's name before its records, shown as the line's text is (a terminal gets no control byte).
+std::string nameFor(const std::string& file, const LineStyle& style)
+{
+    std::string shown;
+    appendBytes(shown, file, style.view);
+    return shown;
+}
+
 }  // namespace
 
 RecordOutput::RecordOutput(OutputForm form, bool lineNumbers, bool context, bool rewriting)
@@ -129,8 +137,8 @@ std::optional<std::string> RecordOutput::lineFor(const LineSource& source, const
     if (source.role != Role::match) return std::string();
     std::string out;
     for (const LineSource::Span& span : source.spans) {
-        const std::string prefix =
-            source.file + ":" + std::to_string(source.line) + ":" + std::to_string(span.start + 1) + ":";
+        const std::string prefix = nameFor(source.file, style) + ":" + std::to_string(source.line) + ":" +
+                                   std::to_string(span.start + 1) + ":";
         const LineAttrs highlighted{attrs.color1, span.start, attrs.color2, span.end, attrs.color3};
         out += formatLine(withoutLineEnd(source.text), highlighted, style, prefix);
     }
@@ -146,7 +154,7 @@ std::string RecordOutput::flatLine(const LineSource& source, const LineAttrs& at
     wroteRecord_ = true;
     lastFile_ = source.file;
     const char mark = source.role == Role::context ? '-' : ':';
-    std::string prefix = source.file + mark;
+    std::string prefix = nameFor(source.file, style) + mark;
     if (lineNumbers_) prefix += std::to_string(source.line) + mark;
     // A preview shows the record as the change would make it: the list's text.
     if (source.role == Role::preview) return out + formatLine(shown, attrs, style, prefix);

@@ -448,6 +448,23 @@ TEST(KorvexFilterStandardInput, ShowsControlBytesOnATerminalOnly)
     EXPECT_EQ(shown.status, 0);
 }
 
+// A file's name before its records reaches a terminal as its lines do: no control byte as it is.
+TEST(KorvexFormOnATerminal, ShowsAFilesNameWithoutItsControlBytes)
+{
+    SampleTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    tree.write("a\x1b[2Jb.txt", "x abc\n");
+    for (const char* form : {"--no-heading", "--vimgrep"}) {
+        SCOPED_TRACE(form);
+        SampleTree::Setup setup;
+        setup.terminal = true;
+        const KorvexRun r = tree.run({form, "--color=never", tree.root(), "abc"}, setup);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.find("\x1b[2J"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("a^[[2Jb.txt:"), std::string::npos) << r.out;
+    }
+}
+
 // Colour, where asked for, highlights the occurrence in every form but JSON, which is never coloured.
 TEST(KorvexFormColour, HighlightsTheOccurrenceWhereAskedFor)
 {
