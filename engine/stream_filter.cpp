@@ -22,7 +22,8 @@ LineRead readLine(std::FILE* in, std::string& bytes)
 {
     bytes.clear();
     long characters = 0;
-    for (int c; (c = std::getc(in)) != EOF;) {
+    // One thread reads the stream: no lock for each byte.
+    for (int c; (c = getc_unlocked(in)) != EOF;) {
         bytes += static_cast<char>(c);
         if (c == '\n') return LineRead::line;
         if (c != '\r' && ++characters > maxRecord) return LineRead::tooLong;
