@@ -190,11 +190,10 @@ int filterStandardInput(const ConsoleUi::Streams& streams)
         status = failed;
     };
     if (result.cutShort)
-        problem(std::string("a line of ") + standardInputName + " is longer than " +
-                std::to_string(maxRecordText) + " characters: it and the rest went through unchanged");
+        problem(std::string("a line of ") + standardInputName +
+                " is longer than 64 MiB: it and the rest went through unchanged");
     if (result.tooLong)
-        problem("New record contains more than the maximun " + std::to_string(maxRecordText) +
-                " bytes: it and the rest went through unchanged");
+        problem("a change would make a line longer than 64 MiB: it and the rest went through unchanged");
     if (result.readFailed) problem(std::string("cannot read ") + standardInputName + " to its end");
     if (result.writeError != 0) {
         // A reader that went away is not worth a message.
@@ -281,6 +280,7 @@ int main(int argc, char** argv)
         request.options.withoutMatch = request.options.count = 0;
     }
     applyFlag(options.dosNames, request.options.dosnames);
+    applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");

@@ -37,8 +37,7 @@ Context context;
 // The record's text as the file holds it, its line feed only when it has one.
 std::string textOf(const engine::ScanRecord& record)
 {
-    const int length = record.lineFeedAdded ? record.reclen - 1 : record.reclen;
-    return std::string(record.rec, static_cast<std::size_t>(length));
+    return record.lineFeedAdded ? record.rec.substr(0, record.rec.size() - 1) : record.rec;
 }
 
 engine::LineSourcePtr sourceOf(const std::string& file, const KeptRecord& record, LineSource::Role role)
@@ -133,16 +132,17 @@ engine::LineSourcePtr engine::describeRecord(const ScanRecord& record, long long
     source->line = record.recno;
     source->offset = offset;
     source->text = textOf(record);
-    for (int from = 0; from < record.reclen;) {
-        const int at = findOccurrence(record.rec, record.reclen, from);
+    const int length = static_cast<int>(record.rec.size());
+    for (int from = 0; from < length;) {
+        const int at = findOccurrence(record.rec.data(), length, from);
         if (at < 0) break;
-        const int length = occurrenceLength();
+        const int found = occurrenceLength();
         // A line feed the text's last line was given is no byte of the file.
         const int textEnd = static_cast<int>(source->text.size());
-        source->spans.push_back({std::min(at, textEnd), std::min(at + length, textEnd)});
-        from = at + (length > 0 ? length : 1);
+        source->spans.push_back({std::min(at, textEnd), std::min(at + found, textEnd)});
+        from = at + (found > 0 ? found : 1);
     }
     // Record editing goes on from the first occurrence.
-    if (record.matchp >= 0) findOccurrence(record.rec, record.reclen, 0);
+    if (record.matchp >= 0) findOccurrence(record.rec.data(), length, 0);
     return source;
 }

@@ -26,7 +26,7 @@ LineRead readLine(std::FILE* in, std::string& bytes)
     for (int c; (c = getc_unlocked(in)) != EOF;) {
         bytes += static_cast<char>(c);
         if (c == '\n') return LineRead::line;
-        if (c != '\r' && ++characters > maxRecord) return LineRead::tooLong;
+        if (c != '\r' && ++characters > engine::recordTextLimit()) return LineRead::tooLong;
     }
     return bytes.empty() ? LineRead::end : LineRead::line;
 }
@@ -52,21 +52,18 @@ bool changeRecord(engine::ScanRecord& record, long& changesLeft, StreamFilterRes
 {
     const engine::ScanRecord before = record;
     long made = 0;
-    for (int from = 0; changesLeft != 0 && from < record.reclen;) {
-        const int at = findOccurrence(record.rec, record.reclen, from);
+    for (int from = 0; changesLeft != 0 && from < static_cast<int>(record.rec.size());) {
+        const int at = findOccurrence(record.rec.data(), static_cast<int>(record.rec.size()), from);
         if (at < 0) break;
         const int length = occurrenceLength();
-        const std::string insert = takeReplacement(record.rec);
-        if (record.reclen - length + static_cast<int>(insert.size()) > maxRecord) {
+        const std::string insert = takeReplacement(record.rec.c_str());
+        if (static_cast<long>(record.rec.size()) - length + static_cast<long>(insert.size()) >
+            engine::recordTextLimit() + 1) {
             record = before;
             return false;
         }
         rawReplace(record, at, length, insert.data(), static_cast<int>(insert.size()));
-        std::string text(record.rec, static_cast<std::size_t>(record.reclen));
-        text.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(length), insert);
-        std::memcpy(record.rec, text.data(), text.size());
-        record.reclen = static_cast<int>(text.size());
-        record.rec[record.reclen] = 0;
+        record.rec.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(length), insert);
         ++made;
         if (changesLeft > 0) --changesLeft;
         from = at + static_cast<int>(insert.size()) + (length == 0 ? 1 : 0);
@@ -95,6 +92,8 @@ StreamFilterResult filterStream(std::FILE* in, const StreamOutput& out)
         return result;
     }
     result.ran = true;
+    // A stream of this system's, read by the rules of host files: its lines may be long.
+    engine::setHostRules(true);
     engine::beginCounting();
     if (engine::options().ignorecase) engine::upperCaseSearch();
     const bool deleting = engine::options().deleting != 0;
@@ -118,7 +117,8 @@ StreamFilterResult filterStream(std::FILE* in, const StreamOutput& out)
             break;
         }
         ++record.recno;
-        const bool matches = changesLeft != 0 && findOccurrence(record.rec, record.reclen, 0) >= 0;
+        const bool matches = changesLeft != 0 &&
+                             findOccurrence(record.rec.data(), static_cast<int>(record.rec.size()), 0) >= 0;
         if (matches) {
             ++result.matchedRecords;
             engine::countHit();

@@ -19,9 +19,9 @@ struct StreamFilterResult {
     long changes = 0;         // occurrences replaced, or records left out
 };
 
-// Copies in to out record by record (DOS text, as files are read: the CRs
+// Copies in to out record by record (text as a host file is read: the CRs
 // of a changed record stay around its change, an unchanged record goes out
-// byte for byte), with every occurrence replaced by the run's replacement
+// byte for byte; a line may be as long as a host file's), with every occurrence replaced by the run's replacement
 // or, when deleting, every matching record left out; -m's count of changes
 // holds. The run request is read as searchBegin reads it. out takes the bytes
 // in order and returns 0, or the error number of a write that failed.

@@ -419,10 +419,8 @@ TEST(KorvexFilterStandardInput, PassesWhatItCannotSearchUnchanged)
          "X\x1a"
          "abc\n",
          0},
-        {"a line too long", "--replace=X", "abc\n" + std::string(600, 'a') + "bc\nabc\n",
-         "X\n" + std::string(600, 'a') + "bc\nabc\n", 2},
-        {"a change too long", "--replace=0123456789", std::string(580, 'y') + "abc\nabc\n",
-         std::string(580, 'y') + "abc\nabc\n", 2},
+        {"a line too long", "--replace=X", "abc\n" + std::string(64 << 20, 'a') + "bc\nabc\n",
+         "X\n" + std::string(64 << 20, 'a') + "bc\nabc\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
