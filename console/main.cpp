@@ -195,6 +195,8 @@ int filterStandardInput(const ConsoleUi::Streams& streams)
     if (result.tooLong)
         problem("a change would make a line longer than 64 MiB: it and the rest went through unchanged");
     if (result.readFailed) problem(std::string("cannot read ") + standardInputName + " to its end");
+    // What a killed run left and the start could not put right fails this run too, as it fails a search.
+    if (engine::recoveryFailed()) status = failed;
     if (result.writeError != 0) {
         // A reader that went away is not worth a message.
         if (result.writeError != EPIPE)
