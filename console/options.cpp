@@ -89,7 +89,9 @@ enum : int {
     heading,
     noHeading,
     vimgrep,
+    noVimgrep,
     jsonForm,
+    noJson,
 };
 
 const option longOptions[] = {
@@ -139,7 +141,9 @@ const option longOptions[] = {
     {"heading", no_argument, nullptr, heading},
     {"no-heading", no_argument, nullptr, noHeading},
     {"vimgrep", no_argument, nullptr, vimgrep},
+    {"no-vimgrep", no_argument, nullptr, noVimgrep},
     {"json", no_argument, nullptr, jsonForm},
+    {"no-json", no_argument, nullptr, noJson},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -396,6 +400,13 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noHeading: options.form = OutputForm::flat; break;
         case vimgrep: options.form = OutputForm::vimgrep; break;
         case jsonForm: options.form = OutputForm::json; break;
+        // Takes back that form only, given before it: the headings again.
+        case noVimgrep:
+            if (options.form == OutputForm::vimgrep) options.form = OutputForm::headings;
+            break;
+        case noJson:
+            if (options.form == OutputForm::json) options.form = OutputForm::headings;
+            break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;
         case noAttrs: options.attrs = false; break;
