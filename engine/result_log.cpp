@@ -72,7 +72,12 @@ bool lost = false;
 
 std::size_t bytesOf(const MyString& line)
 {
-    return sizeof(MyString) + sizeof(void*) + std::strlen(line.buf) + 1;
+    // A source holds its record's text once more, and the other texts of a change.
+    const std::size_t source = line.source ? sizeof(engine::LineSource) + line.source->file.size() +
+                                                 line.source->text.size() + line.source->replacement.size() +
+                                                 line.source->spans.size() * sizeof(engine::LineSource::Span)
+                                           : 0;
+    return sizeof(MyString) + sizeof(void*) + std::strlen(line.buf) + 1 + source;
 }
 
 }  // namespace
@@ -106,7 +111,9 @@ MyString::MyString(const char* text) : buf(copyText(text))
     if (!buf) oom();
 }
 
-MyString::MyString(const MyString& other) : buf(copyText(other.buf)), source(other.source)
+MyString::MyString(const MyString& other)
+    : buf(copyText(other.buf)),
+      source(other.source ? std::make_unique<const engine::LineSource>(*other.source) : nullptr)
 {
     if (other.buf && !buf) oom();
     setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
@@ -195,7 +202,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     if (!line->buf)  // its constructor has run oom() already
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
-    line->source = std::move(source);
+    if (source) line->source = std::make_unique<const engine::LineSource>(*source);
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
     if (width >= listed.longest) listed.longest = width;

@@ -23,8 +23,9 @@ public:
     // Byte offsets: a host path's record may be far longer than 16 bits reach.
     std::int32_t cdisp1 = -1;
     std::int32_t cdisp2 = -1;
-    // Where the line comes from, when the run was asked to tell (line_source.h).
-    engine::LineSourcePtr source;
+    // Where the line comes from, when the run was asked to tell (line_source.h);
+    // its own copy, so that a line costs one pointer more when no run tells.
+    std::unique_ptr<const engine::LineSource> source;
 
     MyString() = default;
     // Copies text; when memory runs out, oom() runs and buf stays null.

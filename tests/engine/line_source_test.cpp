@@ -62,7 +62,7 @@ TEST_P(LineSources, NameTheRecordAsTheDiskHoldsIt)
     long lastLine = 0;
     std::vector<Role> roles;
     for (long i = 0; i < engine::outputList().count(); ++i) {
-        const engine::LineSourcePtr& source = engine::outputList()[i].source;
+        const auto& source = engine::outputList()[i].source;
         if (!source) continue;
         roles.push_back(source->role);
         EXPECT_EQ(source->file, shown("A.TXT"));
