@@ -284,14 +284,23 @@ int main(int argc, char** argv)
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
+    applyFlag(options.wordRegexp, request.options.wordregexp);
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
     if (!setText(request.params.kvwsearch, options.search))
         return usageError("SEARCH is longer than 512 characters");
+    request.params.moresearch.clear();
+    for (std::size_t i = 1; i < options.searches.size(); ++i) {
+        if (options.searches[i].size() >= sizeof request.params.kvwsearch)
+            return usageError("SEARCH is longer than 512 characters");
+        request.params.moresearch.push_back(options.searches[i]);
+    }
     if (!setText(request.params.kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
     StandardInputCopy inputCopy;
-    if (options.path == "-") {
+    const long fromInput = std::count(options.paths.begin(), options.paths.end(), "-");
+    if (fromInput > 1) return usageError("standard input (PATH -) is given once");
+    if (fromInput == 1) {
         if (request.options.dosnames)
             return usageError("standard input (PATH -) has no DOS name: it goes without --dos-names");
         // Standard input is the text: no answer can come from there.
@@ -299,9 +308,14 @@ int main(int argc, char** argv)
             return usageError("standard input (PATH -) is changed as a stream, where nothing can be\n"
                               "asked: give -y (with -t to list what would change)");
         if (rewriting && !request.options.testmode) {
+            if (options.paths.size() > 1)
+                return usageError("standard input (PATH -) changed goes to standard output: it goes\n"
+                                  "with no other PATH");
             if (options.form != OutputForm::headings || options.lineNumbers)
                 return usageError("standard input (PATH -) changed goes to standard output as it is:\n"
                                   "it goes with none of -n, --no-heading, --json");
+            // Searched as a host file is (UTF-8 case and words), under the host's name for it.
+            request.params.longpath = "/dev/stdin";
             engine::runRequest() = request;
             return filterStandardInput(streams);
         }
@@ -310,11 +324,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "korvex: %s\n", error.c_str());
             return failed;
         }
-        options.path = inputCopy.path();
+        std::replace(options.paths.begin(), options.paths.end(), std::string("-"), inputCopy.path());
+        options.path = options.paths.front();
         showHostPathAs(inputCopy.path(), standardInputName);
     }
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
     if (!setPathArgument(options.path, request, error)) return usageError(error);
+    request.params.morepaths.clear();
+    for (std::size_t i = 1; i < options.paths.size(); ++i) {
+        engine::RunRequest another = request;
+        if (!setPathArgument(options.paths[i], another, error)) return usageError(error);
+        request.params.morepaths.push_back(another.params.longpath.empty() ? another.params.kvwpath
+                                                                           : another.params.longpath);
+    }
 
     engine::runRequest() = request;
 

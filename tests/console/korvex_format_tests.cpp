@@ -320,6 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"asking on standard input", {"--replace=x", "-"}, "nothing can be"},
         Refused{"asking on standard input in test mode", {"-t", "-d", "-"}, "nothing can be"},
         Refused{"standard input by its DOS name", {"--dos-names", "-"}, "has no DOS name"},
+        Refused{"standard input twice", {"-e", "abc", "-", "-"}, "standard input (PATH -) is given once"},
+        Refused{"standard input changed beside a file",
+                {"-y", "--replace=x", "-e", "abc", "-"},
+                "with no other PATH"},
         Refused{"standard input changed as JSON",
                 {"--json", "-y", "--replace=x", "-"},
                 "goes to standard output"}),
@@ -354,6 +358,27 @@ INSTANTIATE_TEST_SUITE_P(Options, KorvexReadsStandardInput,
                                            Input{"names", {"-l"}, {"-l", "-H"}},
                                            Input{"counted", {"-c"}, {"-c", "-H"}}),
                          testnames::ByWhat{});
+
+// Standard input as one of several PATHs: its lines as grep gives them, beside the file's.
+TEST(KorvexStandardInput, IsOneOfSeveralPaths)
+{
+    SampleTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    tree.write("f.txt", "abc here\nnone\n");
+    const std::string input = "x abc\ny\nabc\n";
+    for (const Lines& order : {Lines{"-", tree.host("f.txt")}, Lines{tree.host("f.txt"), "-"}}) {
+        SCOPED_TRACE(order.front());
+        Lines korvex = {"--no-heading", "-n", "-e", "abc"},
+              grep = {"-H", "-n", "--label=<stdin>", "-e", "abc"};
+        korvex.insert(korvex.end(), order.begin(), order.end());
+        grep.insert(grep.end(), order.begin(), order.end());
+        const KorvexRun expected = tool(tree, "grep", grep, input);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const KorvexRun r = tree.run(korvex, input);
+        EXPECT_EQ(r.out, expected.out);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
 
 // The heading names standard input as <stdin>.
 TEST(KorvexStandardInput, IsHeadedAsStdin)
@@ -401,6 +426,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Filter{"nothing matches", {"--replace=XY"}, "s/abc/XY/g", "none\nat all\n"},
                       Filter{"a pattern's groups", {"-E", "--replace=<$0>"}, "s/abc/<&>/g", "abc abc\n"}),
     testnames::ByWhat{});
+
+struct SameChange {
+    const char* what;
+    Lines options;       // before PATH and the search
+    const char* search;  // "" when the options hold it
+};
+
+class KorvexFilterLikeAFile : public ::testing::TestWithParam<SameChange> {};
+
+// Standard input is changed exactly as a host file of the same text is.
+TEST_P(KorvexFilterLikeAFile, ChangesWhatARunChangesInAFile)
+{
+    SampleTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    const std::string text = "\xc3\x84"
+                             "BC abc xabcx\nabc-def ABC\r\nnone\nlast abc abc";
+    tree.write("f.txt", text);
+    Lines file = GetParam().options, input = GetParam().options;
+    file.insert(file.end(), {"-y", "--replace=X", tree.host("f.txt")});
+    input.insert(input.end(), {"-y", "--replace=X", "-"});
+    // With -e the options hold the search strings, and every argument is a PATH.
+    if (GetParam().search[0])
+        for (Lines* args : {&file, &input}) args->push_back(GetParam().search);
+    const KorvexRun changed = tree.run(file);
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    const KorvexRun filtered = tree.run(input, text);
+    EXPECT_EQ(filtered.out, tree.read("f.txt"));
+    EXPECT_EQ(filtered.status, 0) << filtered.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, KorvexFilterLikeAFile,
+                         ::testing::Values(SameChange{"plain", {}, "abc"},
+                                           SameChange{"unicode case",
+                                                      {"-i"},
+                                                      "\xc3\xa4"
+                                                      "bc"},
+                                           SameChange{"whole words", {"-w"}, "abc"},
+                                           SameChange{"several strings", {"-e", "none", "-e", "def"}, ""},
+                                           SameChange{"a pattern", {"-E"}, "a.c$"},
+                                           SameChange{"one change a file", {"-m", "1"}, "abc"}),
+                         testnames::ByWhat{});
 
 // Where the text cannot be searched to its end, it still goes through whole.
 TEST(KorvexFilterStandardInput, PassesWhatItCannotSearchUnchanged)
