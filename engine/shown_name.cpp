@@ -52,6 +52,22 @@ const std::string& aliased(const std::string& host)
     return !shownAs.hostPath.empty() && host == shownAs.hostPath ? shownAs.shown : host;
 }
 
+// The folder of the walk shown by another name than the host path it is reached by.
+struct FolderShown {
+    std::string hostRoot;
+    std::string shown;
+};
+FolderShown folderShown;
+
+// host as the user knows it: below the folder shown under its own name.
+std::string asShown(std::string host)
+{
+    const std::string& root = folderShown.hostRoot;
+    if (root.empty() || root == folderShown.shown || host.compare(0, root.size(), root) != 0) return host;
+    if (host.size() > root.size() && host[root.size()] != '/') return host;
+    return folderShown.shown + host.substr(root.size());
+}
+
 const std::string* shownFound(const char* dosPath)
 {
     for (auto f = found.rbegin(); f != found.rend(); ++f)
@@ -64,12 +80,18 @@ const std::string* shownFound(const char* dosPath)
 void showFoundAs(const char* dosPath, const std::string& hostPath)
 {
     if (found.size() == foundKept) found.pop_front();
-    found.push_back(FoundFile{dosPath, aliased(hostPath)});
+    found.push_back(FoundFile{dosPath, aliased(asShown(hostPath))});
 }
 
 void forgetFoundFiles()
 {
     found.clear();
+    folderShown = FolderShown{};
+}
+
+void showFolderAs(const std::string& hostRoot, const std::string& shownFolder)
+{
+    folderShown = FolderShown{hostRoot, shownFolder};
 }
 
 std::string shownName(const char* dosPath)
@@ -81,6 +103,7 @@ std::string shownName(const char* dosPath)
     while (dos.size() > 1 && isSeparator(dos.back()) && dos[dos.size() - 2] != ':') dos.pop_back();
     std::string host;
     if (!hostForm(dos, host)) return dos;
+    host = asShown(std::move(host));
     if (folder && host.back() != '/') host += '/';
     return aliased(host);
 }
