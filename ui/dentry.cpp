@@ -3,6 +3,7 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "path_field.h"
 #include "services.h"
 
 #include <cstring>
@@ -50,7 +51,8 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
     makerLogo = new zfBitmapPane(this, 509, new zSizer(553, 266, 165, 95));
 
-    pentryPath = new zEditLine(this, 106, &_entryPath, 64, zEditLine::NotEmpty);
+    pentryPath = new zEditLine(this, 106, &_entryPath, pathfield::dosPathLimit, zEditLine::NotEmpty);
+    pathfield::applyRules(pentryPath->lineEdit(), request.options.dosnames != 0);
     pentrySearchString = new zEditLine(this, 107, &_entrySearchString, 512, zEditLine::NotEmpty);
     pentryRepString = new zEditLine(this, 108, &_entryRepString, 512);
 
@@ -77,7 +79,9 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
 
     layoutChildren();
 
-    shownPath = ztext::fromBytes(request.params.kvwpath);
+    shownPathBytes = pathfield::openingText(request.params);
+    shownPath = ztext::fromBytes(shownPathBytes);
+    pathfield::givenText(pentryPath->lineEdit(), shownPathBytes.size());
     shownSearch = ztext::fromBytes(request.params.kvwsearch);
     shownRep = ztext::fromBytes(request.params.kvwrep);
     pentryPath->text(shownPath);
@@ -136,7 +140,10 @@ int runParameters(zWindow* parent)
     auto dialog = std::make_unique<DEntry>(parent, 503);
     if (!dialog->valid() || dialog->modal() == 0) return 1;
     engine::RunRequest request = engine::runRequest();
-    storeField(dialog->_entryPath, dialog->shownPath, request.params.kvwpath, sizeof request.params.kvwpath);
+    // A path left as it was gives back exactly the bytes it came from.
+    pathfield::storeTyped(dialog->_entryPath == dialog->shownPath ? dialog->shownPathBytes
+                                                                  : ztext::toBytes(dialog->_entryPath),
+                          request.params, request.options.dosnames != 0);
     storeField(dialog->_entrySearchString, dialog->shownSearch, request.params.kvwsearch,
                sizeof request.params.kvwsearch);
     storeField(dialog->_entryRepString, dialog->shownRep, request.params.kvwrep,

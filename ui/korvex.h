@@ -95,6 +95,7 @@ public:
     // The texts the three fields were opened with: a field left as it was
     // gives back exactly the bytes it came from.
     zString shownPath, shownSearch, shownRep;
+    QByteArray shownPathBytes;
 };
 
 // The Print command: prints the output list through a new print pane of
