@@ -9,7 +9,8 @@ namespace engine {
 
 bool typedAsDosPath(const std::string& typed)
 {
-    const bool namesDrive = typed.size() >= 2 && std::isalpha(static_cast<unsigned char>(typed[0])) && typed[1] == ':';
+    const bool namesDrive =
+        typed.size() >= 2 && std::isalpha(static_cast<unsigned char>(typed[0])) && typed[1] == ':';
     return namesDrive || typed.find('\\') != std::string::npos;
 }
 

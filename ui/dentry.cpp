@@ -5,10 +5,17 @@
 #include "engine/settings.h"
 #include "path_field.h"
 #include "services.h"
+#include "session_memory.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -30,6 +37,27 @@ void storeField(const zString& typed, const zString& shown, char* buffer, size_t
     }
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     buffer[bytes.size()] = '\0';
+}
+
+// Makes a field an editable drop-down of its last values, the most recent
+// first; the field keeps its own text, rules and place.
+QComboBox* dropDown(zFormDialog* form, zEditLine* line, const QStringList& values)
+{
+    QLineEdit* edit = line->lineEdit();
+    if (!edit) return nullptr;
+    const QRect place = edit->geometry();
+    auto* combo = new QComboBox(form);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setLineEdit(edit);
+    for (const QString& value : values)
+        if (!value.isEmpty()) combo->addItem(value);
+    combo->setCurrentIndex(-1);
+    // Names differ by case on the host: so must what the field offers.
+    if (combo->completer()) combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    combo->setGeometry(place);
+    combo->show();
+    return combo;
 }
 
 }  // namespace
@@ -78,6 +106,17 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     }
 
     layoutChildren();
+
+    const session::Memory& remembered = session::memory();
+    QComboBox* fields[] = {dropDown(this, pentryPath, remembered.paths),
+                           dropDown(this, pentrySearchString, remembered.searches),
+                           dropDown(this, pentryRepString, remembered.replacements)};
+    // Tab goes through the fields first, then the boxes and buttons as before.
+    std::vector<QWidget*> order(std::begin(fields), std::end(fields));
+    for (int id : {109, 110, 111, 112, 113, 114, 121, 1, 2, 115})
+        if (QWidget* w = controlWidget(id)) order.push_back(w);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
 
     shownPathBytes = pathfield::openingText(request.params);
     shownPath = ztext::fromBytes(shownPathBytes);
@@ -156,6 +195,8 @@ int runParameters(zWindow* parent)
     request.options.names = dialog->_setNames;
     request.options.regex = dialog->_setRegex;
     engine::runRequest() = request;
+    session::rememberParameters(dialog->_entryPath, dialog->_entrySearchString, dialog->_entryRepString,
+                                request.options);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/undo_command.h"
 #include "korvexw.h"
 #include "services.h"
+#include "session_memory.h"
 #include "zapp/zmessage.h"
 
 #include <QAction>
@@ -95,7 +96,9 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     wMain = this;
 
     engine::markWindowOpening(true);
-    if (engine::settings().openMaximized)
+    // The place of last time, while it is still on a screen.
+    if (const auto& place = session::memory().window; place && screen.intersects(*place)) setGeometry(*place);
+    if (session::remembering() ? session::opensMaximized() : engine::settings().openMaximized != 0)
         showMaximized();
     else
         show();
@@ -108,6 +111,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
 
 DMain::~DMain()
 {
+    session::rememberWindow(normalGeometry(), isMaximized());
     delete Pane1;  // the output pane first, then the rest with the window
     if (wMain == this) wMain = nullptr;
 }

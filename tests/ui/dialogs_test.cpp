@@ -29,6 +29,11 @@ QLineEdit* field(zFormDialog* d, int id)
 {
     return qobject_cast<QLineEdit*>(d->controlWidget(id));
 }
+// The widget that holds the keyboard focus for a field: its drop-down.
+QWidget* focusOf(QWidget* w)
+{
+    return w && w->focusProxy() ? w->focusProxy() : w;
+}
 QCheckBox* box(zFormDialog* d, int id)
 {
     return qobject_cast<QCheckBox*>(d->controlWidget(id));
@@ -80,7 +85,7 @@ private slots:
         whenDialogRuns([&](zFormDialog* d) {
             path = field(d, 106)->text();
             pathSelected = field(d, 106)->selectedText() == path;
-            focusInPath = d->focusWidget() == field(d, 106);
+            focusInPath = d->focusWidget() == focusOf(field(d, 106));
             search = field(d, 107)->text();
             rep = field(d, 108)->text();
             for (int i = 0; i < 6; ++i) checked[i] = box(d, 109 + i)->isChecked();
@@ -136,7 +141,7 @@ private slots:
         bool stillOpen = false;
         QWidget *focused = nullptr, *focusedField = nullptr;
         whenDialogRuns([&](zFormDialog* d) {
-            focusedField = field(d, emptyField);
+            focusedField = focusOf(field(d, emptyField));
             d->controlWidget(108)->setFocus();
             field(d, emptyField)->clear();
             button(d, 1)->click();
