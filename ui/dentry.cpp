@@ -3,6 +3,7 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "path_drop.h"
 #include "path_field.h"
 #include "services.h"
 #include "session_memory.h"
@@ -10,9 +11,9 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -107,12 +108,30 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
 
     layoutChildren();
 
+    // The path field makes room for the folder chooser's button beside it.
+    if (QLineEdit* path = pentryPath->lineEdit()) {
+        path->setGeometry(toPixels(QRect(11, 20, 228, 12)));
+        browseButton = new QPushButton(QStringLiteral("&Browse…"), this);
+        browseButton->setAutoDefault(false);
+        browseButton->setGeometry(toPixels(QRect(243, 19, 44, 14)));
+        QObject::connect(browseButton, &QPushButton::clicked, this, [this, path] {
+            const QString chosen = pathdrop::browseForFolder(this, path->text());
+            if (!chosen.isEmpty()) path->setText(chosen);
+            path->setFocus(Qt::OtherFocusReason);
+        });
+        browseButton->show();
+        // A folder or file dropped on the field or the dialog fills the path.
+        for (QWidget* target : {static_cast<QWidget*>(path), static_cast<QWidget*>(this)})
+            pathdrop::takePathDrops(
+                target, [path] { return path->text(); }, [path](const QString& p) { path->setText(p); });
+    }
+
     const session::Memory& remembered = session::memory();
     QComboBox* fields[] = {dropDown(this, pentryPath, remembered.paths),
                            dropDown(this, pentrySearchString, remembered.searches),
                            dropDown(this, pentryRepString, remembered.replacements)};
     // Tab goes through the fields first, then the boxes and buttons as before.
-    std::vector<QWidget*> order(std::begin(fields), std::end(fields));
+    std::vector<QWidget*> order = {fields[0], browseButton, fields[1], fields[2]};
     for (int id : {109, 110, 111, 112, 113, 114, 121, 1, 2, 115})
         if (QWidget* w = controlWidget(id)) order.push_back(w);
     for (std::size_t i = 1; i < order.size(); ++i)

@@ -5,6 +5,8 @@
 #include "engine/settings.h"
 #include "engine/undo_command.h"
 #include "korvexw.h"
+#include "path_drop.h"
+#include "path_field.h"
 #include "services.h"
 #include "session_memory.h"
 #include "zapp/zmessage.h"
@@ -15,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <new>
 
@@ -94,6 +97,15 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
 
     layoutChildren();
     wMain = this;
+
+    // A folder or file dropped on the window: the parameters dialog opens with it as the path.
+    pathdrop::takePathDrops(
+        this, [] { return ztext::fromBytes(pathfield::openingText(engine::runRequest().params)); },
+        [this](const QString& path) {
+            pathfield::storeTyped(ztext::toBytes(path), engine::runRequest().params,
+                                  engine::runRequest().options.dosnames != 0);
+            QTimer::singleShot(0, this, [this] { clickedsetupButton(nullptr); });
+        });
 
     engine::markWindowOpening(true);
     // The place of last time, while it is still on a screen.

@@ -14,6 +14,8 @@
 
 #include <QRect>
 
+class QPushButton;
+
 class GTextPane;
 class printPane;
 class DMain;
@@ -84,6 +86,7 @@ public:
     zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
               *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr;
     zPushButton* pentryHelpButton = nullptr;
+    QPushButton* browseButton = nullptr;  // "&Browse…": the desktop's folder chooser
     zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
     zString _entryPath, _entrySearchString, _entryRepString;
     short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0,

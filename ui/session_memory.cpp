@@ -189,7 +189,8 @@ void startFromMemory(engine::RunRequest& request, bool openMaximized)
     if (!m.searches.isEmpty()) {
         const QByteArray search = ztext::toBytes(m.searches.first());
         if (search.size() < qsizetype(sizeof request.params.kvwsearch))
-            std::snprintf(request.params.kvwsearch, sizeof request.params.kvwsearch, "%s", search.constData());
+            std::snprintf(request.params.kvwsearch, sizeof request.params.kvwsearch, "%s",
+                          search.constData());
     }
     // The list keeps an emptied field too, so that the next session starts empty.
     if (!m.replacements.isEmpty()) {

@@ -166,16 +166,21 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<short>("ignore");
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("nothing changed") << "*.*" << "*.*" << short(0) << short(0) << true << true
-                                         << "/srv/Notes/*.txt" << short(1) << false;
-        QTest::newRow("the path changed") << "*.*" << "C:\\NEW\\*.TXT" << short(0) << short(0) << true << true
+        QTest::newRow("nothing changed")
+            << "*.*"
+            << "*.*" << short(0) << short(0) << true << true << "/srv/Notes/*.txt" << short(1) << false;
+        QTest::newRow("the path changed") << "*.*"
+                                          << "C:\\NEW\\*.TXT" << short(0) << short(0) << true << true
                                           << "C:\\NEW\\*.TXT" << short(1) << false;
-        QTest::newRow("ignore case changed") << "*.*" << "*.*" << short(0) << short(1) << true << true
-                                             << "/srv/Notes/*.txt" << short(1) << false;
-        QTest::newRow("ignore case set off") << "*.*" << "*.*" << short(1) << short(0) << true << true
-                                             << "/srv/Notes/*.txt" << short(0) << false;
-        QTest::newRow("OPENMAXIMIZED changed") << "*.*" << "*.*" << short(0) << short(0) << false << true
-                                               << "/srv/Notes/*.txt" << short(1) << true;
+        QTest::newRow("ignore case changed")
+            << "*.*"
+            << "*.*" << short(0) << short(1) << true << true << "/srv/Notes/*.txt" << short(1) << false;
+        QTest::newRow("ignore case set off")
+            << "*.*"
+            << "*.*" << short(1) << short(0) << true << true << "/srv/Notes/*.txt" << short(0) << false;
+        QTest::newRow("OPENMAXIMIZED changed")
+            << "*.*"
+            << "*.*" << short(0) << short(0) << false << true << "/srv/Notes/*.txt" << short(1) << true;
     }
 
     void theIniWinsWhereItChangedSince()
@@ -245,7 +250,8 @@ private slots:
     {
         QVERIFY(session::writeMemory(lastSession("*.*")));
         // The temporary name is taken by something that cannot be removed as a file.
-        const QString blocker = QString::fromStdString(session::memoryFile()) + ".new-" + QString::number(::getpid());
+        const QString blocker =
+            QString::fromStdString(session::memoryFile()) + ".new-" + QString::number(::getpid());
         QVERIFY(QDir().mkpath(blocker + "/inside"));
         session::Memory other;
         other.searches = {"lost"};
