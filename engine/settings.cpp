@@ -146,6 +146,13 @@ const IniKey iniKeys[] = {
      }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(current.kpath, v); }},
     {"OPENMAXIMIZED", [](const char* v) { setFlag(current.openMaximized, v); }},
+    {"COLORSCHEME",
+     [](const char* v) {
+         using Scheme = engine::Settings::ColourScheme;
+         if (streq(v, "SYSTEM")) current.colourScheme = Scheme::system;
+         if (streq(v, "LIGHT")) current.colourScheme = Scheme::light;
+         if (streq(v, "DARK")) current.colourScheme = Scheme::dark;
+     }},
     {"UNDORUNS", setUndoRuns},
     {"MATCHLINECOLOR", [](const char* v) { setColour(current.dataLineColor, v); }},
     {"MATCHPHRASECOLOR", [](const char* v) { setColour(current.matchPhraseColor, v); }},

@@ -24,8 +24,7 @@ class DropTaker : public QObject {
 public:
     DropTaker(QWidget* target, std::function<QString()> current, std::function<void(const QString&)> fill)
         : QObject(target), current_(std::move(current)), fill_(std::move(fill))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -78,7 +77,8 @@ QString pathForDrop(const QList<QUrl>& urls, const QString& current)
     return QString();
 }
 
-void takePathDrops(QWidget* target, std::function<QString()> current, std::function<void(const QString&)> fill)
+void takePathDrops(QWidget* target, std::function<QString()> current,
+                   std::function<void(const QString&)> fill)
 {
     if (!target) return;
     target->setAcceptDrops(true);

@@ -25,7 +25,8 @@ QString pathForDrop(const QList<QUrl>& urls, const QString& current);
 // Lets target take drops of local files and folders: each one dropped is
 // given to fill as the path pathForDrop makes of it (current tells what the
 // field holds now).
-void takePathDrops(QWidget* target, std::function<QString()> current, std::function<void(const QString&)> fill);
+void takePathDrops(QWidget* target, std::function<QString()> current,
+                   std::function<void(const QString&)> fill);
 
 // Opens the desktop's folder chooser on the folder of current; the path
 // for the folder chosen, "" when cancelled.

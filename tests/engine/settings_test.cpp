@@ -183,6 +183,14 @@ TEST_F(SettingsLine, Table)
              EXPECT_STREQ(engine::runRequest().params.kvwpath, "\\SRC\\*.C");
              EXPECT_EQ(engine::runRequest().params.longpath, "");
          }},
+        {"a colour scheme",
+         {"COLORSCHEME=dark"},
+         {},
+         [] { EXPECT_EQ(engine::settings().colourScheme, engine::Settings::ColourScheme::dark); }},
+        {"an unknown colour scheme changes nothing",
+         {"COLORSCHEME=light", "COLORSCHEME=purple"},
+         {},
+         [] { EXPECT_EQ(engine::settings().colourScheme, engine::Settings::ColourScheme::light); }},
         {"the later line wins",
          {"INFOCOLOR=3", "INFOCOLOR=4"},
          {},

@@ -74,18 +74,21 @@ private slots:
         QTest::addColumn<QStringList>("dropped");  // "~" is the test's tree
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("path");
-        QTest::newRow("a folder keeps the pattern")
-            << QStringList{"~/Notes Folder"} << "/old/*.txt" << "~/Notes Folder/*.txt";
-        QTest::newRow("a folder for a path without pattern")
-            << QStringList{"~/Notes Folder"} << "/old/place" << "~/Notes Folder";
+        QTest::newRow("a folder keeps the pattern") << QStringList{"~/Notes Folder"} << "/old/*.txt"
+                                                    << "~/Notes Folder/*.txt";
+        QTest::newRow("a folder for a path without pattern") << QStringList{"~/Notes Folder"} << "/old/place"
+                                                             << "~/Notes Folder";
         QTest::newRow("a folder for a DOS pattern") << QStringList{"~/Notes Folder/"} << "C:\\SRC\\*.C"
                                                     << "~/Notes Folder/*.C";
-        QTest::newRow("a file: its folder and its name")
-            << QStringList{"~/Notes Folder/Todo.TXT"} << "*.c" << "~/Notes Folder/Todo.TXT";
-        QTest::newRow("the first local one") << QStringList{"https://example.org/a", "~/Notes Folder"} << "*.*"
-                                             << "~/Notes Folder/*.*";
-        QTest::newRow("nothing on this machine") << QStringList{"https://example.org/a"} << "*.*" << "";
-        QTest::newRow("a file that is not there") << QStringList{"~/gone.txt"} << "*.*" << "";
+        QTest::newRow("a file: its folder and its name") << QStringList{"~/Notes Folder/Todo.TXT"} << "*.c"
+                                                         << "~/Notes Folder/Todo.TXT";
+        QTest::newRow("the first local one")
+            << QStringList{"https://example.org/a", "~/Notes Folder"} << "*.*"
+            << "~/Notes Folder/*.*";
+        QTest::newRow("nothing on this machine") << QStringList{"https://example.org/a"} << "*.*"
+                                                 << "";
+        QTest::newRow("a file that is not there") << QStringList{"~/gone.txt"} << "*.*"
+                                                  << "";
     }
 
     void thePathMadeOfWhatWasGiven()
@@ -126,7 +129,8 @@ private slots:
         });
         QVERIFY(drop(mWin, {QUrl::fromLocalFile(tree.path() + "/Notes Folder/Todo.TXT")}));
         QTRY_COMPARE(text, tree.path() + "/Notes Folder/Todo.TXT");
-        QCOMPARE(QString::fromUtf8(engine::runRequest().params.kvwpath), tree.path() + "/Notes Folder/Todo.TXT");
+        QCOMPARE(QString::fromUtf8(engine::runRequest().params.kvwpath),
+                 tree.path() + "/Notes Folder/Todo.TXT");
     }
 
     void browseChoosesAFolder()
