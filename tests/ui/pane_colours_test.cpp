@@ -75,7 +75,8 @@ private slots:
         const QColor classic = zColor(colorx[index]).toQColor();
         if (classic.hsvSaturation() > 0) {
             const int shift = std::abs(classic.hsvHue() - c.toQColor().hsvHue());
-            QVERIFY2(std::min(shift, 360 - shift) <= 20, qPrintable(QStringLiteral("hue moved %1").arg(shift)));
+            QVERIFY2(std::min(shift, 360 - shift) <= 20,
+                     qPrintable(QStringLiteral("hue moved %1").arg(shift)));
         } else {
             QVERIFY(c.toQColor().hsvSaturation() < 16);  // the greys stay grey
         }
@@ -124,7 +125,8 @@ private slots:
         QVERIFY(!shot.isNull());
         const QColor corner = shot.pixelColor(shot.width() - 30, shot.height() - 30);
         QCOMPARE(corner, panecolours::paneColours(true).background.toQColor());
-        const QColor info = panecolours::paneColours(true).table[std::size_t(engine::settings().infoColor)].toQColor();
+        const QColor info =
+            panecolours::paneColours(true).table[std::size_t(engine::settings().infoColor)].toQColor();
         bool textSeen = false;
         for (int y = 0; y < shot.height() / 2 && !textSeen; ++y)
             for (int x = 0; x < shot.width() / 2 && !textSeen; ++x) textSeen = shot.pixelColor(x, y) == info;
