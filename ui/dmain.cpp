@@ -1,5 +1,6 @@
 #include "korvex.h"
 
+#include "earlier_runs.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The command of "Undo last run" in menu 800 and its status-line text.
 constexpr int undoCommand = 809;
+// "Undo Earlier Run…": a kept run chosen from the list.
+constexpr int earlierRunCommand = 810;
 
 }  // namespace
 
@@ -57,6 +60,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     // Another program (korvex) may have made or taken back a run meanwhile.
     menu_->setBeforeOpen([this] { updateUndoItem(); });
     updateUndoItem();
+    menu_->setCommand(this, &DMain::cmdActionUndoEarlier, earlierRunCommand);
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
@@ -152,6 +156,12 @@ int DMain::cmdActionSetup(zCommandEvt*)
 int DMain::cmdActionBegin(zCommandEvt*)
 {
     return clickedbeginButton(nullptr);
+}
+int DMain::cmdActionUndoEarlier(zCommandEvt*)
+{
+    undoEarlierRun(this);
+    updateUndoItem();
+    return 1;
 }
 int DMain::cmdActionUndo(zCommandEvt*)
 {

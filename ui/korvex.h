@@ -40,6 +40,7 @@ public:
     int cmdActionSetup(zCommandEvt*);
     int cmdActionBegin(zCommandEvt*);
     int cmdActionUndo(zCommandEvt*);
+    int cmdActionUndoEarlier(zCommandEvt*);
     int cmdActionPrint(zCommandEvt*);
     int cmdActionExit(zCommandEvt*);
     int cmdHelpHelpContents(zCommandEvt*);

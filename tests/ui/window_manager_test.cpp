@@ -36,7 +36,8 @@ QString idOf(QWidget* w)
 }
 
 // Lets the window manager act for up to ms, until done says it has.
-void settle(int ms, const std::function<bool()>& done = [] { return false; })
+void settle(
+    int ms, const std::function<bool()>& done = [] { return false; })
 {
     QElapsedTimer clock;
     clock.start();
@@ -51,7 +52,8 @@ class WindowManagerTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server (run by window_manager_test.sh)");
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs an X server (run by window_manager_test.sh)");
         startApplication();
         engine::setHelpFile(KORVEXW_HELP_FILE);
         openMainWindow(700, 500);
@@ -78,7 +80,8 @@ private slots:
             });
             ownerAfterMinimise = xProperty(idOf(mWin), "_NET_WM_STATE");
             cameBackHidden = ownerAfterMinimise.contains("HIDDEN");
-            dialogBack = !xProperty(id, "_NET_WM_STATE").contains("HIDDEN") && d->isVisible() && !d->isMinimized();
+            dialogBack =
+                !xProperty(id, "_NET_WM_STATE").contains("HIDDEN") && d->isVisible() && !d->isMinimized();
             button(d, 2)->click();
         });
         clickedSetup(mWin);
