@@ -12,11 +12,11 @@
 
 #include <new>
 
-#include "engine/undo_command.h"
 #include "engine/result_log.h"
-#include "zapp/zwindow.h"
+#include "engine/undo_command.h"
 #include "zapp/zmessage.h"
 #include "zapp/ztext.h"
+#include "zapp/zwindow.h"
 
 int chooseEarlierRun(QWidget* owner, const std::vector<std::string>& lines)
 {

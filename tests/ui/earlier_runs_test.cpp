@@ -142,7 +142,8 @@ private slots:
         QCOMPARE(readFile(tree.filePath("A.TXT")), a);
         QCOMPARE(readFile(tree.filePath("B.TXT")), b);
         QCOMPARE(readFile(tree.filePath("C.TXT")), c);
-        if (row >= 0) QVERIFY(QString::fromStdString(keptRunLines()[std::size_t(row)]).endsWith(", taken back"));
+        if (row >= 0)
+            QVERIFY(QString::fromStdString(keptRunLines()[std::size_t(row)]).endsWith(", taken back"));
         qputenv("XDG_STATE_HOME", state.path().toUtf8());
         forgetStateFolder();
     }
