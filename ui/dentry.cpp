@@ -146,6 +146,11 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     pentryPath->selectAll();
     pentrySearchString->text(shownSearch);
     pentryRepString->text(shownRep);
+    // Until its first OK the dialog starts with the last session's strings.
+    if (const auto& start = session::startTexts(); start && shownSearch.isEmpty()) {
+        pentrySearchString->text(start->search);
+        pentryRepString->text(start->replacement);
+    }
 
     er1 = getInterior();
     programLogoRect = programLogo->getExterior();

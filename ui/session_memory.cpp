@@ -23,6 +23,7 @@ constexpr long long largestFile = 1 << 20;
 
 struct Session {
     bool started = false;
+    std::optional<StartTexts> startTexts;  // until a dialog ends with OK
     Memory memory;
     bool openMaximized = true;  // the INI's (or the default) OPENMAXIMIZED
 };
@@ -186,18 +187,10 @@ void startFromMemory(engine::RunRequest& request, bool openMaximized)
         pathfield::storeTyped(ztext::toBytes(m.paths.first()), request.params, dosNames);
     else
         pathfield::storeTyped(ztext::toBytes(iniPath), request.params, dosNames);
-    if (!m.searches.isEmpty()) {
-        const QByteArray search = ztext::toBytes(m.searches.first());
-        if (search.size() < qsizetype(sizeof request.params.kvwsearch))
-            std::snprintf(request.params.kvwsearch, sizeof request.params.kvwsearch, "%s",
-                          search.constData());
-    }
-    // The list keeps an emptied field too, so that the next session starts empty.
-    if (!m.replacements.isEmpty()) {
-        const QByteArray rep = ztext::toBytes(m.replacements.first());
-        if (rep.size() < qsizetype(sizeof request.params.kvwrep))
-            std::snprintf(request.params.kvwrep, sizeof request.params.kvwrep, "%s", rep.constData());
-    }
+    // The last search and replacement wait for the dialog (startTexts):
+    // a run that rewrites files is never started from them unseen. The list
+    // keeps an emptied replacement too, so that the next session starts empty.
+    if (!m.searches.isEmpty()) current.startTexts = StartTexts{m.searches.first(), m.replacements.value(0)};
     if (m.options) {
         OptionFlags flags = iniOptions;
         for (std::size_t i = 0; i < flags.size(); ++i)
@@ -214,6 +207,11 @@ void startFromMemory(engine::RunRequest& request, bool openMaximized)
     current.memory = m;
 }
 
+const std::optional<StartTexts>& startTexts()
+{
+    return current.startTexts;
+}
+
 bool remembering()
 {
     return current.started;
@@ -228,6 +226,7 @@ void rememberParameters(const QString& path, const QString& search, const QStrin
                         const engine::Options& options)
 {
     if (!current.started) return;
+    current.startTexts.reset();  // the record holds the user's own now
     putFirst(current.memory.paths, path);
     putFirst(current.memory.searches, search);
     putFirst(current.memory.replacements, replacement);

@@ -49,9 +49,16 @@ Memory readMemory();
 bool writeMemory(const Memory& memory);
 
 // At the start, once KORVEXW.INI is read: the request takes the remembered
-// values where the INI has not changed since; from then on the session's
-// values are remembered. openMaximized is the INI's OPENMAXIMIZED.
+// path and options where the INI has not changed since, the dialog the
+// last search and replacement (startTexts); from then on the
+// session's values are remembered. openMaximized is the INI's OPENMAXIMIZED.
 void startFromMemory(engine::RunRequest& request, bool openMaximized);
+// The last session's search and replacement, for the parameters dialog to
+// start with until it first ends with OK; none when not kept.
+struct StartTexts {
+    QString search, replacement;
+};
+const std::optional<StartTexts>& startTexts();
 // Whether startFromMemory ran: nothing is written before it did.
 bool remembering();
 // The session's memory as it stands.

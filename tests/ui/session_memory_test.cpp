@@ -110,6 +110,17 @@ private slots:
             button(d, 2)->click();
         });
         QCOMPARE(clickedSetup(mWin), 1);
+        // Cancelled: the next opening offers them again; OK makes them the record's.
+        QString again;
+        whenDialogRuns([&](zFormDialog* d) {
+            again = qobject_cast<QLineEdit*>(d->controlWidget(107))->text();
+            button(d, 1)->click();
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(again, QStringLiteral("Cat"));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("Cat"));
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray("Mouse"));
+        QVERIFY(!session::startTexts().has_value());
         QCOMPARE(paths, QStringList({"/srv/Notes/*.txt", "C:\\OLD\\*.*"}));
         QCOMPARE(searches, QStringList({"Cat", "dog"}));
         QCOMPARE(replacements, QStringList({"Mouse"}));
@@ -205,7 +216,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(engine::runRequest().params.kvwpath), path);
         QCOMPARE(engine::runRequest().options.ignorecase, ignore);
         QCOMPARE(session::opensMaximized(), maximized);
-        QCOMPARE(QString::fromUtf8(engine::runRequest().params.kvwsearch), QStringLiteral("Cat"));
+        // The last strings wait for the dialog: Begin opens it first.
+        QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray());
+        QVERIFY(session::startTexts().has_value());
+        QCOMPARE(session::startTexts()->search, QStringLiteral("Cat"));
     }
 
     // A file another user could have written or swapped in steers nothing.
