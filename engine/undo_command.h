@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What an undo tells its caller (and korvex its exit status).
 enum UndoResult : int {
@@ -37,6 +38,8 @@ long undoableFiles();
 // and the strings replaced or records deleted (the changes of a run moved
 // over from an earlier program's record). undoNothing when none is kept.
 UndoResult undoRunsList();
+// The lines undoRunsList() gives the kept runs, newest first, numbered from 1.
+std::vector<std::string> keptRunLines();
 
 // The question before an undo of the run: "Undo the run of <time> that
 // replaced 12 strings in 3 files?", "... that deleted 4 records in 1 file?";
