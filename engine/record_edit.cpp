@@ -47,6 +47,24 @@ const engine::RecordEdit& engine::recordEdit()
     return edit;
 }
 
+namespace {
+constexpr std::string_view headingFront = "**** File ", headingBack = " ****";
+}  // namespace
+
+std::string engine::fileHeading(const std::string& shown)
+{
+    return std::string(headingFront) + shown + std::string(headingBack);
+}
+
+bool engine::headingName(std::string_view text, std::string& shown)
+{
+    if (text.size() <= headingFront.size() + headingBack.size() || !text.starts_with(headingFront) ||
+        !text.ends_with(headingBack))
+        return false;
+    shown = text.substr(headingFront.size(), text.size() - headingFront.size() - headingBack.size());
+    return true;
+}
+
 const engine::WorkFile& engine::workFile()
 {
     return work;
@@ -110,7 +128,7 @@ Step processhit(engine::ScanRecord& record)
         if (engine::options().names)
             engine::countNameHit();
         else
-            line = "**** File " + line + " ****";
+            line = engine::fileHeading(line);
         if (addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1) == lineRefused)
             return Step::stopWalk(StopReason::listRefused);
         edit.title = 1;
@@ -128,6 +146,7 @@ Step replace(engine::ScanRecord& record)
     std::size_t index = 0;
     edit.changed.clear();
     edit.delrec = 0;
+    edit.recno = record.recno;
     if (engine::options().names) return Step::goOn();
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(record.matchp);
@@ -138,7 +157,8 @@ Step replace(engine::ScanRecord& record)
                           static_cast<std::size_t>(record.reclen) - at - searchLength);
 
         if (engine::flags().searching || edit.listonly)
-            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
+            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, edit.recno) ==
+                           lineRefused
                        ? Step::stopWalk(StopReason::listRefused)
                        : Step::goOn();
 
@@ -310,10 +330,11 @@ void delwork()
 
 LineResult prompttext()
 {
-    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused) return lineRefused;
+    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, edit.recno) == lineRefused)
+        return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
     if (engine::flags().replacing &&
-        addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2) == lineRefused)
+        addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2, edit.recno) == lineRefused)
         return lineRefused;
     return lineListed;
 }

@@ -110,6 +110,7 @@ MyString::MyString(const MyString& other) : buf(copyText(other.buf))
 {
     if (other.buf && !buf) oom();
     setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
+    recno = other.recno;
 }
 
 MyString::~MyString()
@@ -183,7 +184,20 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
     return addlineAsIs(text, c1, cd1, c2, cd2, c3);
 }
 
+namespace {
+
+LineResult appendLine(const char* text, int c1, int cd1, int c2, int cd2, int c3, long recno);
+
+}  // namespace
+
 LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3)
+{
+    return appendLine(text, c1, cd1, c2, cd2, c3, 0);
+}
+
+namespace {
+
+LineResult appendLine(const char* text, int c1, int cd1, int c2, int cd2, int c3, long recno)
 {
     const long length = static_cast<long>(std::strlen(text));
     std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
@@ -194,6 +208,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     if (!line->buf)  // its constructor has run oom() already
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
+    line->recno = recno > 0 && recno <= long(UINT32_MAX) ? static_cast<std::uint32_t>(recno) : 0;
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
     if (width >= listed.longest) listed.longest = width;
@@ -226,6 +241,8 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     uiPort().lineAdded(*added);
     return lineListed;
 }
+
+}  // namespace
 
 void holdLinesIn(HeldLines* into)
 {
@@ -286,7 +303,7 @@ std::string displayPiece(const std::string& piece)
     return shown;
 }
 
-LineResult addrec(const std::string& before, const char* highlight, const std::string& after)
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after, long recno)
 {
     const std::string first = displayPiece(before);
     const std::string second = displayPiece(highlight);
@@ -294,8 +311,9 @@ LineResult addrec(const std::string& before, const char* highlight, const std::s
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
-    return addline(line.data(), engine::settings().dataLineColor, cd1, engine::settings().matchPhraseColor,
-                   cd2, engine::settings().dataLineColor);
+    stripcr(line.data());
+    return appendLine(line.c_str(), engine::settings().dataLineColor, cd1,
+                      engine::settings().matchPhraseColor, cd2, engine::settings().dataLineColor, recno);
 }
 
 LineResult infoline(const char* text)

@@ -20,6 +20,9 @@ public:
     std::int16_t color3 = -1;
     std::int16_t cdisp1 = -1;
     std::int16_t cdisp2 = -1;
+    // The line number in its file of the record the line shows (its match, or
+    // its new text); 0 for every other line, and for a line past 4294967295.
+    std::uint32_t recno = 0;
 
     MyString() = default;
     // Copies text; when memory runs out, oom() runs and buf stays null.
@@ -146,8 +149,9 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
 LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3);
 
 // Appends the record line before, then highlight in matchPhraseColor, then
-// after. BEL, ESC, TAB show as 3, 1, 4.
-LineResult addrec(const std::string& before, const char* highlight, const std::string& after);
+// after. BEL, ESC, TAB show as 3, 1, 4. recno: the record's line number in
+// its file (MyString::recno), 0 when not known.
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after, long recno = 0);
 
 // An information line in infoColor, its text as it is (addlineAsIs).
 LineResult infoline(const char* text);

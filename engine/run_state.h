@@ -53,6 +53,8 @@ struct Options {
     std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
+    // The desktop's pane and printout start each record with its line number.
+    std::int16_t lineNumbers = 0;
 };
 
 // What the next run is to do: the one value a front end sets up.

@@ -5,6 +5,7 @@
 #include "engine/settings.h"
 #include "engine/undo_command.h"
 #include "korvexw.h"
+#include "save_output.h"
 #include "services.h"
 #include "zapp/zmessage.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 // The command of "Undo last run" in menu 800 and its status-line text.
 constexpr int undoCommand = 809;
+// The command of "Save Output As…".
+constexpr int saveOutputCommand = 810;
 
 }  // namespace
 
@@ -54,6 +57,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     menu_->setBeforeOpen([this] { updateUndoItem(); });
     updateUndoItem();
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
+    menu_->setCommand(this, &DMain::cmdActionSaveOutput, saveOutputCommand);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
     menu_->setCommand(this, &DMain::cmdHelpAbout, 808);
@@ -164,6 +168,11 @@ int DMain::cmdActionPrint(zCommandEvt*)
 {
     return clickedPrintButton(nullptr);
 }
+int DMain::cmdActionSaveOutput(zCommandEvt*)
+{
+    saveOutputAs();
+    return 1;
+}
 int DMain::cmdActionExit(zCommandEvt*)
 {
     return clickedexitButton(nullptr);
@@ -179,7 +188,11 @@ int DMain::cmdHelpAbout(zCommandEvt*)
 
 int DMain::clickedsetupButton(zEvent*)
 {
-    clickedSetup(this);
+    if (clickedSetup(this) == 0 && Pane1) {
+        // "Line numbers" may have changed how the listed lines read.
+        setOutputScrollRanges();
+        Pane1->invalidate(true);
+    }
     return 1;
 }
 
