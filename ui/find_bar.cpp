@@ -101,7 +101,8 @@ void FindBar::find(bool forward, bool inclusive)
     selectLine(hit_.entry);
     const std::string line = listedText(engine::outputList()[hit_.entry]);
     const long from_ = static_cast<long>(cells::count(std::string_view(line).substr(0, hit_.start)));
-    const long to = from_ + static_cast<long>(cells::count(std::string_view(line).substr(hit_.start, hit_.length)));
+    const long to =
+        from_ + static_cast<long>(cells::count(std::string_view(line).substr(hit_.start, hit_.length)));
     showInPane(hit_.entry, from_, to);
 }
 

@@ -82,7 +82,8 @@ void GTextPane::keyPressEvent(QKeyEvent* event)
     } else if (key == Qt::Key_C && ctrl) {
         const SelectedLines lines = selectedLines();
         if (!lines.empty())
-            QGuiApplication::clipboard()->setText(ztext::fromBytes(listedLines(lines.first, lines.last).c_str()));
+            QGuiApplication::clipboard()->setText(
+                ztext::fromBytes(listedLines(lines.first, lines.last).c_str()));
     } else if (key == Qt::Key_F && ctrl) {
         findBar()->open();
     } else if (key == Qt::Key_F3 && (plain || shift)) {

@@ -45,7 +45,8 @@ void moveSelectionCursor(long delta)
 {
     if (lastEntry() < 0) return clearSelection();
     // With nothing selected the first move selects the line it starts from.
-    if (selection.anchor < 0 || selection.anchor > lastEntry()) return selectLine(delta < 0 ? lastEntry() : 0);
+    if (selection.anchor < 0 || selection.anchor > lastEntry())
+        return selectLine(delta < 0 ? lastEntry() : 0);
     selection.cursor = clamped(selection.cursor + delta);
 }
 

@@ -40,11 +40,42 @@ std::string namedFile(const MyString& line)
     return isFile(path) ? path : std::string{};
 }
 
+// The words of a command as a shell splits them, without anything else a
+// shell does: blanks part words; '...' keeps everything as it is; in "..."
+// a backslash keeps a following ", \\, $ or `; elsewhere a backslash keeps
+// the character after it.
 std::vector<std::string> words(const std::string& command)
 {
     std::vector<std::string> out;
-    for (const QString& word : QProcess::splitCommand(QString::fromStdString(command)))
-        out.push_back(word.toStdString());
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (c == ' ' || c == '\t') {
+            if (inWord) out.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            const std::size_t end = command.find('\'', i + 1);
+            word += command.substr(i + 1, (end == std::string::npos ? command.size() : end) - i - 1);
+            i = end == std::string::npos ? command.size() : end;
+        } else if (c == '"') {
+            for (++i; i < command.size() && command[i] != '"'; ++i) {
+                if (command[i] == '\\' && i + 1 < command.size() &&
+                    std::string_view("\"\\$`").find(command[i + 1]) != std::string_view::npos)
+                    ++i;
+                word += command[i];
+            }
+        } else if (c == '\\' && i + 1 < command.size()) {
+            word += command[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) out.push_back(word);
     return out;
 }
 
@@ -59,9 +90,9 @@ enum class LineForm { plusLine, colonLine, dashG };
 // The editors that run in a terminal, and how each is told the line.
 bool terminalEditor(const std::string& program, LineForm& form)
 {
-    static const char* const plus[] = {"vi",  "vim", "vim.basic", "vim.tiny", "nvim", "view",  "nano",
-                                       "rnano", "pico", "micro", "joe",  "ne",  "mg", "emacs", "emacs-nox",
-                                       "kak", "mcedit", "elvis", "nvi", "jove", "zile"};
+    static const char* const plus[] = {"vi",        "vim",  "vim.basic", "vim.tiny", "nvim", "view", "nano",
+                                       "rnano",     "pico", "micro",     "joe",      "ne",   "mg",   "emacs",
+                                       "emacs-nox", "kak",  "mcedit",    "elvis",    "nvi",  "jove", "zile"};
     const std::string name = baseName(program);
     for (const char* p : plus)
         if (name == p) return form = LineForm::plusLine, true;
@@ -164,7 +195,8 @@ void openRecord(long entry)
     if (target.path.empty()) return;
     zWindow* owner = mWin ? static_cast<zWindow*>(mWin) : wMain;
     if (!isFile(target.path)) {
-        zMessage(owner, ztext::fromBytes(("Unable to open " + target.path + ": it is not there any more").c_str()),
+        zMessage(owner,
+                 ztext::fromBytes(("Unable to open " + target.path + ": it is not there any more").c_str()),
                  QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
         return;
     }
@@ -173,14 +205,16 @@ void openRecord(long entry)
     for (const std::string& word : command) {
         // The desktop passes arguments as UTF-8: a name in other bytes would reach the editor changed.
         if (QString::fromStdString(word).toStdString() != word) {
-            zMessage(owner,
-                     ztext::fromBytes(("Unable to open " + target.path + ": its name is not UTF-8 text").c_str()),
-                     QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+            zMessage(
+                owner,
+                ztext::fromBytes(("Unable to open " + target.path + ": its name is not UTF-8 text").c_str()),
+                QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
             return;
         }
         if (&word != &command.front()) arguments << QString::fromStdString(word);
     }
     if (!QProcess::startDetached(QString::fromStdString(command[0]), arguments))
-        zMessage(owner, ztext::fromBytes(("Unable to start " + command[0] + " to open " + target.path).c_str()),
+        zMessage(owner,
+                 ztext::fromBytes(("Unable to start " + command[0] + " to open " + target.path).c_str()),
                  QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
 }

@@ -22,9 +22,9 @@ RecordTarget recordTarget(long entry);
 
 // Where the command comes from.
 struct EditorChoice {
-    std::string setting;          // EDITOR= of the settings file
-    std::string visual, editor;   // $VISUAL, $EDITOR
-    std::string terminal;         // the terminal program (x-terminal-emulator), "" when there is none
+    std::string setting;         // EDITOR= of the settings file
+    std::string visual, editor;  // $VISUAL, $EDITOR
+    std::string terminal;        // the terminal program (x-terminal-emulator), "" when there is none
 };
 EditorChoice currentEditorChoice();
 

@@ -10,5 +10,8 @@
 // Writes the list to path; false with a message in error when it could not.
 bool saveOutput(const QString& path, QString& error);
 
+// (Written by hand, not through QSaveFile: that class takes a write the
+// disk cut short for a whole file.)
+
 // The command: asks for the file, writes it, tells the user how it went.
 void saveOutputAs();
