@@ -133,6 +133,8 @@ FindBar* findBar()
     if (!theBar && wMain) {
         theBar = new FindBar(wMain);
         QObject::connect(theBar, &QObject::destroyed, [] { theBar = nullptr; });
+        if (DMain* main = dynamic_cast<DMain*>(wMain); main && main->Pane1)
+            theBar->place(main->Pane1->geometry());
     }
     return theBar;
 }

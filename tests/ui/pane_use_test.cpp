@@ -158,36 +158,60 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("command");
         const QString t = "/usr/bin/x-terminal-emulator", f = "/data/my notes.txt";
-        QTest::newRow("file:line in one word") << "code -g %f:%l" << "" << "" << t << f
-                                               << QStringList{"code", "-g", f + ":12"};
-        QTest::newRow("line before file") << "kate --line %l %f" << "" << "" << t << f
-                                          << QStringList{"kate", "--line", "12", f};
-        QTest::newRow("+line") << "gedit +%l %f" << "vim" << "" << t << f << QStringList{"gedit", "+12", f};
-        QTest::newRow("quoted program") << "'/opt/my editor/ed' %f" << "" << "" << t << f
-                                        << QStringList{"/opt/my editor/ed", f};
-        QTest::newRow("double quotes and backslashes") << "\"/opt/my \\\"ed\\\"\" a\\ b %f" << "" << "" << t << f
-                                                       << QStringList{"/opt/my \"ed\"", "a b", f};
-        QTest::newRow("no %f: the file last") << "mousepad" << "" << "" << t << f << QStringList{"mousepad", f};
-        QTest::newRow("%% is a percent sign") << "ed --at=%l%% %f" << "" << "" << t << f
-                                              << QStringList{"ed", "--at=12%", f};
+        QTest::newRow("file:line in one word") << "code -g %f:%l"
+                                               << ""
+                                               << "" << t << f << QStringList{"code", "-g", f + ":12"};
+        QTest::newRow("line before file") << "kate --line %l %f"
+                                          << ""
+                                          << "" << t << f << QStringList{"kate", "--line", "12", f};
+        QTest::newRow("+line") << "gedit +%l %f"
+                               << "vim"
+                               << "" << t << f << QStringList{"gedit", "+12", f};
+        QTest::newRow("quoted program") << "'/opt/my editor/ed' %f"
+                                        << ""
+                                        << "" << t << f << QStringList{"/opt/my editor/ed", f};
+        QTest::newRow("double quotes and backslashes")
+            << "\"/opt/my \\\"ed\\\"\" a\\ b %f"
+            << ""
+            << "" << t << f << QStringList{"/opt/my \"ed\"", "a b", f};
+        QTest::newRow("no %f: the file last") << "mousepad"
+                                              << ""
+                                              << "" << t << f << QStringList{"mousepad", f};
+        QTest::newRow("%% is a percent sign") << "ed --at=%l%% %f"
+                                              << ""
+                                              << "" << t << f << QStringList{"ed", "--at=12%", f};
         QTest::newRow("a name of shell words stays one argument")
-            << "ed %f" << "" << "" << t << "/d/$(rm -rf ~);`x` *.txt"
-            << QStringList{"ed", "/d/$(rm -rf ~);`x` *.txt"};
-        QTest::newRow("a name like an option") << "ed %f" << "" << "" << t << "-rf" << QStringList{"ed", "./-rf"};
-        QTest::newRow("$VISUAL in a terminal") << "" << "vim" << "nano" << t << f
-                                               << QStringList{t, "-e", "vim", "+12", f};
-        QTest::newRow("$EDITOR with its options") << "" << "" << "nano -w" << t << f
-                                                  << QStringList{t, "-e", "nano", "-w", "+12", f};
+            << "ed %f"
+            << ""
+            << "" << t << "/d/$(rm -rf ~);`x` *.txt" << QStringList{"ed", "/d/$(rm -rf ~);`x` *.txt"};
+        QTest::newRow("a name like an option") << "ed %f"
+                                               << ""
+                                               << "" << t << "-rf" << QStringList{"ed", "./-rf"};
+        QTest::newRow("$VISUAL in a terminal") << ""
+                                               << "vim"
+                                               << "nano" << t << f << QStringList{t, "-e", "vim", "+12", f};
+        QTest::newRow("$EDITOR with its options")
+            << ""
+            << ""
+            << "nano -w" << t << f << QStringList{t, "-e", "nano", "-w", "+12", f};
         QTest::newRow("a desktop $VISUAL gives way to a terminal $EDITOR")
-            << "" << "code" << "/usr/bin/vi" << t << f << QStringList{t, "-e", "/usr/bin/vi", "+12", f};
-        QTest::newRow("helix takes file:line") << "" << "hx" << "" << t << f
-                                               << QStringList{t, "-e", "hx", f + ":12"};
-        QTest::newRow("no terminal: the desktop's program") << "" << "vim" << "" << "" << f
-                                                            << QStringList{"xdg-open", f};
-        QTest::newRow("nothing set: the desktop's program") << "" << "" << "" << t << f
-                                                             << QStringList{"xdg-open", f};
+            << ""
+            << "code"
+            << "/usr/bin/vi" << t << f << QStringList{t, "-e", "/usr/bin/vi", "+12", f};
+        QTest::newRow("helix takes file:line") << ""
+                                               << "hx"
+                                               << "" << t << f << QStringList{t, "-e", "hx", f + ":12"};
+        QTest::newRow("no terminal: the desktop's program") << ""
+                                                            << "vim"
+                                                            << ""
+                                                            << "" << f << QStringList{"xdg-open", f};
+        QTest::newRow("nothing set: the desktop's program") << ""
+                                                            << ""
+                                                            << "" << t << f << QStringList{"xdg-open", f};
         QTest::newRow("the desktop's program, a name like an option")
-            << "" << "" << "" << t << "-x.txt" << QStringList{"xdg-open", "./-x.txt"};
+            << ""
+            << ""
+            << "" << t << "-x.txt" << QStringList{"xdg-open", "./-x.txt"};
     }
 
     void theEditorCommandOfEachForm()
@@ -212,10 +236,14 @@ private slots:
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("line");
-        QTest::newRow("a record, double-clicked") << QByteArray("two cat cat") << false << "A.TXT" << "2";
-        QTest::newRow("a record, Enter") << QByteArray("three cat") << true << "A.TXT" << "3";
-        QTest::newRow("the second file's record") << QByteArray("cat in b") << false << "B.TXT" << "1";
-        QTest::newRow("a heading: line 1") << QByteArray("<heading>") << true << "A.TXT" << "1";
+        QTest::newRow("a record, double-clicked") << QByteArray("two cat cat") << false << "A.TXT"
+                                                  << "2";
+        QTest::newRow("a record, Enter") << QByteArray("three cat") << true << "A.TXT"
+                                         << "3";
+        QTest::newRow("the second file's record") << QByteArray("cat in b") << false << "B.TXT"
+                                                  << "1";
+        QTest::newRow("a heading: line 1") << QByteArray("<heading>") << true << "A.TXT"
+                                           << "1";
     }
 
     void openingALineRunsTheEditorOnItsFileAndLine()
@@ -278,8 +306,8 @@ private slots:
         QTest::addColumn<QString>("copied");
         // The summary is no record: it has no number.
         QTest::newRow("plain") << false << "one cat\ntwo cat cat\n-- A.TXT contains 2 matching records.\n";
-        QTest::newRow("with line numbers") << true
-                                           << "1:one cat\n2:two cat cat\n-- A.TXT contains 2 matching records.\n";
+        QTest::newRow("with line numbers")
+            << true << "1:one cat\n2:two cat cat\n-- A.TXT contains 2 matching records.\n";
     }
 
     void theSelectionFollowsClicksAndKeysAndCopiesAsText()
@@ -344,6 +372,7 @@ private slots:
         QTest::keyClick(mWin->Pane1, Qt::Key_F, Qt::ControlModifier);
         FindBar* bar = existingFindBar();
         QVERIFY(bar && bar->isOpen());
+        QVERIFY(mWin->Pane1->geometry().contains(bar->geometry()));  // over the foot of the pane
         auto* field = bar->findChild<QLineEdit*>();
         QVERIFY(field && field->hasFocus());
         type(field, "CAT");  // a-z match either case
@@ -355,8 +384,12 @@ private slots:
             long entry;
             std::size_t start;
         };
-        const Step steps[] = {{{}, two, 4}, {{}, two, 8}, {{}, b, 0}, {Qt::ShiftModifier, two, 8},
-                              {Qt::ShiftModifier, two, 4}, {Qt::ShiftModifier, one, 4}};
+        const Step steps[] = {{{}, two, 4},
+                              {{}, two, 8},
+                              {{}, b, 0},
+                              {Qt::ShiftModifier, two, 8},
+                              {Qt::ShiftModifier, two, 4},
+                              {Qt::ShiftModifier, one, 4}};
         for (const Step& s : steps) {
             QTest::keyClick(field, Qt::Key_F3, s.mods);
             QCOMPARE(bar->hit().entry, s.entry);
@@ -387,7 +420,8 @@ private slots:
     void findingScrollsTheHitIntoView()
     {
         QByteArray many;
-        for (int i = 0; i < 300; ++i) many += "line " + QByteArray::number(i) + (i == 250 ? " cat" : "") + "\r\n";
+        for (int i = 0; i < 300; ++i)
+            many += "line " + QByteArray::number(i) + (i == 250 ? " cat" : "") + "\r\n";
         writeFile(tree->filePath("A.TXT"), many);
         std::strcpy(engine::runRequest().params.kvwsearch, "line");
         begin();
@@ -407,8 +441,8 @@ private slots:
         QTest::addColumn<bool>("numbers");
         QTest::addColumn<bool>("replacing");
         QTest::addColumn<QList<QByteArray>>("rows");  // from the second row on
-        QTest::newRow("listing, off") << false << false
-                                      << QList<QByteArray>{"one cat", "two cat cat", "-- A.TXT"};
+        QTest::newRow("listing, off")
+            << false << false << QList<QByteArray>{"one cat", "two cat cat", "-- A.TXT"};
         QTest::newRow("listing, on") << true << false
                                      << QList<QByteArray>{"1:one cat", "2:two cat cat", "-- A.TXT"};
         // A rewriting run holds its lines until the copy back: they keep their numbers.
@@ -430,7 +464,8 @@ private slots:
         begin();
         const QList<QByteArray> shown = paneRows();
         QCOMPARE(shown.first(), heading("A.TXT").toUtf8());
-        for (int i = 0; i < rows.size(); ++i) QVERIFY2(shown[i + 1].startsWith(rows[i]), shown[i + 1].constData());
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(shown[i + 1].startsWith(rows[i]), shown[i + 1].constData());
         // The number takes the record's colour; the match keeps its own, further on.
         const int offset = numbers ? 2 : 0;
         QCOMPARE(mWin->Pane1->cellColor(1, 0), colors[engine::settings().dataLineColor]);
@@ -460,9 +495,10 @@ private slots:
     {
         QTest::addColumn<bool>("numbers");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << false
-                               << "**** File %1 ****\none cat\ntwo cat cat\n-- A.TXT contains 2 matching records.\n"
-                                  "**** File %2 ****\ncat in b\n";
+        QTest::newRow("plain")
+            << false
+            << "**** File %1 ****\none cat\ntwo cat cat\n-- A.TXT contains 2 matching records.\n"
+               "**** File %2 ****\ncat in b\n";
         QTest::newRow("with line numbers")
             << true
             << "**** File %1 ****\n1:one cat\n2:two cat cat\n-- A.TXT contains 2 matching records.\n"
@@ -532,7 +568,8 @@ private slots:
             QTest::keyClick(name, Qt::Key_Return);
         });
         item->trigger();
-        QVERIFY(readFile(path).startsWith(("**** File " + tree->filePath("A.TXT") + " ****\none cat\n").toUtf8()));
+        QVERIFY(readFile(path).startsWith(
+            ("**** File " + tree->filePath("A.TXT") + " ****\none cat\n").toUtf8()));
         QVERIFY(mWin->pSB->shownText().contains(path));
     }
 };

@@ -34,8 +34,15 @@ long listedLongest()
     // The prefix is all digits and a colon, one cell each; the widest number
     // may stand before a short record, so the widest prefix is added to the
     // longest line: the range may reach a few columns past the end.
-    std::uint32_t widest = 0;
+    // The list only grows between runs' starts, so the lines looked at
+    // already need not be looked at again (a shorter list began afresh).
+    static long counted = 0;
+    static std::uint32_t widest = 0;
     const long total = engine::listSize().totlines;
-    for (long i = 0; i < total; ++i) widest = std::max(widest, engine::outputList()[i].recno);
+    if (total < counted) {
+        counted = 0;
+        widest = 0;
+    }
+    for (; counted < total; ++counted) widest = std::max(widest, engine::outputList()[counted].recno);
     return widest == 0 ? longest : longest + static_cast<long>(std::to_string(widest).size()) + 1;
 }
