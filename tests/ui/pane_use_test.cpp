@@ -466,6 +466,17 @@ private slots:
         QCOMPARE(shown.first(), heading("A.TXT").toUtf8());
         for (int i = 0; i < rows.size(); ++i)
             QVERIFY2(shown[i + 1].startsWith(rows[i]), shown[i + 1].constData());
+        // Every numbered row names the line its record is on: "one" 1, "two" 2, B's only line 1.
+        int numberedRows = 0;
+        for (const QByteArray& row : shown) {
+            const int colon = row.indexOf(':');
+            if (colon <= 0 || !QByteArray("123456789").contains(row[0])) continue;
+            ++numberedRows;
+            const QByteArray expected = row.contains("two") ? "2" : "1";
+            QCOMPARE(row.left(colon), expected);
+        }
+        // Listing: 3 records; replacing: each of the 4 changes lists the record and its new text.
+        QCOMPARE(numberedRows, !numbers ? 0 : replacing ? 8 : 3);
         // The number takes the record's colour; the match keeps its own, further on.
         const int offset = numbers ? 2 : 0;
         QCOMPARE(mWin->Pane1->cellColor(1, 0), colors[engine::settings().dataLineColor]);
