@@ -42,7 +42,7 @@ std::string namedFile(const MyString& line)
 
 // The words of a command as a shell splits them, without anything else a
 // shell does: blanks part words; '...' keeps everything as it is; in "..."
-// a backslash keeps a following ", \\, $ or `; elsewhere a backslash keeps
+// a backslash keeps a following ", \, $ or `; elsewhere a backslash keeps
 // the character after it.
 std::vector<std::string> words(const std::string& command)
 {

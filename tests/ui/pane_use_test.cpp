@@ -14,6 +14,7 @@
 #include "save_output.h"
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -500,6 +501,22 @@ private slots:
         QCOMPARE(engine::runRequest().options.lineNumbers, short(1));
         QVERIFY(rowOf("1:one cat") >= 0);
         QVERIFY(rowOf("2:two cat cat") >= 0);
+    }
+
+    void everyControlOfTheParametersHasALetterOfItsOwn()
+    {
+        QStringList letters;
+        whenDialogRuns([&letters](zFormDialog* d) {
+            for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+                const int amp = b->text().indexOf('&');
+                if (amp >= 0 && amp + 1 < b->text().size()) letters << b->text().mid(amp + 1, 1).toLower();
+            }
+            button(d, 2)->click();
+        });
+        button(mWin, 105)->click();
+        QVERIFY(letters.contains("n"));  // Line &numbers
+        const QStringList unique(QSet<QString>(letters.begin(), letters.end()).values());
+        QCOMPARE(unique.size(), letters.size());
     }
 
     void savingWritesTheListAsText_data()
