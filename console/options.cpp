@@ -29,6 +29,7 @@ const char* const helpText =
     "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
     "                      --replace or -d make at most NUM changes in each file\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
+    "      --binary        list and change files that hold NUL bytes as text\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as:\n"
     "                      color1 cdisp1 color2 cdisp2 color3 text\n"
@@ -65,6 +66,8 @@ enum : int {
     noQuiet,
     dosNames,
     noDosNames,
+    binary,
+    noBinary,
     noRegex,
     noNull,
     noLineNumber,
@@ -102,6 +105,8 @@ const option longOptions[] = {
     {"no-files-without-match", no_argument, nullptr, noWithoutMatch},
     {"dos-names", no_argument, nullptr, dosNames},
     {"no-dos-names", no_argument, nullptr, noDosNames},
+    {"binary", no_argument, nullptr, binary},
+    {"no-binary", no_argument, nullptr, noBinary},
     {"regex", no_argument, nullptr, 'E'},
     {"no-regex", no_argument, nullptr, noRegex},
     {"null", no_argument, nullptr, '0'},
@@ -328,6 +333,8 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             break;
         case dosNames: options.dosNames = true; break;
         case noDosNames: options.dosNames = false; break;
+        case binary: options.binary = true; break;
+        case noBinary: options.binary = false; break;
         case 'E': options.regex = true; break;
         case noRegex: options.regex = false; break;
         case '0': options.null = true; break;
