@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -108,8 +109,11 @@ void FindBar::find(bool forward, bool inclusive)
 
 void FindBar::place(const QRect& paneRect)
 {
+    // Clear of the pane's scroll bars, over its last rows, which the page leaves free.
+    const int bars = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int height = sizeHint().height();
-    setGeometry(paneRect.left(), paneRect.bottom() + 1 - height, paneRect.width(), height);
+    setGeometry(paneRect.left(), paneRect.bottom() + 1 - bars - height, std::max(0, paneRect.width() - bars),
+                height);
     if (isOpen()) raise();
 }
 
