@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class ColorWhen { automatic, always, never };
 
@@ -24,23 +25,27 @@ struct ConsoleOptions {
     std::optional<bool> namesOnly;   // -l --files-with-matches --names-only
     // -L --files-without-match: the names of the files that do not match.
     std::optional<bool> withoutMatch;
-    std::optional<bool> count;     // -c --count: NAME:N for each file
-    bool quiet = false;            // -q --quiet: the exit status alone
-    long maxCount = 0;             // -m NUM --max-count=NUM; 0 for no limit
-    std::optional<bool> dosNames;  // --dos-names
-    std::optional<bool> binary;    // --binary: files with NUL bytes as text
-    std::optional<bool> regex;     // -E --regex
-    bool null = false;             // -0 --null
-    bool lineNumbers = false;      // -n --line-number
+    std::optional<bool> count;       // -c --count: NAME:N for each file
+    bool quiet = false;              // -q --quiet: the exit status alone
+    long maxCount = 0;               // -m NUM --max-count=NUM; 0 for no limit
+    std::optional<bool> dosNames;    // --dos-names
+    std::optional<bool> binary;      // --binary: files with NUL bytes as text
+    std::optional<bool> regex;       // -E --regex
+    std::optional<bool> wordRegexp;  // -w --word-regexp: whole words only
+    bool null = false;               // -0 --null
+    bool lineNumbers = false;        // -n --line-number
     ColorWhen color = ColorWhen::automatic;
     bool attrs = false;  // --attrs
     SettingsChoice settings = SettingsChoice::search;
     std::string settingsFile;  // --settings=FILE
     bool help = false;         // -h --help
     bool version = false;      // -V --version
-    std::string path;          // PATH as typed
-    std::string search;        // SEARCH as typed
-    std::string replacement;   // --replace=TEXT; empty when not given
+    std::string path;          // PATH as typed (the first one)
+    std::string search;        // SEARCH as typed (the first one)
+    // Every -e SEARCH, in the order given; with them every argument is a PATH.
+    std::vector<std::string> searches;
+    std::vector<std::string> paths;  // every PATH, path first
+    std::string replacement;         // --replace=TEXT; empty when not given
     // Taking a run back instead of searching: --undo (0, the last run not
     // taken back) or --undo=N (the N-th last); --runs lists the kept runs.
     std::optional<int> undo;

@@ -258,7 +258,7 @@ public:
 
 }  // namespace
 
-Step process(const WalkSink& sink)
+Step walkSearchPath(const WalkSink& sink)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
@@ -278,6 +278,11 @@ Step process(const WalkSink& sink)
             if (result.stopsRun()) return result;
         }
     }
+    return result;
+}
+
+Step closeWalk(const WalkSink& sink, Step result)
+{
     if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
@@ -292,6 +297,13 @@ Step process(const WalkSink& sink)
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
     if (infoline(line) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return result;  // a walk that stopped early says why
+}
+
+Step process(const WalkSink& sink)
+{
+    const Step walked = walkSearchPath(sink);
+    if (walked.stopsRun()) return walked;
+    return closeWalk(sink, walked);
 }
 
 const engine::WalkState& engine::walkState()
