@@ -9,6 +9,7 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
+#include "engine/host_names.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/shown_name.h"
@@ -46,12 +47,28 @@ const char* reasonText(dos::Error why)
 
 // One folder the walk leaves out, told in the list and counted: the rest of
 // the tree is still searched. lineRefused when the list could not take it.
+LineResult cannotSearch(const char* dosPath, const char* why)
+{
+    return cannotSearchFolder(shownName(dosPath), why);
+}
+
 LineResult cannotSearch(const char* dosPath, dos::Error why)
 {
-    engine::countSkippedFolder();
-    char line[lineRoom];
-    std::snprintf(line, sizeof line, " Cannot search %s: %s", shownName(dosPath).c_str(), reasonText(why));
-    return infoline(line);
+    return cannotSearch(dosPath, reasonText(why));
+}
+
+// Whether the files of the folder the walk is in lie deeper than the run asks for.
+bool filesTooDeep()
+{
+    const long most = engine::options().maxDepth;
+    return most >= 0 && state.level + 1 > most;
+}
+
+// Whether the files of a subfolder of it would.
+bool subdirTooDeep()
+{
+    const long most = engine::options().maxDepth;
+    return most >= 0 && state.level + 2 > most;
 }
 
 // curdir without its trailing backslashes, a backslash, and name.
@@ -160,6 +177,7 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 void resetWalkState()
 {
     state = engine::WalkState{};
+    engine::setHostSearch(engine::HostSearch{});
 }
 
 const char* foundFileName()
@@ -184,9 +202,16 @@ void stripdir(char* dir)
     if (last && last - dir >= 2) *last = 0;
 }
 
+LineResult cannotSearchFolder(const std::string& shown, const std::string& why)
+{
+    engine::countSkippedFolder();
+    return infoline((" Cannot search " + shown + ": " + why).c_str());
+}
+
 Step Directory(const WalkSink& sink)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    if (engine::options().recurse && filesTooDeep()) return Step::goOn();
     char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
     inCurdir(pattern, sizeof pattern, state.fname.name);
     state.fileCursor = dos::ffblk();
@@ -227,7 +252,15 @@ Step process_subdirs(const WalkSink& sink)
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (state.level >= maxWalkDepth || leadsBackUp(entry)) continue;
+        if (leadsBackUp(entry)) continue;
+        if (subdirTooDeep()) continue;  // as the run asks: said nowhere
+        if (state.level >= maxWalkDepth) {
+            char sub[subdirRoom];
+            subdirOf(sub, entry.ff_name);
+            if (cannotSearch(sub, "deeper than 16 levels") == lineRefused)
+                return Step::stopWalk(StopReason::listRefused);
+            continue;
+        }
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
             if (entered == Entered::refused) return Step::stopWalk(StopReason::listRefused);
             continue;
@@ -258,14 +291,17 @@ public:
 
 }  // namespace
 
-Step walkSearchPath(const WalkSink& sink)
+Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
     Step result = Step::stopWalk(StopReason::invalidPath);
-    if (!engine::options().recurse) {
+    if (hostWalk) {
+        result = hostWalk(sink);
+        if (result.stopsRun()) return result;
+    } else if (!engine::options().recurse) {
         result = Directory(sink);
         if (result.stopsRun()) return result;
     } else {
@@ -299,14 +335,19 @@ Step closeWalk(const WalkSink& sink, Step result)
     return result;  // a walk that stopped early says why
 }
 
-Step process(const WalkSink& sink)
+Step process(const WalkSink& sink, HostWalker hostWalk)
 {
-    const Step walked = walkSearchPath(sink);
+    const Step walked = walkSearchPath(sink, hostWalk);
     if (walked.stopsRun()) return walked;
     return closeWalk(sink, walked);
 }
 
 const engine::WalkState& engine::walkState()
+{
+    return state;
+}
+
+engine::WalkState& engine::hostWalkState()
 {
     return state;
 }
