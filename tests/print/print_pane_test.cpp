@@ -242,8 +242,8 @@ void PrintPaneTest::recordsPrintWithTheirLineNumbersWhenAsked()
     delArray();
     engine::measureAfresh();
     addlineAsIs("**** File /data/notes.txt ****", engine::settings().fileNameColor, -1, -1, -1, -1);
-    addrec("the ", "cat", " sat\n", 7);
-    addrec("a ", "cat", "\n", 1234567);
+    addrec("the ", "cat", " sat\n", {}, 7);
+    addrec("a ", "cat", "\n", {}, 1234567);
     infoline("1 match");
     engine::runRequest().options.lineNumbers = numbers ? 1 : 0;
     DialogAnswer answer;
