@@ -582,7 +582,7 @@ private slots:
     void saveOutputAsFromTheActionMenu()
     {
         begin();
-        QAction* item = mWin->menu()->action(810);
+        QAction* item = mWin->menu()->action(811);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Save Output &As…"));
         QTemporaryDir out;
