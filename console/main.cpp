@@ -208,6 +208,8 @@ int main(int argc, char** argv)
     }
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.regex, request.options.regex);
+    request.options.noignore = options.noIgnore;
+    request.params.globs = options.globs;
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.

@@ -28,6 +28,11 @@ const char* const helpText =
     "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
     "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
     "                      --replace or -d make at most NUM changes in each file\n"
+    "  -g, --glob=GLOB     search only the files whose path below the folder GLOB\n"
+    "                      matches ('*.c', 'src/**'), or with !GLOB not those;\n"
+    "                      may be given again: the last glob that matches decides\n"
+    "      --no-ignore     search the files that .gitignore, .ignore and git's\n"
+    "                      excludes leave out of a host path's run\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as:\n"
@@ -66,6 +71,7 @@ enum : int {
     dosNames,
     noDosNames,
     noRegex,
+    noIgnore,
     noNull,
     noLineNumber,
     replace,
@@ -104,6 +110,8 @@ const option longOptions[] = {
     {"no-dos-names", no_argument, nullptr, noDosNames},
     {"regex", no_argument, nullptr, 'E'},
     {"no-regex", no_argument, nullptr, noRegex},
+    {"glob", required_argument, nullptr, 'g'},
+    {"no-ignore", no_argument, nullptr, noIgnore},
     {"null", no_argument, nullptr, '0'},
     {"no-null", no_argument, nullptr, noNull},
     {"line-number", no_argument, nullptr, 'n'},
@@ -122,7 +130,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqm:E0hV";
+constexpr const char* shortOptions = ":idytrlLncqm:g:E0hV";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -264,7 +272,8 @@ std::string optionError(int code, char** argv)
     // its value; a long option refused sets optopt to its code (0 when unknown
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
-    if (code == ':' && optopt == 'm') return "option '-m' needs a value";
+    if (code == ':' && (optopt == 'm' || optopt == 'g'))
+        return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
     if (shortLetter) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
@@ -285,7 +294,7 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
              options.namesOnly || options.withoutMatch || options.count || options.quiet ||
-             options.maxCount || options.null || !options.replacement.empty() ||
+             options.maxCount || options.null || !options.replacement.empty() || !options.globs.empty() ||
              (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
@@ -330,6 +339,14 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noDosNames: options.dosNames = false; break;
         case 'E': options.regex = true; break;
         case noRegex: options.regex = false; break;
+        case 'g':
+            if (!optarg[0]) {
+                error = "-g (--glob) needs a glob";
+                return false;
+            }
+            options.globs.push_back(optarg);
+            break;
+        case noIgnore: options.noIgnore = true; break;
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
         case 'n': options.lineNumbers = true; break;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class ColorWhen { automatic, always, never };
 
@@ -24,13 +25,15 @@ struct ConsoleOptions {
     std::optional<bool> namesOnly;   // -l --files-with-matches --names-only
     // -L --files-without-match: the names of the files that do not match.
     std::optional<bool> withoutMatch;
-    std::optional<bool> count;     // -c --count: NAME:N for each file
-    bool quiet = false;            // -q --quiet: the exit status alone
-    long maxCount = 0;             // -m NUM --max-count=NUM; 0 for no limit
-    std::optional<bool> dosNames;  // --dos-names
-    std::optional<bool> regex;     // -E --regex
-    bool null = false;             // -0 --null
-    bool lineNumbers = false;      // -n --line-number
+    std::optional<bool> count;       // -c --count: NAME:N for each file
+    bool quiet = false;              // -q --quiet: the exit status alone
+    long maxCount = 0;               // -m NUM --max-count=NUM; 0 for no limit
+    std::optional<bool> dosNames;    // --dos-names
+    std::optional<bool> regex;       // -E --regex
+    std::vector<std::string> globs;  // -g GLOB --glob=GLOB, in their order
+    bool noIgnore = false;           // --no-ignore
+    bool null = false;               // -0 --null
+    bool lineNumbers = false;        // -n --line-number
     ColorWhen color = ColorWhen::automatic;
     bool attrs = false;  // --attrs
     SettingsChoice settings = SettingsChoice::search;

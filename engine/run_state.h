@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dos/drives.h"
 
@@ -34,6 +35,8 @@ struct Params {
     // A path given where kvwpath has no room for it (the console's PATH, a host
     // path of any length): a run searches it instead of kvwpath when not empty.
     std::string longpath;
+    // The -g globs, in their order: which names below the folder a run searches.
+    std::vector<std::string> globs;
 };
 
 // User options. 16-bit flags holding 0 or 1, kept between runs.
@@ -53,6 +56,8 @@ struct Options {
     std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
+    // A host run searches what the ignore files (.gitignore, .ignore, ...) exclude too.
+    std::int16_t noignore = 0;
 };
 
 // What the next run is to do: the one value a front end sets up.

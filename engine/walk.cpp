@@ -9,8 +9,10 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
+#include "dos/paths.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
+#include "engine/search_folder.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "engine/walk.h"
@@ -105,6 +107,46 @@ bool leadsBackUp(const dos::ffblk& entry)
     dos::FileId id;
     const bool known = dos::fileIdFound(&entry, &id) == 0 || dos::fileId(sub, &id) == 0;
     return known && std::find(state.walkPath.begin(), state.walkPath.end(), id) != state.walkPath.end();
+}
+
+// The host name of the entry a search found, as the filter takes names.
+std::string hostNameOf(const dos::ffblk& entry)
+{
+    std::string path;
+    if (!dos::foundHostPath(&entry, path)) return entry.ff_name;
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Whether the filter lets the walk take the entry found (a file, or a folder to enter).
+bool admitted(const dos::ffblk& entry, bool isFolder)
+{
+    return !state.filtering || state.filter.admits(hostNameOf(entry), isFolder);
+}
+
+// The filter follows the walk into a folder and back out of it.
+class InFilteredFolder {
+public:
+    explicit InFilteredFolder(const dos::ffblk& entry)
+    {
+        if (state.filtering) state.filter.enter(hostNameOf(entry));
+    }
+    ~InFilteredFolder()
+    {
+        if (state.filtering) state.filter.leave();
+    }
+    InFilteredFolder(const InFilteredFolder&) = delete;
+    InFilteredFolder& operator=(const InFilteredFolder&) = delete;
+};
+
+// The filter for a run that begins its walk in the current directory.
+void beginFilter()
+{
+    const engine::Params& typed = engine::params();
+    const bool ignoreFiles = searchesHostPath(typed.longpath.empty() ? typed.kvwpath : typed.longpath) &&
+                             !engine::options().noignore;
+    std::string start;
+    state.filtering = (ignoreFiles || !typed.globs.empty()) && dos::toHostPath(state.curdir, start) == 0;
+    if (state.filtering) state.filter.begin(start, ignoreFiles, engine::NameGlobs(typed.globs));
 }
 
 enum class Entered {
@@ -205,6 +247,7 @@ Step Directory(const WalkSink& sink)
     }
     readAhead.listed(state.fileCursor);
     do {
+        if (!admitted(state.fileCursor, false)) continue;
         if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
     } while (dos::findnext(&state.fileCursor) == 0);
     return Step::goOn();
@@ -227,13 +270,14 @@ Step process_subdirs(const WalkSink& sink)
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (state.level >= maxWalkDepth || leadsBackUp(entry)) continue;
+        if (state.level >= maxWalkDepth || leadsBackUp(entry) || !admitted(entry, true)) continue;
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
             if (entered == Entered::refused) return Step::stopWalk(StopReason::listRefused);
             continue;
         }
         ++state.level;
         std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
+        const InFilteredFolder filtered(entry);
         if (const Step below = process_subdirs(sink); !below.goesOn()) return below;
         --state.level;
         if (const Step left = leaveSubdir(sink); !left.goesOn()) return left;
@@ -266,6 +310,7 @@ Step process(const WalkSink& sink)
     state.walkPath.clear();
     Step result = Step::stopWalk(StopReason::invalidPath);
     if (!engine::options().recurse) {
+        beginFilter();
         result = Directory(sink);
         if (result.stopsRun()) return result;
     } else {
@@ -274,6 +319,7 @@ Step process(const WalkSink& sink)
             showError(sink, "Invalid path: %s", state.fname.path);
         } else {
             getcur();
+            beginFilter();
             result = process_subdirs(sink);
             if (result.stopsRun()) return result;
         }

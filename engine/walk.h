@@ -8,6 +8,7 @@
 
 #include "dos/files.h"
 #include "dos/find.h"
+#include "engine/name_filter.h"
 #include "engine/result_log.h"
 #include "engine/run_state.h"
 #include "engine/step_outcome.h"
@@ -32,6 +33,10 @@ struct WalkState {
     // The directories the walk is inside, from its start directory down to
     // the current one, as files: a link back up to one of them is not entered.
     std::vector<dos::FileId> walkPath;
+    // The names the run's globs and ignore files leave out; asked only while
+    // filtering (a run with globs, or a host run that heeds ignore files).
+    NameFilter filter;
+    bool filtering = false;
 };
 
 const WalkState& walkState();

@@ -1,0 +1,102 @@
+#include "engine/ignore_rules.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/path_glob.h"
+
+namespace {
+
+// Trailing blanks are no part of a pattern unless quoted with '\'; tabs are.
+std::string_view withoutTrailingBlanks(std::string_view line)
+{
+    std::size_t keep = 0;  // the length up to the last character that is not an unquoted blank
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ' ') continue;
+        if (line[i] == '\\') {
+            // A '\' at the very end quotes nothing; git then keeps the line as it is.
+            if (++i == line.size()) return line;
+        }
+        keep = i + 1;
+    }
+    return line.substr(0, keep);
+}
+
+}  // namespace
+
+bool engine::parseIgnoreLine(std::string_view line, IgnorePattern& pattern)
+{
+    if (line.empty() || line[0] == '#') return false;
+    line = withoutTrailingBlanks(line);
+    if (line.empty()) return false;
+    pattern = IgnorePattern{};
+    if (line[0] == '!') {
+        pattern.negated = true;
+        line.remove_prefix(1);
+    }
+    if (!line.empty() && line.back() == '/') {
+        pattern.folderOnly = true;
+        line.remove_suffix(1);
+    }
+    pattern.onName = line.find('/') == std::string_view::npos;
+    // A leading '/' only anchors: the glob is matched from the folder's start anyway.
+    if (!pattern.onName && line[0] == '/') line.remove_prefix(1);
+    if (line.empty()) return false;
+    pattern.glob = std::string(line);
+    return true;
+}
+
+engine::IgnoreList::IgnoreList(std::string_view text)
+{
+    // A byte order mark before the first line is no part of it.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        IgnorePattern pattern;
+        if (parseIgnoreLine(line, pattern)) patterns_.push_back(std::move(pattern));
+    }
+}
+
+engine::IgnoreVerdict engine::IgnoreList::verdict(std::string_view path, bool isFolder) const
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    for (auto p = patterns_.rbegin(); p != patterns_.rend(); ++p) {
+        if (p->folderOnly && !isFolder) continue;
+        const bool matches = p->onName ? globMatches(p->glob, name, GlobScope::name) : globMatches(p->glob, path);
+        if (matches) return p->negated ? IgnoreVerdict::kept : IgnoreVerdict::ignored;
+    }
+    return IgnoreVerdict::none;
+}
+
+namespace {
+
+bool ownedByUser(const struct stat& st)
+{
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+engine::IgnoreList engine::readIgnoreFile(const std::string& hostPath, IgnoreFileOwner owner)
+{
+    // Only a regular file is read: a FIFO or a device named .gitignore is not
+    // waited on.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return IgnoreList();
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (owner == IgnoreFileOwner::anyone || ownedByUser(st))) {
+        char buf[8192];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        if (n < 0) text.clear();
+    }
+    ::close(fd);
+    return IgnoreList(text);
+}
