@@ -23,6 +23,18 @@ std::string_view withoutTrailingBlanks(std::string_view line)
     return line.substr(0, keep);
 }
 
+// Whether a pattern with a '/' matches path. As git does, the part of the
+// glob before its first wildcard is compared as it is and the glob matched
+// from there on: a "**" right after that part then counts as the start of
+// the glob ("x**/y" matches "x/c/y").
+bool pathMatches(const std::string& glob, std::string_view path)
+{
+    const std::size_t literal = glob.find_first_of("*?[\\");
+    if (literal == std::string::npos) return path == glob;
+    if (path.substr(0, literal) != std::string_view(glob).substr(0, literal)) return false;
+    return engine::globMatches(std::string_view(glob).substr(literal), path.substr(literal));
+}
+
 }  // namespace
 
 bool engine::parseIgnoreLine(std::string_view line, IgnorePattern& pattern)
@@ -68,7 +80,8 @@ engine::IgnoreVerdict engine::IgnoreList::verdict(std::string_view path, bool is
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     for (auto p = patterns_.rbegin(); p != patterns_.rend(); ++p) {
         if (p->folderOnly && !isFolder) continue;
-        const bool matches = p->onName ? globMatches(p->glob, name, GlobScope::name) : globMatches(p->glob, path);
+        const bool matches =
+            p->onName ? globMatches(p->glob, name, GlobScope::name) : pathMatches(p->glob, path);
         if (matches) return p->negated ? IgnoreVerdict::kept : IgnoreVerdict::ignored;
     }
     return IgnoreVerdict::none;
@@ -91,7 +104,8 @@ engine::IgnoreList engine::readIgnoreFile(const std::string& hostPath, IgnoreFil
     if (fd < 0) return IgnoreList();
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (owner == IgnoreFileOwner::anyone || ownedByUser(st))) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (owner == IgnoreFileOwner::anyone || ownedByUser(st))) {
         char buf[8192];
         ssize_t n;
         while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));

@@ -130,8 +130,10 @@ std::vector<std::string> engine::globChoices(const std::string& glob)
 {
     std::size_t open = 0;
     for (; open < glob.size() && glob[open] != '{'; ++open) {
-        if (glob[open] == '\\') ++open;
-        else if (glob[open] == '[') open = bracketEnd(glob, open);
+        if (glob[open] == '\\')
+            ++open;
+        else if (glob[open] == '[')
+            open = bracketEnd(glob, open);
     }
     if (open >= glob.size()) return {glob};
     const std::size_t close = closingBrace(glob, open);
@@ -189,8 +191,9 @@ void engine::NameFilter::begin(const std::string& startFolder, bool ignoreFiles,
     *this = NameFilter{};
     ignoreFiles_ = ignoreFiles;
     globs_ = std::move(globs);
-    startDir_ = startFolder.size() > 1 && startFolder.back() == '/' ? startFolder.substr(0, startFolder.size() - 1)
-                                                                      : startFolder;
+    startDir_ = startFolder.size() > 1 && startFolder.back() == '/'
+                    ? startFolder.substr(0, startFolder.size() - 1)
+                    : startFolder;
     if (!ignoreFiles_) return;
     // The folders from the top of the work tree the start is in down to it:
     // their ignore files speak for the start folder's names too.
@@ -222,7 +225,8 @@ engine::IgnoreVerdict engine::NameFilter::deepest(const std::string& entry, bool
     for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
         const IgnoreList& list = pick(*level);
         if (list.empty()) continue;
-        if (const IgnoreVerdict v = list.verdict(below(entry, level->hostDir), isFolder); v != IgnoreVerdict::none)
+        if (const IgnoreVerdict v = list.verdict(below(entry, level->hostDir), isFolder);
+            v != IgnoreVerdict::none)
             return v;
     }
     return IgnoreVerdict::none;
@@ -240,7 +244,8 @@ bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
     if (!ignoreFiles_ || levels_.empty()) return true;
     // A .ignore outweighs a .gitignore wherever each is; then the work tree's
     // own excludes, then the user's.
-    IgnoreVerdict v = deepest(entry, isFolder, [](const Level& l) -> const IgnoreList& { return l.dotIgnore; });
+    IgnoreVerdict v =
+        deepest(entry, isFolder, [](const Level& l) -> const IgnoreList& { return l.dotIgnore; });
     if (v == IgnoreVerdict::none)
         v = deepest(entry, isFolder, [](const Level& l) -> const IgnoreList& { return l.gitIgnore; });
     if (v == IgnoreVerdict::none)
@@ -249,8 +254,8 @@ bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
         // Relative to the top of the work tree the name is in.
         auto top = levels_.rbegin();
         while (top != levels_.rend() && !top->workTreeTop) ++top;
-        v = userExcludes_.verdict(below(entry, top == levels_.rend() ? levels_.front().hostDir : top->hostDir),
-                                  isFolder);
+        v = userExcludes_.verdict(
+            below(entry, top == levels_.rend() ? levels_.front().hostDir : top->hostDir), isFolder);
     }
     return v != IgnoreVerdict::ignored;
 }

@@ -52,12 +52,12 @@ private:
     // A folder the walk is in (or one above where it started), with the ignore
     // files that apply below it.
     struct Level {
-        std::string hostDir;     // absolute, no '/' at its end but for the root
-        bool inWorkTree = false; // it or a folder above it holds .git
+        std::string hostDir;       // absolute, no '/' at its end but for the root
+        bool inWorkTree = false;   // it or a folder above it holds .git
         bool workTreeTop = false;  // it holds .git
-        IgnoreList dotIgnore;    // .ignore
-        IgnoreList gitIgnore;    // .gitignore
-        IgnoreList gitExclude;   // .git/info/exclude, at the top of a work tree
+        IgnoreList dotIgnore;      // .ignore
+        IgnoreList gitIgnore;      // .gitignore
+        IgnoreList gitExclude;     // .git/info/exclude, at the top of a work tree
     };
     Level levelFor(std::string hostDir, bool parentInWorkTree) const;
     // The answer of the ignore files of one kind, the deepest folder's first.
@@ -66,9 +66,9 @@ private:
 
     bool ignoreFiles_ = false;
     NameGlobs globs_;
-    std::string startDir_;         // where the walk began
-    std::vector<Level> levels_;    // from the top of the work tree (or the start) down
-    IgnoreList userExcludes_;      // the user's global excludes file
+    std::string startDir_;       // where the walk began
+    std::vector<Level> levels_;  // from the top of the work tree (or the start) down
+    IgnoreList userExcludes_;    // the user's global excludes file
 };
 
 }  // namespace engine

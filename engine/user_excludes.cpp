@@ -46,4 +46,3 @@ std::string engine::userExcludesPath(const std::string& gitDir)
     if (const std::string home = fromEnvironment("HOME"); !home.empty()) return home + "/.config/git/ignore";
     return std::string();
 }
-
