@@ -272,7 +272,8 @@ std::string optionError(int code, char** argv)
     // its value; a long option refused sets optopt to its code (0 when unknown
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
-    if (code == ':' && (optopt == 'm' || optopt == 'g'))
+    const bool typedLong = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
+    if (code == ':' && (optopt == 'm' || optopt == 'g') && !typedLong)
         return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
