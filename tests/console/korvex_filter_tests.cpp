@@ -18,16 +18,18 @@ namespace {
 struct FilterCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // name, contents; a '/' at the end: a folder
-    std::vector<std::string> options;                         // given to both programs
-    std::string start = "";                                   // the folder searched, below the tree
+    std::vector<std::string> options;                        // given to both programs
+    std::string start = "";                                  // the folder searched, below the tree
 };
 
 // A tree whose every file but the ignore files holds the word, searched by both.
 const std::vector<std::pair<std::string, std::string>> sources = {
-    {"a.c", "word\n"},           {"b.h", "word\n"},          {"notes.log", "word\n"},
-    {"keep.log", "word\n"},      {"src/x.c", "word\n"},      {"src/y.h", "word\n"},
-    {"src/gen/z.c", "word\n"},   {"src/keep/k.c", "word\n"}, {"build/out.c", "word\n"},
-    {"build/deep/o.c", "word\n"}, {"docs/r.md", "word\n"},   {"docs/build/p.c", "word\n"},
+    {"a.c", "word\n"},         {"b.h", "word\n"},
+    {"notes.log", "word\n"},   {"keep.log", "word\n"},
+    {"src/x.c", "word\n"},     {"src/y.h", "word\n"},
+    {"src/gen/z.c", "word\n"}, {"src/keep/k.c", "word\n"},
+    {"build/out.c", "word\n"}, {"build/deep/o.c", "word\n"},
+    {"docs/r.md", "word\n"},   {"docs/build/p.c", "word\n"},
     {"Makefile", "word\n"},
 };
 
@@ -52,8 +54,9 @@ std::string quoted(const std::string& s)
 
 std::string rgNames(const SampleTree& tree, const FilterCase& c)
 {
-    std::string command = "cd " + quoted(tree.host(c.start)) + " && HOME=/nonexistent XDG_CONFIG_HOME=" +
-                          quoted(tree.configHome()) + " rg --no-config -l";
+    std::string command = "cd " + quoted(tree.host(c.start)) +
+                          " && HOME=/nonexistent XDG_CONFIG_HOME=" + quoted(tree.configHome()) +
+                          " rg --no-config -l";
     for (const std::string& o : c.options) command += " " + quoted(o);
     command += " word";
     std::string out;

@@ -104,7 +104,8 @@ class NameGlobsVerdict : public ::testing::TestWithParam<NameGlobsCase> {};
 
 TEST_P(NameGlobsVerdict, SaysWhatIsSearched)
 {
-    EXPECT_EQ(engine::NameGlobs(GetParam().globs).verdict(GetParam().path, GetParam().isFolder), GetParam().verdict);
+    EXPECT_EQ(engine::NameGlobs(GetParam().globs).verdict(GetParam().path, GetParam().isFolder),
+              GetParam().verdict);
 }
 
 using V = engine::IgnoreVerdict;
