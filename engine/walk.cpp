@@ -308,6 +308,7 @@ Step process(const WalkSink& sink)
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
+    state.filtering = false;
     Step result = Step::stopWalk(StopReason::invalidPath);
     if (!engine::options().recurse) {
         beginFilter();
