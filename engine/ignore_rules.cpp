@@ -104,12 +104,16 @@ engine::IgnoreList engine::readIgnoreFile(const std::string& hostPath, IgnoreFil
     if (fd < 0) return IgnoreList();
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    // No list of patterns is that long: a file that is, is no ignore file.
+    constexpr std::size_t longest = std::size_t{64} << 20;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= longest &&
         (owner == IgnoreFileOwner::anyone || ownedByUser(st))) {
         char buf[8192];
         ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-        if (n < 0) text.clear();
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= longest)
+            text.append(buf, static_cast<std::size_t>(n));
+        // Part of a list is not the list: a read that failed or a file that grew past it gives none.
+        if (n < 0 || text.size() > longest) text.clear();
     }
     ::close(fd);
     return IgnoreList(text);

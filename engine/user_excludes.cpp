@@ -2,6 +2,7 @@
 
 #include <git2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -24,8 +25,11 @@ std::string configuredExcludesFile(const std::string& gitDir)
     if (git_config_open_default(&config) == 0) {
         if (!gitDir.empty()) {
             const std::string local = gitDir + "/config";
+            // As git itself, the settings of a work tree another user owns are
+            // not taken: they could name a file of ours as the excludes list.
             struct stat st {};
-            if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
                 git_config_add_file_ondisk(config, local.c_str(), GIT_CONFIG_LEVEL_LOCAL, nullptr, 0);
         }
         git_buf path = GIT_BUF_INIT;

@@ -182,6 +182,13 @@ const IgnoreCase ignoreCases[] = {
       {"~/.config/git/ignore", "*.swp\n"},
       {"a.orig", ""},
       {"a.swp", ""}}},
+    {"the excludes file the work tree's settings name",
+     {{".git/config",
+       "[core]\n\trepositoryformatversion = 0\n\tbare = false\n\texcludesFile = ~/tree-excludes\n"},
+      {"~/tree-excludes", "*.tmp\n"},
+      {"~/.config/git/ignore", "*.swp\n"},
+      {"a.tmp", ""},
+      {"a.swp", ""}}},
     {"a start below the top of the work tree",
      {{".gitignore", "sub/skip\n*.x\n"},
       {"sub/.gitignore", "!b.x\n"},
@@ -253,6 +260,20 @@ TEST(IgnoreFiles, AnExcludesFileOthersMayWriteIsNotRead)
     if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
     ASSERT_EQ(::chown(excludes.c_str(), 4321, 4321), 0);
     EXPECT_TRUE(tree.searched("", true).at("a.swp"));
+}
+
+// A work tree another user owns does not name our excludes file: its
+// settings could make any file of ours a list of names to leave out.
+TEST(IgnoreFiles, TheSettingsOfAWorkTreeAnotherUserOwnsAreNotRead)
+{
+    const FilterTree tree;
+    tree.write(".git/config", "[core]\n\texcludesFile = ~/mine\n");
+    tree.write("~/mine", "*.txt\n");
+    tree.write("a.txt");
+    EXPECT_FALSE(tree.searched("", true).at("a.txt"));
+    if (::geteuid() != 0) GTEST_SKIP() << "a work tree of another user needs root to make";
+    ASSERT_EQ(::chown((tree.root() + "/.git/config").c_str(), 4321, 4321), 0);
+    EXPECT_TRUE(tree.searched("", true).at("a.txt"));
 }
 
 }  // namespace
