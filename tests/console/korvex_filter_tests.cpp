@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,8 +82,8 @@ TEST_P(KorvexFiltersAsRg, NamesTheFilesRgNames)
         else
             tree.write(name, text);
     }
+    ASSERT_EQ(std::system("rg --version >/dev/null 2>&1"), 0) << "rg is needed for this test";
     const std::string rg = rgNames(tree, GetParam());
-    ASSERT_FALSE(rg.empty()) << "rg is needed for this test";
 
     std::vector<std::string> args = {"-l", "-r"};
     args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
@@ -90,7 +91,7 @@ TEST_P(KorvexFiltersAsRg, NamesTheFilesRgNames)
     args.push_back(folder);
     args.push_back("word");
     const KorvexRun run = tree.run(args);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, rg.empty() ? 1 : 0) << run.err;
     EXPECT_EQ(lines(run.out, folder + "/"), lines(rg, "")) << "korvex (left) and rg (right)";
 }
 
@@ -114,6 +115,10 @@ const FilterCase filterCases[] = {
     {"an anchored glob", {}, {"-g", "/build/**"}},
     {"the last matching glob decides", {}, {"-g", "*.c", "-g", "!src/**", "-g", "src/keep/*.c"}},
     {"double star across folders", {}, {"--glob=**/build/*.c"}},
+    {"a folder only glob", {}, {"-g", "!docs/", "-g", "!Makefile/"}},
+    {"a glob naming a folder keeps none of its files", {}, {"-g", "src"}},
+    {"a glob in a middle folder", {}, {"-g", "src/*"}},
+    {"globs and ignore files below the top", gitTree, {"-g", "!keep/**"}, "src"},
     {"globs outweigh the ignore files", gitTree, {"-g", "*.log", "-g", "build/*.c"}},
 };
 
