@@ -98,9 +98,14 @@ bool ownedByUser(const struct stat& st)
 
 engine::IgnoreList engine::readIgnoreFile(const std::string& hostPath, IgnoreFileOwner owner)
 {
+    return readIgnoreFileAt(AT_FDCWD, hostPath.c_str(), owner);
+}
+
+engine::IgnoreList engine::readIgnoreFileAt(int dirFd, const char* name, IgnoreFileOwner owner)
+{
     // Only a regular file is read: a FIFO or a device named .gitignore is not
     // waited on.
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return IgnoreList();
     struct stat st {};
     std::string text;

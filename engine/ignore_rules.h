@@ -55,5 +55,8 @@ enum class IgnoreFileOwner {
 // The patterns of the ignore file at hostPath; none when there is no such
 // file or it cannot be read (as git takes it), or it is not the owner's.
 IgnoreList readIgnoreFile(const std::string& hostPath, IgnoreFileOwner owner = IgnoreFileOwner::anyone);
+// The same for the file name of the folder open as dirFd (AT_FDCWD: the
+// working folder), so that a folder deeper than a path can name is read too.
+IgnoreList readIgnoreFileAt(int dirFd, const char* name, IgnoreFileOwner owner = IgnoreFileOwner::anyone);
 
 }  // namespace engine

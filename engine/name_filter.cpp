@@ -1,5 +1,6 @@
 #include "engine/name_filter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "engine/user_excludes.h"
@@ -86,6 +87,13 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Whether the folder open as dirFd holds an entry name.
+bool holds(int dirFd, const char* name)
+{
+    struct stat st {};
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // The git folder of the work tree whose top is dir: dir/.git, or the folder a
 // ".git" file names ("gitdir: ..."); empty when there is none.
 std::string gitDirOf(const std::string& dir)
@@ -170,15 +178,19 @@ engine::IgnoreVerdict engine::NameGlobs::verdict(std::string_view path, bool isF
     return includes_ && !isFolder ? IgnoreVerdict::ignored : IgnoreVerdict::none;
 }
 
-engine::NameFilter::Level engine::NameFilter::levelFor(std::string hostDir, bool parentInWorkTree) const
+engine::NameFilter::Level engine::NameFilter::levelFor(std::string hostDir, bool parentInWorkTree,
+                                                       int dirFd) const
 {
     Level level;
     level.hostDir = std::move(hostDir);
-    level.workTreeTop = exists(childOf(level.hostDir, ".git"));
+    const auto read = [&](const char* name) {
+        return dirFd >= 0 ? readIgnoreFileAt(dirFd, name) : readIgnoreFile(childOf(level.hostDir, name));
+    };
+    level.workTreeTop = dirFd >= 0 ? holds(dirFd, ".git") : exists(childOf(level.hostDir, ".git"));
     level.inWorkTree = parentInWorkTree || level.workTreeTop;
-    level.dotIgnore = readIgnoreFile(childOf(level.hostDir, ".ignore"));
+    level.dotIgnore = read(".ignore");
     // .gitignore counts only in a git work tree, as git itself sees it.
-    if (level.inWorkTree) level.gitIgnore = readIgnoreFile(childOf(level.hostDir, ".gitignore"));
+    if (level.inWorkTree) level.gitIgnore = read(".gitignore");
     if (level.workTreeTop) {
         if (const std::string gitDir = gitDirOf(level.hostDir); !gitDir.empty())
             level.gitExclude = readIgnoreFile(commonDirOf(gitDir) + "/info/exclude");
@@ -260,7 +272,7 @@ bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
     return v != IgnoreVerdict::ignored;
 }
 
-void engine::NameFilter::enter(std::string_view name)
+void engine::NameFilter::enter(std::string_view name, int dirFd)
 {
     if (!ignoreFiles_) {
         Level level;
@@ -268,7 +280,7 @@ void engine::NameFilter::enter(std::string_view name)
         levels_.push_back(std::move(level));
         return;
     }
-    levels_.push_back(levelFor(childOf(levels_.back().hostDir, name), levels_.back().inWorkTree));
+    levels_.push_back(levelFor(childOf(levels_.back().hostDir, name), levels_.back().inWorkTree, dirFd));
 }
 
 void engine::NameFilter::leave()

@@ -44,8 +44,10 @@ public:
     // Whether the walk searches name, a file or a folder of the folder it is in.
     bool admits(std::string_view name, bool isFolder) const;
     // The walk enters the folder name of the folder it is in (one that admits()
-    // let in), or goes back up out of it.
-    void enter(std::string_view name);
+    // let in), or goes back up out of it. A walk that holds the folder open
+    // hands its descriptor (dirFd): its ignore files are read through it, at
+    // any depth; otherwise by their paths.
+    void enter(std::string_view name, int dirFd = -1);
     void leave();
 
 private:
@@ -59,7 +61,7 @@ private:
         IgnoreList gitIgnore;      // .gitignore
         IgnoreList gitExclude;     // .git/info/exclude, at the top of a work tree
     };
-    Level levelFor(std::string hostDir, bool parentInWorkTree) const;
+    Level levelFor(std::string hostDir, bool parentInWorkTree, int dirFd = -1) const;
     // The answer of the ignore files of one kind, the deepest folder's first.
     template <class Pick>
     IgnoreVerdict deepest(const std::string& entry, bool isFolder, Pick pick) const;

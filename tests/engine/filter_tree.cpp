@@ -1,7 +1,9 @@
 #include "filter_tree.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,9 +40,13 @@ void walk(engine::NameFilter& filter, const std::string& dir, const std::string&
         const std::string path = rel + name + (isFolder ? "/" : "");
         out[path] = admitted;
         if (!isFolder) continue;
-        if (admitted) filter.enter(name);
-        walk(filter, dir + "/" + name, path, admitted, out);
+        // The folders entered are handed over open, as a walk by descriptors does.
+        const std::string sub = dir + "/" + name;
+        const int fd = admitted ? ::open(sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (admitted) filter.enter(name, fd);
+        walk(filter, sub, path, admitted, out);
         if (admitted) filter.leave();
+        if (fd >= 0) ::close(fd);
     }
 }
 
