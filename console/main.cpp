@@ -207,6 +207,7 @@ int main(int argc, char** argv)
         request.options.withoutMatch = request.options.count = 0;
     }
     applyFlag(options.dosNames, request.options.dosnames);
+    applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     request.options.noignore = options.noIgnore;
     request.params.globs = options.globs;

@@ -34,6 +34,7 @@ const char* const helpText =
     "      --no-ignore     also search the files that .gitignore, .ignore and\n"
     "                      git's excludes leave out of a host path's run\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
+    "      --binary        list and change files that hold NUL bytes as text\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
     "      --attrs         print each line as:\n"
     "                      color1 cdisp1 color2 cdisp2 color3 text\n"
@@ -70,6 +71,8 @@ enum : int {
     noQuiet,
     dosNames,
     noDosNames,
+    binary,
+    noBinary,
     noRegex,
     noIgnore,
     noNull,
@@ -108,6 +111,8 @@ const option longOptions[] = {
     {"no-files-without-match", no_argument, nullptr, noWithoutMatch},
     {"dos-names", no_argument, nullptr, dosNames},
     {"no-dos-names", no_argument, nullptr, noDosNames},
+    {"binary", no_argument, nullptr, binary},
+    {"no-binary", no_argument, nullptr, noBinary},
     {"regex", no_argument, nullptr, 'E'},
     {"no-regex", no_argument, nullptr, noRegex},
     {"glob", required_argument, nullptr, 'g'},
@@ -338,6 +343,8 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             break;
         case dosNames: options.dosNames = true; break;
         case noDosNames: options.dosNames = false; break;
+        case binary: options.binary = true; break;
+        case noBinary: options.binary = false; break;
         case 'E': options.regex = true; break;
         case noRegex: options.regex = false; break;
         case 'g':

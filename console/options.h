@@ -29,6 +29,7 @@ struct ConsoleOptions {
     bool quiet = false;              // -q --quiet: the exit status alone
     long maxCount = 0;               // -m NUM --max-count=NUM; 0 for no limit
     std::optional<bool> dosNames;    // --dos-names
+    std::optional<bool> binary;      // --binary: files with NUL bytes as text
     std::optional<bool> regex;       // -E --regex
     std::vector<std::string> globs;  // -g GLOB --glob=GLOB, in their order
     bool noIgnore = false;           // --no-ignore

@@ -123,8 +123,8 @@ void leaveAlone(DeferredFile& f, bool inRecord = true)
 
 }  // namespace
 
-LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits, const FingerprintBuilder& read,
-                         bool& kept)
+LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits,
+                         const FingerprintBuilder& read, bool& kept)
 {
     kept = false;
     dos::File* work = engine::workFile().newfile;
@@ -358,7 +358,8 @@ LineResult finishSyncing(const BatchScan& scan)
     holdLinesIn(beforeAll);
     for (const PendingCopy& p : s.before) finishPending(p, onDisk, copyFailed);
     undoFileSynced(onDisk);
-    forEachWaiting(scan, s.files, [&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
+    forEachWaiting(scan, s.files,
+                   [&workFailed, onDisk](DeferredFile& f) { copyBack(f, onDisk, workFailed); });
     // Each file's summary closes its ending, as when it was scanned.
     for (DeferredFile& f : s.files) {
         if (linesLost()) break;

@@ -24,8 +24,8 @@ struct BatchScan {
 // its ending listed then, and editfile is taken. Anything but lineListed: the
 // file is not kept, and the work file goes with the scan (the report says
 // why). read: the bytes the work file was made from; kept: whether it was.
-LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits, const FingerprintBuilder& read,
-                         bool& kept);
+LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits,
+                         const FingerprintBuilder& read, bool& kept);
 
 // A file was added to the batch: when the batch is full, the batch before it
 // is finished and its barrier begins, to go on while the next files are read.

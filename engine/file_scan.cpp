@@ -57,6 +57,8 @@ struct FileScan {
     // Where the rewriting pass's current record starts in the file, and the next one.
     long long recordPlace = 0;
     long long nextPlace = 0;
+    // Whether the file's first bytes hold a NUL, once a match made it matter.
+    std::optional<bool> nulInHead;
 };
 
 FileScan scan;
@@ -80,19 +82,21 @@ void copyCut(char* out, std::size_t room, const char* text)
 enum class Read { record, end, tooLong };
 
 // The next record of datfile into rec. A last line without a line feed gets
-// one; a line of more than maxRecordText characters is no record.
+// one; a line of more than recordTextLimit() characters is no record.
 Read readRecord()
 {
+    std::string& rec = scan.record.rec;
+    engine::emptyRecord(scan.record);
+    const std::size_t limit = static_cast<std::size_t>(engine::recordTextLimit());
+    char chunk[2048];
     int length = 0;
-    if (!dos::fgets(scan.record.rec, maxRecord + 1, scan.datfile, &length)) return Read::end;
-    if (length > 0 && scan.record.rec[length - 1] == '\n') {
-        scan.record.reclen = length;
-        return Read::record;
+    while (dos::fgets(chunk, sizeof chunk, scan.datfile, &length)) {
+        rec.append(chunk, static_cast<std::size_t>(length));
+        if (rec.back() == '\n') return rec.size() > limit + 1 ? Read::tooLong : Read::record;
+        if (rec.size() > limit) return Read::tooLong;
     }
-    if (length > maxRecordText) return Read::tooLong;
-    scan.record.rec[length++] = '\n';
-    scan.record.rec[length] = 0;
-    scan.record.reclen = length;
+    if (rec.empty()) return Read::end;
+    rec.push_back('\n');
     return Read::record;
 }
 
@@ -177,7 +181,7 @@ namespace {
 // from, or -1. With ignorecase the record is matched as if upper-cased (a-z only).
 int findMatch(int from)
 {
-    return findOccurrence(scan.record.rec, scan.record.reclen, from);
+    return findOccurrence(scan.record.rec.data(), static_cast<int>(scan.record.rec.size()), from);
 }
 
 // Passes over the records ahead that cannot match, in bulk, as far as the
@@ -211,10 +215,11 @@ long skipUnmatched()
             const void* lf = memrchr(data, '\n', static_cast<std::size_t>(at));
             stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1 : 0;
         }
-        // Each record passed over has its line feed within maxRecord bytes of its start.
+        // Each record passed over has its line feed within a record's length of its start.
+        const std::size_t recordLength = static_cast<std::size_t>(engine::recordTextLimit()) + 1;
         std::size_t passed = 0;
         while (passed < stop) {
-            const void* lf = memrchr(data + passed, '\n', std::min<std::size_t>(maxRecord, stop - passed));
+            const void* lf = memrchr(data + passed, '\n', std::min<std::size_t>(recordLength, stop - passed));
             if (!lf) break;
             passed = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
         }
@@ -237,6 +242,7 @@ namespace {
 // The file the walk found is the one the scan works on.
 void takeFoundFile()
 {
+    scan.nulInHead.reset();
     copyCut(scan.record.mfile.path, sizeof scan.record.mfile.path, engine::walkState().curdir);
     copyCut(scan.record.mfile.name, sizeof scan.record.mfile.name, foundFileName());
     scan.record.mfile.combine();
@@ -312,17 +318,72 @@ enum class PassEnd {
     firstMatch,  // the findFirst pass met a matching record
     stopWalk,    // record editing asked to stop the walk
     tooComplex,  // the pattern gave up on a record: the file must be left as it is
+    binary,      // a matching record made the file binary: it is named as such, and left as it is
 };
+
+// How much of a file is looked at for a NUL byte: a text file holds none there.
+constexpr std::size_t binaryHead = 64 * 1024;
+
+// Whether the run tells binary files apart: a host path's run lists no
+// record of one and changes none, unless asked to (--binary, BINARY=Y). A run
+// that lists only names or counts lists no records, so it needs not know.
+bool binaryMatters()
+{
+    return engine::flags().hostrules && !engine::options().binary && !engine::options().names &&
+           !engine::options().count;
+}
+
+// Whether the file's first binaryHead bytes hold a NUL (read once, on its own
+// descriptor, so that the scan's stream stays where it is).
+bool headHoldsNul()
+{
+    if (scan.nulInHead) return *scan.nulInHead;
+    dos::File* file = dos::fopenfound(foundFile(), "rb");
+    if (!file) file = dos::fopen(scan.record.mfile.spec, "rb");
+    bool nul = false;
+    if (file) {
+        std::vector<char> head(binaryHead);
+        const std::size_t got = dos::fread(head.data(), 1, head.size(), file);
+        nul = std::memchr(head.data(), 0, got) != nullptr;
+        dos::fclose(file);
+    }
+    scan.nulInHead = nul;
+    return nul;
+}
+
+// The matching record just read makes its file binary: it holds a NUL, or the file's first bytes do.
+bool binaryMatch()
+{
+    if (!binaryMatters()) return false;
+    return std::memchr(scan.record.rec.data(), 0, scan.record.rec.size()) != nullptr || headHoldsNul();
+}
+
+// What a run says of a binary file that holds the search string, instead of its records.
+LineResult tellBinary()
+{
+    const std::string name = shownName(scan.record.mfile.spec);
+    const std::string line =
+        engine::flags().searching
+            ? " Binary file " + name + " matches"
+            : " Binary file " + name + " holds the search string: not updated (--binary updates it)";
+    return infoline(line.c_str());
+}
 
 // The line that says where the scan of the file ended, and why.
 LineResult tellLongLine(long line)
 {
     engine::countCutShort();
-    char text[lineRoom];
-    std::snprintf(text, sizeof text,
-                  " Line %ld of %s is longer than %d characters: the rest of the file was not searched", line,
-                  shownName(scan.record.mfile.spec).c_str(), maxRecordText);
-    return infoline(text);
+    if (!engine::flags().hostrules) {
+        char text[lineRoom];
+        std::snprintf(text, sizeof text,
+                      " Line %ld of %s is longer than %d characters: the rest of the file was not searched",
+                      line, shownName(scan.record.mfile.spec).c_str(), maxRecordText);
+        return infoline(text);
+    }
+    // A host path's name may be longer than any line composed here: never cut.
+    const std::string text = " Line " + std::to_string(line) + " of " + shownName(scan.record.mfile.spec) +
+                             " is longer than 64 MiB: the rest of the file was not searched";
+    return infoline(text.c_str());
 }
 
 // The next record of the pass.
@@ -402,7 +463,8 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
     const bool rewriting = pass == Pass::rewriting;
     // A pattern's first look reads the whole file: a record the pattern gives
     // up on leaves the file as it is, which is best known before any question.
-    const bool lookThrough = pass == Pass::findFirst && searchingByPattern();
+    // So does one for binary files: a matching record with a NUL anywhere.
+    const bool lookThrough = pass == Pass::findFirst && (searchingByPattern() || binaryMatters());
     bool matched = false;
     bool toldTooComplex = false;
     for (;;) {
@@ -417,6 +479,10 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
         } else if (scan.record.matchp < 0) {
             if (rewriting)
                 writework(scan.record.rawrec.bytes.data(), static_cast<int>(scan.record.rawrec.bytes.size()));
+        } else if (binaryMatch()) {
+            // Its records are not the user's text: one line says it matches, nothing is changed.
+            engine::countHit();
+            return tellBinary() == lineRefused ? PassEnd::stopWalk : PassEnd::binary;
         } else if (pass == Pass::findFirst) {
             if (!lookThrough) return PassEnd::firstMatch;
             matched = true;
@@ -455,12 +521,13 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
     return matched ? PassEnd::firstMatch : PassEnd::textRead;
 }
 
-// The first line of more than maxRecordText characters, as the text view
+// The first line of more than recordTextLimit() characters, as the text view
 // reads the file (CRs dropped, nothing after a Ctrl-Z); 0 when there is none,
 // -1 when the file could not be read.
 long firstLongLine(dos::File* file)
 {
     dos::rewind(file);
+    const long limit = engine::recordTextLimit();
     long line = 1;
     long length = 0;  // of the line so far, its CRs not counted
     char block[8192];
@@ -473,7 +540,7 @@ long firstLongLine(dos::File* file)
                 static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
             const char* const stop = lf ? lf : end;
             length += static_cast<long>((stop - at) - std::count(at, stop, '\r'));
-            if (length > maxRecordText) return line;
+            if (length > limit) return line;
             if (!lf) break;
             ++line;
             length = 0;
@@ -719,8 +786,11 @@ Step searchfile()
                 end = scanRecords(Pass::listing, hits, last, why);
                 if (end == PassEnd::stopWalk) return Step::stopWalk(why);
                 char reason[64];
-                std::snprintf(reason, sizeof reason, "it has a line longer than %d characters",
-                              maxRecordText);
+                if (engine::flags().hostrules)
+                    std::snprintf(reason, sizeof reason, "it has a line longer than 64 MiB");
+                else
+                    std::snprintf(reason, sizeof reason, "it has a line longer than %d characters",
+                                  maxRecordText);
                 if (notUpdated(scan.record.mfile.spec, reason) == lineRefused)
                     return Step::stopWalk(StopReason::listRefused);
                 filesummary(hits);
@@ -749,6 +819,13 @@ Step searchfile()
     if (end == PassEnd::stopWalk) {
         undoFileDropped();  // the scan stops before the copy back
         return Step::stopWalk(why);
+    }
+    if (end == PassEnd::binary) {
+        // Left as it is, whatever was asked; only a listing has records to sum up.
+        undoFileDropped();
+        delwork();
+        if (engine::flags().searching) filesummary(hits);
+        return Step::goOn();
     }
     const bool judged =
         engine::counters().cutshort == cutShortBefore && engine::counters().gaveupfiles == gaveUpBefore;

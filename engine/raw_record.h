@@ -10,16 +10,25 @@
 #include "engine/file_fingerprint.h"
 #include "utils/filename.h"
 
-// Longest record: 584 characters and the line feed.
+// Longest record of the DOS view: 584 characters and the line feed.
 constexpr int maxRecordText = 584;
 constexpr int maxRecord = maxRecordText + 1;
-// The record buffer: a record, its NUL, and three bytes to spare.
-constexpr int recordRoom = maxRecord + 4;
+// Longest line of a host path's file, its line feed not counted: the one
+// limit a host run has, so that one runaway line cannot take all memory.
+constexpr long hostLineLimit = 64L * 1024 * 1024;
+
+namespace engine {
+
+// The most characters a record of this run holds, its line feed not counted.
+long recordTextLimit();
+
+}  // namespace engine
 
 struct RawRecord {
     std::string bytes;       // as read: its CRs, its own line end (LF, CR LF, or none on a last line)
     std::vector<int> at;     // at[i]: the index in bytes of the character rec[i]; bytes.size()
-                             // for the line feed a last line without one is given
+                             // for the line feed a last line without one is given. Empty
+                             // when bytes hold no CR: then each character is at its own index
     std::string tail;        // bytes after the text: from a Ctrl-Z on, or CRs after the last line
     bool textEnded = false;  // a Ctrl-Z was met: the rest of the file is tail, kept as it is
 };
@@ -29,13 +38,16 @@ namespace engine {
 // The file being scanned and its current record. The scan owns it and hands
 // it to record editing, which changes the record as the user decides.
 struct ScanRecord {
-    FileName mfile;             // the file being scanned
-    char rec[recordRoom] = "";  // the current record, line feed included
-    int reclen = 0;             // its length (a record may hold NUL bytes)
-    long recno = 0;             // line number of rec in the file (1 for the first line)
-    int matchp = -1;            // index in rec of the occurrence dealt with; -1 none
-    RawRecord rawrec;           // the record being rewritten, as the file holds it (rec is its text)
+    FileName mfile;    // the file being scanned
+    std::string rec;   // the current record, line feed included (it may hold NUL bytes)
+    long recno = 0;    // line number of rec in the file (1 for the first line)
+    int matchp = -1;   // index in rec of the occurrence dealt with; -1 none
+    RawRecord rawrec;  // the record being rewritten, as the file holds it (rec is its text)
 };
+
+// Empties the record before the next is read. The room a long line took goes
+// back, so that a tree's memory stays that of its ordinary lines.
+void emptyRecord(ScanRecord& record);
 
 }  // namespace engine
 
@@ -43,7 +55,8 @@ enum class RawRead { record, end, tooLong };
 
 // Reads the next record of a binary stream into record.rawrec and, as the text
 // view reads it (CRs dropped, Ctrl-Z ends the text, a last line given a line
-// feed), into record.rec and record.reclen. Every byte read also goes to print.
+// feed), into record.rec. Every byte read also goes to print. A line of more
+// than recordTextLimit() characters is tooLong.
 RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRecord& record);
 
 // rec's characters [from, from + count) have been replaced by text (length

@@ -238,13 +238,18 @@ public:
     bool ready(const std::string& wanted, bool ignoreCase, bool byPattern, const std::string& namePattern,
                bool recursive, bool rewriting)
     {
-        if (active_) return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_;
+        // A host path's lines may be long; the DOS view's end at the record limit.
+        const int lineLimit = static_cast<int>(engine::recordTextLimit());
+        if (active_)
+            return wanted == wanted_ && ignoreCase == ignoreCase_ && byPattern == byPattern_ &&
+                   lineLimit == lineLimit_;
         const unsigned cores = std::thread::hardware_concurrency();
         if (cores < 2) return false;
         const std::lock_guard<std::mutex> hold(lock_);
         wanted_ = wanted;
         ignoreCase_ = ignoreCase;
         byPattern_ = byPattern;
+        lineLimit_ = lineLimit;
         namePattern_ = namePattern;
         stopping_ = false;
         listed_ = 0;
@@ -264,6 +269,7 @@ public:
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
     bool byPattern() const { return byPattern_; }
+    int lineLimit() const { return lineLimit_; }
 
     // Ends the walk's reading: once the readers at work are done with what
     // they read, none is sent any more.
@@ -821,7 +827,7 @@ private:
         }
         const std::string wanted = wanted_;
         hold.unlock();
-        auto scan = std::make_unique<AheadScan>(wanted, ignoreCase_, maxRecordText, byPattern_);
+        auto scan = std::make_unique<AheadScan>(wanted, ignoreCase_, lineLimit_, byPattern_);
         hold.lock();
         return scan;
     }
@@ -857,6 +863,7 @@ private:
     std::string wanted_;
     bool ignoreCase_ = false;
     bool byPattern_ = false;
+    int lineLimit_ = maxRecordText;
     std::string namePattern_;
     std::size_t listed_ = 0;  // counts, under lock_
     std::size_t taken_ = 0;
@@ -870,8 +877,8 @@ AheadScan& walkScan()
 {
     static AheadScan scan("", false, maxRecordText);
     if (scan.wanted() != pool.wanted() || scan.ignoreCase() != pool.ignoreCase() ||
-        scan.byPattern() != pool.byPattern())
-        scan = AheadScan(pool.wanted(), pool.ignoreCase(), maxRecordText, pool.byPattern());
+        scan.byPattern() != pool.byPattern() || scan.lineLimit() != pool.lineLimit())
+        scan = AheadScan(pool.wanted(), pool.ignoreCase(), pool.lineLimit(), pool.byPattern());
     return scan;
 }
 FolderPtr current;  // the walk's folder read ahead (the walk's thread only)

@@ -49,6 +49,7 @@ public:
     const std::string& wanted() const { return wanted_; }
     bool ignoreCase() const { return ignoreCase_; }
     bool byPattern() const { return byPattern_; }
+    int lineLimit() const { return lineLimit_; }
 
 private:
     std::string wanted_;

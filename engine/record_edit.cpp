@@ -132,10 +132,9 @@ Step replace(engine::ScanRecord& record)
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(record.matchp);
         const std::size_t searchLength = static_cast<std::size_t>(occurrenceLength());
-        edit.part1.assign(record.rec + index, at - index);
-        edit.target.assign(record.rec + at, searchLength);
-        edit.part2.assign(record.rec + at + searchLength,
-                          static_cast<std::size_t>(record.reclen) - at - searchLength);
+        edit.part1.assign(record.rec, index, at - index);
+        edit.target.assign(record.rec, at, searchLength);
+        edit.part2.assign(record.rec, at + searchLength);
 
         if (engine::flags().searching || edit.listonly)
             return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
@@ -143,9 +142,11 @@ Step replace(engine::ScanRecord& record)
                        : Step::goOn();
 
         // Taken now: a pattern's replacement is made from the record as the match found it.
-        const std::string& insert = takeReplacement(record.rec);
-        if (edit.changed.size() + edit.part1.size() + insert.size() + edit.part2.size() >
-            static_cast<std::size_t>(maxRecord))
+        const std::string& insert = takeReplacement(record.rec.c_str());
+        // The DOS view's records have a fixed room; a host path's grow as they must.
+        if (!engine::flags().hostrules &&
+            edit.changed.size() + edit.part1.size() + insert.size() + edit.part2.size() >
+                static_cast<std::size_t>(maxRecord))
             return Step::stopWalk(StopReason::recordTooLong);  // the scan tells the user
 
         // After the out-of-memory stop nothing more is changed.
@@ -168,12 +169,7 @@ Step replace(engine::ScanRecord& record)
             if (engine::flags().changefile)
                 rawReplace(record, record.matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
-            {
-                const std::string edited = edit.changed + edit.part1 + insert + edit.part2;
-                std::memcpy(record.rec, edited.data(), edited.size());
-                record.reclen = static_cast<int>(edited.size());
-                record.rec[record.reclen] = 0;
-            }
+            record.rec = edit.changed + edit.part1 + insert + edit.part2;
             break;
         case 'N':
             if (infoline(engine::options().deleting ? "Not deleted." : "Not replaced.") == lineRefused)
@@ -186,7 +182,8 @@ Step replace(engine::ScanRecord& record)
         edit.changed += answer == 'Y' ? insert : edit.target;
         index = edit.changed.size();
         if (engine::options().deleting || edit.skiptonext) return Step::goOn();
-        record.matchp = findOccurrence(record.rec, record.reclen, static_cast<int>(index));
+        record.matchp =
+            findOccurrence(record.rec.data(), static_cast<int>(record.rec.size()), static_cast<int>(index));
         if (record.matchp < 0) return Step::goOn();
     }
 }

@@ -128,8 +128,8 @@ void MyString::setColors(int c1, int cd1, int c2, int cd2, int c3)
     if (c1 >= 0) color1 = static_cast<std::int16_t>(c1);
     if (c2 >= -1) color2 = static_cast<std::int16_t>(c2);
     if (c3 >= -1) color3 = static_cast<std::int16_t>(c3);
-    if (cd1 >= -1) cdisp1 = static_cast<std::int16_t>(cd1);
-    if (cd2 >= -1) cdisp2 = static_cast<std::int16_t>(cd2);
+    if (cd1 >= -1) cdisp1 = static_cast<std::int32_t>(cd1);
+    if (cd2 >= -1) cdisp2 = static_cast<std::int32_t>(cd2);
     if (cd1 != 0 && color2 < 0) color2 = 0;
     if (cd2 != 0 && color3 < 0) color3 = 0;
 }

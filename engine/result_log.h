@@ -18,8 +18,9 @@ public:
     std::int16_t color1 = 0;
     std::int16_t color2 = -1;
     std::int16_t color3 = -1;
-    std::int16_t cdisp1 = -1;
-    std::int16_t cdisp2 = -1;
+    // Byte offsets: a host path's record may be far longer than 16 bits reach.
+    std::int32_t cdisp1 = -1;
+    std::int32_t cdisp2 = -1;
 
     MyString() = default;
     // Copies text; when memory runs out, oom() runs and buf stays null.

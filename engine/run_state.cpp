@@ -122,6 +122,11 @@ void optionResolve()
     }
 }
 
+void setHostRules(bool host)
+{
+    run.flags.hostrules = host ? 1 : 0;
+}
+
 void stopRun()
 {
     run.stopped = true;

@@ -56,6 +56,8 @@ struct Options {
     std::int16_t regex = 0;  // the search string is a regular expression
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
+    // A host path's files that hold NUL bytes are searched and changed as text too.
+    std::int16_t binary = 0;
     // A host run searches what the ignore files (.gitignore, .ignore, ...) exclude too.
     std::int16_t noignore = 0;
 };
@@ -78,6 +80,8 @@ struct RunFlags {
     std::int16_t searching = 0;   // this run only lists
     std::int16_t prompt = 1;      // ask before each change
     std::int16_t changefile = 0;  // this run rewrites files
+    // The path was typed as a host path: lines of any length, binary files told apart.
+    std::int16_t hostrules = 0;
 };
 
 // What this run has met so far; wide enough for any tree.
@@ -116,6 +120,8 @@ void trimTypedPath();
 // Derives replacing, searching, prompt and changefile from the options (and
 // clears the options that do not apply to the kind of run).
 void optionResolve();
+// Whether the run follows host rules: set once its path is known, before the walk.
+void setHostRules(bool host);
 
 // The run must stop: every later step returns at once. Cleared as each run
 // begins (clearStop).

@@ -54,7 +54,9 @@ bool preparePath(SearchFolderDrive& folderDrive)
         engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
     std::string dosPath;
     std::string folder;
-    switch (folderDrive.mount(typed, dosPath, folder)) {
+    const SearchFolderDrive::Result mounted = folderDrive.mount(typed, dosPath, folder);
+    engine::setHostRules(mounted != SearchFolderDrive::Result::notHostPath);
+    switch (mounted) {
     case SearchFolderDrive::Result::notHostPath: dosPath = typed; break;
     case SearchFolderDrive::Result::mounted: break;
     case SearchFolderDrive::Result::noDrive:

@@ -84,7 +84,9 @@ void showPage()
         long vpos = engine::page().vpos, hpos = engine::page().hpos;
         if (vpos > engine::listSize().totlines) vpos = engine::listSize().totlines - numlines + 20;
         if (vpos < 0) vpos = 0;
-        if (hpos >= maxRecordText) hpos = maxRecordText - 1 - numcols;
+        // A host path's records may be of any length: the page goes as far as the longest line.
+        const long widest = engine::flags().hostrules ? engine::listSize().longest + 1 : maxRecordText;
+        if (hpos >= widest) hpos = widest - 1 - numcols;
         if (hpos < 0) hpos = 0;
         engine::setPagePosition(vpos, hpos);
         for (long i = vpos; i < engine::listSize().totlines && i < vpos + numlines; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/raw_record.h"
 #include "korvex_process.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(KorvexLikeGrep, CountsAndQuietRunsAsGrepGivesThem)
 // for a file looked through to its end.
 TEST_F(KorvexLikeGrep, QuietAndCountAroundAFileNotLookedThrough)
 {
-    tree.write("long.txt", std::string(700, 'y') + "\nabc\n");
+    tree.write("long.txt", std::string(hostLineLimit + 1, 'y') + "\nabc\n");
     const KorvexRun found = tree.run({"-q", tree.host("*.txt"), "abc"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, "");
@@ -152,7 +153,7 @@ TEST_F(KorvexLikeGrep, QuietAndCountAroundAFileNotLookedThrough)
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, " Line 1 of " + tree.host("long.txt") +
-                            " is longer than 584 characters: the rest of the file "
+                            " is longer than 64 MiB: the rest of the file "
                             "was not searched\n");
     const KorvexRun counted = tree.run({"-c", tree.host("*.txt"), "abc"});
     EXPECT_EQ(sortedPieces(counted.out, '\n'),
@@ -256,7 +257,7 @@ TEST(KorvexMaxCount, AtMostSoManyChangesInEachFile)
 // were not all judged is not one of them: it may hold a match after all.
 TEST_F(KorvexLikeGrep, WithoutMatchNamesOnlyFilesLookedThroughToTheEnd)
 {
-    tree.write("long.txt", std::string(700, 'y') + "\nabc\n");
+    tree.write("long.txt", std::string(hostLineLimit + 1, 'y') + "\nabc\n");
     const KorvexRun r = tree.run({"-L", tree.host("*.txt"), "abc"});
     EXPECT_EQ(sortedPieces(r.out, '\n'), (Lines{tree.host("c.txt"), tree.host("empty.txt")}));
     EXPECT_NE(r.err.find("4 file(s) examined. 2 did not contain the search string.\n"), std::string::npos)

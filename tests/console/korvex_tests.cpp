@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "engine/raw_record.h"
 #include "korvex_process.h"
 
 namespace {
@@ -205,16 +206,55 @@ TEST_F(KorvexTest, ControlBytesPassRawToFilesAndVisiblyWhenColoured)
     const char bytes[] = "a\0b\bc abc \x9b[31m \x1b[2J \xc3\xa9";
     const std::string record(bytes, sizeof bytes - 1);
     tree.write("bin.dat", record + "\n");
-    const KorvexRun raw = tree.run({tree.host("bin.dat"), "abc"});
+    // Listed as text: a NUL makes it a binary file otherwise.
+    const KorvexRun raw = tree.run({"--binary", tree.host("bin.dat"), "abc"});
     // The engine lists NUL as a blank and ESC as the character 1; the rest is the file's.
     const std::string listed = std::string("a b\bc abc \x9b[31m \x01[2J \xc3\xa9");
     EXPECT_NE(raw.out.find("\n" + listed + "\n"), std::string::npos) << raw.out;
 
-    const KorvexRun visible = tree.run({"--color=always", tree.host("bin.dat"), "abc"});
+    const KorvexRun visible = tree.run({"--binary", "--color=always", tree.host("bin.dat"), "abc"});
     EXPECT_NE(visible.out.find("a b^Hc \x1b[91mabc\x1b[39m \\x9B[31m ^A[2J \xc3\xa9\x1b[m\n"),
               std::string::npos)
         << visible.out;
     EXPECT_EQ(tree.read("bin.dat"), record + "\n");
+}
+
+// A binary file is named on standard output, as grep names it, and is no
+// error; a changing run leaves it as it is. --binary takes it as text.
+TEST_F(KorvexTest, BinaryFilesAreNamedAndLeftAloneUnlessBinaryIsGiven)
+{
+    const std::string bytes("cat\0dog\n", 8);
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        std::string out;  // the first line of standard output ({A}: the file's host path)
+        std::string after;
+    } cases[] = {
+        {"a listing", {}, " Binary file {A} matches", bytes},
+        {"a replacement",
+         {"-y", "--replace=cow"},
+         " Binary file {A} holds the search string: not updated (--binary updates it)",
+         bytes},
+        {"names only", {"-l"}, "{A}", bytes},
+        {"a replacement with --binary",
+         {"-y", "--replace=cow", "--binary"},
+         "**** File {A} ****",
+         std::string("cow\0dog\n", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.write("a.dat", bytes);
+        std::vector<std::string> args = c.options;
+        args.push_back(tree.host("a.dat"));
+        args.push_back("cat");
+        const KorvexRun r = tree.run(args);
+        std::string first = c.out;
+        first.replace(first.find("{A}"), 3, tree.host("a.dat"));
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), first) << r.out;
+        EXPECT_EQ(r.err.find("Binary"), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(tree.read("a.dat"), c.after);
+    }
 }
 
 TEST_F(KorvexTest, OnATerminalTheStatusLineColoursAndVisibleControlBytesShow)
@@ -394,26 +434,27 @@ TEST(KorvexFailures, EveryFileNotUpdatedMakesTheRunFail)
         std::string line;     // the problem line, on standard error ({A}: a.txt's host path)
         std::string summary;  // the file's count line
     };
-    const std::string longLine(600, 'x');
+    // A host path's one limit: a line of more than 64 MiB.
+    const std::string longLine(hostLineLimit + 1, 'x');
     const Case cases[] = {
         {"read-only", "cat\n", true, {"-y"}, " Unable to update {A}: it is read-only", ""},
         {"a line too long",
          "cat\n" + longLine + "\ncat\n",
          false,
          {"-y"},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          "--    0 strings replaced. --"},
         {"a line too long, in test mode",
          "cat\n" + longLine + "\ncat\n",
          false,
          {"-y", "-t"},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          "--    1 strings would have been replaced. TEST MODE --"},
         {"a line too long, listing",
          "cat\n" + longLine + "\ncat\n",
          false,
          {},
-         " Line 2 of {A} is longer than 584 characters: the rest of the file was not searched",
+         " Line 2 of {A} is longer than 64 MiB: the rest of the file was not searched",
          ""},
     };
     for (const Case& c : cases) {

@@ -74,6 +74,7 @@ private slots:
     void cleanup();
     void printsTheListPageByPageInCourier();
     void printsUtf8AsItsCharactersInTheCellFont();
+    void printsAHundredThousandCharacterRecordCutAtThePage();
     void printsAnEmptyListAsOneEmptyPage();
     void cancellingThePrintDialogPrintsNothing();
     void oneJobAtATimeAndTheJobKeepsItsLines();
@@ -185,6 +186,40 @@ void PrintPaneTest::printsTheListPageByPageInCourier()
     const QString fonts = pdfFonts(pdf_);
     QVERIFY2(fonts.contains(QStringLiteral("Courier")) || fonts.contains(QStringLiteral("LiberationMono")),
              qPrintable(fonts));
+}
+
+// A host path's record may be of any length: the printout cuts it at the
+// page's width as it cuts every line, and the lines after it follow.
+void PrintPaneTest::printsAHundredThousandCharacterRecordCutAtThePage()
+{
+    fillOutput({"probe"});
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
+    const int width = held_->page().columns - 1;
+
+    std::string record;
+    for (int i = 0; record.size() < 100000; ++i) record += char('a' + i % 26);
+    record += "cat";
+    fillOutput({"**** File /tmp/long.txt ****"});
+    std::string listed = record;
+    addline(listed.data(), engine::settings().dataLineColor, 100000, engine::settings().matchPhraseColor,
+            100003, engine::settings().dataLineColor);
+    std::string after = "-- long.txt contains 1 matching record.";
+    addline(after.data(), 1, -1, -1, -1, -1);
+    QCOMPARE(engine::listSize().longest, 100003L);
+
+    pdf_ = dir_.filePath(QStringLiteral("long.pdf"));
+    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
+    const QStringList pages = pdfPages(pdf_);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(linesOf(pages[0]), (QStringList{QStringLiteral("**** File /tmp/long.txt ****"),
+                                             QString::fromStdString(record.substr(0, std::size_t(width))),
+                                             QString::fromStdString(after)}));
 }
 
 void PrintPaneTest::printsUtf8AsItsCharactersInTheCellFont()

@@ -500,6 +500,55 @@ private slots:
         QCOMPARE(second, QByteArray(" Delete the above record?"));
     }
 
+    // A host path's record may be of any length: the pane shows as many
+    // cells of it as of the DOS view's longest record (584, 8 rows), around
+    // the match, so that the match, the question and the preview all show.
+    void aHundredThousandCharacterRecordIsShownAroundItsMatch_data()
+    {
+        QTest::addColumn<int>("beforeLength");
+        QTest::addColumn<int>("afterLength");
+        QTest::addColumn<QByteArray>("shown");  // the record's rows joined
+        QTest::newRow("match in the middle")
+            << 50000 << 50000 << "..." + QByteArray(288, 'a') + "cat" + QByteArray(287, 'b') + "...";
+        QTest::newRow("match at the start") << 0 << 100000 << "cat" + QByteArray(578, 'b') + "...";
+        QTest::newRow("match at the end") << 100000 << 0 << "..." + QByteArray(578, 'a') + "cat";
+        QTest::newRow("584 characters are shown whole")
+            << 290 << 291 << QByteArray(290, 'a') + "cat" + QByteArray(291, 'b');
+    }
+
+    void aHundredThousandCharacterRecordIsShownAroundItsMatch()
+    {
+        QFETCH(int, beforeLength);
+        QFETCH(int, afterLength);
+        QFETCH(QByteArray, shown);
+        ConfirmText t = proposal(true);
+        t.before = std::string(std::size_t(beforeLength), 'a');
+        t.after = std::string(std::size_t(afterLength), 'b') + "\n";
+        QList<QByteArray> rows;
+        QList<int> highlighted;  // rows with a cell in the match's colour
+        whenDialogRuns([&](zFormDialog* d) {
+            ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
+            for (int r = 0; r < pane->rows(); ++r) {
+                rows << pane->rowText(r);
+                for (int c = 0; c < pane->cols(); ++c)
+                    if (pane->cellColor(r, c) == colors[engine::settings().matchPhraseColor]) {
+                        highlighted << r;
+                        break;
+                    }
+            }
+            button(d, 117)->click();
+        });
+        guiPort().askConfirmation(t);
+        const qsizetype question = rows.indexOf(QByteArray(t.question));
+        QCOMPARE(question, 8);  // the record took 8 rows
+        QCOMPARE(rows.mid(0, 8).join(), shown);
+        QByteArray preview = shown;
+        preview.replace("cat", "dog");
+        QCOMPARE(rows.mid(9, 8).join(), preview);
+        QCOMPARE(highlighted.size(), 2);  // the match, and the replacement in the preview
+        QVERIFY(highlighted[0] < 8 && highlighted[1] > 8);
+    }
+
     void longRecordsContinueOnTheNextRow()
     {
         ConfirmText t = proposal(false);

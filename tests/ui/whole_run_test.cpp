@@ -309,6 +309,36 @@ private slots:
         QCOMPARE(dos::driveTable().size(), 1u);  // the folder's drive is gone again
     }
 
+    // A host path's record may be of any length: the pane scrolls to the end
+    // of the longest, and a replacement in it is asked and made.
+    void aHundredThousandCharacterRecordScrollsAndIsReplaced()
+    {
+        const QByteArray record = QByteArray(100000, 'y') + "cat";
+        writeFile(tree->filePath("LONG.TXT"), record + "\r\ncat short\r\n");
+        const QByteArray typed = tree->filePath("LONG.TXT").toUtf8();
+        std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
+        engine::runRequest().params.kvwrep[0] = '\0';
+        button(mWin, 100)->click();
+        QCOMPARE(engine::listSize().longest, 100003L);
+        const long numcols = engine::page().numcols;
+        const int end = mWin->Pane1->scrollBarHoriz()->hi();
+        QCOMPARE(long(end), 100003L - numcols);
+        // At the end of the bar (as the End key puts it) the record's end shows, its match highlighted.
+        engine::setPagePosition(0, end);
+        mWin->Pane1->grab();
+        QCOMPARE(engine::page().hpos, long(end));
+        QCOMPARE(mWin->Pane1->rowText(1), QByteArray(int(numcols) - 3, 'y') + "cat");
+        QCOMPARE(mWin->Pane1->cellColor(1, int(numcols) - 1), colors[engine::settings().matchPhraseColor]);
+
+        std::strcpy(engine::runRequest().params.kvwrep, "dog");
+        Answerer answerer;
+        answerer.buttons = {116, 116};
+        answerer.start();
+        button(mWin, 100)->click();
+        QCOMPARE(answerer.asked, 2);
+        QCOMPARE(readFile(tree->filePath("LONG.TXT")), QByteArray(100000, 'y') + "dog\r\ndog short\r\n");
+    }
+
     void aPatternRunAsksAboutEachMatchAndShowsItsReplacement()
     {
         engine::runRequest().options.regex = 1;
