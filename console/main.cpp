@@ -209,14 +209,28 @@ int main(int argc, char** argv)
     applyFlag(options.dosNames, request.options.dosnames);
     applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
+    applyFlag(options.wordRegexp, request.options.wordregexp);
     request.options.noignore = options.noIgnore;
     request.params.globs = options.globs;
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
     // After dosnames: with DOS names shown, a host path is not given a drive of its own.
     if (!setPathArgument(options.path, request, error)) return usageError(error);
+    request.params.morepaths.clear();
+    for (std::size_t i = 1; i < options.paths.size(); ++i) {
+        engine::RunRequest another = request;
+        if (!setPathArgument(options.paths[i], another, error)) return usageError(error);
+        request.params.morepaths.push_back(another.params.longpath.empty() ? another.params.kvwpath
+                                                                           : another.params.longpath);
+    }
     if (!setText(request.params.kvwsearch, options.search))
         return usageError("SEARCH is longer than 512 characters");
+    request.params.moresearch.clear();
+    for (std::size_t i = 1; i < options.searches.size(); ++i) {
+        if (options.searches[i].size() >= sizeof request.params.kvwsearch)
+            return usageError("SEARCH is longer than 512 characters");
+        request.params.moresearch.push_back(options.searches[i]);
+    }
     if (!setText(request.params.kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
 

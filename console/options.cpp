@@ -5,12 +5,18 @@
 #include <vector>
 
 const char* const usageLine = "usage: korvex [OPTIONS] PATH SEARCH\n"
+                              "       korvex [OPTIONS] -e SEARCH [-e SEARCH]... PATH...\n"
                               "       korvex --undo[=N] [--test]  |  korvex --runs\n";
 
 const char* const helpText =
     "Lists every line that holds SEARCH in the files matching PATH (a host path\n"
     "such as '/home/me/src/*.c' in quotes, a folder, or a DOS path: 'C:\\SRC\\*.C').\n"
-    "  -i, --ignore-case   match regardless of the case of a-z\n"
+    "  -i, --ignore-case   match regardless of case (on a host path every letter of\n"
+    "                      UTF-8 text, on a DOS path a-z)\n"
+    "  -w, --word-regexp   match whole words only: no letter, digit or _ just\n"
+    "                      before or after\n"
+    "  -e, --regexp=SEARCH look for SEARCH; give it again to look for several at\n"
+    "                      once; with -e every argument is a PATH\n"
     "  -E, --regex         SEARCH is a regular expression (PCRE2's); in TEXT $0 is\n"
     "                      the match, $1-$9 or ${n} a group, ${name} a named one,\n"
     "                      $$ a $\n"
@@ -74,6 +80,7 @@ enum : int {
     binary,
     noBinary,
     noRegex,
+    noWordRegexp,
     noIgnore,
     noNull,
     noLineNumber,
@@ -115,6 +122,9 @@ const option longOptions[] = {
     {"no-binary", no_argument, nullptr, noBinary},
     {"regex", no_argument, nullptr, 'E'},
     {"no-regex", no_argument, nullptr, noRegex},
+    {"word-regexp", no_argument, nullptr, 'w'},
+    {"no-word-regexp", no_argument, nullptr, noWordRegexp},
+    {"regexp", required_argument, nullptr, 'e'},
     {"glob", required_argument, nullptr, 'g'},
     {"no-ignore", no_argument, nullptr, noIgnore},
     {"null", no_argument, nullptr, '0'},
@@ -135,7 +145,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqm:g:E0hV";
+constexpr const char* shortOptions = ":idytrlLncqm:g:E0hVwe:";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -278,7 +288,7 @@ std::string optionError(int code, char** argv)
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
     const bool typedLong = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
-    if (code == ':' && (optopt == 'm' || optopt == 'g') && !typedLong)
+    if (code == ':' && (optopt == 'm' || optopt == 'e' || optopt == 'g') && !typedLong)
         return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
@@ -300,8 +310,8 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
         error = std::string(what) + " takes no PATH or SEARCH";
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
              options.namesOnly || options.withoutMatch || options.count || options.quiet ||
-             options.maxCount || options.null || !options.replacement.empty() || !options.globs.empty() ||
-             (options.runs && options.testMode))
+             options.maxCount || options.null || !options.replacement.empty() || options.wordRegexp ||
+             !options.searches.empty() || !options.globs.empty() || (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
 }
@@ -347,6 +357,15 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case noBinary: options.binary = false; break;
         case 'E': options.regex = true; break;
         case noRegex: options.regex = false; break;
+        case 'w': options.wordRegexp = true; break;
+        case noWordRegexp: options.wordRegexp = false; break;
+        case 'e':
+            if (!optarg[0]) {
+                error = "the search string is empty";
+                return false;
+            }
+            options.searches.emplace_back(optarg);
+            break;
         case 'g':
             if (!optarg[0]) {
                 error = "-g (--glob) needs a glob";
@@ -395,6 +414,17 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
     if (options.help || options.version) return true;
     const std::vector<std::string> values(argv + optind, argv + argc);
     if (options.undo || options.runs) return undoAlone(options, values, error);
+    if (!options.searches.empty()) {
+        // Every argument is a PATH: the search strings were given with -e.
+        if (values.empty()) {
+            error = "PATH is needed (with -e, every argument is a PATH)";
+            return false;
+        }
+        options.paths = values;
+        options.path = values.front();
+        options.search = options.searches.front();
+        return true;
+    }
     if (values.size() < 2) {
         error = "PATH and SEARCH are needed";
         return false;
@@ -405,5 +435,7 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
     }
     options.path = values[0];
     options.search = values[1];
+    options.paths = {options.path};
+    options.searches = {options.search};
     return true;
 }

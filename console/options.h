@@ -31,6 +31,7 @@ struct ConsoleOptions {
     std::optional<bool> dosNames;    // --dos-names
     std::optional<bool> binary;      // --binary: files with NUL bytes as text
     std::optional<bool> regex;       // -E --regex
+    std::optional<bool> wordRegexp;  // -w --word-regexp: whole words only
     std::vector<std::string> globs;  // -g GLOB --glob=GLOB, in their order
     bool noIgnore = false;           // --no-ignore
     bool null = false;               // -0 --null
@@ -41,9 +42,12 @@ struct ConsoleOptions {
     std::string settingsFile;  // --settings=FILE
     bool help = false;         // -h --help
     bool version = false;      // -V --version
-    std::string path;          // PATH as typed
-    std::string search;        // SEARCH as typed
-    std::string replacement;   // --replace=TEXT; empty when not given
+    std::string path;          // PATH as typed (the first one)
+    std::string search;        // SEARCH as typed (the first one)
+    // Every -e SEARCH, in the order given; with them every argument is a PATH.
+    std::vector<std::string> searches;
+    std::vector<std::string> paths;  // every PATH, path first
+    std::string replacement;         // --replace=TEXT; empty when not given
     // Taking a run back instead of searching: --undo (0, the last run not
     // taken back) or --undo=N (the N-th last); --runs lists the kept runs.
     std::optional<int> undo;

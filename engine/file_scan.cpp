@@ -148,6 +148,18 @@ void beginScanRun()
     forgetRunFiles();
     dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
+    enterSearchPath();
+}
+
+LineResult leaveSearchPath()
+{
+    const LineResult settled = settleCopyBack();
+    removeSpareWorkFiles();
+    return settled;
+}
+
+void enterSearchPath()
+{
     std::string host;
     scan.startFolder =
         dos::toHostPath(engine::walkState().curdir, host) == 0 ? dos::realHostPath(host) : std::string();
@@ -200,7 +212,7 @@ int findMatch(int from)
 long skipUnmatched()
 {
     long lines = 0;
-    const bool overPairs = std::strpbrk(engine::prepared().searchstr, "\r\n") == nullptr;
+    const bool overPairs = !searchHoldsLineEnd();
     const auto peek = overPairs ? dos::fpeekLines : dos::fpeek;
     const auto skip = overPairs ? dos::fskipLines : dos::fskip;
     const char* data = nullptr;

@@ -29,6 +29,13 @@ void beginScanRun();
 // The run is over: what it kept for a crash goes, unless still needed.
 void endScanRun();
 
+// A run over several search paths leaves the one it walked: every copy back
+// is put on the disk and the spare work files go, while the path's folder is
+// still the one they were made in. lineRefused when the list refused a line.
+LineResult leaveSearchPath();
+// It has made the next path's folder current: the files it rewrites lie there.
+void enterSearchPath();
+
 // Scans the file under the walk's file cursor: goOn for the next file; the
 // walk stops at Cancel or when the list refused a line; the run stops when it
 // was stopped or no work file could be made.

@@ -96,6 +96,7 @@ void SearchPattern::take(SearchPattern& other) noexcept
     matchContext_ = std::exchange(other.matchContext_, nullptr);
     jitStack_ = std::exchange(other.jitStack_, nullptr);
     jitted_ = std::exchange(other.jitted_, false);
+    limitedStarts_ = std::exchange(other.limitedStarts_, false);
     start_ = std::exchange(other.start_, -1);
     length_ = std::exchange(other.length_, 0);
     groupsSet_ = std::exchange(other.groupsSet_, 0);
@@ -117,20 +118,26 @@ void SearchPattern::release()
     groupsSet_ = 0;
 }
 
-int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error, PatternText text)
+int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* error, PatternText text,
+                           PatternChars chars, bool limitedStarts)
 {
     release();
+    limitedStarts_ = limitedStarts;
     pcre2_compile_context* context = made(pcre2_compile_context_create(nullptr));
     const bool lines = text == PatternText::lines;
     // The text a pattern sees holds no line end, but a pattern's own (*CR)
     // and the like must not change what `$` means either. Many lines at once:
     // `$` before a CR LF pair as before a line feed, and `.` takes neither.
     pcre2_set_newline(context, lines ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
-    // Bytes, not UTF-8: records are in any code page, and a pattern's (*UTF)
-    // would make a record that is not UTF-8 an error, case folding wider than a-z.
-    const std::uint32_t options = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
-                                  (lines ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY) |
-                                  (ignoreCase ? PCRE2_CASELESS : 0u);
+    // Bytes unless asked: records are in any code page, and a pattern's (*UTF)
+    // would make a record that is not UTF-8 an error, case folding wider than
+    // a-z. Asked, a record that is not all UTF-8 is still matched where it is.
+    const std::uint32_t charOptions = chars == PatternChars::utf8
+                                          ? PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF
+                                          : PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
+    const std::uint32_t options = charOptions | (lines ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY) |
+                                  (ignoreCase ? PCRE2_CASELESS : 0u) |
+                                  (limitedStarts ? PCRE2_USE_OFFSET_LIMIT : 0u);
     int code = 0;
     PCRE2_SIZE offset = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &code,
@@ -161,7 +168,7 @@ int SearchPattern::compile(const char* pattern, bool ignoreCase, PatternError* e
     return 0;
 }
 
-PatternFind SearchPattern::find(const char* record, int length, int from)
+PatternFind SearchPattern::find(const char* record, int length, int from, int lastStart)
 {
     start_ = -1;
     length_ = 0;
@@ -170,6 +177,9 @@ PatternFind SearchPattern::find(const char* record, int length, int from)
     const int text = length > 0 && record[length - 1] == '\n' ? length - 1 : length;
     if (from < 0) from = 0;
     if (from > text) return PatternFind::none;
+    if (limitedStarts_)
+        pcre2_set_offset_limit(matchContext_,
+                               lastStart >= 0 ? static_cast<PCRE2_SIZE>(lastStart) : PCRE2_UNSET);
     const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(record), static_cast<PCRE2_SIZE>(text),
                                static_cast<PCRE2_SIZE>(from), PCRE2_NOTEMPTY, matchData_, matchContext_);
     if (rc == PCRE2_ERROR_NOMATCH) return PatternFind::none;
@@ -273,6 +283,17 @@ bool patternStaysInLine(const char* pattern)
         }
     }
     return !inClass;
+}
+
+std::string literalPattern(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c > ' ' && c < 0x7f && !std::isalnum(c)) out += '\\';
+        out += *p;
+    }
+    return out;
 }
 
 std::string literalReplacement(const char* typed, const char* match, int length)

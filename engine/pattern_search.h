@@ -9,7 +9,11 @@
 // before its line feed; `.` matches any byte.
 //
 // Ignoring case folds the letters a-z only, as the literal search does: no
-// other byte (128 and above included) matches anything but itself.
+// other byte (128 and above included) matches anything but itself. A pattern
+// compiled for UTF-8 (PatternChars::utf8) takes the record as UTF-8 instead:
+// `.` and classes take whole characters, ignoring case folds every letter
+// by Unicode's case folding, \w and \b know every alphabet's letters and
+// digits, and bytes that are not UTF-8 are matched by nothing in the pattern.
 #pragma once
 
 #include <string>
@@ -39,6 +43,12 @@ enum class PatternText {
              // `^` and `$` at each one's start and end (see patternStaysInLine)
 };
 
+// How a pattern reads the record's bytes.
+enum class PatternChars {
+    bytes,  // each byte a character of its own
+    utf8,   // UTF-8 characters; bytes that are not UTF-8 match nothing
+};
+
 // One compiled pattern, compiled once per run and used for every record.
 class SearchPattern {
 public:
@@ -51,14 +61,18 @@ public:
 
     // Compiles pattern (NUL-terminated), replacing any pattern compiled
     // before. 0 when it compiled; otherwise 1, error filled and no pattern.
+    // limitedStarts: find() may be told the last place a match may start.
     int compile(const char* pattern, bool ignoreCase, PatternError* error,
-                PatternText text = PatternText::record);
+                PatternText text = PatternText::record, PatternChars chars = PatternChars::bytes,
+                bool limitedStarts = false);
     bool compiled() const { return code_ != nullptr; }
 
     // The leftmost non-empty match in record[0, length) starting at or after
     // from. An empty match is no occurrence, so a pattern such as `x*` goes on
     // to the next place where it takes at least one byte, and never loops.
-    PatternFind find(const char* record, int length, int from);
+    // lastStart (a pattern compiled with limitedStarts): no match that starts
+    // after it; the text after it is still seen, as lookahead and $ need it.
+    PatternFind find(const char* record, int length, int from, int lastStart = -1);
     // The span of the last match found.
     int start() const { return start_; }
     int length() const { return length_; }
@@ -80,6 +94,7 @@ private:
     pcre2_real_match_context_8* matchContext_ = nullptr;
     pcre2_real_jit_stack_8* jitStack_ = nullptr;
     bool jitted_ = false;
+    bool limitedStarts_ = false;
     int start_ = -1;
     int length_ = 0;
     int groupsSet_ = 0;  // groups 0 to groupsSet_ - 1 may hold text in the last match
@@ -100,6 +115,10 @@ bool patternIsLiteral(const char* pattern);
 // else (\s, [^...], lookaround, \A, backreferences, (*VERB), inline options)
 // gives false, though many such patterns would be fine too.
 bool patternStaysInLine(const char* pattern);
+
+// A pattern that matches exactly text (no NUL in it): every ASCII
+// punctuation byte escaped, every other byte as it is.
+std::string literalPattern(const char* text);
 
 // The replacement for a match of the literal search, from the replacement as
 // typed: the rules of SearchPattern::replacement with the match as group 0

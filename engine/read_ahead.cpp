@@ -36,7 +36,13 @@ AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool by
     pattern_ = std::make_unique<RecordsPattern>();
     // The run's own compile of the same text succeeded; should this one fail,
     // nothing is judged here (take() hands every file over).
-    if (pattern_->compile(wanted_.c_str(), ignoreCase_, nullptr) != 0) pattern_.reset();
+    // wanted is the run's whole search (runPattern()) or, put to a scanner
+    // alone, one pattern.
+    SearchSpec spec;
+    const int compiled = SearchSpec::fromKey(wanted_, spec)
+                             ? pattern_->compile(spec, nullptr)
+                             : pattern_->compile(wanted_.c_str(), ignoreCase_, nullptr);
+    if (compiled != 0) pattern_.reset();
 }
 
 AheadScan::~AheadScan() = default;

@@ -27,7 +27,8 @@ class RecordsPattern;
 class AheadScan {
 public:
     // wanted as the search compares it (upper-cased already with ignoreCase);
-    // with byPattern, the pattern as typed, compiled here for this scanner.
+    // with byPattern, the pattern as typed or the run's whole search
+    // (runPattern()), compiled here for this scanner.
     AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern = false);
     ~AheadScan();
     AheadScan(AheadScan&&) noexcept;

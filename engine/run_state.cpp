@@ -1,5 +1,6 @@
 #include "engine/run_state.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "utils/psstr.h"
@@ -83,6 +84,15 @@ void prepareStrings()
         unpad(s, ' ');
         unquote(s);
         translateEscapes(s);
+    }
+    run.prepared.moresearch.clear();
+    for (const std::string& typed : run.request.params.moresearch) {
+        char s[searchRoom];
+        std::snprintf(s, sizeof s, "%s", typed.c_str());
+        unpad(s, ' ');
+        unquote(s);
+        translateEscapes(s);
+        run.prepared.moresearch.emplace_back(s);
     }
 }
 

@@ -35,6 +35,12 @@ struct Params {
     // A path given where kvwpath has no room for it (the console's PATH, a host
     // path of any length): a run searches it instead of kvwpath when not empty.
     std::string longpath;
+    // Further search strings, typed as kvwsearch is: a record matches when it
+    // holds kvwsearch or any of them.
+    std::vector<std::string> moresearch;
+    // Further paths, typed as longpath is, searched after the first in the
+    // order given, as one run: one summary, one record for undo.
+    std::vector<std::string> morepaths;
     // The -g globs, in their order: which names below the folder a run searches.
     std::vector<std::string> globs;
 };
@@ -54,6 +60,8 @@ struct Options {
     // At most this many matching records listed, or changes made, in each file (0: no limit).
     long maxCount = 0;
     std::int16_t regex = 0;  // the search string is a regular expression
+    // An occurrence starts and ends at a word's edge (not beside a letter, digit or _).
+    std::int16_t wordregexp = 0;
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
     // A host path's files that hold NUL bytes are searched and changed as text too.
@@ -72,6 +80,7 @@ struct RunRequest {
 struct Prepared {
     char searchstr[searchRoom] = "";
     char repstr[searchRoom] = "";
+    std::vector<std::string> moresearch;  // the further search strings, prepared as searchstr
 };
 
 // Run flags, derived from the options by optionResolve().

@@ -55,11 +55,6 @@ char spareLetter()
 
 }  // namespace
 
-bool searchesHostPath(const std::string& typed)
-{
-    return !engine::options().dosnames && !typed.empty() && typed[0] == '/';
-}
-
 SearchFolderDrive::~SearchFolderDrive()
 {
     if (letter_) dos::removeDrive(letter_);
@@ -68,7 +63,7 @@ SearchFolderDrive::~SearchFolderDrive()
 SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std::string& dosPath,
                                                    std::string& folder)
 {
-    if (!searchesHostPath(typed)) return Result::notHostPath;
+    if (engine::options().dosnames || typed.empty() || typed[0] != '/') return Result::notHostPath;
     const bool endsInSlash = typed.back() == '/';
     const std::string path = normalHostPath(typed);
     std::string pattern = "*.*";

@@ -7,10 +7,6 @@
 
 #include <string>
 
-// Whether a run searches typed, its path, as a host path (one that starts
-// with "/", and DOS names are not shown): host rules apply to it.
-bool searchesHostPath(const std::string& typed);
-
 class SearchFolderDrive {
 public:
     enum class Result {

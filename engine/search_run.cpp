@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "dos/host_file.h"
 #include "dos/paths.h"
@@ -45,13 +47,24 @@ void showError(const char* format, const std::string& text)
     uiPort().errorMessage(message);
 }
 
-// The typed path into fname, its directory made current. A host path's folder
-// is given a drive of its own first. False (the message shown) when the path
-// cannot be searched.
-bool preparePath(SearchFolderDrive& folderDrive)
+// The paths a run searches, in the order given: the typed path, then the
+// further ones.
+std::vector<std::string> searchPaths()
 {
-    const std::string typed =
-        engine::params().longpath.empty() ? std::string(engine::params().kvwpath) : engine::params().longpath;
+    std::vector<std::string> paths{engine::params().longpath.empty() ? std::string(engine::params().kvwpath)
+                                                                     : engine::params().longpath};
+    paths.insert(paths.end(), engine::params().morepaths.begin(), engine::params().morepaths.end());
+    return paths;
+}
+
+// The typed path into fname, its directory made current. A host path's folder
+// is given a drive of its own first. False (the message shown unless quiet)
+// when the path cannot be searched.
+bool preparePath(const std::string& typed, SearchFolderDrive& folderDrive, bool quiet = false)
+{
+    const auto showError = [quiet](const char* format, const std::string& text) {
+        if (!quiet) ::showError(format, text);
+    };
     std::string dosPath;
     std::string folder;
     const SearchFolderDrive::Result mounted = folderDrive.mount(typed, dosPath, folder);
@@ -83,8 +96,43 @@ bool preparePath(SearchFolderDrive& folderDrive)
     return true;
 }
 
-// The run as its record of changes keeps it.
-UndoRunInfo undoRunInfo()
+// The deepest folder that holds both real host folders.
+std::string commonFolder(const std::string& a, const std::string& b)
+{
+    std::size_t same = 0;
+    for (std::size_t i = 0; i <= a.size() && i <= b.size(); ++i) {
+        const bool endA = i == a.size() || a[i] == '/', endB = i == b.size() || b[i] == '/';
+        if (endA && endB) same = i;
+        if (i == a.size() || i == b.size() || a[i] != b[i]) break;
+    }
+    return same == 0 ? "/" : a.substr(0, same);
+}
+
+// The folder that holds every folder the paths search, for the record of a
+// run over several paths: an undo restores nothing outside it. "" when none
+// of them can be searched.
+std::string foldersHolding(const std::vector<std::string>& paths)
+{
+    std::string holding;
+    for (const std::string& typed : paths) {
+        std::string host;
+        {
+            SearchFolderDrive drive;
+            if (preparePath(typed, drive, true) && dos::toHostPath(engine::walkState().curdir, host) == 0)
+                host = dos::realHostPath(host);
+            else
+                host.clear();
+            setcwd(engine::walkState().initdir);
+            getcur();
+        }
+        if (!host.empty()) holding = holding.empty() ? host : commonFolder(holding, host);
+    }
+    return holding;
+}
+
+// The run as its record of changes keeps it; holding: the folder that holds
+// every path of a run over several, "" for one.
+UndoRunInfo undoRunInfo(const std::string& holding)
 {
     UndoRunInfo info;
     info.time = static_cast<long long>(std::time(nullptr));
@@ -102,6 +150,10 @@ UndoRunInfo undoRunInfo()
     // The run has made the folder it searches current: an undo restores nothing outside it.
     std::string host;
     if (dos::toHostPath(engine::walkState().curdir, host) == 0) info.folder = dos::realHostPath(host);
+    if (!holding.empty()) {
+        info.folder = holding;
+        for (const std::string& more : engine::params().morepaths) info.path += " " + more;
+    }
     return info;
 }
 
@@ -134,6 +186,18 @@ void setOutputScrollRanges()
     uiPort().setScrollBars(outputScrollRanges());
 }
 
+namespace {
+
+// Whether a walk that ended so concerns its search path alone: the run goes on
+// with the next.
+bool pathAlone(const engine::Step& walked)
+{
+    return walked.goesOn() || walked.reason == engine::StopReason::noMatchingFile ||
+           walked.reason == engine::StopReason::invalidPath;
+}
+
+}  // namespace
+
 void searchBegin()
 {
     for (;;) {
@@ -154,27 +218,54 @@ void searchBegin()
     engine::beginWalk();
 
     engine::trimTypedPath();
+    const std::vector<std::string> paths = searchPaths();
+    const std::string holding = paths.size() > 1 ? foldersHolding(paths) : std::string();
     // Taken out of the drive table again once the starting directory is current again.
-    SearchFolderDrive folderDrive;
-    if (!preparePath(folderDrive)) {
+    auto folderDrive = std::make_unique<SearchFolderDrive>();
+    std::size_t at = 0;  // the path searched
+    while (!preparePath(paths[at], *folderDrive)) {
         setcwd(engine::walkState().initdir);
-        return;
+        getcur();
+        folderDrive = std::make_unique<SearchFolderDrive>();
+        if (++at == paths.size()) return;
     }
 
     engine::optionResolve();
     engine::measureAfresh();
     engine::beginCounting();
     beginScanRun();
-    if (engine::flags().changefile) beginUndoRun(undoRunInfo());
+    if (engine::flags().changefile) beginUndoRun(undoRunInfo(holding));
     engine::countLinesAfresh();  // the list was emptied above
     listRecoveryReport();
     uiPort().enterOverwrite();
     if (engine::options().ignorecase) engine::upperCaseSearch();
 
     try {
+        const WalkSink sink{searchfile, settleCopyBack};
+        engine::Step walked = walkSearchPath(sink);
+        // Each further path after the one before, unless the walk was stopped;
+        // one that cannot be searched, or holds no file, is said so and left.
+        bool anyWalked = walked.goesOn();
+        while (++at < paths.size() && !walked.stopsRun() && pathAlone(walked)) {
+            if (leaveSearchPath() == lineRefused) {
+                walked = engine::Step::stopWalk(engine::StopReason::listRefused);
+                break;
+            }
+            setcwd(engine::walkState().initdir);
+            getcur();
+            folderDrive = std::make_unique<SearchFolderDrive>();
+            if (!preparePath(paths[at], *folderDrive)) {
+                walked = engine::Step::stopWalk(engine::StopReason::invalidPath);
+                continue;
+            }
+            enterSearchPath();
+            walked = walkSearchPath(sink);
+            anyWalked = anyWalked || walked.goesOn();
+        }
+        if (at >= paths.size() && anyWalked) walked = engine::Step::goOn();
         // However the walk ended, the run ends the same way below; a stop that
         // must reach the user has said so already.
-        [[maybe_unused]] const engine::Step walked = process(WalkSink{searchfile, settleCopyBack});
+        if (!walked.stopsRun()) (void)closeWalk(sink, walked);
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container: the same stop as for a
         // line. Nothing was copied back for the file being scanned.

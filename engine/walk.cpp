@@ -12,7 +12,6 @@
 #include "dos/paths.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
-#include "engine/search_folder.h"
 #include "engine/shown_name.h"
 #include "engine/ui_port.h"
 #include "engine/walk.h"
@@ -142,8 +141,8 @@ public:
 void beginFilter()
 {
     const engine::Params& typed = engine::params();
-    const bool ignoreFiles = searchesHostPath(typed.longpath.empty() ? typed.kvwpath : typed.longpath) &&
-                             !engine::options().noignore;
+    // The path searched now was typed as a host path (the run's paths each say so in turn).
+    const bool ignoreFiles = engine::flags().hostrules && !engine::options().noignore;
     std::string start;
     state.filtering = (ignoreFiles || !typed.globs.empty()) && dos::toHostPath(state.curdir, start) == 0;
     if (state.filtering) state.filter.begin(start, ignoreFiles, engine::NameGlobs(typed.globs));
@@ -302,7 +301,7 @@ public:
 
 }  // namespace
 
-Step process(const WalkSink& sink)
+Step walkSearchPath(const WalkSink& sink)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
@@ -325,6 +324,11 @@ Step process(const WalkSink& sink)
             if (result.stopsRun()) return result;
         }
     }
+    return result;
+}
+
+Step closeWalk(const WalkSink& sink, Step result)
+{
     if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
@@ -339,6 +343,13 @@ Step process(const WalkSink& sink)
         std::snprintf(line, sizeof line, "%ld file(s) examined.", engine::counters().files);
     if (infoline(line) == lineRefused) return Step::stopWalk(StopReason::listRefused);
     return result;  // a walk that stopped early says why
+}
+
+Step process(const WalkSink& sink)
+{
+    const Step walked = walkSearchPath(sink);
+    if (walked.stopsRun()) return walked;
+    return closeWalk(sink, walked);
 }
 
 const engine::WalkState& engine::walkState()

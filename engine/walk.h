@@ -73,6 +73,11 @@ struct WalkSink {
 // stopWalk: the walk stopped early (Cancel, no file found, the list refused a
 // line), its closing lines listed after it, or a closing line was refused.
 engine::Step process(const WalkSink& sink);
+// process in two steps, for a run over several search paths: the walk of the
+// search path set last (setSearchPath), without closing lines; then, once
+// after the last path, the closing lines (walked: how the walks ended).
+engine::Step walkSearchPath(const WalkSink& sink);
+engine::Step closeWalk(const WalkSink& sink, engine::Step walked);
 // The current directory and, depth first, everything below it.
 engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).

@@ -28,7 +28,9 @@ expect() {  # expect "what" "expected replies" words...
 
 expect "a long option" "--ignore-case" korvex --ign
 expect "the --no- forms" "--no-delete" korvex --no-del
-expect "the pattern option and its --no- form" "--regex" korvex --reg
+expect "the pattern options" "--regex --regexp=" korvex --reg
+expect "whole words" "--word-regexp" korvex --word
+expect "no files for the search string of -e" "" korvex -e ""
 expect "--no-regex" "--no-regex" korvex --no-reg
 expect "colour choices" "auto always" korvex --color=a
 expect "a short option" "-0" korvex -0

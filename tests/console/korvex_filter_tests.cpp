@@ -138,4 +138,23 @@ TEST(KorvexFilters, ADosPathRunHeedsNoIgnoreFile)
     EXPECT_EQ(lines(run.out, tree.root() + "/"), (std::set<std::string>{"a.c", "b.txt"}));
 }
 
+// A run over several paths takes each with the ignore files around it.
+TEST(KorvexFilters, EachPathOfARunHeedsItsOwnIgnoreFiles)
+{
+    const SampleTree tree;
+    ::mkdir(tree.host("a").c_str(), 0755);
+    ::mkdir(tree.host("a/.git").c_str(), 0755);
+    tree.write("a/.gitignore", "*.c\n");
+    tree.write("a/x.c", "word\n");
+    tree.write("a/y.h", "word\n");
+    tree.write("b/x.c", "word\n");
+    tree.write("b/.gitignore", "*.c\n");  // no work tree around it: no rule
+    // In either order: nothing of one path's rules stays for the next.
+    for (const auto& [first, second] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+        const KorvexRun run = tree.run({"-l", "-r", "-e", "word", tree.host(first), tree.host(second)});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lines(run.out, tree.root() + "/"), (std::set<std::string>{"a/y.h", "b/x.c"})) << first;
+    }
+}
+
 }  // namespace

@@ -58,7 +58,7 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"--no-color", "p", "s"}, "unknown option '--no-color': --color has no --no- form"},
         {{"--no-runs"}, "unknown option '--no-runs': --runs has no --no- form"},
         // Abbreviations of more than one option.
-        {{"--re", "p", "s"}, "option '--re' is ambiguous: it may be --recurse, --regex, --replace"},
+        {{"--re", "p", "s"}, "option '--re' is ambiguous: it may be --recurse, --regex, --regexp, --replace"},
         {{"--no-d=1", "p", "s"}, "option '--no-d' is ambiguous: it may be --no-delete, --no-dos-names"},
         // Short letters, alone and bundled, also after a long option.
         {{"-k", "p", "s"}, "unknown option '-k'"},
