@@ -207,6 +207,8 @@ int main(int argc, char** argv)
         request.options.withoutMatch = request.options.count = 0;
     }
     applyFlag(options.dosNames, request.options.dosnames);
+    applyFlag(options.hidden, request.options.hidden);
+    request.options.maxDepth = options.maxDepth;
     applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     applyFlag(options.wordRegexp, request.options.wordregexp);

@@ -34,6 +34,9 @@ const char* const helpText =
     "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
     "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
     "                      --replace or -d make at most NUM changes in each file\n"
+    "      --max-depth=NUM search at most NUM levels below PATH's folder (1: its\n"
+    "                      own files only; 0: nothing)\n"
+    "      --hidden        search dot-named files and folders too (host paths)\n"
     "  -g, --glob=GLOB     search only the files whose path below the folder\n"
     "                      matches GLOB ('*.c', 'src/**'); !GLOB leaves them out;\n"
     "                      given again, the last glob that matches decides\n"
@@ -55,7 +58,12 @@ const char* const helpText =
     "~r CR, ~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on\n"
     "standard input: y yes, n no (also an empty line), x next file, c cancel,\n"
     "? help; end of input cancels.\n"
-    "KORVEX_DRIVES maps drives to folders: KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
+    "Drives, names and limits: a host path (/..., ./..., ~/..., a plain name)\n"
+    "matches names as the shell does, case kept ('*.c;*.h' for several), skips\n"
+    "dot-names unless --hidden, and walks paths of any length and depth. A DOS\n"
+    "path (C:\\SRC\\*.C, \\SRC\\*.C, or any with --dos-names) matches 8.3 names in\n"
+    "any case and goes 16 levels deep. KORVEX_DRIVES maps drives to folders:\n"
+    "KORVEX_DRIVES='C=/;D=/mnt/data'.\n"
     "Exit status: 0 something matched, 1 nothing matched and everything was looked\n"
     "at, 2 an error (also a file not opened, read or updated), 130 interrupted;\n"
     "for --undo: 0 every file restored, 1 nothing to undo, 2 a file not restored.\n";
@@ -92,6 +100,9 @@ enum : int {
     noSettings,
     undo,
     runs,
+    hidden,
+    noHidden,
+    maxDepth,
 };
 
 const option longOptions[] = {
@@ -140,6 +151,9 @@ const option longOptions[] = {
     {"no-settings", no_argument, nullptr, noSettings},
     {"undo", optional_argument, nullptr, undo},
     {"runs", no_argument, nullptr, runs},
+    {"hidden", no_argument, nullptr, hidden},
+    {"no-hidden", no_argument, nullptr, noHidden},
+    {"max-depth", required_argument, nullptr, maxDepth},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -216,6 +230,18 @@ bool maxCountValue(const char* text, long& number, std::string& error)
     const long n = positiveNumber(text, 1000000000L);
     if (n <= 0) {
         error = std::string("invalid number '") + text + "' for -m (--max-count): 1 or more";
+        return false;
+    }
+    number = n;
+    return true;
+}
+
+// --max-depth's NUM: a whole number from 0 up.
+bool maxDepthValue(const char* text, long& number, std::string& error)
+{
+    const long n = std::strcmp(text, "0") == 0 ? 0 : positiveNumber(text, 1000000000L);
+    if (n <= 0 && std::strcmp(text, "0") != 0) {
+        error = std::string("invalid number '") + text + "' for --max-depth: 0 or more";
         return false;
     }
     number = n;
@@ -408,6 +434,11 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             if (!runNumber(optarg, options.undo, error)) return false;
             break;
         case runs: options.runs = true; break;
+        case hidden: options.hidden = true; break;
+        case noHidden: options.hidden = false; break;
+        case maxDepth:
+            if (!maxDepthValue(optarg, options.maxDepth, error)) return false;
+            break;
         default: error = optionError(code, argv); return false;
         }
     }

@@ -29,6 +29,8 @@ struct ConsoleOptions {
     bool quiet = false;              // -q --quiet: the exit status alone
     long maxCount = 0;               // -m NUM --max-count=NUM; 0 for no limit
     std::optional<bool> dosNames;    // --dos-names
+    std::optional<bool> hidden;      // --hidden: dot-named files and folders too (host paths)
+    long maxDepth = -1;              // --max-depth=NUM; -1 for no limit
     std::optional<bool> binary;      // --binary: files with NUL bytes as text
     std::optional<bool> regex;       // -E --regex
     std::optional<bool> wordRegexp;  // -w --word-regexp: whole words only

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,9 @@ bool setPathArgument(const std::string& typed, engine::RunRequest& request, std:
     if (request.options.dosnames || dosForm || typed.empty()) {
         if (!dosPathArgument(typed, path, error)) return false;
     } else {
+        // "~/notes" as the shell would have expanded it, had it not been quoted.
+        const char* home = std::getenv("HOME");
+        if (path.rfind("~/", 0) == 0 && home && home[0] == '/') path = std::string(home) + path.substr(1);
         if (path[0] != '/') {
             char cwd[PATH_MAX];
             if (!::getcwd(cwd, sizeof cwd)) {

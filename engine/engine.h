@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/file_scan.h"
+#include "engine/host_walk.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"

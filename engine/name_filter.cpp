@@ -244,16 +244,17 @@ engine::IgnoreVerdict engine::NameFilter::deepest(const std::string& entry, bool
     return IgnoreVerdict::none;
 }
 
-bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
+engine::IgnoreVerdict engine::NameFilter::globVerdict(std::string_view name, bool isFolder) const
 {
+    if (globs_.empty()) return IgnoreVerdict::none;
     const std::string folder = levels_.empty() ? startDir_ : levels_.back().hostDir;
-    const std::string entry = childOf(folder, name);
-    if (!globs_.empty()) {
-        // The globs given for the run speak before any ignore file.
-        const IgnoreVerdict v = globs_.verdict(below(entry, startDir_), isFolder);
-        if (v != IgnoreVerdict::none) return v == IgnoreVerdict::kept;
-    }
+    return globs_.verdict(below(childOf(folder, name), startDir_), isFolder);
+}
+
+bool engine::NameFilter::ignoreFilesAdmit(std::string_view name, bool isFolder) const
+{
     if (!ignoreFiles_ || levels_.empty()) return true;
+    const std::string entry = childOf(levels_.back().hostDir, name);
     // A .ignore outweighs a .gitignore wherever each is; then the work tree's
     // own excludes, then the user's.
     IgnoreVerdict v =
@@ -272,6 +273,14 @@ bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
     return v != IgnoreVerdict::ignored;
 }
 
+bool engine::NameFilter::admits(std::string_view name, bool isFolder) const
+{
+    // The globs given for the run speak before any ignore file.
+    if (const IgnoreVerdict v = globVerdict(name, isFolder); v != IgnoreVerdict::none)
+        return v == IgnoreVerdict::kept;
+    return ignoreFilesAdmit(name, isFolder);
+}
+
 void engine::NameFilter::enter(std::string_view name, int dirFd)
 {
     if (!ignoreFiles_) {
@@ -286,4 +295,53 @@ void engine::NameFilter::enter(std::string_view name, int dirFd)
 void engine::NameFilter::leave()
 {
     if (!levels_.empty()) levels_.pop_back();
+}
+
+namespace {
+
+// The walk's filter; on while a walk that filters is going on.
+struct WalkFilter {
+    engine::NameFilter filter;
+    bool on = false;
+} walkFilter;
+
+}  // namespace
+
+void engine::beginWalkFilter(const std::string& startFolder, bool ignoreFiles,
+                             const std::vector<std::string>& globs)
+{
+    walkFilter = WalkFilter{};
+    if (!ignoreFiles && globs.empty()) return;
+    walkFilter.filter.begin(startFolder, ignoreFiles, NameGlobs(globs));
+    walkFilter.on = true;
+}
+
+void engine::endWalkFilter()
+{
+    walkFilter = WalkFilter{};
+}
+
+engine::IgnoreVerdict engine::walkGlobVerdict(std::string_view name, bool isFolder)
+{
+    return walkFilter.on ? walkFilter.filter.globVerdict(name, isFolder) : IgnoreVerdict::none;
+}
+
+bool engine::walkIgnoreFilesAdmit(std::string_view name, bool isFolder)
+{
+    return !walkFilter.on || walkFilter.filter.ignoreFilesAdmit(name, isFolder);
+}
+
+bool engine::walkFilterAdmits(std::string_view name, bool isFolder)
+{
+    return !walkFilter.on || walkFilter.filter.admits(name, isFolder);
+}
+
+void engine::walkFilterEnter(std::string_view name, int dirFd)
+{
+    if (walkFilter.on) walkFilter.filter.enter(name, dirFd);
+}
+
+void engine::walkFilterLeave()
+{
+    if (walkFilter.on) walkFilter.filter.leave();
 }

@@ -41,8 +41,13 @@ public:
     // whether the ignore files count. The folders above it count too, up to
     // the top of the git work tree it is in.
     void begin(const std::string& startFolder, bool ignoreFiles, NameGlobs globs);
-    // Whether the walk searches name, a file or a folder of the folder it is in.
+    // Whether the walk searches name, a file or a folder of the folder it is
+    // in: a glob that matches it decides, else the ignore files.
     bool admits(std::string_view name, bool isFolder) const;
+    // What the globs alone say of it (none without globs, or when none matches).
+    IgnoreVerdict globVerdict(std::string_view name, bool isFolder) const;
+    // Whether the ignore files alone let it in (true when they do not count).
+    bool ignoreFilesAdmit(std::string_view name, bool isFolder) const;
     // The walk enters the folder name of the folder it is in (one that admits()
     // let in), or goes back up out of it. A walk that holds the folder open
     // hands its descriptor (dirFd): its ignore files are read through it, at
@@ -72,5 +77,16 @@ private:
     std::vector<Level> levels_;  // from the top of the work tree (or the start) down
     IgnoreList userExcludes_;    // the user's global excludes file
 };
+
+// The filter of the walk going on (the DOS view's or the host walk): the walk
+// begins it at its start folder and tells it each folder it enters and
+// leaves. Until it is begun, and after it ends, it lets every name in.
+void beginWalkFilter(const std::string& startFolder, bool ignoreFiles, const std::vector<std::string>& globs);
+void endWalkFilter();
+IgnoreVerdict walkGlobVerdict(std::string_view name, bool isFolder);
+bool walkIgnoreFilesAdmit(std::string_view name, bool isFolder);
+bool walkFilterAdmits(std::string_view name, bool isFolder);
+void walkFilterEnter(std::string_view name, int dirFd = -1);
+void walkFilterLeave();
 
 }  // namespace engine

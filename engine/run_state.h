@@ -64,6 +64,11 @@ struct Options {
     std::int16_t wordregexp = 0;
     // Files and folders are named by their DOS names (1) instead of their host paths (0).
     std::int16_t dosnames = 0;
+    // Host runs: dot-named files and folders are searched too (1) instead of skipped (0).
+    std::int16_t hidden = 0;
+    // At most this many levels below the start folder are searched (its own
+    // files are level 1; 0 searches nothing); -1 for no limit.
+    long maxDepth = -1;
     // A host path's files that hold NUL bytes are searched and changed as text too.
     std::int16_t binary = 0;
     // A host run searches what the ignore files (.gitignore, .ignore, ...) exclude too.

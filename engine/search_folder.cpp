@@ -1,6 +1,10 @@
 #include "engine/search_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <vector>
 
@@ -40,6 +44,36 @@ std::string normalHostPath(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
+// A glob that matches name alone: the letters that mean more in a glob, and
+// the ';' that separates globs, taken as themselves.
+std::string literalPattern(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\' || c == ';') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// typed as an absolute host path: "/..." as it is; "./", "../", "." and ".."
+// from the working folder, "~/" from the home folder. "" for anything else
+// (a DOS path, a bare pattern).
+std::string absoluteHostPath(const std::string& typed)
+{
+    if (typed[0] == '/') return typed;
+    const bool fromHome = typed.rfind("~/", 0) == 0;
+    const bool relative =
+        typed == "." || typed == ".." || typed.rfind("./", 0) == 0 || typed.rfind("../", 0) == 0;
+    if (fromHome) {
+        const char* home = std::getenv("HOME");
+        return home && home[0] == '/' ? std::string(home) + typed.substr(1) : "";
+    }
+    if (!relative) return "";
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + typed : "";
+}
+
 // A letter the table does not use: after its last drive, else any from C.
 char spareLetter()
 {
@@ -63,15 +97,21 @@ SearchFolderDrive::~SearchFolderDrive()
 SearchFolderDrive::Result SearchFolderDrive::mount(const std::string& typed, std::string& dosPath,
                                                    std::string& folder)
 {
-    if (engine::options().dosnames || typed.empty() || typed[0] != '/') return Result::notHostPath;
-    const bool endsInSlash = typed.back() == '/';
-    const std::string path = normalHostPath(typed);
+    if (engine::options().dosnames || typed.empty()) return Result::notHostPath;
+    const std::string absolute = absoluteHostPath(typed);
+    if (absolute.empty()) return Result::notHostPath;
+    const bool endsInSlash = absolute.back() == '/';
+    const std::string path = normalHostPath(absolute);
     std::string pattern = "*.*";
+    pattern_ = "*";
     folder = path;
     if (!endsInSlash && !isDirectory(path)) {
         const std::size_t cut = path.rfind('/');
         folder = cut == 0 ? "/" : path.substr(0, cut);
         pattern = path.substr(cut + 1);
+        // A file named in full is that file, whatever letters its name holds.
+        struct stat st {};
+        pattern_ = ::lstat(path.c_str(), &st) == 0 ? literalPattern(pattern) : pattern;
     }
     if (!isDirectory(folder)) return Result::noFolder;
     const std::string target = (folder == "/" ? "" : folder) + "/" + pattern;

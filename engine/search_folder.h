@@ -22,11 +22,18 @@ public:
     SearchFolderDrive(const SearchFolderDrive&) = delete;
     SearchFolderDrive& operator=(const SearchFolderDrive&) = delete;
 
-    // typed is a host path when it starts with "/". A host path that names a
+    // typed is a host path when it starts with "/", "./", "../" or "~/" (or
+    // is "." or ".."). A host path that names a
     // folder searches every file in it ("*.*"); otherwise its last component is
     // the pattern. dosPath gets what the run searches, folder the host folder.
     Result mount(const std::string& typed, std::string& dosPath, std::string& folder);
 
+    // The drive mounted (0 none), and the host names the path asks for: its
+    // last component as typed ("*.c;*.h"), "*" for a folder.
+    char letter() const { return letter_; }
+    const std::string& pattern() const { return pattern_; }
+
 private:
     char letter_ = 0;  // the drive mounted, 0 none
+    std::string pattern_;
 };

@@ -11,6 +11,7 @@
 #include "dos/host_file.h"
 #include "dos/paths.h"
 #include "engine/file_scan.h"
+#include "engine/host_walk.h"
 #include "engine/occurrence.h"
 #include "engine/page_state.h"
 #include "engine/record_edit.h"
@@ -67,11 +68,17 @@ bool preparePath(const std::string& typed, SearchFolderDrive& folderDrive, bool 
     };
     std::string dosPath;
     std::string folder;
+    engine::HostSearch host;
     const SearchFolderDrive::Result mounted = folderDrive.mount(typed, dosPath, folder);
     engine::setHostRules(mounted != SearchFolderDrive::Result::notHostPath);
     switch (mounted) {
     case SearchFolderDrive::Result::notHostPath: dosPath = typed; break;
-    case SearchFolderDrive::Result::mounted: break;
+    case SearchFolderDrive::Result::mounted:
+        // The host's rules: the walk matches host names itself.
+        host = engine::HostSearch{true, folder, engine::namePatterns(folderDrive.pattern()),
+                                  folderDrive.letter()};
+        dosPath = std::string{host.letter, ':', '\\', '*', '.', '*'};
+        break;
     case SearchFolderDrive::Result::noDrive:
         if (!dosPath.empty()) break;
         [[fallthrough]];
@@ -79,6 +86,7 @@ bool preparePath(const std::string& typed, SearchFolderDrive& folderDrive, bool 
         showError("Invalid path: %s", folder == "/" ? folder : folder + "/");
         return false;
     }
+    engine::setHostSearch(host);
     FileName searchPath(dosPath.c_str());
     const bool inFolder = searchPath.path[0] != 0;
     if (!inFolder) {
@@ -242,7 +250,7 @@ void searchBegin()
 
     try {
         const WalkSink sink{searchfile, settleCopyBack};
-        engine::Step walked = walkSearchPath(sink);
+        engine::Step walked = walkSearchPath(sink, engine::hostSearch().on ? hostWalk : nullptr);
         // Each further path after the one before, unless the walk was stopped;
         // one that cannot be searched, or holds no file, is said so and left.
         bool anyWalked = walked.goesOn();
@@ -259,7 +267,7 @@ void searchBegin()
                 continue;
             }
             enterSearchPath();
-            walked = walkSearchPath(sink);
+            walked = walkSearchPath(sink, engine::hostSearch().on ? hostWalk : nullptr);
             anyWalked = anyWalked || walked.goesOn();
         }
         if (at >= paths.size() && anyWalked) walked = engine::Step::goOn();
@@ -280,6 +288,7 @@ void searchBegin()
     delwork();
     endScanRun();
     endUndoRun();
+    endHostWalk();
     uiPort().exitOverwrite();
     closeRunOutput();
 }

@@ -149,6 +149,8 @@ const IniKey iniKeys[] = {
     {"FILENAMECOLOR", [](const char* v) { setColour(current.fileNameColor, v); }},
     // Y: files and folders are named as the DOS view sees them, as the old program named them.
     {"DOSNAMES", [](const char* v) { setFlag(engine::runRequest().options.dosnames, v); }},
+    // Y: runs on host paths search dot-named files and folders too.
+    {"HIDDEN", [](const char* v) { setFlag(engine::runRequest().options.hidden, v); }},
     // Y: a host path's files with NUL bytes are listed and changed as text, as the DOS view does.
     {"BINARY", [](const char* v) { setFlag(engine::runRequest().options.binary, v); }},
 };

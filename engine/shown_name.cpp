@@ -40,6 +40,22 @@ struct FoundFile {
 constexpr std::size_t foundKept = 64;
 std::deque<FoundFile> found;
 
+// The folder of the walk shown by another name than the host path it is reached by.
+struct FolderShown {
+    std::string hostRoot;
+    std::string shown;
+};
+FolderShown folderShown;
+
+// host as the user knows it: below the folder shown under its own name.
+std::string asShown(std::string host)
+{
+    const std::string& root = folderShown.hostRoot;
+    if (root.empty() || root == folderShown.shown || host.compare(0, root.size(), root) != 0) return host;
+    if (host.size() > root.size() && host[root.size()] != '/') return host;
+    return folderShown.shown + host.substr(root.size());
+}
+
 const std::string* shownFound(const char* dosPath)
 {
     for (auto f = found.rbegin(); f != found.rend(); ++f)
@@ -52,12 +68,18 @@ const std::string* shownFound(const char* dosPath)
 void showFoundAs(const char* dosPath, const std::string& hostPath)
 {
     if (found.size() == foundKept) found.pop_front();
-    found.push_back(FoundFile{dosPath, hostPath});
+    found.push_back(FoundFile{dosPath, asShown(hostPath)});
 }
 
 void forgetFoundFiles()
 {
     found.clear();
+    folderShown = FolderShown{};
+}
+
+void showFolderAs(const std::string& hostRoot, const std::string& shownFolder)
+{
+    folderShown = FolderShown{hostRoot, shownFolder};
 }
 
 std::string shownName(const char* dosPath)
@@ -69,6 +91,7 @@ std::string shownName(const char* dosPath)
     while (dos.size() > 1 && isSeparator(dos.back()) && dos[dos.size() - 2] != ':') dos.pop_back();
     std::string host;
     if (!hostForm(dos, host)) return dos;
+    host = asShown(std::move(host));
     if (folder && host.back() != '/') host += '/';
     return host;
 }

@@ -27,5 +27,11 @@ std::string shownName(const char* dosPath);
 void showFoundAs(const char* dosPath, const std::string& hostPath);
 void forgetFoundFiles();
 
+// The walk reaches a folder through the host path hostRoot (a name of it the
+// host can open, /proc/self/fd/N for one too deep to be named in full) that
+// the user knows as shownFolder: until the next call (or forgetFoundFiles()),
+// every name at or below hostRoot is shown below shownFolder instead.
+void showFolderAs(const std::string& hostRoot, const std::string& shownFolder);
+
 // The last component of shownName(dosPath): the file's own name.
 std::string shownFileName(const char* dosPath);

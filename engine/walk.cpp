@@ -10,6 +10,8 @@
 #include "dos/files.h"
 #include "dos/find.h"
 #include "dos/paths.h"
+#include "engine/host_names.h"
+#include "engine/name_filter.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/shown_name.h"
@@ -47,12 +49,28 @@ const char* reasonText(dos::Error why)
 
 // One folder the walk leaves out, told in the list and counted: the rest of
 // the tree is still searched. lineRefused when the list could not take it.
+LineResult cannotSearch(const char* dosPath, const char* why)
+{
+    return cannotSearchFolder(shownName(dosPath), why);
+}
+
 LineResult cannotSearch(const char* dosPath, dos::Error why)
 {
-    engine::countSkippedFolder();
-    char line[lineRoom];
-    std::snprintf(line, sizeof line, " Cannot search %s: %s", shownName(dosPath).c_str(), reasonText(why));
-    return infoline(line);
+    return cannotSearch(dosPath, reasonText(why));
+}
+
+// Whether the files of the folder the walk is in lie deeper than the run asks for.
+bool filesTooDeep()
+{
+    const long most = engine::options().maxDepth;
+    return most >= 0 && state.level + 1 > most;
+}
+
+// Whether the files of a subfolder of it would.
+bool subdirTooDeep()
+{
+    const long most = engine::options().maxDepth;
+    return most >= 0 && state.level + 2 > most;
 }
 
 // curdir without its trailing backslashes, a backslash, and name.
@@ -119,33 +137,22 @@ std::string hostNameOf(const dos::ffblk& entry)
 // Whether the filter lets the walk take the entry found (a file, or a folder to enter).
 bool admitted(const dos::ffblk& entry, bool isFolder)
 {
-    return !state.filtering || state.filter.admits(hostNameOf(entry), isFolder);
+    return engine::walkFilterAdmits(hostNameOf(entry), isFolder);
 }
 
 // The filter follows the walk into a folder and back out of it.
 class InFilteredFolder {
 public:
-    explicit InFilteredFolder(const dos::ffblk& entry)
-    {
-        if (state.filtering) state.filter.enter(hostNameOf(entry));
-    }
-    ~InFilteredFolder()
-    {
-        if (state.filtering) state.filter.leave();
-    }
+    explicit InFilteredFolder(const dos::ffblk& entry) { engine::walkFilterEnter(hostNameOf(entry)); }
+    ~InFilteredFolder() { engine::walkFilterLeave(); }
     InFilteredFolder(const InFilteredFolder&) = delete;
     InFilteredFolder& operator=(const InFilteredFolder&) = delete;
 };
 
-// The filter for a run that begins its walk in the current directory.
+// The filter for a walk that begins in the current directory.
 void beginFilter()
 {
-    const engine::Params& typed = engine::params();
-    // The path searched now was typed as a host path (the run's paths each say so in turn).
-    const bool ignoreFiles = engine::flags().hostrules && !engine::options().noignore;
-    std::string start;
-    state.filtering = (ignoreFiles || !typed.globs.empty()) && dos::toHostPath(state.curdir, start) == 0;
-    if (state.filtering) state.filter.begin(start, ignoreFiles, engine::NameGlobs(typed.globs));
+    if (std::string start; dos::toHostPath(state.curdir, start) == 0) beginRunFilter(start);
 }
 
 enum class Entered {
@@ -201,6 +208,7 @@ bool reopenAt(const char* pattern, dos::ffblk& entry, const char* name)
 void resetWalkState()
 {
     state = engine::WalkState{};
+    engine::setHostSearch(engine::HostSearch{});
 }
 
 const char* foundFileName()
@@ -225,9 +233,16 @@ void stripdir(char* dir)
     if (last && last - dir >= 2) *last = 0;
 }
 
+LineResult cannotSearchFolder(const std::string& shown, const std::string& why)
+{
+    engine::countSkippedFolder();
+    return infoline((" Cannot search " + shown + ": " + why).c_str());
+}
+
 Step Directory(const WalkSink& sink)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    if (engine::options().recurse && filesTooDeep()) return Step::goOn();
     char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
     inCurdir(pattern, sizeof pattern, state.fname.name);
     state.fileCursor = dos::ffblk();
@@ -269,7 +284,15 @@ Step process_subdirs(const WalkSink& sink)
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (state.level >= maxWalkDepth || leadsBackUp(entry) || !admitted(entry, true)) continue;
+        if (leadsBackUp(entry) || !admitted(entry, true)) continue;
+        if (subdirTooDeep()) continue;  // as the run asks: said nowhere
+        if (state.level >= maxWalkDepth) {
+            char sub[subdirRoom];
+            subdirOf(sub, entry.ff_name);
+            if (cannotSearch(sub, "deeper than 16 levels") == lineRefused)
+                return Step::stopWalk(StopReason::listRefused);
+            continue;
+        }
         if (const Entered entered = enterSubdir(entry.ff_name); entered != Entered::yes) {
             if (entered == Entered::refused) return Step::stopWalk(StopReason::listRefused);
             continue;
@@ -301,15 +324,18 @@ public:
 
 }  // namespace
 
-Step walkSearchPath(const WalkSink& sink)
+Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk)
 {
     const ReadAheadRun readAheadRun;
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
-    state.filtering = false;
+    engine::endWalkFilter();
     Step result = Step::stopWalk(StopReason::invalidPath);
-    if (!engine::options().recurse) {
+    if (hostWalk) {
+        result = hostWalk(sink);
+        if (result.stopsRun()) return result;
+    } else if (!engine::options().recurse) {
         beginFilter();
         result = Directory(sink);
         if (result.stopsRun()) return result;
@@ -345,9 +371,9 @@ Step closeWalk(const WalkSink& sink, Step result)
     return result;  // a walk that stopped early says why
 }
 
-Step process(const WalkSink& sink)
+Step process(const WalkSink& sink, HostWalker hostWalk)
 {
-    const Step walked = walkSearchPath(sink);
+    const Step walked = walkSearchPath(sink, hostWalk);
     if (walked.stopsRun()) return walked;
     return closeWalk(sink, walked);
 }
@@ -355,6 +381,19 @@ Step process(const WalkSink& sink)
 const engine::WalkState& engine::walkState()
 {
     return state;
+}
+
+engine::WalkState& engine::hostWalkState()
+{
+    return state;
+}
+
+void beginRunFilter(const std::string& startFolder)
+{
+    // The ignore files count where the path searched now was typed as a host
+    // path (a run's paths each say so in turn); the globs everywhere.
+    const bool ignoreFiles = engine::flags().hostrules && !engine::options().noignore;
+    engine::beginWalkFilter(startFolder, ignoreFiles, engine::params().globs);
 }
 
 void engine::beginWalk()

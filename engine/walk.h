@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dos/files.h"
 #include "dos/find.h"
-#include "engine/name_filter.h"
 #include "engine/result_log.h"
 #include "engine/run_state.h"
 #include "engine/step_outcome.h"
@@ -33,13 +33,12 @@ struct WalkState {
     // The directories the walk is inside, from its start directory down to
     // the current one, as files: a link back up to one of them is not entered.
     std::vector<dos::FileId> walkPath;
-    // The names the run's globs and ignore files leave out; asked only while
-    // filtering (a run with globs, or a host run that heeds ignore files).
-    NameFilter filter;
-    bool filtering = false;
 };
 
 const WalkState& walkState();
+// The same for the host walk (host_walk.cpp), the walk's other half: it
+// moves the current folder and the file cursor as the walk here does.
+WalkState& hostWalkState();
 
 // A run begins: curdir is the current directory, and the directory the run
 // goes back to at its end (initdir).
@@ -72,18 +71,31 @@ struct WalkSink {
 // The walk and its closing lines. stopRun: stopped without closing lines;
 // stopWalk: the walk stopped early (Cancel, no file found, the list refused a
 // line), its closing lines listed after it, or a closing line was refused.
-engine::Step process(const WalkSink& sink);
+// The walk itself is the DOS view's (process_subdirs), or hostWalk's when
+// given: the walk of a host path (host_walk.h), which stands on this unit.
+using HostWalker = engine::Step (*)(const WalkSink& sink);
+engine::Step process(const WalkSink& sink, HostWalker hostWalk = nullptr);
 // process in two steps, for a run over several search paths: the walk of the
 // search path set last (setSearchPath), without closing lines; then, once
 // after the last path, the closing lines (walked: how the walks ended).
-engine::Step walkSearchPath(const WalkSink& sink);
+engine::Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk = nullptr);
 engine::Step closeWalk(const WalkSink& sink, engine::Step walked);
 // The current directory and, depth first, everything below it.
 engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).
 engine::Step Directory(const WalkSink& sink);
 
+// The filter on names (name_filter.h) for a walk that begins in startFolder
+// (a host path): the run's globs, and the ignore files in a host run unless
+// the run searches them too.
+void beginRunFilter(const std::string& startFolder);
+
 // curdir = the current directory.
 void getcur();
+// One folder the walk leaves out, told in the list as " Cannot search %s: %s"
+// (shown: its name as shown, why: the reason) and counted: the rest of the
+// tree is still searched. lineRefused when the list could not take it.
+LineResult cannotSearchFolder(const std::string& shown, const std::string& why);
+
 // Removes the last component of a full DOS directory name (C:\A\B -> C:\A, C:\A -> C:).
 void stripdir(char* dir);

@@ -119,6 +119,8 @@ const FilterCase filterCases[] = {
     {"a glob naming a folder keeps none of its files", {}, {"-g", "src"}},
     {"a glob in a middle folder", {}, {"-g", "src/*"}},
     {"globs and ignore files below the top", gitTree, {"-g", "!keep/**"}, "src"},
+    {"a glob names a dot file", {{".env", "word\n"}, {".hd/f", "word\n"}}, {"-g", ".env"}},
+    {"a glob for every name takes dot names too", {{".env", "word\n"}, {".hd/f", "word\n"}}, {"-g", "*"}},
     {"globs outweigh the ignore files", gitTree, {"-g", "*.log", "-g", "build/*.c"}},
 };
 

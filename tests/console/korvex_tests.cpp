@@ -63,7 +63,7 @@ TEST_F(KorvexTest, HostPathsFoldersAndDosPathsNameTheSameFiles)
         {"C:\\SUB\\*.TXT", "sub/b.txt", "C:\\SUB\\B.TXT"},
         {tree.host("sub"), "sub/b.txt", "C:\\SUB\\B.TXT"},
         {tree.host("sub/verylongname.text"), "sub/verylongname.text", "C:\\SUB\\VERYLO~1.TEX"},
-        {"*.TXT", "a.txt", "C:\\A.TXT"},
+        {"*.txt", "a.txt", "C:\\A.TXT"},
     };
     for (const bool dosNames : {false, true}) {
         for (const auto& c : cases) {
@@ -87,7 +87,9 @@ TEST_F(KorvexTest, ExitStatusAndMessages)
     };
     const Case cases[] = {
         {{"-r", tree.host("*.*"), "zzz"}, 1, "No more files.\n2 file(s) examined.\n"},
-        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
+        // A host pattern is named as typed, a DOS one as the DOS view spells it.
+        {{tree.host("*.zzz"), "abc"}, 2, "korvex: No files found matching " + tree.host("*.zzz.  \n")},
+        {{"C:\\*.zzz", "abc"}, 2, "korvex: No files found matching " + tree.host("*.ZZZ.  \n")},
         {{tree.host("nope/*.*"), "abc"}, 2, "korvex: Invalid path: " + tree.host("nope/\n")},
         {{"C:\\NOPE\\*.*", "abc"}, 2, "korvex: Invalid path: " + tree.host("NOPE/\n")},
         {{tree.host("*.*"), "\"\""}, 2, "korvex: the search string is empty\n"},
@@ -374,7 +376,7 @@ TEST_F(KorvexTest, RewritingRunFinishesItsFilesWhenOutputCannotBeWritten)
     expectNoWorkFile(tree, "sub");
 }
 
-TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
+TEST_F(KorvexTest, AFolderTooLongForTheDosViewIsLeftOutThereAndSearchedOnItsHostPath)
 {
     std::string deep = "deep";
     for (char c = 'a'; c <= 'h'; ++c) deep.append("/").append(8, c);  // past 66 characters in DOS form
@@ -382,13 +384,20 @@ TEST_F(KorvexTest, AFolderLeftOutListsEveryMatchThenExitsTwo)
     tree.write("zzz/after.txt", "abc\n");
     std::string skipped = "deep";
     for (char c = 'a'; c <= 'g'; ++c) skipped.append("/").append(8, c);
-    const KorvexRun r = tree.run({"-r", "-l", tree.root(), "abc"});
-    EXPECT_EQ(r.status, 2) << r.err;
+    // The DOS view leaves the folder out: the list says so in its place, exit 2.
+    const KorvexRun dos = tree.run({"-r", "-l", "C:\\*.*", "abc"});
+    EXPECT_EQ(dos.status, 2) << dos.err;
     // On a pipe the names alone go to standard output; the folder left out is a problem, told on
     // standard error in its place among the closing lines.
-    EXPECT_EQ(r.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), tree.host("zzz/after.txt")}));
-    EXPECT_EQ(r.err, joined({" Cannot search " + tree.host(skipped) + ": path too long", "No more files.",
-                             "3 file(s) examined. 3 contained the search string."}));
+    EXPECT_EQ(dos.out, joined({tree.host("a.txt"), tree.host("sub/b.txt"), tree.host("zzz/after.txt")}));
+    EXPECT_EQ(dos.err, joined({" Cannot search " + tree.host(skipped) + ": path too long", "No more files.",
+                               "3 file(s) examined. 3 contained the search string."}));
+    // The host's rules know no such limit.
+    const KorvexRun host = tree.run({"-r", "-l", tree.root(), "abc"});
+    EXPECT_EQ(host.status, 0) << host.err;
+    EXPECT_EQ(host.out, joined({tree.host("a.txt"), tree.host(deep + "/lost.txt"), tree.host("sub/b.txt"),
+                                tree.host("zzz/after.txt")}));
+    EXPECT_EQ(host.err, joined({"No more files.", "4 file(s) examined. 4 contained the search string."}));
 }
 
 TEST_F(KorvexTest, ADeepProjectIsSearchedThroughItsHostPath)
@@ -620,4 +629,34 @@ TEST(KorvexFailures, AFolderThatCannotBeWrittenIsNamedFileByFileAndTheWalkGoesOn
     EXPECT_EQ(tree.read("ro/b.txt"), "cat\n");
     EXPECT_EQ(tree.read("ro/c.txt"), "cat and cat\n");
     for (const char* folder : {"", "ro", "ro/deeper", "z"}) expectNoWorkFile(tree, folder);
+}
+
+// The same below a DOS name's reach, where each folder is the root of a drive
+// of its own and the letters come round again: the folder that cannot be
+// written, walked on a letter another folder had, still keeps its files.
+TEST(KorvexFailures, AFolderThatCannotBeWrittenOnAReusedDriveKeepsItsFiles)
+{
+    SampleTree tree;
+    const std::string deep = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/";
+    std::vector<std::string> folders;
+    for (int f = 0; f < 40; ++f) folders.push_back(deep + "d" + std::to_string(f));
+    for (const std::string& folder : folders) tree.write(folder + "/a.txt", "cat\n");
+    tree.write(deep + "zz/b.txt", "cat\n");  // walked last
+    if (!tree.handOverToUnprivileged()) GTEST_SKIP() << "the tree cannot be given to user nobody";
+    chmod(tree.host(deep + "zz").c_str(), 0555);
+    SampleTree::Setup setup;
+    setup.unprivileged = true;
+    const KorvexRun r = tree.run({"-r", "-y", "--replace=dog", tree.root(), "cat"}, setup);
+    chmod(tree.host(deep + "zz").c_str(), 0755);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(" Unable to update " + tree.host(deep + "zz/b.txt") +
+                         ": its folder cannot be written (Access denied)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(tree.read(deep + "zz/b.txt"), "cat\n");
+    for (const std::string& folder : folders) {
+        EXPECT_EQ(tree.read(folder + "/a.txt"), "dog\n") << folder;
+        expectNoWorkFile(tree, folder);
+    }
+    expectNoWorkFile(tree, deep + "zz");
 }

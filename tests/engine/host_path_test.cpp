@@ -1,5 +1,5 @@
-// A search path typed as a host path: its folder is searched as the root of a
-// drive of its own, so the walk's limits count from there.
+// A search path typed as a host path: its folder is searched by the host's
+// rules, however deep below it the tree goes.
 #include <string>
 
 #include "dos/dos.h"
@@ -11,7 +11,7 @@ const std::string project = "home/alice/work/acme-corp/billing-service/src/main/
 
 class HostPath : public EngineTest {};
 
-TEST_F(HostPath, ADeepFolderIsSearchedSixteenLevelsDownAndTheTableComesBack)
+TEST_F(HostPath, ADeepFolderIsSearchedAllTheWayDownAndTheTableComesBack)
 {
     std::string below;
     for (int level = 0; level <= 17; ++level) {
@@ -33,9 +33,9 @@ TEST_F(HostPath, ADeepFolderIsSearchedSixteenLevelsDownAndTheTableComesBack)
     EXPECT_EQ(engine::counters().skippeddirs, 0);
     EXPECT_TRUE(listed(shown(project + "/Level0.java")));
     below.clear();
-    for (int level = 1; level <= 16; ++level) below += "/d";
-    EXPECT_TRUE(listed(shown(project + below + "/Level16.java")));
-    EXPECT_EQ(outputLines().back(), "17 file(s) examined. 17 contained the search string.");
+    for (int level = 1; level <= 17; ++level) below += "/d";
+    EXPECT_TRUE(listed(shown(project + below + "/Level17.java")));
+    EXPECT_EQ(outputLines().back(), "18 file(s) examined. 18 contained the search string.");
 
     EXPECT_EQ(dos::driveTable().size(), table.size());
     char dir[80];
@@ -60,14 +60,18 @@ TEST_F(HostPath, FoldersFilesAndMissingFoldersAsTyped)
          {shown("Long Folder/One File.txt"), "No more files.",
           "1 file(s) examined. 1 contained the search string."},
          {}},
-        {shown("Long Folder/../Long Folder/TWO.*"),
+        {shown("Long Folder/../Long Folder/two.*"),
          {shown("Long Folder/two.txt"), "No more files.",
           "1 file(s) examined. 1 contained the search string."},
          {}},
+        // Host names keep their case.
+        {shown("Long Folder/TWO.*"),
+         {"0 file(s) examined. 0 contained the search string."},
+         {"No files found matching " + shown("Long Folder/TWO.*") + ".  "}},
         {shown("No Folder/*.txt"), {}, {"Invalid path: " + shown("No Folder/")}},
         {shown("Long Folder/*.zzz"),
          {"0 file(s) examined. 0 contained the search string."},
-         {"No files found matching " + shown("Long Folder/*.ZZZ") + ".  "}},
+         {"No files found matching " + shown("Long Folder/*.zzz") + ".  "}},
     };
     engine::runRequest().options.names = 1;
     for (const auto& c : cases) {

@@ -48,7 +48,7 @@ TEST_F(SeveralPaths, EachPathIsWalkedInTurnUnderOneSummary)
          {"Invalid path: " + shown("missing") + "/"}},
         {{"one/*.zzz", "one"},
          {shown("one/a.txt"), "No more files.", "1 file(s) examined. 1 contained the search string."},
-         {"No files found matching " + shown("one/*.ZZZ") + ".  "}},
+         {"No files found matching " + shown("one/*.zzz") + ".  "}},  // a host pattern as typed
     };
     engine::runRequest().options.names = 1;
     for (const auto& c : cases) {

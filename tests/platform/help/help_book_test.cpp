@@ -141,7 +141,11 @@ void HelpBookTest::shippedFileCoversWhatUsersNeed_data()
     QTest::newRow("this computer") << "names"
                                    << QStringList{"`C:` is the root folder `/`",
                                                   "KORVEX_DRIVES",
-                                                  "You may also type a path",
+                                                  "Host paths.",
+                                                  "DOS paths.",
+                                                  "HIDDEN=Y",
+                                                  "--max-depth",
+                                                  "leads back to",
                                                   "alias",
                                                   "as it is on disk",
                                                   "64 characters",
