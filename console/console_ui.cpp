@@ -48,7 +48,8 @@ void ConsoleUi::stopWhenInterrupted()
 }
 
 ConsoleUi::ConsoleUi(const Streams& streams, const Listing& listing)
-    : streams_(streams), listing_(listing), status_(streams.err, streams.statusLine)
+    : streams_(streams), listing_(listing), status_(streams.err, streams.statusLine),
+      records_(listing.form, listing.lineNumbers, listing.context, listing.rewriting)
 {
     reportStyle_.view = streams.errIsTerminal ? ByteView::visible : ByteView::raw;
 }
@@ -133,6 +134,21 @@ void ConsoleUi::lineAdded(const MyString& line)
         std::fwrite(bytes.data(), 1, bytes.size(), streams_.err);
         return;
     }
+    if (line.source && !listing_.style.attrs) {
+        if (const std::optional<std::string> bytes =
+                records_.lineFor(*line.source, attrs, text, listing_.style)) {
+            if (!bytes->empty()) writeOut(*bytes);
+            return;
+        }
+    }
+    // JSON on standard output and nothing else: what is for people goes to standard error.
+    if (listing_.form == OutputForm::json && !listing_.style.attrs) {
+        if (kind == LineKind::record) return;
+        beforeMessage();
+        const std::string bytes = formatLine(text, attrs, reportStyle_);
+        std::fwrite(bytes.data(), 1, bytes.size(), streams_.err);
+        return;
+    }
     // The attributes form is for tools: the whole list, in order, on standard output.
     if (!listing_.style.attrs && (kind == LineKind::closing || kind == LineKind::problem) &&
         !streams_.outIsTerminal) {
@@ -143,8 +159,15 @@ void ConsoleUi::lineAdded(const MyString& line)
     }
     std::string number;
     if (listing_.lineNumbers && !listing_.style.attrs && kind == LineKind::record)
-        number = std::to_string(scanRecord().recno) + ":";
+        number = std::to_string(line.source ? line.source->line : scanRecord().recno) + ":";
     writeOut(formatLine(text, attrs, listing_.style, number));
+}
+
+void ConsoleUi::endListing()
+{
+    if (listing_.form == OutputForm::json && !listing_.quiet && !listing_.style.attrs)
+        writeOut(records_.summary());
+    std::fflush(streams_.out);
 }
 
 void ConsoleUi::writeOut(const std::string& bytes)

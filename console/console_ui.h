@@ -11,6 +11,7 @@
 
 #include "engine/ui_port.h"
 #include "line_format.h"
+#include "record_output.h"
 #include "status_line.h"
 
 class ConsoleUi final : public UiPort {
@@ -30,6 +31,9 @@ public:
         // Nothing on standard output; the first match found ends the run. What
         // went wrong still goes to standard error.
         bool quiet = false;
+        OutputForm form = OutputForm::headings;
+        bool context = false;    // records around the matches are listed
+        bool rewriting = false;  // the run changes files
     };
 
     ConsoleUi(const Streams& streams, const Listing& listing);
@@ -40,6 +44,9 @@ public:
     // Standard output refused a line: the error number (0 while it took all).
     int outputError() const { return outputError_; }
     bool interrupted() const;  // Ctrl-C, SIGTERM or SIGHUP came
+
+    // The run is over: what the form writes last (--json's summary).
+    void endListing();
 
     // From now on the first interrupt stops the run the way Cancel does, at the
     // next file or question, so no file is left half rewritten; a second one
@@ -71,6 +78,7 @@ private:
     Listing listing_;
     LineStyle reportStyle_;  // for lines that go to standard error
     StatusLine status_;
+    RecordOutput records_;
     bool sawError_ = false;
     bool emptySearch_ = false;
     int outputError_ = 0;

@@ -1,4 +1,5 @@
 // korvex: the search-and-edit engine for terminals and scripts.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,9 +20,11 @@
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/shown_name.h"
+#include "engine/stream_filter.h"
 #include "engine/undo_command.h"
 #include "options.h"
 #include "path_argument.h"
+#include "standard_input.h"
 #include "terminal_colors.h"
 
 namespace {
@@ -71,9 +74,11 @@ LineStyle outputStyle(const ConsoleOptions& options, bool outIsTerminal)
 {
     LineStyle style;
     style.attrs = options.attrs;
-    style.color = !options.attrs && colourWanted(options.color, outIsTerminal);
+    // JSON is for programs: its texts are escaped, never coloured.
+    const bool json = options.form == OutputForm::json;
+    style.color = !options.attrs && !json && colourWanted(options.color, outIsTerminal);
     // A terminal never receives a control byte from a file as it is.
-    style.view = outIsTerminal || style.color ? ByteView::visible : ByteView::raw;
+    style.view = (outIsTerminal || style.color) && !json ? ByteView::visible : ByteView::raw;
     style.lineEnd = options.null && engine::options().names ? '\0' : '\n';
     std::array<std::uint32_t, 16> table{};
     for (int i = 0; i < 16; ++i) table[i] = colorx[i];
@@ -150,6 +155,61 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
     return ui.outputError() != 0 ? status : finishOutput(status);
 }
 
+// PATH - with a change to make: standard input to standard output, changed.
+int filterStandardInput(const ConsoleUi::Streams& streams)
+{
+    // Messages only: standard output carries the stream.
+    ConsoleUi::Streams messages = streams;
+    messages.outIsTerminal = false;
+    ConsoleUi ui(messages, {LineStyle{}, false, true});
+    setUiPort(&ui);
+    // A terminal never receives a control byte as it is; a pipe or a file gets every byte.
+    const ByteView view = streams.outIsTerminal ? ByteView::visible : ByteView::raw;
+    std::string shown;
+    StreamFilterResult result = filterStream(stdin, [&shown, view](std::string_view bytes) {
+        shown.clear();
+        // Line by line: the line feeds stay what they are.
+        for (std::size_t from = 0; from < bytes.size();) {
+            const std::size_t lf = std::min(bytes.find('\n', from), bytes.size());
+            appendBytes(shown, bytes.substr(from, lf - from), view);
+            if (lf < bytes.size()) shown += '\n';
+            from = lf + 1;
+        }
+        errno = 0;
+        if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() || std::ferror(stdout))
+            return errno ? errno : EIO;
+        return 0;
+    });
+    if (result.writeError == 0 && std::fflush(stdout) != 0) result.writeError = errno ? errno : EIO;
+    setUiPort(nullptr);
+    if (ui.emptySearch()) return usageError("the search string is empty");
+    if (!result.ran) return failed;
+    int status = result.matchedRecords > 0 ? matched : nothingMatched;
+    const auto problem = [&status](const std::string& text) {
+        std::fprintf(stderr, "korvex: %s\n", text.c_str());
+        status = failed;
+    };
+    if (result.cutShort)
+        problem(std::string("a line of ") + standardInputName +
+                " is longer than 64 MiB: it and the rest went through unchanged");
+    if (result.tooLong)
+        problem("a change would make a line longer than 64 MiB: it and the rest went through unchanged");
+    if (result.readFailed) problem(std::string("cannot read ") + standardInputName + " to its end");
+    // What a killed run left and the start could not put right fails this run too, as it fails a search.
+    if (engine::recoveryFailed()) status = failed;
+    if (result.writeError != 0) {
+        // A reader that went away is not worth a message.
+        if (result.writeError != EPIPE)
+            problem(std::string("write error: ") + std::strerror(result.writeError));
+        status = failed;
+    }
+    if (ui.interrupted()) {
+        std::fputs("korvex: interrupted\n", stderr);
+        status = interrupted;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +261,21 @@ int main(int argc, char** argv)
         return usageError("-q (--quiet) only looks: it goes with neither --replace nor -d");
     if (request.options.count && rewriting)
         return usageError("-c (--count) only looks: it goes with neither --replace nor -d");
+    request.options.afterContext =
+        options.afterContext >= 0 ? options.afterContext : std::max(options.context, 0L);
+    request.options.beforeContext =
+        options.beforeContext >= 0 ? options.beforeContext : std::max(options.context, 0L);
+    const bool context = options.afterContext >= 0 || options.beforeContext >= 0 || options.context >= 0;
+    request.options.context = context ? 1 : 0;
+    if (context && rewriting)
+        return usageError("-A, -B and -C (context) only look: they go with neither --replace nor -d");
+    if (options.form == OutputForm::vimgrep && rewriting)
+        return usageError("--vimgrep only looks: it goes with neither --replace nor -d");
+    if ((options.form == OutputForm::vimgrep || options.form == OutputForm::json) &&
+        (request.options.names || request.options.count))
+        return usageError(std::string(options.form == OutputForm::json ? "--json" : "--vimgrep") +
+                          " lists records: it goes with neither -l, -L nor -c");
+    request.options.describe = options.form != OutputForm::headings || context;
     if (options.quiet) {
         // The first file with a match is the answer: a names-only run comes to it soonest.
         request.options.names = 1;
@@ -216,15 +291,6 @@ int main(int argc, char** argv)
     request.params.globs = options.globs;
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
-    // After dosnames: with DOS names shown, a host path is not given a drive of its own.
-    if (!setPathArgument(options.path, request, error)) return usageError(error);
-    request.params.morepaths.clear();
-    for (std::size_t i = 1; i < options.paths.size(); ++i) {
-        engine::RunRequest another = request;
-        if (!setPathArgument(options.paths[i], another, error)) return usageError(error);
-        request.params.morepaths.push_back(another.params.longpath.empty() ? another.params.kvwpath
-                                                                           : another.params.longpath);
-    }
     if (!setText(request.params.kvwsearch, options.search))
         return usageError("SEARCH is longer than 512 characters");
     request.params.moresearch.clear();
@@ -235,12 +301,54 @@ int main(int argc, char** argv)
     }
     if (!setText(request.params.kvwrep, options.replacement))
         return usageError("the replacement is longer than 512 characters");
+    StandardInputCopy inputCopy;
+    const long fromInput = std::count(options.paths.begin(), options.paths.end(), "-");
+    if (fromInput > 1) return usageError("standard input (PATH -) is given once");
+    if (fromInput == 1) {
+        if (request.options.dosnames)
+            return usageError("standard input (PATH -) has no DOS name: it goes without --dos-names");
+        // Standard input is the text: no answer can come from there.
+        if (rewriting && !request.options.y)
+            return usageError("standard input (PATH -) is changed as a stream, where nothing can be\n"
+                              "asked: give -y (with -t to list what would change)");
+        if (rewriting && !request.options.testmode) {
+            if (options.paths.size() > 1)
+                return usageError("standard input (PATH -) changed goes to standard output: it goes\n"
+                                  "with no other PATH");
+            if (options.form != OutputForm::headings || options.lineNumbers)
+                return usageError("standard input (PATH -) changed goes to standard output as it is:\n"
+                                  "it goes with none of -n, --no-heading, --json");
+            // Searched as a host file is (UTF-8 case and words), under the host's name for it.
+            request.params.longpath = "/dev/stdin";
+            engine::runRequest() = request;
+            return filterStandardInput(streams);
+        }
+        // A listing searches a copy, as it searches a file.
+        if (!inputCopy.keep(stdin, error)) {
+            std::fprintf(stderr, "korvex: %s\n", error.c_str());
+            return failed;
+        }
+        std::replace(options.paths.begin(), options.paths.end(), std::string("-"), inputCopy.path());
+        options.path = options.paths.front();
+        showHostPathAs(inputCopy.path(), standardInputName);
+    }
+    // After dosnames: with DOS names shown, a host path is not given a drive of its own.
+    if (!setPathArgument(options.path, request, error)) return usageError(error);
+    request.params.morepaths.clear();
+    for (std::size_t i = 1; i < options.paths.size(); ++i) {
+        engine::RunRequest another = request;
+        if (!setPathArgument(options.paths[i], another, error)) return usageError(error);
+        request.params.morepaths.push_back(another.params.longpath.empty() ? another.params.kvwpath
+                                                                           : another.params.longpath);
+    }
 
     engine::runRequest() = request;
 
-    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers, options.quiet});
+    ConsoleUi ui(streams, {outputStyle(options, streams.outIsTerminal), options.lineNumbers, options.quiet,
+                           options.form, context, rewriting});
     setUiPort(&ui);
     searchBegin();
+    ui.endListing();
     setUiPort(nullptr);
 
     if (ui.emptySearch()) return usageError("the search string is empty");

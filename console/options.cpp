@@ -30,6 +30,11 @@ const char* const helpText =
     "  -L, --files-without-match  list only the names of the files that do not\n"
     "  -0, --null          with -l or -L, end each name with a NUL byte\n"
     "  -n, --line-number   start each listed line with its line number and a colon\n"
+    "  -A, -B, -C NUM      list NUM lines after, before, or around each matching\n"
+    "                      line (--after-context, --before-context, --context)\n"
+    "      --no-heading    list each line as PATH:TEXT (PATH:N:TEXT with -n)\n"
+    "      --vimgrep       list each occurrence as PATH:LINE:COLUMN:TEXT\n"
+    "      --json          JSON Lines: begin, match, context, end and summary\n"
     "  -c, --count         list each file as NAME:N, N its number of matching lines\n"
     "  -q, --quiet         print nothing; exit 0 at the first match (or 1 or 2)\n"
     "  -m, --max-count=NUM list at most NUM matching lines of each file; with\n"
@@ -58,6 +63,8 @@ const char* const helpText =
     "~r CR, ~e escape, ~b bell, ~f form feed, ~~ a tilde. Each change is asked on\n"
     "standard input: y yes, n no (also an empty line), x next file, c cancel,\n"
     "? help; end of input cancels.\n"
+    "PATH - reads standard input; with --replace or -d and -y, korvex writes it\n"
+    "to standard output with the changes made, as sed does.\n"
     "Drives, names and limits: a host path (/..., ./..., ~/..., a plain name)\n"
     "matches names as the shell does, case kept ('*.c;*.h' for several), skips\n"
     "dot-names unless --hidden, and walks paths of any length and depth. A DOS\n"
@@ -100,6 +107,12 @@ enum : int {
     noSettings,
     undo,
     runs,
+    heading,
+    noHeading,
+    vimgrep,
+    noVimgrep,
+    jsonForm,
+    noJson,
     hidden,
     noHidden,
     maxDepth,
@@ -151,6 +164,15 @@ const option longOptions[] = {
     {"no-settings", no_argument, nullptr, noSettings},
     {"undo", optional_argument, nullptr, undo},
     {"runs", no_argument, nullptr, runs},
+    {"after-context", required_argument, nullptr, 'A'},
+    {"before-context", required_argument, nullptr, 'B'},
+    {"context", required_argument, nullptr, 'C'},
+    {"heading", no_argument, nullptr, heading},
+    {"no-heading", no_argument, nullptr, noHeading},
+    {"vimgrep", no_argument, nullptr, vimgrep},
+    {"no-vimgrep", no_argument, nullptr, noVimgrep},
+    {"json", no_argument, nullptr, jsonForm},
+    {"no-json", no_argument, nullptr, noJson},
     {"hidden", no_argument, nullptr, hidden},
     {"no-hidden", no_argument, nullptr, noHidden},
     {"max-depth", required_argument, nullptr, maxDepth},
@@ -159,7 +181,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqm:g:E0hVwe:";
+constexpr const char* shortOptions = ":idytrlLncqm:g:A:B:C:E0hVwe:";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -230,6 +252,21 @@ bool maxCountValue(const char* text, long& number, std::string& error)
     const long n = positiveNumber(text, 1000000000L);
     if (n <= 0) {
         error = std::string("invalid number '") + text + "' for -m (--max-count): 1 or more";
+        return false;
+    }
+    number = n;
+    return true;
+}
+
+// -A, -B or -C's NUM: a whole number from 0 up.
+bool contextValue(int letter, const char* text, long& number, std::string& error)
+{
+    const char* name = letter == 'A' ? "after-context" : letter == 'B' ? "before-context" : "context";
+    const bool zero = text[0] == '0' && text[1] == 0;
+    const long n = zero ? 0 : positiveNumber(text, 1000000000L);
+    if (n <= 0 && !zero) {
+        error = std::string("invalid number '") + text + "' for -" + static_cast<char>(letter) + " (--" +
+                name + "): 0 or more";
         return false;
     }
     number = n;
@@ -314,7 +351,7 @@ std::string optionError(int code, char** argv)
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
     const bool typedLong = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
-    if (code == ':' && (optopt == 'm' || optopt == 'e' || optopt == 'g') && !typedLong)
+    if (code == ':' && optopt != 0 && std::strchr("meABCg", optopt) && !typedLong)
         return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
@@ -337,7 +374,9 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
     else if (options.ignoreCase || options.deleting || options.noPrompt || options.recurse ||
              options.namesOnly || options.withoutMatch || options.count || options.quiet ||
              options.maxCount || options.null || !options.replacement.empty() || options.wordRegexp ||
-             !options.searches.empty() || !options.globs.empty() || (options.runs && options.testMode))
+             !options.searches.empty() || options.afterContext >= 0 || options.beforeContext >= 0 ||
+             options.context >= 0 || options.form != OutputForm::headings || !options.globs.empty() ||
+             (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
 }
@@ -410,6 +449,27 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             if (!maxCountValue(optarg, options.maxCount, error)) return false;
             break;
         case noQuiet: options.quiet = false; break;
+        case 'A':
+            if (!contextValue(code, optarg, options.afterContext, error)) return false;
+            break;
+        case 'B':
+            if (!contextValue(code, optarg, options.beforeContext, error)) return false;
+            break;
+        case 'C':
+            if (!contextValue(code, optarg, options.context, error)) return false;
+            break;
+        // The forms are one choice: the last given wins.
+        case heading: options.form = OutputForm::headings; break;
+        case noHeading: options.form = OutputForm::flat; break;
+        case vimgrep: options.form = OutputForm::vimgrep; break;
+        case jsonForm: options.form = OutputForm::json; break;
+        // Takes back that form only, given before it: the headings again.
+        case noVimgrep:
+            if (options.form == OutputForm::vimgrep) options.form = OutputForm::headings;
+            break;
+        case noJson:
+            if (options.form == OutputForm::json) options.form = OutputForm::headings;
+            break;
         case noLineNumber: options.lineNumbers = false; break;
         case attrs: options.attrs = true; break;
         case noAttrs: options.attrs = false; break;

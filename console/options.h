@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "record_output.h"
+
 enum class ColorWhen { automatic, always, never };
 
 // Where the settings file comes from.
@@ -38,6 +40,11 @@ struct ConsoleOptions {
     bool noIgnore = false;           // --no-ignore
     bool null = false;               // -0 --null
     bool lineNumbers = false;        // -n --line-number
+    // -A NUM, -B NUM, -C NUM: records listed after / before each match; -1 not given.
+    long afterContext = -1;
+    long beforeContext = -1;
+    long context = -1;
+    OutputForm form = OutputForm::headings;  // --no-heading, --vimgrep, --json
     ColorWhen color = ColorWhen::automatic;
     bool attrs = false;  // --attrs
     SettingsChoice settings = SettingsChoice::search;

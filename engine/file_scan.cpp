@@ -19,6 +19,7 @@
 #include "engine/page_state.h"
 #include "engine/raw_record.h"
 #include "engine/read_ahead.h"
+#include "engine/record_context.h"
 #include "engine/record_edit.h"
 #include "engine/result_log.h"
 #include "engine/rewrite_journal.h"
@@ -90,12 +91,14 @@ Read readRecord()
     const std::size_t limit = static_cast<std::size_t>(engine::recordTextLimit());
     char chunk[2048];
     int length = 0;
+    scan.record.lineFeedAdded = false;
     while (dos::fgets(chunk, sizeof chunk, scan.datfile, &length)) {
         rec.append(chunk, static_cast<std::size_t>(length));
         if (rec.back() == '\n') return rec.size() > limit + 1 ? Read::tooLong : Read::record;
         if (rec.size() > limit) return Read::tooLong;
     }
     if (rec.empty()) return Read::end;
+    scan.record.lineFeedAdded = true;
     rec.push_back('\n');
     return Read::record;
 }
@@ -479,10 +482,22 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
     const bool lookThrough = pass == Pass::findFirst && (searchingByPattern() || binaryMatters());
     bool matched = false;
     bool toldTooComplex = false;
+    // Records around the matches are listed from what the scan reads, so none is passed over in bulk.
+    const bool withContext = pass == Pass::listing && engine::listsContext();
+    // Past -m's last match, only the records after it are still listed.
+    bool countReached = false;
+    const bool describing = engine::options().describe && pass != Pass::findFirst;
+    if (withContext) engine::beginContext();
     for (;;) {
-        if (!rewriting) scan.record.recno += skipUnmatched();
+        if (!rewriting && !withContext) scan.record.recno += skipUnmatched();
+        const long long offset = describing && !rewriting ? dos::ftell(scan.datfile) : -1;
         if ((last = nextRecord(rewriting)) != Read::record) break;
         ++scan.record.recno;
+        if (countReached) {
+            if (!engine::contextRecord(scan.record, offset).goesOn()) return PassEnd::stopWalk;
+            if (!engine::afterContextLeft()) return PassEnd::textRead;
+            continue;
+        }
         scan.record.matchp = engine::recordEdit().skiptonext ? -1 : findMatch(0);
         if (scan.record.matchp < 0 && !engine::recordEdit().skiptonext && occurrenceGaveUp()) {
             // Not judged: listed as such; a pass that may change the file ends.
@@ -491,6 +506,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
         } else if (scan.record.matchp < 0) {
             if (rewriting)
                 writework(scan.record.rawrec.bytes.data(), static_cast<int>(scan.record.rawrec.bytes.size()));
+            if (withContext && !engine::contextRecord(scan.record, offset).goesOn()) return PassEnd::stopWalk;
         } else if (binaryMatch()) {
             // Its records are not the user's text: one line says it matches, nothing is changed.
             engine::countHit();
@@ -502,7 +518,15 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
             ++hits;
             engine::countHit();
             const std::string before = rewriting ? scan.record.rawrec.bytes : std::string();
-            if (const Step hit = processhit(scan.record); !hit.goesOn()) {
+            if (withContext && !engine::beforeMatch(scan.record).goesOn()) return PassEnd::stopWalk;
+            scan.record.source =
+                describing ? engine::describeRecord(scan.record, rewriting ? scan.recordPlace : offset,
+                                                    engine::LineSource::Role::match)
+                           : nullptr;
+            const Step hit = processhit(scan.record);
+            scan.record.source.reset();
+            if (withContext) engine::afterMatch(scan.record);
+            if (!hit.goesOn()) {
                 if (hit.reason == StopReason::recordTooLong) tellRecordTooLong();
                 why = hit.reason;
                 return PassEnd::stopWalk;
@@ -515,8 +539,11 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
                                                                      : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
             // As many listed as asked for: the rest of the file is not read.
-            if (pass == Pass::listing && engine::options().maxCount > 0 && hits >= engine::options().maxCount)
-                return PassEnd::textRead;
+            if (pass == Pass::listing && engine::options().maxCount > 0 &&
+                hits >= engine::options().maxCount) {
+                if (!withContext || !engine::afterContextLeft()) return PassEnd::textRead;
+                countReached = true;
+            }
         }
         // A failed write is in wferror; only a rewrite writes the work file.
         if (rewriting && engine::workFile().wferror) return PassEnd::textRead;
@@ -850,7 +877,15 @@ LineResult filesummary(long hits)
     char line[lineRoom];
     std::snprintf(line, sizeof line, "-- %s contains %ld matching record%s.",
                   shownFileName(scan.record.mfile.spec).c_str(), hits, hits == 1 ? "" : "s");
-    if (infoline(line) == lineRefused) return lineRefused;
+    engine::LineSourcePtr source;
+    if (engine::options().describe) {
+        auto end = std::make_shared<engine::LineSource>();
+        end->role = engine::LineSource::Role::fileEnd;
+        end->file = shownName(scan.record.mfile.spec);
+        end->hits = hits;
+        source = std::move(end);
+    }
+    if (infoline(line, std::move(source)) == lineRefused) return lineRefused;
     const char* format = nullptr;
     if (engine::flags().replacing)
         format = engine::options().testmode ? "-- %4ld strings would have been replaced. TEST MODE --"

@@ -67,8 +67,14 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         if (z || chunk[got - 1] == '\n') break;
         if (characters > limit) return RawRead::tooLong;
     }
-    if (record.rawrec.bytes.empty()) return RawRead::end;
     if (characters > limit + 1) return RawRead::tooLong;  // its line feed aside, never over the limit
+    return cookRawRecord(record);
+}
+
+RawRead cookRawRecord(engine::ScanRecord& record)
+{
+    const long limit = engine::recordTextLimit();
+    if (record.rawrec.bytes.empty()) return RawRead::end;
     std::size_t end = record.rawrec.bytes.size();
     if (const void* z = std::memchr(record.rawrec.bytes.data(), ctrlZ, record.rawrec.bytes.size())) {
         end = static_cast<std::size_t>(static_cast<const char*>(z) - record.rawrec.bytes.data());
@@ -77,6 +83,7 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         record.rawrec.textEnded = true;
     }
     cook(record, end);
+    record.lineFeedAdded = false;
     if (record.rec.empty() || record.rec.back() != '\n') {
         if (record.rec.empty()) {
             // Only CRs (or nothing) before the end: no record, the bytes are kept as they are.
@@ -89,6 +96,7 @@ RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRe
         record.rec.push_back('\n');
         if (!record.rawrec.at.empty())
             record.rawrec.at.push_back(static_cast<int>(record.rawrec.bytes.size()));
+        record.lineFeedAdded = true;
     } else if (static_cast<long>(record.rec.size()) > limit + 1) {
         return RawRead::tooLong;
     }

@@ -8,6 +8,7 @@
 
 #include "dos/stream.h"
 #include "engine/file_fingerprint.h"
+#include "engine/line_source.h"
 #include "utils/filename.h"
 
 // Longest record of the DOS view: 584 characters and the line feed.
@@ -38,11 +39,13 @@ namespace engine {
 // The file being scanned and its current record. The scan owns it and hands
 // it to record editing, which changes the record as the user decides.
 struct ScanRecord {
-    FileName mfile;    // the file being scanned
-    std::string rec;   // the current record, line feed included (it may hold NUL bytes)
-    long recno = 0;    // line number of rec in the file (1 for the first line)
-    int matchp = -1;   // index in rec of the occurrence dealt with; -1 none
-    RawRecord rawrec;  // the record being rewritten, as the file holds it (rec is its text)
+    FileName mfile;              // the file being scanned
+    std::string rec;             // the current record, line feed included (it may hold NUL bytes)
+    long recno = 0;              // line number of rec in the file (1 for the first line)
+    int matchp = -1;             // index in rec of the occurrence dealt with; -1 none
+    RawRecord rawrec;            // the record being rewritten, as the file holds it (rec is its text)
+    LineSourcePtr source;        // where the record is, when the run describes its lines (else null)
+    bool lineFeedAdded = false;  // rec's line feed is not in the file: the text's last line has none
 };
 
 // Empties the record before the next is read. The room a long line took goes
@@ -58,6 +61,10 @@ enum class RawRead { record, end, tooLong };
 // feed), into record.rec. Every byte read also goes to print. A line of more
 // than recordTextLimit() characters is tooLong.
 RawRead readRawRecord(dos::File* file, FingerprintBuilder& print, engine::ScanRecord& record);
+
+// The same for a line already read into record.rawrec.bytes (its line feed
+// last, or the text's last line), as a stream that is no file gives it.
+RawRead cookRawRecord(engine::ScanRecord& record);
 
 // rec's characters [from, from + count) have been replaced by text (length
 // bytes): the raw bytes take the same change; the CRs inside the replaced

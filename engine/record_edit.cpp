@@ -22,6 +22,8 @@ namespace {
 
 engine::RecordEdit edit;
 engine::WorkFile work;
+// The record being dealt with, as its lines tell where they come from.
+engine::LineSourcePtr currentSource;
 
 // A new work file of that name, under the run's update lock from before its
 // first byte: another run never takes it for a file to search (a spare of
@@ -40,6 +42,7 @@ void resetRecordEditState()
     if (work.newfile) dos::fclose(work.newfile);
     edit = engine::RecordEdit{};
     work = engine::WorkFile{};
+    currentSource.reset();
 }
 
 const engine::RecordEdit& engine::recordEdit()
@@ -102,19 +105,7 @@ Step processhit(engine::ScanRecord& record)
     if (engine::options().names && engine::options().withoutMatch) return Step::goOn();
     // Counted, and listed as the file's scan ends.
     if (engine::options().count) return Step::goOn();
-    if (!edit.title) {
-        // A host path may be longer than any line the engine composes: never cut,
-        // and kept to its last byte, since a names-only line is a name other
-        // programs are to open.
-        std::string line = shownName(record.mfile.spec);
-        if (engine::options().names)
-            engine::countNameHit();
-        else
-            line = "**** File " + line + " ****";
-        if (addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1) == lineRefused)
-            return Step::stopWalk(StopReason::listRefused);
-        edit.title = 1;
-    }
+    if (const Step heading = listHeading(record); !heading.goesOn()) return heading;
     if (const Step replaced = replace(record); !replaced.goesOn()) return replaced;
     if (engine::flags().changefile && !edit.delrec &&
         !edit.listonly)  // the record as the file holds it, its change made
@@ -123,8 +114,61 @@ Step processhit(engine::ScanRecord& record)
     return Step::goOn();
 }
 
+Step listHeading(const engine::ScanRecord& record)
+{
+    if (edit.title) return Step::goOn();
+    // A host path may be longer than any line the engine composes: never cut,
+    // and kept to its last byte, since a names-only line is a name other
+    // programs are to open.
+    std::string line = shownName(record.mfile.spec);
+    engine::LineSourcePtr source;
+    if (engine::options().describe && !engine::options().names) {
+        auto heading = std::make_shared<engine::LineSource>();
+        heading->role = engine::LineSource::Role::heading;
+        heading->file = line;
+        source = std::move(heading);
+    }
+    if (engine::options().names)
+        engine::countNameHit();
+    else
+        line = "**** File " + line + " ****";
+    if (addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1, std::move(source)) ==
+        lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
+    edit.title = 1;
+    return Step::goOn();
+}
+
+namespace {
+
+// The record's source as a line of another role; null when it has none.
+engine::LineSourcePtr sourceAs(const engine::LineSourcePtr& source, engine::LineSource::Role role)
+{
+    if (!source) return nullptr;
+    auto other = std::make_shared<engine::LineSource>(*source);
+    other->role = role;
+    return other;
+}
+
+// One change made, as the line that says so tells it: the record before the
+// change, the occurrence and what took its place.
+engine::LineSourcePtr changeSource(const engine::ScanRecord& record, int at, int length,
+                                   const std::string& insert)
+{
+    if (!currentSource) return nullptr;
+    auto change = std::make_shared<engine::LineSource>(*currentSource);
+    change->role = engine::LineSource::Role::change;
+    change->text = record.rec;
+    change->spans = {{at, at + length}};
+    change->replacement = engine::options().deleting ? std::string() : insert;
+    return change;
+}
+
+}  // namespace
+
 Step replace(engine::ScanRecord& record)
 {
+    currentSource = record.source;
     std::size_t index = 0;
     edit.changed.clear();
     edit.delrec = 0;
@@ -137,7 +181,8 @@ Step replace(engine::ScanRecord& record)
         edit.part2.assign(record.rec, at + searchLength);
 
         if (engine::flags().searching || edit.listonly)
-            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused
+            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, record.source) ==
+                           lineRefused
                        ? Step::stopWalk(StopReason::listRefused)
                        : Step::goOn();
 
@@ -162,10 +207,15 @@ Step replace(engine::ScanRecord& record)
                 edit.skiptonext = 1;
             if (engine::options().deleting) {
                 edit.delrec = 1;
-                return infoline("Deleted.") == lineRefused ? Step::stopWalk(StopReason::listRefused)
-                                                           : Step::goOn();
+                return infoline("Deleted.", changeSource(record, record.matchp,
+                                                         static_cast<int>(searchLength), insert)) ==
+                               lineRefused
+                           ? Step::stopWalk(StopReason::listRefused)
+                           : Step::goOn();
             }
-            if (infoline("Replaced.") == lineRefused) return Step::stopWalk(StopReason::listRefused);
+            if (infoline("Replaced.", changeSource(record, record.matchp, static_cast<int>(searchLength),
+                                                   insert)) == lineRefused)
+                return Step::stopWalk(StopReason::listRefused);
             if (engine::flags().changefile)
                 rawReplace(record, record.matchp, static_cast<int>(searchLength), insert.data(),
                            static_cast<int>(insert.size()));
@@ -307,10 +357,12 @@ void delwork()
 
 LineResult prompttext()
 {
-    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2) == lineRefused) return lineRefused;
+    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, currentSource) == lineRefused)
+        return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
     if (engine::flags().replacing &&
-        addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2) == lineRefused)
+        addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2,
+               sourceAs(currentSource, engine::LineSource::Role::preview)) == lineRefused)
         return lineRefused;
     return lineListed;
 }

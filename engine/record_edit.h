@@ -92,6 +92,10 @@ void resetRecordEditState();
 // would grow too long, or when the list refused a line.
 engine::Step processhit(engine::ScanRecord& record);
 
+// The file's heading (or, names only, its name), once per pass: before its
+// first matching record, or before the first record listed around one.
+engine::Step listHeading(const engine::ScanRecord& record);
+
 // Deals with every occurrence of the record (a listing run lists it only).
 engine::Step replace(engine::ScanRecord& record);
 

@@ -72,7 +72,12 @@ bool lost = false;
 
 std::size_t bytesOf(const MyString& line)
 {
-    return sizeof(MyString) + sizeof(void*) + std::strlen(line.buf) + 1;
+    // A source holds its record's text once more, and the other texts of a change.
+    const std::size_t source = line.source ? sizeof(engine::LineSource) + line.source->file.size() +
+                                                 line.source->text.size() + line.source->replacement.size() +
+                                                 line.source->spans.size() * sizeof(engine::LineSource::Span)
+                                           : 0;
+    return sizeof(MyString) + sizeof(void*) + std::strlen(line.buf) + 1 + source;
 }
 
 }  // namespace
@@ -106,7 +111,9 @@ MyString::MyString(const char* text) : buf(copyText(text))
     if (!buf) oom();
 }
 
-MyString::MyString(const MyString& other) : buf(copyText(other.buf))
+MyString::MyString(const MyString& other)
+    : buf(copyText(other.buf)),
+      source(other.source ? std::make_unique<const engine::LineSource>(*other.source) : nullptr)
 {
     if (other.buf && !buf) oom();
     setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
@@ -177,13 +184,14 @@ void OutList::abandon()
     clear();
 }
 
-LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3)
+LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3, engine::LineSourcePtr source)
 {
     stripcr(text);
-    return addlineAsIs(text, c1, cd1, c2, cd2, c3);
+    return addlineAsIs(text, c1, cd1, c2, cd2, c3, std::move(source));
 }
 
-LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3)
+LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3,
+                       engine::LineSourcePtr source)
 {
     const long length = static_cast<long>(std::strlen(text));
     std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
@@ -194,6 +202,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     if (!line->buf)  // its constructor has run oom() already
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
+    if (source) line->source = std::make_unique<const engine::LineSource>(*source);
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
     if (width >= listed.longest) listed.longest = width;
@@ -286,7 +295,8 @@ std::string displayPiece(const std::string& piece)
     return shown;
 }
 
-LineResult addrec(const std::string& before, const char* highlight, const std::string& after)
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after,
+                  engine::LineSourcePtr source)
 {
     const std::string first = displayPiece(before);
     const std::string second = displayPiece(highlight);
@@ -294,13 +304,15 @@ LineResult addrec(const std::string& before, const char* highlight, const std::s
     std::string line = first + second + third;
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
-    return addline(line.data(), engine::settings().dataLineColor, cd1, engine::settings().matchPhraseColor,
-                   cd2, engine::settings().dataLineColor);
+    stripcr(line.data());
+    return addlineAsIs(line.c_str(), engine::settings().dataLineColor, cd1,
+                       engine::settings().matchPhraseColor, cd2, engine::settings().dataLineColor,
+                       std::move(source));
 }
 
-LineResult infoline(const char* text)
+LineResult infoline(const char* text, engine::LineSourcePtr source)
 {
-    return addlineAsIs(text, engine::settings().infoColor, -1, -1, -1, -1);
+    return addlineAsIs(text, engine::settings().infoColor, -1, -1, -1, -1, std::move(source));
 }
 
 void footmsg(const char* text)

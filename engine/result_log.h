@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/line_source.h"
+
 // One output line: its own copy of the text and where its colours change.
 // Run 1 is [0, cdisp1) in color1, run 2 [cdisp1, cdisp2) in color2, run 3
 // [cdisp2, end) in color3. Colours are indices 0..15 into the colour table
@@ -21,6 +23,9 @@ public:
     // Byte offsets: a host path's record may be far longer than 16 bits reach.
     std::int32_t cdisp1 = -1;
     std::int32_t cdisp2 = -1;
+    // Where the line comes from, when the run was asked to tell (line_source.h);
+    // its own copy, so that a line costs one pointer more when no run tells.
+    std::unique_ptr<const engine::LineSource> source;
 
     MyString() = default;
     // Copies text; when memory runs out, oom() runs and buf stays null.
@@ -141,17 +146,19 @@ enum LineResult : int {
 
 // Appends one line with the given attributes. The text's trailing CR and LF are
 // removed in the caller's buffer; an empty text becomes one blank.
-LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3);
+LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3, engine::LineSourcePtr source = {});
 // The same for a text that is no record: its bytes are kept to the last, since
 // a file's name in it may end in a CR or a line feed of its own.
-LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3);
+LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3,
+                       engine::LineSourcePtr source = {});
 
 // Appends the record line before, then highlight in matchPhraseColor, then
 // after. BEL, ESC, TAB show as 3, 1, 4.
-LineResult addrec(const std::string& before, const char* highlight, const std::string& after);
+LineResult addrec(const std::string& before, const char* highlight, const std::string& after,
+                  engine::LineSourcePtr source = {});
 
 // An information line in infoColor, its text as it is (addlineAsIs).
-LineResult infoline(const char* text);
+LineResult infoline(const char* text, engine::LineSourcePtr source = {});
 
 // Lines held back: a rewriting run lists a file's copy back only after its
 // barrier, which it shares with the files after it, so from the first file

@@ -59,6 +59,13 @@ struct Options {
     std::int16_t count = 0;
     // At most this many matching records listed, or changes made, in each file (0: no limit).
     long maxCount = 0;
+    // Records listed before and after each matching one (a listing run's context).
+    long beforeContext = 0;
+    long afterContext = 0;
+    // Context was asked for (also of 0 records): groups that do not touch are parted by "--".
+    std::int16_t context = 0;
+    // Each record line, heading and file summary carries its LineSource (line_source.h).
+    std::int16_t describe = 0;
     std::int16_t regex = 0;  // the search string is a regular expression
     // An occurrence starts and ends at a word's edge (not beside a letter, digit or _).
     std::int16_t wordregexp = 0;

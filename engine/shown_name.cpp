@@ -40,6 +40,18 @@ struct FoundFile {
 constexpr std::size_t foundKept = 64;
 std::deque<FoundFile> found;
 
+// A file shown under another name than its path.
+struct ShownAs {
+    std::string hostPath;
+    std::string shown;
+};
+ShownAs shownAs;
+
+const std::string& aliased(const std::string& host)
+{
+    return !shownAs.hostPath.empty() && host == shownAs.hostPath ? shownAs.shown : host;
+}
+
 // The folder of the walk shown by another name than the host path it is reached by.
 struct FolderShown {
     std::string hostRoot;
@@ -68,7 +80,7 @@ const std::string* shownFound(const char* dosPath)
 void showFoundAs(const char* dosPath, const std::string& hostPath)
 {
     if (found.size() == foundKept) found.pop_front();
-    found.push_back(FoundFile{dosPath, asShown(hostPath)});
+    found.push_back(FoundFile{dosPath, aliased(asShown(hostPath))});
 }
 
 void forgetFoundFiles()
@@ -93,7 +105,12 @@ std::string shownName(const char* dosPath)
     if (!hostForm(dos, host)) return dos;
     host = asShown(std::move(host));
     if (folder && host.back() != '/') host += '/';
-    return host;
+    return aliased(host);
+}
+
+void showHostPathAs(const std::string& hostPath, const std::string& shown)
+{
+    shownAs = {hostPath, shown};
 }
 
 std::string shownFileName(const char* dosPath)

@@ -33,5 +33,10 @@ void forgetFoundFiles();
 // every name at or below hostRoot is shown below shownFolder instead.
 void showFolderAs(const std::string& hostRoot, const std::string& shownFolder);
 
+// The file at the host path hostPath is shown as shown (standard input, kept
+// in a file of its own, as "<stdin>"); an empty hostPath shows every file as
+// itself again.
+void showHostPathAs(const std::string& hostPath, const std::string& shown);
+
 // The last component of shownName(dosPath): the file's own name.
 std::string shownFileName(const char* dosPath);

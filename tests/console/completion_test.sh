@@ -41,6 +41,12 @@ expect "the quiet answer" "--quiet" korvex --qui
 expect "the most matches" "--max-count=" korvex --max
 expect "NUM is free text" "" korvex -m ""
 expect "the replacement is free text" "" korvex --replace=
+expect "records after a match" "--after-context=" korvex --aft
+expect "records before a match" "--before-context=" korvex --bef
+expect "context around a match" "--context=" korvex --conte
+expect "a context's NUM is free text" "" korvex -C ""
+expect "the listing's forms" "--heading" korvex --head
+expect "the forms for editors and tools" "--vimgrep" korvex --vim
 expect "PATH completes to files" "notes.txt" korvex -r no
 expect "a settings file" "notes.txt" korvex --settings no
 expect "the undo options" "--undo --undo=" korvex --und

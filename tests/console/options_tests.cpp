@@ -74,6 +74,11 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"-m", "0", "p", "s"}, "invalid number '0' for -m (--max-count): 1 or more"},
         {{"--max-count=2x", "p", "s"}, "invalid number '2x' for -m (--max-count): 1 or more"},
         {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
+        {{"p", "s", "-C"}, "option '-C' needs a value"},
+        {{"-A", "-1", "p", "s"}, "invalid number '-1' for -A (--after-context): 0 or more"},
+        {{"--before-context=1x", "p", "s"}, "invalid number '1x' for -B (--before-context): 0 or more"},
+        {{"--context=", "p", "s"}, "invalid number '' for -C (--context): 0 or more"},
+        {{"--json=1", "p", "s"}, "option '--json' takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -147,6 +152,26 @@ TEST(OptionForms, EachFormTheProgramTakes)
              EXPECT_EQ(o.replacement, "=");
              EXPECT_EQ(o.path, "p");
          }},
+        {"the context letters, 0 included",
+         {"-A", "0", "-B2", "--context=3", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.afterContext, 0);
+             EXPECT_EQ(o.beforeContext, 2);
+             EXPECT_EQ(o.context, 3);
+         }},
+        {"the last form given wins",
+         {"--json", "--vimgrep", "--no-heading", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.form, OutputForm::flat); }},
+        {"a --no- form takes back its own form only",
+         {"--json", "--no-json", "--no-heading", "--no-vimgrep", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.form, OutputForm::flat); }},
+        {"--no-json after --json",
+         {"--json", "--no-json", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.form, OutputForm::headings); }},
+        {"--heading takes the headings back",
+         {"--vimgrep", "--heading", "p", "s"},
+         [](const ConsoleOptions& o) { EXPECT_EQ(o.form, OutputForm::headings); }},
+        {"standard input as PATH", {"-", "s"}, [](const ConsoleOptions& o) { EXPECT_EQ(o.path, "-"); }},
         {"a value with an equals sign",
          {"--replace==b", "p", "s"},
          [](const ConsoleOptions& o) { EXPECT_EQ(o.replacement, "=b"); }},
