@@ -5,6 +5,7 @@
 #include "engine/settings.h"
 #include "engine/undo_command.h"
 #include "korvexw.h"
+#include "live_run.h"
 #include "services.h"
 #include "zapp/zmessage.h"
 
@@ -117,7 +118,10 @@ int DMain::size(zSizeEvt* e)
     mainSize = getExterior();
     const int result = zFormDialog::size(e);
     if (mainSize.height() > 150) speedbar();
+    // A run that goes on keeps the page where the user has it.
+    const engine::Page before = engine::page();
     openPane();
+    if (liverun::going()) liverun::keepPage(before.vpos, before.hpos);
     return result;
 }
 
@@ -139,6 +143,7 @@ int DMain::cmdActionBegin(zCommandEvt*)
 }
 int DMain::cmdActionUndo(zCommandEvt*)
 {
+    if (liverun::going()) return 1;  // one run at a time
     const UndoableRun run = undoableRun();
     if (run.files > 0) {
         const zMessage ask(this, QString::fromStdString(undoQuestion(run)), QStringLiteral("Undo last run"),
@@ -157,7 +162,7 @@ int DMain::cmdActionUndo(zCommandEvt*)
 
 void DMain::updateUndoItem()
 {
-    if (menu_) menu_->enable(undoCommand, undoableFiles() > 0);
+    if (menu_) menu_->enable(undoCommand, !liverun::going() && undoableFiles() > 0);
 }
 
 int DMain::cmdActionPrint(zCommandEvt*)
@@ -179,14 +184,19 @@ int DMain::cmdHelpAbout(zCommandEvt*)
 
 int DMain::clickedsetupButton(zEvent*)
 {
+    if (liverun::going()) return 1;  // the run works on the values it started with
     clickedSetup(this);
     return 1;
 }
 
 int DMain::clickedbeginButton(zEvent*)
 {
+    if (liverun::going()) {
+        liverun::stop();  // the button reads "&Stop" meanwhile
+        return 1;
+    }
     try {
-        searchBegin();
+        liverun::begin(this);
     } catch (const std::bad_alloc&) {
         oom();  // whatever the run could not finish, the program ends in order
     }
@@ -196,12 +206,17 @@ int DMain::clickedbeginButton(zEvent*)
 
 int DMain::clickedPrintButton(zEvent*)
 {
+    if (liverun::going()) return 1;  // the list is not complete yet
     printWin();
     return 1;
 }
 
 int DMain::clickedexitButton(zEvent*)
 {
+    if (liverun::going()) {
+        liverun::stopAndQuit();
+        return 1;
+    }
     app->quit();
     return 1;
 }

@@ -17,6 +17,7 @@
 class GTextPane;
 class printPane;
 class DMain;
+class QShortcut;
 
 // Start-up: colour table, settings file, help file. 0 to go on.
 int pgmInit();
@@ -53,6 +54,14 @@ public:
     // Greys "Undo last run" out while there is nothing to undo.
     void updateUndoItem();
 
+    // A run goes on (live_run.h): Begin reads "&Stop", Esc stops, the commands
+    // that would start another run or work on its list are greyed out; and
+    // back when it has ended.
+    void runStarted();
+    void runEnded();
+    // Closing the window during a run stops the run first, as Exit does.
+    void closeRequested() override;
+
     zPane* pPane1 = nullptr;
     zPushButton* pbeginButton = nullptr;
     zPushButton* pexitButton = nullptr;
@@ -66,6 +75,7 @@ public:
 
 private:
     zMenu* menu_ = nullptr;
+    QShortcut* stopKey_ = nullptr;  // Esc, only while a run goes on
 };
 
 // The search parameters dialog.

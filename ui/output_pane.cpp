@@ -4,6 +4,7 @@
 #include "engine/file_scan.h"
 #include "engine/search_run.h"
 #include "korvex.h"
+#include "live_run.h"
 
 #include <algorithm>
 #include <new>
@@ -95,5 +96,7 @@ void showPage()
                                       line.c3, line.text.c_str());
         }
     }
-    if (pane->isVisible()) pane->setFocus();
+    // While a run goes on the pane is painted many times a second; the keys
+    // stay where the user put them (a menu, a button) until the run's end.
+    if (pane->isVisible() && !liverun::going()) pane->setFocus();
 }
