@@ -290,6 +290,8 @@ int main(int argc, char** argv)
     applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     applyFlag(options.wordRegexp, request.options.wordregexp);
+    request.options.noignore = options.noIgnore;
+    request.params.globs = options.globs;
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
     if (!setText(request.params.kvwsearch, options.search))
