@@ -26,7 +26,7 @@ FindBar* theBar = nullptr;
 // as a scroll there would.
 void showInPane(long entry, long fromColumn, long toColumn)
 {
-    DMain* main = dynamic_cast<DMain*>(wMain);
+    DMain* main = dynamic_cast<DMain*>(ui::shell().wMain);
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane || !pane->scroller()) return;
     const engine::Page& page = engine::page();
@@ -72,7 +72,7 @@ void FindBar::dismiss()
 {
     hide();
     state_->clear();
-    if (DMain* main = dynamic_cast<DMain*>(wMain); main && main->Pane1) {
+    if (DMain* main = dynamic_cast<DMain*>(ui::shell().wMain); main && main->Pane1) {
         main->Pane1->invalidate(true);  // the marks go with the bar
         main->Pane1->setFocus();
     }
@@ -96,7 +96,8 @@ void FindBar::find(bool forward, bool inclusive)
     hit_ = findInList(what, from, forward, inclusive);
     state_->setText(what.empty() || hit_.found() ? QString() : QStringLiteral("Not found"));
     if (!hit_.found()) {
-        if (DMain* main = dynamic_cast<DMain*>(wMain); main && main->Pane1) main->Pane1->invalidate(true);
+        if (DMain* main = dynamic_cast<DMain*>(ui::shell().wMain); main && main->Pane1)
+            main->Pane1->invalidate(true);
         return;
     }
     selectLine(hit_.entry);
@@ -134,10 +135,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 FindBar* findBar()
 {
-    if (!theBar && wMain) {
-        theBar = new FindBar(wMain);
+    if (!theBar && ui::shell().wMain) {
+        theBar = new FindBar(ui::shell().wMain);
         QObject::connect(theBar, &QObject::destroyed, [] { theBar = nullptr; });
-        if (DMain* main = dynamic_cast<DMain*>(wMain); main && main->Pane1)
+        if (DMain* main = dynamic_cast<DMain*>(ui::shell().wMain); main && main->Pane1)
             theBar->place(main->Pane1->geometry());
     }
     return theBar;

@@ -16,7 +16,7 @@ namespace {
 
 DMain* mainWindow()
 {
-    return dynamic_cast<DMain*>(wMain);
+    return dynamic_cast<DMain*>(ui::shell().wMain);
 }
 
 int clampToInt(long v)
@@ -43,7 +43,7 @@ GuiPort& guiPort()
 
 int GuiPort::clickedSetup()
 {
-    return ::clickedSetup(wMain);
+    return ::clickedSetup(ui::shell().wMain);
 }
 
 void GuiPort::openPane()
@@ -74,14 +74,14 @@ void GuiPort::overwriteText(const char* text)
 void GuiPort::errorMessage(const char* text)
 {
     liverun::showStatusNow();  // the message is about where the run has come to
-    zMessage(wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+    zMessage(ui::shell().wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
 }
 
 unsigned char GuiPort::askConfirmation(const ConfirmText& text)
 {
     liverun::showStatusNow();  // the file the question is about
     try {
-        DReplace dialog(mWin ? mWin : wMain, 505, text);
+        DReplace dialog(ui::shell().mWin ? ui::shell().mWin : ui::shell().wMain, 505, text);
         dialog.modal();
         // A dialog that could not run (the program is ending) gave no answer;
         // an earlier Yes must not be taken for this question.

@@ -20,7 +20,7 @@
 GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
     : zTextPane(parent, sizer, style, rows, cols)
 {
-    canvas()->font(fixedFont);
+    canvas()->font(ui::shell().fixedFont);
     // Light or dark as the desktop (or COLORSCHEME) has it.
     const panecolours::PaneColours& colours = panecolours::currentPaneColours();
     backgroundColor(colours.background);
@@ -116,8 +116,8 @@ void GTextPane::paintContents(QPainter& painter)
 
 void openPane()
 {
-    if (engine::listSize().totlines == -1 || !wMain) return;
-    auto* main = dynamic_cast<DMain*>(wMain);
+    if (engine::listSize().totlines == -1 || !ui::shell().wMain) return;
+    auto* main = dynamic_cast<DMain*>(ui::shell().wMain);
     if (!main) return;
     if (engine::listSize().totlines == 0) {
         // A new run: what was selected or found belonged to the list before.
@@ -127,18 +127,19 @@ void openPane()
     delete main->Pane1;  // its destructor clears Pane1
     engine::setPagePosition(0, 0);
 
-    const QRect interior = wMain->getInterior();
-    const int lineHeight = std::max(1, fcharheight);
-    const long avail = interior.height() - sSize.height() - bheight - 2;
+    const QRect interior = ui::shell().wMain->getInterior();
+    const int lineHeight = std::max(1, ui::shell().fcharheight);
+    const long avail = interior.height() - ui::shell().sSize.height() - ui::shell().bheight - 2;
     const long pageRows = avail / lineHeight;
     const int paneHeight = static_cast<int>(std::max(0L, pageRows * lineHeight));
     const long numlines = pageRows - 2;
-    const long numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    const long numcols =
+        std::min(interior.width() / std::max(1, ui::shell().fcharwidth) - 2L, maxVisibleColumns);
     engine::setPageSize(numlines, numcols);
 
     GTextPane* pane = nullptr;
     try {
-        pane = new GTextPane(main, new zSizer(0, bheight + 1, interior.width(), paneHeight),
+        pane = new GTextPane(main, new zSizer(0, ui::shell().bheight + 1, interior.width(), paneHeight),
                              WS_CHILD | WS_VSCROLL | WS_HSCROLL, static_cast<int>(std::max(0L, numlines) + 1),
                              static_cast<int>(std::max(0L, numcols) + 4));
     } catch (const std::bad_alloc&) {
@@ -167,7 +168,7 @@ MyString numbered(const MyString& entry, const std::string& prefix)
 
 void showPage()
 {
-    auto* main = dynamic_cast<DMain*>(wMain);
+    auto* main = dynamic_cast<DMain*>(ui::shell().wMain);
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane) return;
     pane->home();

@@ -193,7 +193,7 @@ void openRecord(long entry)
 {
     const RecordTarget target = recordTarget(entry);
     if (target.path.empty()) return;
-    zWindow* owner = mWin ? static_cast<zWindow*>(mWin) : wMain;
+    zWindow* owner = ui::shell().mWin ? static_cast<zWindow*>(ui::shell().mWin) : ui::shell().wMain;
     if (!isFile(target.path)) {
         zMessage(owner,
                  ztext::fromBytes(("Unable to open " + target.path + ": it is not there any more").c_str()),

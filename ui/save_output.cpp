@@ -95,7 +95,7 @@ bool saveOutput(const QString& path, QString& error)
 
 void saveOutputAs()
 {
-    zWindow* owner = mWin ? static_cast<zWindow*>(mWin) : wMain;
+    zWindow* owner = ui::shell().mWin ? static_cast<zWindow*>(ui::shell().mWin) : ui::shell().wMain;
     const QString path = QFileDialog::getSaveFileName(owner, QStringLiteral("Save Output As"), QString(),
                                                       QStringLiteral("Text files (*.txt);;All files (*)"));
     if (path.isEmpty()) return;
@@ -105,5 +105,6 @@ void saveOutputAs()
                  QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
         return;
     }
-    if (mWin && mWin->pSB) mWin->pSB->setText(QStringLiteral("Output saved as %1").arg(path));
+    if (ui::shell().mWin && ui::shell().mWin->pSB)
+        ui::shell().mWin->pSB->setText(QStringLiteral("Output saved as %1").arg(path));
 }

@@ -68,24 +68,24 @@ long entryOf(const char* text)
 // The pane's row that shows text now; -1 when none does.
 int rowOf(const QByteArray& text)
 {
-    mWin->Pane1->grab();
-    for (int r = 0; r < mWin->Pane1->rows(); ++r)
-        if (mWin->Pane1->rowText(r) == text) return r;
+    ui::shell().mWin->Pane1->grab();
+    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r)
+        if (ui::shell().mWin->Pane1->rowText(r) == text) return r;
     return -1;
 }
 
 // Where a click falls on the middle of a row of the pane, a few cells in.
 QPoint pointOfRow(int row)
 {
-    const int cw = mWin->Pane1->cellWidth(), ch = mWin->Pane1->cellHeight();
+    const int cw = ui::shell().mWin->Pane1->cellWidth(), ch = ui::shell().mWin->Pane1->cellHeight();
     return {cw / 2 + 2 * cw, ch / 2 + row * ch + ch / 2};
 }
 
 QList<QByteArray> paneRows()
 {
     QList<QByteArray> rows;
-    mWin->Pane1->grab();
-    for (int r = 0; r < mWin->Pane1->rows(); ++r) rows << mWin->Pane1->rowText(r);
+    ui::shell().mWin->Pane1->grab();
+    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
     while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
     return rows;
 }
@@ -113,7 +113,7 @@ class PaneUseTest : public QObject {
     QTemporaryDir* tree = nullptr;
     QString heading(const char* file) const { return "**** File " + tree->filePath(file) + " ****"; }
 
-    void begin() { button(mWin, 100)->click(); }
+    void begin() { button(ui::shell().mWin, 100)->click(); }
 
 private slots:
     void initTestCase()
@@ -266,10 +266,10 @@ private slots:
         const int r = rowOf(shown);
         QVERIFY(r >= 0);
         if (byEnter) {
-            QTest::mouseClick(mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
-            QTest::keyClick(mWin->Pane1, Qt::Key_Return);
+            QTest::mouseClick(ui::shell().mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
+            QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Return);
         } else {
-            QTest::mouseDClick(mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
+            QTest::mouseDClick(ui::shell().mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(args), 20000);
         QCOMPARE(readFile(args), ("--Line=" + line + "\n" + tree->filePath(file) + "\n").toUtf8());
@@ -320,28 +320,28 @@ private slots:
         const QByteArray first = numbers ? "1:one cat" : "one cat";
         const int r = rowOf(first);
         QVERIFY(r >= 0);
-        QTest::mouseClick(mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
+        QTest::mouseClick(ui::shell().mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
         QCOMPARE(selectedLines().first, r);
         QCOMPARE(selectedLines().last, r);
-        QTest::mouseClick(mWin->Pane1, Qt::LeftButton, Qt::ShiftModifier, pointOfRow(r + 2));
+        QTest::mouseClick(ui::shell().mWin->Pane1, Qt::LeftButton, Qt::ShiftModifier, pointOfRow(r + 2));
         QCOMPARE(selectedLines().last, r + 2);
-        QTest::keyClick(mWin->Pane1, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 
         // Shift+Up takes the end back a line; a click elsewhere starts afresh.
-        QTest::keyClick(mWin->Pane1, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(selectedLines().last, r + 1);
-        QTest::keyClick(mWin->Pane1, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(mWin->Pane1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selectedLines().last, r + 3);
-        QTest::mouseClick(mWin->Pane1, Qt::LeftButton, {}, pointOfRow(0));
+        QTest::mouseClick(ui::shell().mWin->Pane1, Qt::LeftButton, {}, pointOfRow(0));
         QCOMPARE(selectedLines().first, 0);
         QCOMPARE(selectedLines().last, 0);
 
-        QTest::keyClick(mWin->Pane1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(selectedLines().first, 0);
         QCOMPARE(selectedLines().last, engine::listSize().totlines - 1);
-        QTest::keyClick(mWin->Pane1, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_C, Qt::ControlModifier);
         const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
         QCOMPARE(lines.size(), engine::listSize().totlines + 1);
         QCOMPARE(lines.last(), QString());
@@ -357,12 +357,12 @@ private slots:
         begin();
         const int r = rowOf("two cat cat");
         QVERIFY(r >= 0);
-        const int ch = mWin->Pane1->cellHeight();
+        const int ch = ui::shell().mWin->Pane1->cellHeight();
         // A point on the row right of its text, where only the selection can show.
-        const QPoint blank(mWin->Pane1->cellWidth() * 40, ch / 2 + r * ch + ch / 2);
-        const QColor before = mWin->Pane1->grab().toImage().pixelColor(blank);
-        QTest::mouseClick(mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
-        const QImage after = mWin->Pane1->grab().toImage();
+        const QPoint blank(ui::shell().mWin->Pane1->cellWidth() * 40, ch / 2 + r * ch + ch / 2);
+        const QColor before = ui::shell().mWin->Pane1->grab().toImage().pixelColor(blank);
+        QTest::mouseClick(ui::shell().mWin->Pane1, Qt::LeftButton, {}, pointOfRow(r));
+        const QImage after = ui::shell().mWin->Pane1->grab().toImage();
         QVERIFY(after.pixelColor(blank) != before);
         QCOMPARE(after.pixelColor(blank.x(), blank.y() + 2 * ch), before);  // a row not selected
     }
@@ -370,10 +370,10 @@ private slots:
     void theFindBarFindsForwardAndBackAndCloses()
     {
         begin();
-        QTest::keyClick(mWin->Pane1, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_F, Qt::ControlModifier);
         FindBar* bar = existingFindBar();
         QVERIFY(bar && bar->isOpen());
-        QVERIFY(mWin->Pane1->geometry().contains(bar->geometry()));  // over the foot of the pane
+        QVERIFY(ui::shell().mWin->Pane1->geometry().contains(bar->geometry()));  // over the foot of the pane
         auto* field = bar->findChild<QLineEdit*>();
         QVERIFY(field && field->hasFocus());
         type(field, "CAT");  // a-z match either case
@@ -401,16 +401,17 @@ private slots:
         QCOMPARE(bar->hit().entry, b);
 
         // The hit is marked on the page; the mark goes with the bar.
-        const int r = rowOf("cat in b"), cw = mWin->Pane1->cellWidth(), ch = mWin->Pane1->cellHeight();
+        const int r = rowOf("cat in b"), cw = ui::shell().mWin->Pane1->cellWidth(),
+                  ch = ui::shell().mWin->Pane1->cellHeight();
         const QPoint onHit(cw / 2 + cw / 2, ch / 2 + r * ch + 1);
-        const QColor marked = mWin->Pane1->grab().toImage().pixelColor(onHit);
+        const QColor marked = ui::shell().mWin->Pane1->grab().toImage().pixelColor(onHit);
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!bar->isOpen());
-        QVERIFY(mWin->Pane1->hasFocus());
-        QVERIFY(mWin->Pane1->grab().toImage().pixelColor(onHit) != marked);
+        QVERIFY(ui::shell().mWin->Pane1->hasFocus());
+        QVERIFY(ui::shell().mWin->Pane1->grab().toImage().pixelColor(onHit) != marked);
 
         // F3 in the pane opens the bar again with what was typed; text that is not there.
-        QTest::keyClick(mWin->Pane1, Qt::Key_F3);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_F3);
         QVERIFY(bar->isOpen());
         field->clear();
         type(field, "dog");
@@ -428,12 +429,12 @@ private slots:
         begin();
         QVERIFY(engine::listSize().totlines > engine::page().numlines);
         QCOMPARE(engine::page().vpos, 0L);
-        QTest::keyClick(mWin->Pane1, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_F, Qt::ControlModifier);
         type(existingFindBar()->findChild<QLineEdit*>(), "250 cat");
         const long hit = entryOf("line 250 cat");
         QCOMPARE(existingFindBar()->hit().entry, hit);
         QVERIFY(engine::page().vpos <= hit && hit < engine::page().vpos + engine::page().numlines);
-        QCOMPARE(mWin->Pane1->scrollBarVert()->pos(), int(engine::page().vpos));
+        QCOMPARE(ui::shell().mWin->Pane1->scrollBarVert()->pos(), int(engine::page().vpos));
         QVERIFY(rowOf("line 250 cat") >= 0);
     }
 
@@ -480,9 +481,12 @@ private slots:
         QCOMPARE(numberedRows, !numbers ? 0 : replacing ? 8 : 3);
         // The number takes the record's colour; the match keeps its own, further on.
         const int offset = numbers ? 2 : 0;
-        QCOMPARE(mWin->Pane1->cellColor(1, 0), colors[engine::settings().dataLineColor]);
-        QCOMPARE(mWin->Pane1->cellColor(1, offset + 4), colors[engine::settings().matchPhraseColor]);
-        QCOMPARE(mWin->Pane1->cellColor(1, offset + 3), colors[engine::settings().dataLineColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(1, 0),
+                 ui::shell().colors[engine::settings().dataLineColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(1, offset + 4),
+                 ui::shell().colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(1, offset + 3),
+                 ui::shell().colors[engine::settings().dataLineColor]);
     }
 
     void theParametersBoxTurnsLineNumbersOnForTheListShown()
@@ -497,7 +501,7 @@ private slots:
             box->setChecked(true);
             button(d, 1)->click();
         });
-        button(mWin, 105)->click();  // Setup
+        button(ui::shell().mWin, 105)->click();  // Setup
         QCOMPARE(engine::runRequest().options.lineNumbers, short(1));
         QVERIFY(rowOf("1:one cat") >= 0);
         QVERIFY(rowOf("2:two cat cat") >= 0);
@@ -513,7 +517,7 @@ private slots:
             }
             button(d, 2)->click();
         });
-        button(mWin, 105)->click();
+        button(ui::shell().mWin, 105)->click();
         QVERIFY(letters.contains("n"));  // Line &numbers
         const QStringList unique(QSet<QString>(letters.begin(), letters.end()).values());
         QCOMPARE(unique.size(), letters.size());
@@ -582,7 +586,7 @@ private slots:
     void saveOutputAsFromTheActionMenu()
     {
         begin();
-        QAction* item = mWin->menu()->action(811);
+        QAction* item = ui::shell().mWin->menu()->action(811);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Save Output &As…"));
         QTemporaryDir out;
@@ -598,7 +602,7 @@ private slots:
         item->trigger();
         QVERIFY(readFile(path).startsWith(
             ("**** File " + tree->filePath("A.TXT") + " ****\none cat\n").toUtf8()));
-        QVERIFY(mWin->pSB->shownText().contains(path));
+        QVERIFY(ui::shell().mWin->pSB->shownText().contains(path));
     }
 };
 
