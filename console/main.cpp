@@ -107,8 +107,8 @@ SettingsSource settingsSource(const ConsoleOptions& options)
     std::string lookedIn;
     for (const std::string& folder : {places.userFolder, places.systemFolder, places.programFolder}) {
         if (folder.empty()) continue;
-        if (!lookedIn.empty()) lookedIn += ", ";
-        lookedIn += folder + (folder.back() == '/' ? "" : "/") + "KORVEXW.INI";
+        // One place a line, so that --help stays within 80 columns.
+        lookedIn += "  " + folder + (folder.back() == '/' ? "" : "/") + "KORVEXW.INI\n";
     }
     return {findSettingsFile(places), lookedIn};
 }
@@ -124,7 +124,7 @@ int printHelp(const ConsoleOptions& options)
     else if (!source.file.empty())
         std::printf("Settings file: %s\n", source.file.c_str());
     else
-        std::printf("Settings file: none found (looked for %s).\n", source.lookedIn.c_str());
+        std::printf("Settings file: none found; looked for:\n%s", source.lookedIn.c_str());
     return matched;
 }
 

@@ -234,8 +234,8 @@ TEST_F(KorvexSettings, TheSystemFolderComesAfterTheUsersFolder)
 TEST_F(KorvexSettings, HelpNamesTheFileThatWouldBeRead)
 {
     const KorvexRun none = tree.run({"--help"});
-    EXPECT_NE(none.out.find("Settings file: none found (looked for " + userSettings() +
-                            ", /etc/korvex/KORVEXW.INI, "),
+    EXPECT_NE(none.out.find("Settings file: none found; looked for:\n  " + userSettings() +
+                            "\n  /etc/korvex/KORVEXW.INI\n  "),
               std::string::npos)
         << none.out;
     writeSettings(userSettings(), "NAMESONLY=Y\n");
