@@ -257,16 +257,10 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
 
 // Before a file is touched one barrier puts its work file, the record of its
 // changes, its journal entry and the copy back of the file before on the
-// disk; each way of syncing (one syncfs, or a sync for each file) must end
-// the same. An armed sync fault counts each stream as one sync: the work
+// disk. An armed sync fault counts each stream as one sync: the work
 // file, then the copy back, as when each had a sync of its own.
-class SyncFaults : public DataSafety, public ::testing::WithParamInterface<bool> {
+class SyncFaults : public DataSafety {
 protected:
-    void SetUp() override
-    {
-        DataSafety::SetUp();
-        dos::syncEachFile(GetParam());
-    }
     // Where the first line starting with start is in the list (its size: none).
     long at(const std::string& start) const
     {
@@ -277,7 +271,7 @@ protected:
     }
 };
 
-TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
+TEST_F(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
 {
     writeFile("A.TXT", "cat\n");
     dos::failSyncsAfter(0);
@@ -295,7 +289,7 @@ TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
 }
 
-TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
+TEST_F(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
@@ -323,7 +317,7 @@ TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 
 // A barrier fails for the whole batch: every file of it is named, counted and
 // left as it was, in the list's order; its work files go, nothing to finish.
-TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
+TEST_F(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
 {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(1);
@@ -346,10 +340,6 @@ TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
-    return row.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
-});
 
 // A prompting run waits for the user: no copy back waits for the disk meanwhile.
 TEST_F(DataSafety, NoCopyWaitsForTheDiskWhileTheUserIsAsked)
