@@ -115,9 +115,15 @@ void ConsoleUi::promptHelp()
     printAnswerHelp(streams_.err);
 }
 
+void ConsoleUi::flushOut()
+{
+    errno = 0;
+    if (std::fflush(streams_.out) != 0 && flushError_ == 0) flushError_ = errno ? errno : EIO;
+}
+
 void ConsoleUi::focusAndRepaintPane()
 {
-    std::fflush(streams_.out);
+    flushOut();
 }
 
 void ConsoleUi::lineAdded(const MyString& line)
@@ -186,5 +192,5 @@ void ConsoleUi::writeOut(const std::string& bytes)
 void ConsoleUi::beforeMessage()
 {
     status_.clear();
-    std::fflush(streams_.out);
+    flushOut();
 }

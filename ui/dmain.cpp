@@ -1,12 +1,16 @@
 #include "korvex.h"
 
+#include "earlier_runs.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/undo_command.h"
 #include "korvexw.h"
 #include "live_run.h"
+#include "path_drop.h"
+#include "path_field.h"
 #include "services.h"
+#include "session_memory.h"
 #include "zapp/zmessage.h"
 
 #include <QAction>
@@ -15,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <new>
 
@@ -22,6 +27,8 @@ namespace {
 
 // The command of "Undo last run" in menu 800 and its status-line text.
 constexpr int undoCommand = 809;
+// "Undo Earlier Run…": a kept run chosen from the list.
+constexpr int earlierRunCommand = 810;
 
 }  // namespace
 
@@ -54,6 +61,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     // Another program (korvex) may have made or taken back a run meanwhile.
     menu_->setBeforeOpen([this] { updateUndoItem(); });
     updateUndoItem();
+    menu_->setCommand(this, &DMain::cmdActionUndoEarlier, earlierRunCommand);
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
@@ -95,8 +103,20 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     layoutChildren();
     wMain = this;
 
+    // A folder or file dropped on the window: the parameters dialog opens with it as the path.
+    pathdrop::takePathDrops(
+        this, [] { return ztext::fromBytes(pathfield::openingText(engine::runRequest().params)); },
+        [this](const QString& path) {
+            if (liverun::going()) return;  // a run's parameters stay as it started with them
+            pathfield::storeTyped(ztext::toBytes(path), engine::runRequest().params,
+                                  engine::runRequest().options.dosnames != 0);
+            QTimer::singleShot(0, this, [this] { clickedsetupButton(nullptr); });
+        });
+
     engine::markWindowOpening(true);
-    if (engine::settings().openMaximized)
+    // The place of last time, while it is still on a screen.
+    if (const auto& place = session::memory().window; place && screen.intersects(*place)) setGeometry(*place);
+    if (session::remembering() ? session::opensMaximized() : engine::settings().openMaximized != 0)
         showMaximized();
     else
         show();
@@ -109,6 +129,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
 
 DMain::~DMain()
 {
+    session::rememberWindow(normalGeometry(), isMaximized());
     delete Pane1;  // the output pane first, then the rest with the window
     if (wMain == this) wMain = nullptr;
 }
@@ -140,6 +161,13 @@ int DMain::cmdActionSetup(zCommandEvt*)
 int DMain::cmdActionBegin(zCommandEvt*)
 {
     return clickedbeginButton(nullptr);
+}
+int DMain::cmdActionUndoEarlier(zCommandEvt*)
+{
+    if (liverun::going()) return 1;  // one run at a time
+    undoEarlierRun(this);
+    updateUndoItem();
+    return 1;
 }
 int DMain::cmdActionUndo(zCommandEvt*)
 {

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int beginCommand = 803;
 // The commands a run must not meet halfway: a second run's parameters, an
-// undo, a printout of a list not yet complete.
-constexpr int refusedCommands[] = {802, 804, 809};
+// undo (the last or an earlier one), a printout of a list not yet complete.
+constexpr int refusedCommands[] = {802, 804, 809, 810};
 
 }  // namespace
 

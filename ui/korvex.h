@@ -14,6 +14,8 @@
 
 #include <QRect>
 
+class QPushButton;
+
 class GTextPane;
 class printPane;
 class DMain;
@@ -39,6 +41,7 @@ public:
     int cmdActionSetup(zCommandEvt*);
     int cmdActionBegin(zCommandEvt*);
     int cmdActionUndo(zCommandEvt*);
+    int cmdActionUndoEarlier(zCommandEvt*);
     int cmdActionPrint(zCommandEvt*);
     int cmdActionExit(zCommandEvt*);
     int cmdHelpHelpContents(zCommandEvt*);
@@ -94,6 +97,7 @@ public:
     zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
               *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr;
     zPushButton* pentryHelpButton = nullptr;
+    QPushButton* browseButton = nullptr;  // "&Browse…": the desktop's folder chooser
     zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
     zString _entryPath, _entrySearchString, _entryRepString;
     short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0,
@@ -105,6 +109,7 @@ public:
     // The texts the three fields were opened with: a field left as it was
     // gives back exactly the bytes it came from.
     zString shownPath, shownSearch, shownRep;
+    QByteArray shownPathBytes;
 };
 
 // The Print command: prints the output list through a new print pane of

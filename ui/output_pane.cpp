@@ -5,6 +5,7 @@
 #include "engine/search_run.h"
 #include "korvex.h"
 #include "live_run.h"
+#include "pane_colours.h"
 
 #include <algorithm>
 #include <new>
@@ -13,6 +14,11 @@ GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, i
     : zTextPane(parent, sizer, style, rows, cols)
 {
     canvas()->font(fixedFont);
+    // Light or dark as the desktop (or COLORSCHEME) has it.
+    const panecolours::PaneColours& colours = panecolours::currentPaneColours();
+    backgroundColor(colours.background);
+    canvas()->backColor(colours.background);
+    canvas()->textColor(colours.table[0]);
     scroller(new GTextPaneScroller(this));
     setFocus();
 }
@@ -36,7 +42,7 @@ void GTextPane::put(const char* line)
 {
     for (const ColourRun& run : decodeAttributedLine(line)) {
         canvas()->lock();
-        canvas()->textColor(colors[run.color]);
+        canvas()->textColor(panecolours::currentPaneColours().table[std::size_t(run.color & 15)]);
         canvas()->unlock();
         zTextPane::put(run.text.c_str());
     }

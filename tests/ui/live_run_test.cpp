@@ -397,13 +397,14 @@ private slots:
         QTest::newRow("Setup") << 802;
         QTest::newRow("Print") << 804;
         QTest::newRow("Undo last run") << 809;
+        QTest::newRow("Undo earlier run") << 810;
     }
 
     void whatWouldMeetTheRunHalfwayIsRefused()
     {
         QFETCH(int, command);
         // A run with something to undo, so that the Undo item is there to refuse.
-        if (command == 809) {
+        if (command == 809 || command == 810) {
             std::strcpy(engine::runRequest().params.kvwrep, "dog");
             runWith(-1, nullptr);
             QVERIFY(mWin->menu()->action(command)->isEnabled());
@@ -435,6 +436,7 @@ private slots:
             if (command == 802) mWin->cmdActionSetup(nullptr);
             if (command == 804) mWin->cmdActionPrint(nullptr);
             if (command == 809) mWin->cmdActionUndo(nullptr);
+            if (command == 810) mWin->cmdActionUndoEarlier(nullptr);
         });
         QVERIFY(!enabledDuringRun);
         QCOMPARE(dialogs, 0);

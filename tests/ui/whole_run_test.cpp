@@ -267,7 +267,7 @@ private slots:
             });
         };
         // Ctrl+Z asks; the question names the run by its time and what it did
-        // (A's two records and B's one).
+        // (the strings replaced in A's two records and B's one).
         mWin->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(mWin));
         answerWith(QMessageBox::No);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(questions.size(), 1);
         const auto askedFor = [&](qint64 t) {
             return "Undo the run of " + QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd HH:mm:ss") +
-                   " that changed 3 records in 2 files?";
+                   " that replaced 4 strings in 2 files?";
         };
         QVERIFY2(questions[0] == askedFor(before) || questions[0] == askedFor(after),
                  qPrintable(questions[0]));
