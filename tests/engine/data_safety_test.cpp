@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
 #include "engine/rewrite_journal.h"
+#include "engine/state_folder.h"
 #include "engine_fixture.h"
 #include "test_names.h"
 #include "unprivileged.h"
@@ -270,6 +275,35 @@ protected:
                lines.begin();
     }
 };
+
+// A replacing run syncs the files it changed (each, by the descriptor it
+// wrote them through), the folders that hold its work files and its journal
+// (their names must last a crash), and never a file it only read.
+TEST_F(SyncFaults, ARunSyncsWhatItChangedAndNothingItOnlyRead)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "a cat and a cat\n");
+    writeFile("C.TXT", "dog\n");
+    std::mutex lock;
+    std::set<std::string> data, entries;
+    dos::onHostSync([&](int fd, bool folderEntries) {
+        char path[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+        const std::lock_guard<std::mutex> hold(lock);
+        if (n > 0) (folderEntries ? entries : data).insert(std::string(path, static_cast<std::size_t>(n)));
+    });
+    replaceAll("*.TXT", "cat", "dog");
+    dos::onHostSync(nullptr);
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "a dog and a dog\n");
+    const std::string real = std::filesystem::canonical(root).string();
+    for (const char* name : {"A.TXT", "B.TXT"}) EXPECT_EQ(data.count(real + "/" + name), 1u) << name;
+    EXPECT_EQ(data.count(real + "/C.TXT"), 0u);
+    EXPECT_EQ(entries.count(real), 1u);  // the work files' names
+    ASSERT_FALSE(stateFolder().path.empty());
+    EXPECT_EQ(entries.count(std::filesystem::canonical(stateFolder().path).string()), 1u);  // the journal's
+}
 
 TEST_F(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
 {

@@ -44,7 +44,9 @@ public:
         if (waiters_.load() == 0) return;
         // Taken and let go so that a waiter between its look at the value and
         // its sleep is asleep before it is woken.
-        { const std::lock_guard<std::mutex> hold(lock_); }
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+        }
         changed_.notify_all();
     }
 
