@@ -76,6 +76,8 @@ struct Options {
     long maxDepth = -1;
     // A host path's files that hold NUL bytes are searched and changed as text too.
     std::int16_t binary = 0;
+    // The desktop's pane and printout start each record with its line number.
+    std::int16_t lineNumbers = 0;
 };
 
 // What the next run is to do: the one value a front end sets up.

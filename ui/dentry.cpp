@@ -73,6 +73,7 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     _setRecurse = request.options.recurse;
     _setNames = request.options.names;
     _setRegex = request.options.regex;
+    _setLineNumbers = request.options.lineNumbers;
 
     const zColor back = colors[engine::settings().aboutBackColor];
     backgroundColor(back);
@@ -92,7 +93,9 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     psetRecurse = new zCheckBox(this, 113, &_setRecurse);
     psetNames = new zCheckBox(this, 114, &_setNames);
     psetRegex = new zCheckBox(this, 121, &_setRegex);
-    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames, psetRegex})
+    psetLineNumbers = new zCheckBox(this, 122, &_setLineNumbers);
+    for (zCheckBox* box :
+         {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames, psetRegex, psetLineNumbers})
         box->backgroundColor(back);
 
     pentryHelpButton = new zPushButton(this, 115);
@@ -218,6 +221,7 @@ int runParameters(zWindow* parent)
     request.options.recurse = dialog->_setRecurse;
     request.options.names = dialog->_setNames;
     request.options.regex = dialog->_setRegex;
+    request.options.lineNumbers = dialog->_setLineNumbers;
     engine::runRequest() = request;
     session::rememberParameters(dialog->_entryPath, dialog->_entrySearchString, dialog->_entryRepString,
                                 request.options);

@@ -9,6 +9,7 @@
 #include "live_run.h"
 #include "path_drop.h"
 #include "path_field.h"
+#include "save_output.h"
 #include "services.h"
 #include "session_memory.h"
 #include "zapp/zmessage.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int undoCommand = 809;
 // "Undo Earlier Run…": a kept run chosen from the list.
 constexpr int earlierRunCommand = 810;
+// The command of "Save Output As…".
+constexpr int saveOutputCommand = 811;
 
 }  // namespace
 
@@ -63,6 +66,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     updateUndoItem();
     menu_->setCommand(this, &DMain::cmdActionUndoEarlier, earlierRunCommand);
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
+    menu_->setCommand(this, &DMain::cmdActionSaveOutput, saveOutputCommand);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
     menu_->setCommand(this, &DMain::cmdHelpAbout, 808);
@@ -197,6 +201,11 @@ int DMain::cmdActionPrint(zCommandEvt*)
 {
     return clickedPrintButton(nullptr);
 }
+int DMain::cmdActionSaveOutput(zCommandEvt*)
+{
+    saveOutputAs();
+    return 1;
+}
 int DMain::cmdActionExit(zCommandEvt*)
 {
     return clickedexitButton(nullptr);
@@ -213,7 +222,11 @@ int DMain::cmdHelpAbout(zCommandEvt*)
 int DMain::clickedsetupButton(zEvent*)
 {
     if (liverun::going()) return 1;  // the run works on the values it started with
-    clickedSetup(this);
+    if (clickedSetup(this) == 0 && Pane1) {
+        // "Line numbers" may have changed how the listed lines read.
+        setOutputScrollRanges();
+        Pane1->invalidate(true);
+    }
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "gui_port.h"
 
 #include "engine/record_edit.h"
+#include "engine/search_run.h"
 #include "korvex.h"
 #include "korvexw.h"
+#include "listed_text.h"
 #include "live_run.h"
 #include "services.h"
 #include "zapp/zmessage.h"
@@ -101,7 +103,18 @@ void GuiPort::setScrollBars(const OutputScrollSettings& settings)
     DMain* m = mainWindow();
     if (!m || !m->Pane1) return;
     apply(m->Pane1->scrollBarVert(), settings.vertical);
-    apply(m->Pane1->scrollBarHoriz(), settings.horizontal);
+    ScrollBarSettings horizontal = settings.horizontal;
+    // Line numbers make the lines wider than the list measures them.
+    if (const long longest = listedLongest(); longest != engine::listSize().longest) {
+        const ScrollBarSettings numbered = scrollRangesFor(engine::listSize().totlines, longest,
+                                                           engine::page().numlines, engine::page().numcols)
+                                               .horizontal;
+        horizontal.low = numbered.low;
+        horizontal.high = numbered.high;
+        horizontal.lineStep = numbered.lineStep;
+        horizontal.pageStep = numbered.pageStep;
+    }
+    apply(m->Pane1->scrollBarHoriz(), horizontal);
 }
 
 void GuiPort::focusAndRepaintPane()
