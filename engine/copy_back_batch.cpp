@@ -1,9 +1,9 @@
 #include "engine/copy_back_batch.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,8 +328,17 @@ void startBatch(const BatchScan& scan)
     batches.pendingCopies.clear();
     s.barrier = std::make_unique<dos::SyncBarrier>();
     for (const PendingCopy& p : s.before) s.barrier->add(p.file);
-    for (const DeferredFile& f : s.files)
-        if (f.file) s.barrier->add(f.work);
+    // The work files' names too: the journal finds a work file by its name
+    // when a copy back was cut short, so the name must last a crash as well.
+    std::set<std::string> workFolders;
+    for (const DeferredFile& f : s.files) {
+        if (!f.file) continue;
+        s.barrier->add(f.work);
+        const std::size_t slash = f.workFile.host.rfind('/');
+        if (slash != std::string::npos)
+            workFolders.insert(slash == 0 ? "/" : f.workFile.host.substr(0, slash));
+    }
+    for (const std::string& folder : workFolders) s.barrier->addFolder(folder);
     addUndoRecordTo(*s.barrier);
     addJournalTo(*s.barrier);
     s.barrier->start();

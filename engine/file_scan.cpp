@@ -149,7 +149,6 @@ void beginScanRun()
 {
     scan.filesSeen.clear();
     forgetRunFiles();
-    dos::forgetSlowFileSystems();
     // The run has made the folder it searches current.
     enterSearchPath();
 }

@@ -27,6 +27,7 @@
 #include "engine/run_work_files.h"
 #include "engine/shown_name.h"
 #include "engine/text_search.h"
+#include "workers/change_wait.h"
 #include "workers/pool.h"
 
 AheadScan::AheadScan(std::string wanted, bool ignoreCase, int lineLimit, bool byPattern)
@@ -182,6 +183,14 @@ AheadState judge(int dirFd, const std::string& hostName, unsigned char type, Ahe
     return verdict;
 }
 
+// The walk's waits for a file a reader still reads: the readers tell every
+// verdict here, and the walk looks again at the one it waits for.
+workers::ChangeWait& slotChanged()
+{
+    static workers::ChangeWait waits;
+    return waits;
+}
+
 using JudgedHook = std::function<void(const std::string& hostDir, const std::string& hostName)>;
 
 // For tests: called with each file read ahead, once judged.
@@ -205,7 +214,7 @@ void judgeSlot(AheadSlot& slot, int dirFd, const std::string& hostDir, const std
         if (judgedHook()) judgedHook()(hostDir, hostName);
     }
     slot.store(verdict);
-    slot.notify_all();
+    slotChanged().changed();
 }
 
 void judgeTaken(FolderAhead& folder, std::size_t at, AheadScan& scan)
@@ -995,7 +1004,7 @@ bool readAheadFoundNothing(const char* dosName, const char* dosSpec, std::string
             judgeTaken(folder, spare, walkScan());
             continue;
         }
-        folder.state(at).wait(aheadReading);
+        slotChanged().waitWhile(folder.state(at), aheadReading);
     }
     if (state != aheadNothing) return false;
     shown = folder.shownDir.empty() ? std::string(dosSpec) : folder.shownDir + folder.entries[at].hostName;

@@ -96,7 +96,11 @@ std::string journalFailure()
 
 void addJournalTo(dos::SyncBarrier& barrier)
 {
+    if (!journal.file.isOpen()) return;
     barrier.add(journal.file);
+    // Its own name as well: a journal lost from its folder in a crash would
+    // leave the interrupted copies back unknown at the next start.
+    barrier.addFolder(stateFolder().path);
 }
 
 void journalDone(const std::string& work)

@@ -1,6 +1,7 @@
 #include "emptying.h"
 
 #include "dos/emptying.h"
+#include "workers/change_wait.h"
 #include "workers/pool.h"
 
 #include <unistd.h>
@@ -39,14 +40,22 @@ Cuts& cuts()
     return *c;
 }
 
+// The waits for cuts to end: every cut made tells it here, and each waiter
+// looks at its own cut again.
+workers::ChangeWait& cutsEnded()
+{
+    static workers::ChangeWait waits;
+    return waits;
+}
+
 void cut(CutToNothing& job)
 {
     int result;
     do result = ::ftruncate(job.fd, 0);
     while (result != 0 && errno == EINTR);
     job.err = result == 0 ? 0 : errno;
-    job.state.store(result == 0 ? CutToNothing::done : CutToNothing::failed, std::memory_order_release);
-    job.state.notify_all();
+    job.state.store(result == 0 ? CutToNothing::done : CutToNothing::failed);
+    cutsEnded().changed();
 }
 
 // The job: cuts what is waiting until nothing is.
@@ -69,7 +78,7 @@ void cutInTurn(Cuts& c)
 
 bool isDone(const std::shared_ptr<CutToNothing>& job)
 {
-    return job->state.load(std::memory_order_acquire) != CutToNothing::pending;
+    return job->state.load() != CutToNothing::pending;
 }
 
 }  // namespace
@@ -93,10 +102,8 @@ std::shared_ptr<CutToNothing> cutLater(int fd)
 
 int waitForCut(CutToNothing& job)
 {
-    int state;
-    while ((state = job.state.load(std::memory_order_acquire)) == CutToNothing::pending)
-        job.state.wait(CutToNothing::pending, std::memory_order_acquire);
-    return state == CutToNothing::done ? 0 : job.err;
+    cutsEnded().waitWhile(job.state, CutToNothing::pending);
+    return job.state.load() == CutToNothing::done ? 0 : job.err;
 }
 
 }  // namespace dos::detail

@@ -21,8 +21,11 @@ bool hostAppendFails();
 bool renameFails();
 // Whether the sync being started now must fail (it counts as one).
 bool syncFails();
-// Whether sync barriers must sync every file by itself.
-bool syncEachFileArmed();
+// What a sync puts on the disk: a file's bytes and length (fdatasync), or
+// everything of it, a folder's entries included (fsync).
+enum class SyncOf { data, everything };
+// Syncs fd as asked (telling the hook of onHostSync first): 0, or the host's error.
+int syncToDisk(int fd, SyncOf what);
 // Runs the hook armed for the named point, if any.
 void passFaultPoint(const char* name);
 

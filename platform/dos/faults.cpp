@@ -4,7 +4,11 @@
 
 #include "fault_state.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,7 +22,7 @@ bool removeFault = false;
 bool renameFault = false;
 int syncsLeft = -1;        // syncs still allowed; negative: no fault armed
 int hostAppendsLeft = -1;  // additions to host files still allowed; negative: no fault armed
-bool eachFileSynced = false;
+std::function<void(int, bool)> syncHook;
 std::function<void(const char*)> chdirHook;
 
 std::map<std::string, FaultHook>& hooks()
@@ -63,9 +67,9 @@ void failHostAppendsAfter(int count)
     hostAppendsLeft = count < 0 ? -1 : count;
 }
 
-void syncEachFile(bool on)
+void onHostSync(std::function<void(int fd, bool entries)> hook)
 {
-    eachFileSynced = on;
+    syncHook = std::move(hook);
 }
 
 void onChdir(std::function<void(const char* path)> hook)
@@ -82,7 +86,7 @@ void clearFaults()
     renameFault = false;
     syncsLeft = -1;
     hostAppendsLeft = -1;
-    eachFileSynced = false;
+    syncHook = nullptr;
     hooks().clear();
 }
 
@@ -131,9 +135,13 @@ bool hostAppendFails()
     return false;
 }
 
-bool syncEachFileArmed()
+int syncToDisk(int fd, SyncOf what)
 {
-    return eachFileSynced;
+    if (syncHook) syncHook(fd, what == SyncOf::everything);
+    int result;
+    do result = what == SyncOf::everything ? ::fsync(fd) : ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
 }
 
 void beforeChdir(const char* path)

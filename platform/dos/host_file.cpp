@@ -4,7 +4,6 @@
 #include "fault_state.h"
 #include "host_facts.h"
 #include "page_copy.h"
-#include "sync_plan.h"
 #include "update_lock.h"
 
 #include <dirent.h>
@@ -66,7 +65,6 @@ HostFile::HostFile(const std::string& path, Mode mode)
     case Mode::createPrivate: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     fd_ = ::open(path.c_str(), flags, 0600);
-    openOrder_ = nextOpenOrder();
     if (fd_ < 0) {
         fail(errno == ENOENT ? Error::fileNotFound : Error::accessDenied);
         return;
@@ -84,7 +82,7 @@ HostFile::~HostFile()
     if (fd_ >= 0) ::close(fd_);
 }
 
-HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_), openOrder_(other.openOrder_)
+HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_)
 {
     other.fd_ = -1;
 }
@@ -94,7 +92,6 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
-        openOrder_ = other.openOrder_;
         other.fd_ = -1;
     }
     return *this;
@@ -167,7 +164,7 @@ int HostFile::append(const std::string& bytes, bool sync)
         if (n <= 0) return fail(n < 0 ? writeErrorOf(errno) : Error::diskFull);
         done += static_cast<std::size_t>(n);
     }
-    if (sync && ::fdatasync(fd_) != 0) return fail(Error::writeFault);
+    if (sync && syncToDisk(fd_, SyncOf::data) != 0) return fail(Error::writeFault);
     return 0;
 }
 
@@ -245,7 +242,7 @@ int HostFile::truncate(long long size)
 int HostFile::sync()
 {
     if (fd_ < 0) return fail(Error::invalidHandle);
-    return ::fsync(fd_) == 0 ? 0 : fail(Error::writeFault);
+    return syncToDisk(fd_, SyncOf::everything) == 0 ? 0 : fail(Error::writeFault);
 }
 
 long long HostFile::changedAt() const
@@ -276,7 +273,6 @@ OwnFile openOwnFile(const std::string& path, HostFile::Mode mode, HostFile& file
         return OwnFile::notPrivate;
     }
     file.fd_ = fd;
-    file.openOrder_ = nextOpenOrder();
     return OwnFile::opened;
 }
 

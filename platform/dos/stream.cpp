@@ -13,7 +13,6 @@
 #include "page_copy.h"
 #include "simd/byte_steps.h"
 #include "stream_state.h"
-#include "sync_plan.h"
 #include "update_lock.h"
 
 #include <dirent.h>
@@ -85,7 +84,6 @@ public:
     long long openLength = -1;
     long long hostAt = 0;
     bool hostEnd = false;
-    std::uint64_t openOrder = 0;  // when the descriptor was opened, for a sync barrier
     bool timePending = false;
     std::uint16_t pendingDate = 0, pendingTime = 0;
     // The host path the descriptor was last found under (empty: not asked yet).
@@ -398,7 +396,6 @@ File* openHost(int atFd, const std::string& host, const std::string& name, bool 
     // place; it has no effect on a regular file's reads and writes, so it stays.
     File* f = new File;
     f->fd = fd;
-    f->openOrder = nextOpenOrder();
     f->text = text;
     f->canRead = read;
     f->canWrite = write;
@@ -597,7 +594,7 @@ int fsync(File* f)
 {
     if (fflush(f) != 0) return EOF;
     if (syncFails()) return syncResult(f, EIO);
-    return syncResult(f, ::fdatasync(f->fd) == 0 ? 0 : errno);
+    return syncResult(f, syncToDisk(f->fd, SyncOf::data));
 }
 
 namespace detail {
@@ -605,11 +602,6 @@ namespace detail {
 int flushedDescriptor(File* f)
 {
     return fflush(f) == 0 ? f->fd : -1;
-}
-
-std::uint64_t openOrderOf(const File* f)
-{
-    return f->openOrder;
 }
 
 void syncFailed(File* f, int err)

@@ -13,9 +13,6 @@ namespace dos::detail {
 // some of it could not be written (the error recorded).
 int flushedDescriptor(File* f);
 
-// When its descriptor was opened (nextOpenOrder(), sync_plan.h).
-std::uint64_t openOrderOf(const File* f);
-
 // The stream's data may not be on the disk (err, the host's error): it is
 // recorded, and the stream has lost data, as after a failed fsync.
 void syncFailed(File* f, int err);

@@ -4,20 +4,17 @@
 #include "fault_state.h"
 #include "host_facts.h"
 #include "stream_state.h"
-#include "sync_plan.h"
+#include "workers/change_wait.h"
 #include "workers/pool.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <set>
+#include <cstddef>
+#include <mutex>
 #include <utility>
 
 namespace dos {
@@ -26,44 +23,10 @@ using namespace detail;
 
 namespace {
 
-// A syncfs() that takes longer than this has written much besides the
-// barrier's files: one costs about half a millisecond on a virtual disk, and
-// a barrier holds a handful of files, so syncing them one by one would have
-// taken a few milliseconds. The first such syncfs() of a run has usually
-// written what was waiting when the run began (a tree copied or checked out
-// just before: syncing its files one by one would not spare that, and every
-// syncfs() after it is quick again). A second one means somebody keeps
-// writing: that file system is synced file by file for the rest of the run.
-constexpr auto slowWholeSync = std::chrono::milliseconds(50);
-
-SlowSyncs& slowSyncs()
-{
-    static SlowSyncs seen;
-    return seen;
-}
-
-// syncfs() returns the file system's write-back errors since Linux 5.8;
-// before that it returned 0 whatever happened, and only a sync of each file
-// can tell a failure.
-bool syncfsReportsErrors()
-{
-    static const bool reports = [] {
-        utsname host{};
-        int major = 0, minor = 0;
-        if (::uname(&host) != 0 || std::sscanf(host.release, "%d.%d", &major, &minor) != 2) return false;
-        return major > 5 || (major == 5 && minor >= 8);
-    }();
-    return reports;
-}
-
-// Set when syncfs() is refused as such (not there, or not allowed): from then
-// on every file is synced by itself.
-bool syncfsRefused = false;
-
-int syncOne(int fd, bool folder)
-{
-    return (folder ? ::fsync(fd) : ::fdatasync(fd)) == 0 ? 0 : errno;
-}
+// Most syncs of one barrier asked of the host at once: a disk takes a few
+// requests side by side, and a barrier holds a handful of files; more would
+// only take threads the reading ahead could use.
+constexpr std::size_t syncsAtOnce = 4;
 
 }  // namespace
 
@@ -79,12 +42,12 @@ void SyncBarrier::add(File* f)
         if (error_ == 0) error_ = doserrno() == Error::diskFull ? ENOSPC : EIO;
         return;
     }
-    members_.push_back(Member{fd, f, false, openOrderOf(f)});
+    members_.push_back(Member{fd, f, false});
 }
 
 void SyncBarrier::add(const HostFile& f)
 {
-    if (f.isOpen()) members_.push_back(Member{f.fd_, nullptr, false, f.openOrder_});
+    if (f.isOpen()) members_.push_back(Member{f.fd_, nullptr, false});
 }
 
 void SyncBarrier::addFolder(const std::string& hostPath)
@@ -94,80 +57,74 @@ void SyncBarrier::addFolder(const std::string& hostPath)
         if (error_ == 0) error_ = errno;
         return;
     }
-    members_.push_back(Member{fd, nullptr, true, nextOpenOrder()});
+    members_.push_back(Member{fd, nullptr, true});
 }
 
-// The host calls of a barrier, planned before they begin: they run on a
-// worker thread and touch nothing but their own copies of the descriptors,
-// so the program may go on meanwhile.
+// The host calls of a barrier, set out before they begin: they run on worker
+// threads (a few side by side) and touch nothing but their own copies of the
+// descriptors, so the program may go on meanwhile.
 struct SyncBarrier::Syncing {
     struct Call {
-        int fd = -1;  // a copy of the member's descriptor, closed with the call
+        int fd = -1;  // a copy of the member's descriptor, closed once synced
         bool folder = false;
-        std::uint64_t device = 0;  // known when its file system may be synced whole
     };
     std::vector<Call> calls;
-    std::vector<SyncGroup> groups;  // their indexes are those of calls
-    // The outcome, read once the calls are done.
-    int err = 0;
-    bool refused = false;               // syncfs() not there, or not allowed
-    std::vector<std::uint64_t> slowOn;  // devices whose syncfs() took long
-    bool started = false;               // handed to run(), here or on a worker
-    std::atomic<bool> done{false};
+    std::atomic<std::size_t> next{0};  // the first call no syncer has taken
+    std::mutex errLock;
+    int err = 0;  // the first failure met; under errLock while syncers run
+    // The syncers still at work: the last one to end tells the barrier.
+    std::atomic<int> syncersLeft{0};
+    std::atomic<int> done{0};  // 1 once the last syncer has ended
+    bool started = false;      // syncers handed out, here or on workers
+    workers::ChangeWait ended;
 
     void waitForRun()
     {
-        if (!started) return;
-        while (!done.load(std::memory_order_acquire)) done.wait(false, std::memory_order_acquire);
+        if (started) ended.waitWhile(done, 0);
     }
 
-    // Runs the calls on a worker thread (here when none can be had, or when
-    // the caller waits for them anyway). The job keeps them until it has
-    // told it is done: the barrier may be gone by the time the telling ends.
+    // Hands the calls to syncers: on workers when the caller goes on, with
+    // the caller as one of them when it waits anyway; the caller alone when
+    // no thread can be had. Each job keeps the calls until it has told it
+    // is done: the barrier may be gone by the time the telling ends.
     static void begin(const std::shared_ptr<Syncing>& s, bool here)
     {
         s->started = true;
-        if (here || !workers::post([s] { s->runAndTell(); })) s->runAndTell();
-    }
-
-    // The copies of the descriptors are closed before it tells it is done:
-    // once the barrier is waited for, none is left open.
-    void runAndTell()
-    {
-        run();
-        closeCalls();
-        done.store(true, std::memory_order_release);
-        done.notify_all();
-    }
-
-    void run()
-    {
-        for (const SyncGroup& g : groups) {
-            bool eachFile = g.way == SyncWay::eachFile;
-            if (!eachFile) {
-                const auto began = std::chrono::steady_clock::now();
-                if (::syncfs(calls[g.through].fd) != 0) {
-                    if (errno == ENOSYS || errno == EPERM) {
-                        refused = true;
-                        eachFile = true;
-                    } else if (err == 0) {
-                        err = errno;
-                    }
-                }
-                if (std::chrono::steady_clock::now() - began > slowWholeSync)
-                    slowOn.push_back(calls[g.through].device);
-            }
-            if (!eachFile) continue;
-            for (const std::size_t i : g.targets)
-                if (const int e = syncOne(calls[i].fd, calls[i].folder); e != 0 && err == 0) err = e;
+        const std::size_t syncers = std::clamp<std::size_t>(s->calls.size(), 1, syncsAtOnce);
+        s->syncersLeft.store(static_cast<int>(syncers));
+        const std::size_t posted = here ? syncers - 1 : syncers;
+        if (posted > 0 && !workers::post([s] { s->syncAndTell(); }, posted)) {
+            s->syncersLeft.store(1);
+            s->syncAndTell();
+            return;
         }
+        if (here) s->syncAndTell();
     }
-    void closeCalls()
+
+    // One syncer: takes the next call until none is left. Each copy of a
+    // descriptor is closed once synced: once the barrier is waited for,
+    // none is left open.
+    void syncAndTell()
+    {
+        for (std::size_t i; (i = next.fetch_add(1)) < calls.size();) {
+            Call& c = calls[i];
+            int e = c.fd < 0 ? EBADF : syncToDisk(c.fd, c.folder ? SyncOf::everything : SyncOf::data);
+            if (c.fd >= 0) ::close(std::exchange(c.fd, -1));
+            if (e != 0) {
+                const std::lock_guard<std::mutex> hold(errLock);
+                if (err == 0) err = e;
+            }
+        }
+        if (syncersLeft.fetch_sub(1) != 1) return;
+        done.store(1);
+        ended.changed();
+    }
+
+    ~Syncing()
     {
         for (Call& c : calls)
-            if (c.fd >= 0) ::close(std::exchange(c.fd, -1));
+            if (c.fd >= 0) ::close(c.fd);
     }
-    ~Syncing() { closeCalls(); }
 };
 
 SyncBarrier::~SyncBarrier()
@@ -188,27 +145,13 @@ void SyncBarrier::begin(bool here)
     passFaultPoint("barrier.begin");
     syncing_ = std::make_shared<Syncing>();
     Syncing& s = *syncing_;
-    const bool whole = syncfsReportsErrors() && !syncfsRefused && !syncEachFileArmed();
-    std::vector<SyncTarget> targets;
     for (const Member& m : members_) {
-        SyncTarget t;
-        // Only a barrier that may sync whole file systems needs to know which
-        // file system each file is on.
-        if (whole) {
-            struct stat st {};
-            struct statfs fs {};
-            if (::fstat(m.fd, &st) == 0) t.device = static_cast<std::uint64_t>(st.st_dev);
-            if (::fstatfs(m.fd, &fs) == 0) t.fsType = static_cast<long>(fs.f_type);
-        }
-        t.openOrder = m.openOrder;
-        targets.push_back(t);
         // A copy of its own: the descriptor shares the open file with the
         // member's (and so its write-back errors) but cannot be closed under the thread.
         const int copy = ::fcntl(m.fd, F_DUPFD_CLOEXEC, 0);
         if (copy < 0 && error_ == 0) error_ = errno;
-        s.calls.push_back(Syncing::Call{copy, m.folder, t.device});
+        s.calls.push_back(Syncing::Call{copy, m.folder});
     }
-    s.groups = planSyncs(targets, whole, slowSyncs().devices());
     Syncing::begin(syncing_, here);
 }
 
@@ -218,8 +161,6 @@ int SyncBarrier::wait()
     if (syncing_) {
         syncing_->waitForRun();
         if (err == 0) err = syncing_->err;
-        if (syncing_->refused) syncfsRefused = true;
-        for (const std::uint64_t device : syncing_->slowOn) slowSyncs().note(device);
         syncing_.reset();
     }
     if (err == 0 && injectedFault_) err = EIO;
@@ -237,11 +178,6 @@ int SyncBarrier::sync()
 {
     begin(true);
     return wait();
-}
-
-void forgetSlowFileSystems()
-{
-    slowSyncs() = SlowSyncs();
 }
 
 }  // namespace dos

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
 #include "engine/rewrite_journal.h"
+#include "engine/state_folder.h"
 #include "engine_fixture.h"
 #include "test_names.h"
 #include "unprivileged.h"
@@ -257,16 +262,10 @@ TEST_F(DataSafety, AFailedCopyBackKeepsTheWorkFileAndSaysWhere)
 
 // Before a file is touched one barrier puts its work file, the record of its
 // changes, its journal entry and the copy back of the file before on the
-// disk; each way of syncing (one syncfs, or a sync for each file) must end
-// the same. An armed sync fault counts each stream as one sync: the work
+// disk. An armed sync fault counts each stream as one sync: the work
 // file, then the copy back, as when each had a sync of its own.
-class SyncFaults : public DataSafety, public ::testing::WithParamInterface<bool> {
+class SyncFaults : public DataSafety {
 protected:
-    void SetUp() override
-    {
-        DataSafety::SetUp();
-        dos::syncEachFile(GetParam());
-    }
     // Where the first line starting with start is in the list (its size: none).
     long at(const std::string& start) const
     {
@@ -277,7 +276,36 @@ protected:
     }
 };
 
-TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
+// A replacing run syncs the files it changed (each, by the descriptor it
+// wrote them through), the folders that hold its work files and its journal
+// (their names must last a crash), and never a file it only read.
+TEST_F(SyncFaults, ARunSyncsWhatItChangedAndNothingItOnlyRead)
+{
+    writeFile("A.TXT", "cat\n");
+    writeFile("B.TXT", "a cat and a cat\n");
+    writeFile("C.TXT", "dog\n");
+    std::mutex lock;
+    std::set<std::string> data, entries;
+    dos::onHostSync([&](int fd, bool folderEntries) {
+        char path[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+        const std::lock_guard<std::mutex> hold(lock);
+        if (n > 0) (folderEntries ? entries : data).insert(std::string(path, static_cast<std::size_t>(n)));
+    });
+    replaceAll("*.TXT", "cat", "dog");
+    dos::onHostSync(nullptr);
+    EXPECT_EQ(readFile("A.TXT"), "dog\n");
+    EXPECT_EQ(readFile("B.TXT"), "a dog and a dog\n");
+    const std::string real = std::filesystem::canonical(root).string();
+    for (const char* name : {"A.TXT", "B.TXT"}) EXPECT_EQ(data.count(real + "/" + name), 1u) << name;
+    EXPECT_EQ(data.count(real + "/C.TXT"), 0u);
+    EXPECT_EQ(entries.count(real), 1u);  // the work files' names
+    ASSERT_FALSE(stateFolder().path.empty());
+    EXPECT_EQ(entries.count(std::filesystem::canonical(stateFolder().path).string()), 1u);  // the journal's
+}
+
+TEST_F(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
 {
     writeFile("A.TXT", "cat\n");
     dos::failSyncsAfter(0);
@@ -295,7 +323,7 @@ TEST_P(SyncFaults, AWorkFileTheDiskCannotTakeIsNeverCopiedBack)
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
 }
 
-TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
+TEST_F(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 {
     writeFile("A.TXT", "cat\n");
     writeFile("B.TXT", "cat\n");
@@ -323,7 +351,7 @@ TEST_P(SyncFaults, ACopyTheDiskCannotTakeKeepsItsWorkFileAndTheRunGoesOn)
 
 // A barrier fails for the whole batch: every file of it is named, counted and
 // left as it was, in the list's order; its work files go, nothing to finish.
-TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
+TEST_F(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
 {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(name, "cat\n");
     dos::failSyncsAfter(1);
@@ -346,10 +374,6 @@ TEST_P(SyncFaults, AFailedBarrierNamesEveryFileOfItsBatch)
     EXPECT_EQ(recoverInterruptedUpdates(), 0);
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_EQ(readFile(name), "cat\n") << name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, SyncFaults, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
-    return row.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
-});
 
 // A prompting run waits for the user: no copy back waits for the disk meanwhile.
 TEST_F(DataSafety, NoCopyWaitsForTheDiskWhileTheUserIsAsked)

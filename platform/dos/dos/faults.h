@@ -33,10 +33,13 @@ void failRename(bool on);
 // barrier it is part of. A negative value turns it off.
 void failSyncsAfter(int count);
 
-// While on, sync barriers sync every file by itself, as on a file system they
-// do not know, also where one syncfs() would do: either way must give the
-// same result.
-void syncEachFile(bool on);
+// While set, every sync the file services ask of the host (a stream's fsync,
+// a host file's, each file and folder of a sync barrier) first calls hook
+// with the descriptor synced and whether its folder entries are asked for
+// too (fsync rather than fdatasync): a test can tell what went to the disk.
+// The hook may be called from worker threads, several at once. An empty hook
+// turns it off.
+void onHostSync(std::function<void(int fd, bool entries)> hook);
 
 // While set, chdir() calls hook with the path it was given before it looks at
 // the host: a test can change the tree at that moment, as another program may

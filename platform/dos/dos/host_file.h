@@ -90,7 +90,6 @@ private:
     friend class SyncBarrier;  // syncs the descriptor with others
     friend OwnFile openOwnFile(const std::string& path, Mode mode, HostFile& file);
     int fd_ = -1;
-    std::uint64_t openOrder_ = 0;  // when the descriptor was opened, for a sync barrier
 };
 
 // How a file the program keeps for itself (a journal, a record of a run) was found.

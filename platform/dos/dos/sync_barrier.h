@@ -1,21 +1,13 @@
-// Putting several open files on the disk at once, with as few requests to the
-// disk as the file systems allow.
+// Putting several open files on the disk at once, as few requests to the
+// disk after another as the host allows.
 //
-// Each sync is a request the disk answers on its own, and on a virtual disk
-// most of its cost is the request itself; a file system that journals its
-// changes commits every file's data and every name with one syncfs(). So the
-// files of a barrier are grouped by file system: a file system known to
-// commit everything on syncfs() (and to report a failed write-back of any of
-// it) gets one syncfs(); any other (network and user-space file systems, or
-// one whose type is not known) gets an fdatasync() for each file and an
-// fsync() for each folder. A syncfs() also writes what other programs left
-// waiting on that file system: the second one in a run that takes far longer
-// than syncing the files one by one would makes the barrier sync that file
-// system's files one by one from then on (the first has most likely written
-// what was waiting when the run began).
+// Each file gets an fdatasync() (its bytes and length) and each folder an
+// fsync() (its entries), and only those: the run pays for what it wrote, not
+// for what other programs left waiting on the same file system. The syncs of
+// one barrier are handed to the worker threads side by side, since a disk
+// answers several requests in about the time of one.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +54,6 @@ private:
         int fd = -1;
         File* stream = nullptr;  // the stream the descriptor belongs to, if any
         bool folder = false;     // opened by the barrier, closed with it
-        std::uint64_t openOrder = 0;
     };
     struct Syncing;
     // Plans the syncs and runs them: here (sync()) or on a worker (start()).
@@ -72,8 +63,5 @@ private:
     bool injectedFault_ = false;  // a stream's sync was armed to fail (dos/faults.h)
     std::shared_ptr<Syncing> syncing_;
 };
-
-// A new run: file systems found too slow to sync whole are tried whole again.
-void forgetSlowFileSystems();
 
 }  // namespace dos

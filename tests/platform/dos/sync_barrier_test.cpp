@@ -1,134 +1,87 @@
-// A sync barrier groups its files by file system, syncs a file system it knows
-// with one syncfs() and any other file by file, and fails as a whole.
+// A sync barrier puts each of its files and folders on the disk with a sync
+// of its own (no sync of a whole file system), and fails as a whole.
 #include "dos/error.h"
 #include "dos/faults.h"
 #include "dos/host_file.h"
 #include "dos/stream.h"
 #include "dos/sync_barrier.h"
-#include "sync_plan.h"
 
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <set>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using dos::detail::planSyncs;
-using dos::detail::SyncTarget;
-using dos::detail::SyncWay;
 using dos_testing::TempDrive;
 
-constexpr long ext4 = 0xEF53;
-constexpr long xfs = 0x58465342;
-constexpr long btrfs = 0x9123683E;
-constexpr long f2fs = 0xF2F52010;
-constexpr long tmpfs = 0x01021994;
-constexpr long nfs = 0x6969;
-constexpr long fuse = 0x65735546;
-constexpr long overlay = 0x794C7630;
-
-// A group as the table writes it: how, which targets, through which.
-struct Group {
-    SyncWay way;
-    std::vector<std::size_t> targets;
-    std::size_t through;
-    bool operator==(const Group&) const = default;
-};
-
-void PrintTo(const Group& g, std::ostream* os)
+std::string real(const std::string& path)
 {
-    *os << (g.way == SyncWay::wholeFileSystem ? "whole" : "each") << " {";
-    for (const std::size_t t : g.targets) *os << " " << t;
-    *os << " } through " << g.through;
+    return std::filesystem::canonical(path).string();
 }
 
-TEST(SyncPlan, GroupsByFileSystemAndSyncsWholeOnlyWhatItKnows)
-{
-    const SyncWay whole = SyncWay::wholeFileSystem;
-    const SyncWay each = SyncWay::eachFile;
-    struct Case {
-        const char* what;
-        std::vector<SyncTarget> targets;  // device, type, open order
-        bool reportsErrors;
-        std::set<std::uint64_t> slow;
-        std::vector<Group> groups;
-    } cases[] = {
-        {"one file system: one syncfs through the file opened first",
-         {{1, ext4, 30}, {1, ext4, 10}, {1, ext4, 20}},
-         true,
-         {},
-         {{whole, {0, 1, 2}, 1}}},
-        {"two file systems: two groups, in the order they first appear",
-         {{2, xfs, 5}, {1, ext4, 7}, {2, xfs, 9}, {1, ext4, 3}},
-         true,
-         {},
-         {{whole, {0, 2}, 0}, {whole, {1, 3}, 3}}},
-        {"btrfs, f2fs and tmpfs are synced whole too",
-         {{1, btrfs, 1}, {2, f2fs, 2}, {3, tmpfs, 3}},
-         true,
-         {},
-         {{whole, {0}, 0}, {whole, {1}, 1}, {whole, {2}, 2}}},
-        {"network, user-space and overlay file systems: file by file",
-         {{1, nfs, 1}, {2, fuse, 2}, {2, fuse, 3}, {3, overlay, 4}},
-         true,
-         {},
-         {{each, {0}, 0}, {each, {1, 2}, 1}, {each, {3}, 3}}},
-        {"a type that could not be told: file by file",
-         {{1, 0, 1}, {1, 0, 2}},
-         true,
-         {},
-         {{each, {0, 1}, 0}}},
-        {"a kernel whose syncfs reports no errors: file by file",
-         {{1, ext4, 1}, {2, xfs, 2}},
-         false,
-         {},
-         {{each, {0}, 0}, {each, {1}, 1}}},
-        {"a file system found slow to sync whole: file by file, the others whole",
-         {{1, ext4, 1}, {2, ext4, 2}},
-         true,
-         {1},
-         {{each, {0}, 0}, {whole, {1}, 1}}},
-        {"nothing to sync", {}, true, {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<Group> got;
-        for (const dos::detail::SyncGroup& g : planSyncs(c.targets, c.reportsErrors, c.slow))
-            got.push_back(Group{g.way, g.targets, g.through});
-        EXPECT_EQ(got, c.groups);
+// The syncs asked of the host while it lives, by the path synced: how many
+// fdatasync()s (data) and fsync()s (entries) each got. The hook runs on the
+// worker threads, several at once.
+class SyncsSeen {
+public:
+    SyncsSeen()
+    {
+        dos::onHostSync([this](int fd, bool entries) {
+            char path[PATH_MAX];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+            const std::string name = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "?";
+            const std::lock_guard<std::mutex> hold(lock_);
+            ++(entries ? entries_ : data_)[name];
+        });
     }
-}
+    ~SyncsSeen() { dos::onHostSync(nullptr); }
+    std::map<std::string, int> data() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return data_;
+    }
+    std::map<std::string, int> entries() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return entries_;
+    }
 
-// The first slow syncfs() of a run has written what was waiting before it
-// began; only a second one on the same device makes it synced file by file.
-TEST(SyncPlan, ADeviceIsSlowOnlyAtItsSecondSlowSync)
-{
-    dos::detail::SlowSyncs seen;
-    seen.note(7);
-    seen.note(9);
-    EXPECT_TRUE(seen.devices().empty());
-    seen.note(7);
-    EXPECT_EQ(seen.devices(), std::set<std::uint64_t>{7});
-    seen.note(7);
-    seen.note(9);
-    EXPECT_EQ(seen.devices(), (std::set<std::uint64_t>{7, 9}));
-}
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, int> data_, entries_;
+};
 
 class Barrier : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { dos::syncEachFile(GetParam()); }
     void TearDown() override { dos::clearFaults(); }
+    // As the caller asks for it: all here (sync()), or started and waited for.
+    int syncIt(dos::SyncBarrier& barrier)
+    {
+        if (!GetParam()) return barrier.sync();
+        barrier.start();
+        return barrier.wait();
+    }
     TempDrive t;
 };
 
-// Whichever way the files go to the disk, the barrier ends the same.
+// Every file and folder of the barrier gets a sync of its own, exactly one:
+// the files their data, the folders their entries; nothing else is synced.
 TEST_P(Barrier, PutsStreamsHostFilesAndFoldersOnTheDisk)
 {
+    const std::string sub = t.host("SUB");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    SyncsSeen seen;
     dos::File* a = dos::fopen("A.TXT", "wb");
     dos::File* b = dos::fopen("B.TXT", "wb");
     ASSERT_NE(a, nullptr);
@@ -145,12 +98,47 @@ TEST_P(Barrier, PutsStreamsHostFilesAndFoldersOnTheDisk)
     barrier.add(record);
     barrier.add(closed);  // left out
     barrier.addFolder(t.root());
+    barrier.addFolder(sub);
     EXPECT_EQ(t.read("A.TXT"), "one");  // written to the host as it was added
-    EXPECT_EQ(barrier.sync(), 0);
+    EXPECT_TRUE(seen.data().empty());   // nothing synced before it is asked for
+    EXPECT_EQ(syncIt(barrier), 0);
+    const std::map<std::string, int> files{
+        {real(t.host("A.TXT")), 1}, {real(t.host("B.TXT")), 1}, {real(t.host("record")), 1}};
+    EXPECT_EQ(seen.data(), files);
+    const std::map<std::string, int> folders{{real(t.root()), 1}, {real(sub), 1}};
+    EXPECT_EQ(seen.entries(), folders);
     EXPECT_FALSE(dos::ferror(a));
     EXPECT_EQ(dos::fclose(a), 0);
     EXPECT_EQ(dos::fclose(b), 0);
     EXPECT_EQ(t.read("B.TXT"), "two");
+}
+
+// However many files a barrier holds (more than are synced side by side, or
+// none), each is synced once, and the barrier ends only when all are.
+TEST_P(Barrier, SyncsEachOfManyFilesOnce)
+{
+    for (const int count : {0, 1, 3, 4, 5, 17}) {
+        SCOPED_TRACE(count);
+        std::vector<dos::File*> files;
+        std::map<std::string, int> expected;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "F" + std::to_string(i) + ".TXT";
+            dos::File* f = dos::fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            dos::fputs("text", f);
+            files.push_back(f);
+            expected[real(t.host(name))] = 1;
+        }
+        SyncsSeen seen;
+        {
+            dos::SyncBarrier barrier;
+            for (dos::File* f : files) barrier.add(f);
+            EXPECT_EQ(syncIt(barrier), 0);
+            EXPECT_EQ(seen.data(), expected);  // all done by the time it answers
+        }
+        EXPECT_TRUE(seen.entries().empty());
+        for (dos::File* f : files) EXPECT_EQ(dos::fclose(f), 0);
+    }
 }
 
 // Each stream counts as the sync it replaces; one that fails fails them all.
@@ -176,7 +164,7 @@ TEST_P(Barrier, FailsAsAWholeWhenAnyOfItsSyncsFails)
         dos::SyncBarrier barrier;
         barrier.add(a);
         barrier.add(b);
-        EXPECT_EQ(barrier.sync() == 0, c.synced);
+        EXPECT_EQ(syncIt(barrier) == 0, c.synced);
         if (!c.synced) {
             EXPECT_EQ(dos::doserrno(), dos::Error::writeFault);
         }
@@ -300,7 +288,7 @@ TEST_P(Barrier, OneLeftUnwaitedWaitsAsItGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Barrier, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
-    return row.param ? std::string("FileByFile") : std::string("AsTheFileSystemAllows");
+    return row.param ? std::string("StartedAndWaited") : std::string("SyncedHere");
 });
 
 }  // namespace
