@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "korvex_process.h"
+#include "peer_tools.h"
 #include "test_names.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // Another program run as korvex is run (same folder, same environment).
 KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& args,
@@ -24,18 +22,6 @@ KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& 
     setup.program = program;
     setup.input = input;
     return tree.run(args, setup);
-}
-
-// The output's lines without the headings and the per-file summaries, in order.
-std::string withoutHeadings(const std::string& listing)
-{
-    std::string records;
-    std::size_t from = 0;
-    for (std::size_t at; (at = listing.find('\n', from)) != std::string::npos; from = at + 1) {
-        const std::string line = listing.substr(from, at - from);
-        if (line.rfind("**** File ", 0) != 0 && line.rfind("-- ", 0) != 0) records += line + "\n";
-    }
-    return records + listing.substr(from);
 }
 
 // The groups of a listing with context (the lines between "--" lines), sorted:
@@ -85,7 +71,7 @@ TEST_P(KorvexContext, ListsTheRecordsAroundAMatchAsGrepDoes)
     const KorvexRun expected = tool(tree, "grep", grep);
     ASSERT_EQ(expected.status, 0) << expected.err;
     const KorvexRun r = tree.run(korvex);
-    EXPECT_EQ(withoutHeadings(r.out), expected.out);
+    EXPECT_EQ(recordLines(r.out), expected.out);
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -346,7 +332,7 @@ TEST_P(KorvexReadsStandardInput, ListsItAsGrepListsIt)
     grep.insert(grep.end(), {"--label=<stdin>", "abc"});
     const KorvexRun expected = tool(tree, "grep", grep, input);
     const KorvexRun r = tree.run(korvex, input);
-    EXPECT_EQ(withoutHeadings(r.out), expected.out);
+    EXPECT_EQ(recordLines(r.out), expected.out);
     EXPECT_EQ(r.status, expected.status) << r.err;
     EXPECT_EQ(tree.list(), Lines{}) << "nothing kept in the tree";
 }
