@@ -4,6 +4,8 @@
 
 #include "korvex.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -36,5 +38,15 @@ QPushButton* button(zFormDialog* dialog, int id);
 // Empties the output list and adds lines of the given text lengths, each an
 // information line.
 void fillOutput(int lines, int length);
+
+// Every line of the output pane as it shows now, without the empty rows below
+// the last line.
+QList<QByteArray> paneRows();
+
+// A file's bytes; "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes bytes as a file's whole content; false when they could not all be
+// written.
+bool writeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace ui_testing
