@@ -103,10 +103,7 @@ private slots:
     void init()
     {
         tree = new QTemporaryDir;
-        QVERIFY(tree->isValid());
-        QVERIFY(writeFile(tree->filePath("A.TXT"), kA));
-        QVERIFY(writeFile(tree->filePath("B.TXT"), kB));
-        QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
+        QVERIFY(mapAsDriveC(*tree, {{"A.TXT", kA}, {"B.TXT", kB}}));
         engine::RunRequest& request = engine::runRequest();
         std::strcpy(request.params.kvwpath, "C:\\*.TXT");
         std::strcpy(request.params.kvwsearch, "cat");

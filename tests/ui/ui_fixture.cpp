@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "dos/drives.h"
 #include "engine/result_log.h"
 #include "engine/settings.h"
 #include "gui_port.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -121,6 +123,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool mapAsDriveC(const QTemporaryDir& tree, const QList<std::pair<QString, QByteArray>>& files)
+{
+    if (!tree.isValid()) return false;
+    for (const auto& [name, bytes] : files)
+        if (!writeFile(tree.filePath(name), bytes)) return false;
+    return dos::setDriveTable({{'C', tree.path().toStdString()}}) == 0;
 }
 
 }  // namespace ui_testing

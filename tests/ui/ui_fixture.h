@@ -8,8 +8,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QPushButton;
+class QTemporaryDir;
 class QWidget;
 
 namespace ui_testing {
@@ -48,5 +50,9 @@ QByteArray readFile(const QString& path);
 // Writes bytes as a file's whole content; false when they could not all be
 // written.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Writes the files (each a name and its bytes) into tree and maps tree as
+// drive C:; false when the folder was not made or any of it failed.
+bool mapAsDriveC(const QTemporaryDir& tree, const QList<std::pair<QString, QByteArray>>& files);
 
 }  // namespace ui_testing

@@ -66,10 +66,7 @@ private slots:
     void init()
     {
         tree = new QTemporaryDir;
-        QVERIFY(tree->isValid());
-        QVERIFY(writeFile(tree->filePath("A.TXT"), kA));
-        QVERIFY(writeFile(tree->filePath("B.TXT"), kB));
-        QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
+        QVERIFY(mapAsDriveC(*tree, {{"A.TXT", kA}, {"B.TXT", kB}}));
         std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.TXT");
         std::strcpy(engine::runRequest().params.kvwsearch, "cat");
         std::strcpy(engine::runRequest().params.kvwrep, "dog");
