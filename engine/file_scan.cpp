@@ -500,6 +500,12 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
     const bool describing = engine::options().describe && pass != Pass::findFirst;
     if (withContext) engine::beginContext();
     for (;;) {
+        // A pass that writes nothing may end anywhere: a user's stop is taken
+        // here too, so that a long file does not hold it up.
+        if (!rewriting && engine::stoppedByUser()) {
+            why = StopReason::userStopped;
+            return PassEnd::stopWalk;
+        }
         if (!rewriting && !withContext) scan.record.recno += skipUnmatched();
         const long long offset = describing && !rewriting ? dos::ftell(scan.datfile) : -1;
         if ((last = nextRecord(rewriting)) != Read::record) break;
@@ -792,6 +798,8 @@ Step finishFile(long hits, std::string incomplete, bool judged)
 Step searchfile()
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    // Between two files nothing is half done: the place a user's stop is taken.
+    if (engine::stoppedByUser()) return Step::stopWalk(StopReason::userStopped);
     closeFiles();
     const FilesClosedOnExit closeOnExit;
     // A failed write to an earlier file's work file says nothing about this one.

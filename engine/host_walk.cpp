@@ -354,6 +354,10 @@ bool listSubfolders(Frame& frame, std::string& why)
 Step visit(Frame& frame, const WalkSink& sink, bool& anyFile)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    // As in the DOS walk: the front end hears of each folder, and a user's
+    // stop is taken before the folder is read.
+    uiPort().runProgress();
+    if (engine::stoppedByUser()) return Step::stopWalk(StopReason::userStopped);
     if (engine::withinDepth(frame.level + 1)) {
         switch (mount(frame, sink)) {
         case Mounted::listRefused: return Step::stopWalk(StopReason::listRefused);

@@ -14,6 +14,7 @@ struct RunState {
     Prepared prepared;
     RunFlags flags;
     bool stopped = false;
+    bool stoppedByUser = false;
     RunCounters counters;
     bool recoveryFailed = false;  // not the run's: the process's, until a reset
 };
@@ -150,6 +151,17 @@ bool runStopped()
 void clearStop()
 {
     run.stopped = false;
+    run.stoppedByUser = false;
+}
+
+void stopByUser()
+{
+    run.stoppedByUser = true;
+}
+
+bool stoppedByUser()
+{
+    return run.stoppedByUser;
 }
 
 void noteRecoveryFailed()

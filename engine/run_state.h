@@ -145,6 +145,11 @@ void setHostRules(bool host);
 void stopRun();
 bool runStopped();
 void clearStop();
+// The user asked the run to stop (Stop, Esc, Exit): the walk ends at its next
+// safe point, between files and never inside a copy back, and the run still
+// writes its closing lines. Cleared with the stop above.
+void stopByUser();
+bool stoppedByUser();
 
 // Recovery at the start could not complete an update that a killed run left
 // (recoverInterruptedUpdates). It stays so for the process: every run of it

@@ -17,6 +17,7 @@
 #include "engine/page_state.h"
 #include "engine/run_state.h"
 #include "engine/shown_name.h"
+#include "engine/typed_path.h"
 #include "utils/psstr.h"
 
 namespace {
@@ -134,14 +135,24 @@ const IniKey iniKeys[] = {
     {"RECURSESUBDIRECTORIESOPT", [](const char* v) { setFlag(engine::runRequest().options.recurse, v); }},
     {"NAMESONLY", [](const char* v) { setFlag(engine::runRequest().options.names, v); }},
     {"REGEXOPT", [](const char* v) { setFlag(engine::runRequest().options.regex, v); }},
-    // A longer path is cut to the dos::maxPath characters the path field holds.
+    // A longer DOS path is cut to the dos::maxPath characters the path field
+    // holds; a longer host path is kept whole where a run looks for one.
     {"DEFAULTPATH",
      [](const char* v) {
-         std::snprintf(engine::runRequest().params.kvwpath, sizeof engine::runRequest().params.kvwpath, "%s",
-                       v);
+         engine::Params& params = engine::runRequest().params;
+         std::snprintf(params.kvwpath, sizeof params.kvwpath, "%s", v);
+         params.longpath.clear();
+         if (!engine::typedAsDosPath(v) && std::strlen(v) >= sizeof params.kvwpath) params.longpath = v;
      }},
     {"KORVEXFILESPATH", [](const char* v) { setDirectory(current.kpath, v); }},
     {"OPENMAXIMIZED", [](const char* v) { setFlag(current.openMaximized, v); }},
+    {"COLORSCHEME",
+     [](const char* v) {
+         using Scheme = engine::Settings::ColourScheme;
+         if (streq(v, "SYSTEM")) current.colourScheme = Scheme::system;
+         if (streq(v, "LIGHT")) current.colourScheme = Scheme::light;
+         if (streq(v, "DARK")) current.colourScheme = Scheme::dark;
+     }},
     {"UNDORUNS", setUndoRuns},
     {"MATCHLINECOLOR", [](const char* v) { setColour(current.dataLineColor, v); }},
     {"MATCHPHRASECOLOR", [](const char* v) { setColour(current.matchPhraseColor, v); }},
@@ -302,6 +313,9 @@ void parseIniLine(char* line)
     stripcr(line);
     nopad(line, ' ');
     if (!line[0] || line[0] == ';') return;
+    // A host path keeps its case (DEFAULTPATH=~/notes/*.txt); the rest of
+    // the file is read in capitals, as the DOS view has it.
+    const std::string asWritten = line;
     for (char* c = line; *c; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     char* equals = std::strchr(line, '=');
@@ -311,6 +325,11 @@ void parseIniLine(char* line)
     char* value = equals + 1;
     unpad(key, ' ');
     unlead(value, ' ');
+    if (streq(key, "DEFAULTPATH") && !engine::typedAsDosPath(value)) {
+        const char* written = asWritten.c_str() + (equals - line) + 1;
+        while (*written == ' ') ++written;
+        std::memcpy(value, written, std::strlen(value));
+    }
     for (const IniKey& k : iniKeys) {
         if (streq(key, k.key)) {
             k.apply(value);

@@ -51,6 +51,9 @@ struct Settings {
     char kpath[kpathText + 2] =
         "";  // where the program's files are looked for first; ends in "\" or is empty
     std::int16_t openMaximized = 1;  // the main window opens maximised (1)
+    // The output pane's colours (COLORSCHEME): the desktop's choice, or always light or dark.
+    enum class ColourScheme { system, light, dark };
+    ColourScheme colourScheme = ColourScheme::system;
     long undoruns = 20;
     char helpFileName[fullNameRoom] = "";  // full name of the help file, or the bare KORVEXW.HLP
     // The program's directory, in DOS form with its trailing backslash (or

@@ -19,6 +19,7 @@ enum class StopReason {
     noWorkFile,      // no work file could be made
     folderLost,      // the walk could not change back to a folder it came from
     runStopped,      // the run was stopped already (engine::runStopped())
+    userStopped,     // the user asked the run to stop (engine::stopByUser())
 };
 
 struct [[nodiscard]] Step {

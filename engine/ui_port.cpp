@@ -26,6 +26,8 @@ UiPort* currentPort = &silentPort;
 
 void UiPort::lineAdded(const MyString&) {}
 
+void UiPort::runProgress() {}
+
 void setUiPort(UiPort* port)
 {
     currentPort = port ? port : &silentPort;

@@ -79,8 +79,9 @@ public:
     // The status line's overwrite mode, on for the length of a run.
     virtual void enterOverwrite() = 0;
     virtual void exitOverwrite() = 0;
-    // Replaces the status line's text (always exactly 100 characters) and shows
-    // it at once: the run does not return to any event loop.
+    // Replaces the status line's text (always exactly 100 characters): once for
+    // every file a run comes to. A front end may show only the latest of them,
+    // a few times a second, as long as it shows it before any dialog.
     virtual void overwriteText(const char* text) = 0;
 
     // A modal message box with the caption "ERROR" and the stop icon.
@@ -110,6 +111,13 @@ public:
     // Told after every line appended to outlist (the console prints it at once).
     // Optional: does nothing unless overridden.
     virtual void lineAdded(const MyString& line);
+
+    // Told at each folder the walk comes to, beside the status message of each
+    // file and each line added: a window that must stay live during a run
+    // serves its events from these calls, and may ask the run to stop
+    // (engine::stopByUser, run_state.h). Nothing of the engine may be changed
+    // from here but the page position and that stop. Optional.
+    virtual void runProgress();
 };
 
 // Installs the port the engine uses from now on; nullptr restores the silent one.

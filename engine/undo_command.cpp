@@ -202,29 +202,43 @@ std::string undoQuestion(const UndoableRun& run)
            countOf(run.records, "record", "records") + " in " + countOf(run.files, "file", "files") + "?";
 }
 
+namespace {
+
+// One kept run's line of the list, numbered as undoBegin takes the number.
+std::string keptRunLine(int number, const UndoRunRecord& run)
+{
+    std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " + timeText(run.info.time) +
+                       "  " + runText(run.info) + "  " + countOf(run.filesChanged(), "file", "files") + ", " +
+                       countOf(run.changes(), "change", "changes");
+    if (!run.canBeUndone())
+        line += ", cannot be undone";
+    else if (run.busy)
+        line += ", going on";
+    else if (run.takenBack)
+        line += run.filesToRestore() > 0
+                    ? ", taken back but " + countOf(run.filesToRestore(), "file", "files") + " not restored"
+                    : ", taken back";
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> keptRunLines()
+{
+    std::vector<std::string> lines;
+    int number = 0;
+    for (const UndoRunRecord& run : keptUndoRuns()) lines.push_back(keptRunLine(++number, run));
+    return lines;
+}
+
 UndoResult undoRunsList()
 {
     openRunOutput();
     std::vector<std::string> unusable;
     const std::vector<UndoRunRecord> runs = keptUndoRuns({}, &unusable);
     int number = 0;
-    for (const UndoRunRecord& run : runs) {
-        ++number;
-        std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " +
-                           timeText(run.info.time) + "  " + runText(run.info) + "  " +
-                           countOf(run.filesChanged(), "file", "files") + ", " +
-                           countOf(run.changes(), "change", "changes");
-        if (!run.canBeUndone())
-            line += ", cannot be undone";
-        else if (run.busy)
-            line += ", going on";
-        else if (run.takenBack)
-            line +=
-                run.filesToRestore() > 0
-                    ? ", taken back but " + countOf(run.filesToRestore(), "file", "files") + " not restored"
-                    : ", taken back";
-        if (!say(line)) break;
-    }
+    for (const UndoRunRecord& run : runs)
+        if (!say(keptRunLine(++number, run))) break;
     if (runs.empty()) say("No runs kept.");
     // What could not be listed, and what a killed run's start found, after the list.
     bool named = listRecoveryReport() == lineListed;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What an undo tells its caller (and korvex its exit status).
 enum UndoResult : int {
@@ -34,6 +35,8 @@ long undoableFiles();
 // Lists the kept runs, newest first, numbered: time, path and search, files,
 // changes. undoNothing when none is kept.
 UndoResult undoRunsList();
+// The lines undoRunsList() gives the kept runs, newest first, numbered from 1.
+std::vector<std::string> keptRunLines();
 
 // The question before an undo of the run: "Undo the run of <time> that
 // changed 3 records in 2 files?". The record keeps the changed records, not

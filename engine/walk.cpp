@@ -211,6 +211,10 @@ LineResult cannotSearchFolder(const std::string& shown, const std::string& why)
 Step Directory(const WalkSink& sink)
 {
     if (engine::runStopped()) return Step::stopRun(StopReason::runStopped);
+    // A folder may hold no file of the pattern: the front end hears from the
+    // walk here too, and the user's stop is taken before the folder is listed.
+    uiPort().runProgress();
+    if (engine::stoppedByUser()) return Step::stopWalk(StopReason::userStopped);
     if (engine::options().recurse && filesTooDeep()) return Step::goOn();
     char pattern[sizeof state.curdir + sizeof state.fname.name + 1];
     inCurdir(pattern, sizeof pattern, state.fname.name);
@@ -322,6 +326,8 @@ Step closeWalk(const WalkSink& sink, Step result)
     if (sink.settle() == lineRefused) return Step::stopWalk(StopReason::listRefused);
     char line[lineRoom];
     if (result.goesOn() && infoline("No more files.") == lineRefused)
+        return Step::stopWalk(StopReason::listRefused);
+    if (result.reason == StopReason::userStopped && infoline(" Stopped by the user.") == lineRefused)
         return Step::stopWalk(StopReason::listRefused);
     if (engine::options().names && engine::options().withoutMatch)
         std::snprintf(line, sizeof line, "%ld file(s) examined. %ld did not contain the search string.",

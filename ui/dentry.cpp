@@ -3,11 +3,20 @@
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
+#include "path_drop.h"
+#include "path_field.h"
 #include "services.h"
+#include "session_memory.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -31,6 +40,27 @@ void storeField(const zString& typed, const zString& shown, char* buffer, size_t
     buffer[bytes.size()] = '\0';
 }
 
+// Makes a field an editable drop-down of its last values, the most recent
+// first; the field keeps its own text, rules and place.
+QComboBox* dropDown(zFormDialog* form, zEditLine* line, const QStringList& values)
+{
+    QLineEdit* edit = line->lineEdit();
+    if (!edit) return nullptr;
+    const QRect place = edit->geometry();
+    auto* combo = new QComboBox(form);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setLineEdit(edit);
+    for (const QString& value : values)
+        if (!value.isEmpty()) combo->addItem(value);
+    combo->setCurrentIndex(-1);
+    // Names differ by case on the host: so must what the field offers.
+    if (combo->completer()) combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    combo->setGeometry(place);
+    combo->show();
+    return combo;
+}
+
 }  // namespace
 
 DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
@@ -50,7 +80,8 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
     makerLogo = new zfBitmapPane(this, 509, new zSizer(553, 266, 165, 95));
 
-    pentryPath = new zEditLine(this, 106, &_entryPath, 64, zEditLine::NotEmpty);
+    pentryPath = new zEditLine(this, 106, &_entryPath, pathfield::dosPathLimit, zEditLine::NotEmpty);
+    pathfield::applyRules(pentryPath->lineEdit(), request.options.dosnames != 0);
     pentrySearchString = new zEditLine(this, 107, &_entrySearchString, 512, zEditLine::NotEmpty);
     pentryRepString = new zEditLine(this, 108, &_entryRepString, 512);
 
@@ -77,13 +108,49 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
 
     layoutChildren();
 
-    shownPath = ztext::fromBytes(request.params.kvwpath);
+    // The path field makes room for the folder chooser's button beside it.
+    if (QLineEdit* path = pentryPath->lineEdit()) {
+        path->setGeometry(toPixels(QRect(11, 20, 228, 12)));
+        browseButton = new QPushButton(QStringLiteral("&Browse…"), this);
+        browseButton->setAutoDefault(false);
+        browseButton->setGeometry(toPixels(QRect(243, 19, 44, 14)));
+        QObject::connect(browseButton, &QPushButton::clicked, this, [this, path] {
+            const QString chosen = pathdrop::browseForFolder(this, path->text());
+            if (!chosen.isEmpty()) path->setText(chosen);
+            path->setFocus(Qt::OtherFocusReason);
+        });
+        browseButton->show();
+        // A folder or file dropped on the field or the dialog fills the path.
+        for (QWidget* target : {static_cast<QWidget*>(path), static_cast<QWidget*>(this)})
+            pathdrop::takePathDrops(
+                target, [path] { return path->text(); }, [path](const QString& p) { path->setText(p); });
+    }
+
+    const session::Memory& remembered = session::memory();
+    QComboBox* fields[] = {dropDown(this, pentryPath, remembered.paths),
+                           dropDown(this, pentrySearchString, remembered.searches),
+                           dropDown(this, pentryRepString, remembered.replacements)};
+    // Tab goes through the fields first, then the boxes and buttons as before.
+    std::vector<QWidget*> order = {fields[0], browseButton, fields[1], fields[2]};
+    for (int id : {109, 110, 111, 112, 113, 114, 121, 1, 2, 115})
+        if (QWidget* w = controlWidget(id)) order.push_back(w);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
+
+    shownPathBytes = pathfield::openingText(request.params);
+    shownPath = ztext::fromBytes(shownPathBytes);
+    pathfield::givenText(pentryPath->lineEdit(), shownPathBytes.size());
     shownSearch = ztext::fromBytes(request.params.kvwsearch);
     shownRep = ztext::fromBytes(request.params.kvwrep);
     pentryPath->text(shownPath);
     pentryPath->selectAll();
     pentrySearchString->text(shownSearch);
     pentryRepString->text(shownRep);
+    // Until its first OK the dialog starts with the last session's strings.
+    if (const auto& start = session::startTexts(); start && shownSearch.isEmpty()) {
+        pentrySearchString->text(start->search);
+        pentryRepString->text(start->replacement);
+    }
 
     er1 = getInterior();
     programLogoRect = programLogo->getExterior();
@@ -136,7 +203,10 @@ int runParameters(zWindow* parent)
     auto dialog = std::make_unique<DEntry>(parent, 503);
     if (!dialog->valid() || dialog->modal() == 0) return 1;
     engine::RunRequest request = engine::runRequest();
-    storeField(dialog->_entryPath, dialog->shownPath, request.params.kvwpath, sizeof request.params.kvwpath);
+    // A path left as it was gives back exactly the bytes it came from.
+    pathfield::storeTyped(dialog->_entryPath == dialog->shownPath ? dialog->shownPathBytes
+                                                                  : ztext::toBytes(dialog->_entryPath),
+                          request.params, request.options.dosnames != 0);
     storeField(dialog->_entrySearchString, dialog->shownSearch, request.params.kvwsearch,
                sizeof request.params.kvwsearch);
     storeField(dialog->_entryRepString, dialog->shownRep, request.params.kvwrep,
@@ -149,6 +219,8 @@ int runParameters(zWindow* parent)
     request.options.names = dialog->_setNames;
     request.options.regex = dialog->_setRegex;
     engine::runRequest() = request;
+    session::rememberParameters(dialog->_entryPath, dialog->_entrySearchString, dialog->_entryRepString,
+                                request.options);
     return 0;
 }
 

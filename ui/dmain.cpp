@@ -1,11 +1,16 @@
 #include "korvex.h"
 
+#include "earlier_runs.h"
 #include "engine/result_log.h"
 #include "engine/search_run.h"
 #include "engine/settings.h"
 #include "engine/undo_command.h"
 #include "korvexw.h"
+#include "live_run.h"
+#include "path_drop.h"
+#include "path_field.h"
 #include "services.h"
+#include "session_memory.h"
 #include "zapp/zmessage.h"
 
 #include <QAction>
@@ -14,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <new>
 
@@ -21,6 +27,8 @@ namespace {
 
 // The command of "Undo last run" in menu 800 and its status-line text.
 constexpr int undoCommand = 809;
+// "Undo Earlier Run…": a kept run chosen from the list.
+constexpr int earlierRunCommand = 810;
 
 }  // namespace
 
@@ -53,6 +61,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     // Another program (korvex) may have made or taken back a run meanwhile.
     menu_->setBeforeOpen([this] { updateUndoItem(); });
     updateUndoItem();
+    menu_->setCommand(this, &DMain::cmdActionUndoEarlier, earlierRunCommand);
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
@@ -94,8 +103,20 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     layoutChildren();
     wMain = this;
 
+    // A folder or file dropped on the window: the parameters dialog opens with it as the path.
+    pathdrop::takePathDrops(
+        this, [] { return ztext::fromBytes(pathfield::openingText(engine::runRequest().params)); },
+        [this](const QString& path) {
+            if (liverun::going()) return;  // a run's parameters stay as it started with them
+            pathfield::storeTyped(ztext::toBytes(path), engine::runRequest().params,
+                                  engine::runRequest().options.dosnames != 0);
+            QTimer::singleShot(0, this, [this] { clickedsetupButton(nullptr); });
+        });
+
     engine::markWindowOpening(true);
-    if (engine::settings().openMaximized)
+    // The place of last time, while it is still on a screen.
+    if (const auto& place = session::memory().window; place && screen.intersects(*place)) setGeometry(*place);
+    if (session::remembering() ? session::opensMaximized() : engine::settings().openMaximized != 0)
         showMaximized();
     else
         show();
@@ -108,6 +129,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
 
 DMain::~DMain()
 {
+    session::rememberWindow(normalGeometry(), isMaximized());
     delete Pane1;  // the output pane first, then the rest with the window
     if (wMain == this) wMain = nullptr;
 }
@@ -117,7 +139,10 @@ int DMain::size(zSizeEvt* e)
     mainSize = getExterior();
     const int result = zFormDialog::size(e);
     if (mainSize.height() > 150) speedbar();
+    // A run that goes on keeps the page where the user has it.
+    const engine::Page before = engine::page();
     openPane();
+    if (liverun::going()) liverun::keepPage(before.vpos, before.hpos);
     return result;
 }
 
@@ -137,8 +162,16 @@ int DMain::cmdActionBegin(zCommandEvt*)
 {
     return clickedbeginButton(nullptr);
 }
+int DMain::cmdActionUndoEarlier(zCommandEvt*)
+{
+    if (liverun::going()) return 1;  // one run at a time
+    undoEarlierRun(this);
+    updateUndoItem();
+    return 1;
+}
 int DMain::cmdActionUndo(zCommandEvt*)
 {
+    if (liverun::going()) return 1;  // one run at a time
     const UndoableRun run = undoableRun();
     if (run.files > 0) {
         const zMessage ask(this, QString::fromStdString(undoQuestion(run)), QStringLiteral("Undo last run"),
@@ -157,7 +190,7 @@ int DMain::cmdActionUndo(zCommandEvt*)
 
 void DMain::updateUndoItem()
 {
-    if (menu_) menu_->enable(undoCommand, undoableFiles() > 0);
+    if (menu_) menu_->enable(undoCommand, !liverun::going() && undoableFiles() > 0);
 }
 
 int DMain::cmdActionPrint(zCommandEvt*)
@@ -179,14 +212,19 @@ int DMain::cmdHelpAbout(zCommandEvt*)
 
 int DMain::clickedsetupButton(zEvent*)
 {
+    if (liverun::going()) return 1;  // the run works on the values it started with
     clickedSetup(this);
     return 1;
 }
 
 int DMain::clickedbeginButton(zEvent*)
 {
+    if (liverun::going()) {
+        liverun::stop();  // the button reads "&Stop" meanwhile
+        return 1;
+    }
     try {
-        searchBegin();
+        liverun::begin(this);
     } catch (const std::bad_alloc&) {
         oom();  // whatever the run could not finish, the program ends in order
     }
@@ -196,12 +234,17 @@ int DMain::clickedbeginButton(zEvent*)
 
 int DMain::clickedPrintButton(zEvent*)
 {
+    if (liverun::going()) return 1;  // the list is not complete yet
     printWin();
     return 1;
 }
 
 int DMain::clickedexitButton(zEvent*)
 {
+    if (liverun::going()) {
+        liverun::stopAndQuit();
+        return 1;
+    }
     app->quit();
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "engine/record_edit.h"
 #include "korvex.h"
 #include "korvexw.h"
+#include "live_run.h"
 #include "services.h"
 #include "zapp/zmessage.h"
 
@@ -60,16 +61,23 @@ void GuiPort::exitOverwrite()
 
 void GuiPort::overwriteText(const char* text)
 {
+    if (liverun::going()) {
+        liverun::statusText(text);
+        liverun::serve();
+        return;
+    }
     if (DMain* m = mainWindow(); m && m->pSB) m->pSB->overwriteText(ztext::fromBytes(text));
 }
 
 void GuiPort::errorMessage(const char* text)
 {
+    liverun::showStatusNow();  // the message is about where the run has come to
     zMessage(wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
 }
 
 unsigned char GuiPort::askConfirmation(const ConfirmText& text)
 {
+    liverun::showStatusNow();  // the file the question is about
     try {
         DReplace dialog(mWin ? mWin : wMain, 505, text);
         dialog.modal();
@@ -102,6 +110,16 @@ void GuiPort::focusAndRepaintPane()
     if (!m || !m->Pane1) return;
     m->Pane1->setFocus();
     m->Pane1->invalidate(true);
+}
+
+void GuiPort::lineAdded(const MyString&)
+{
+    liverun::serve();
+}
+
+void GuiPort::runProgress()
+{
+    liverun::serve();
 }
 
 void GuiPort::quit()

@@ -17,6 +17,9 @@ public:
     void setScrollBars(const OutputScrollSettings& settings) override;
     void focusAndRepaintPane() override;
     void quit() override;
+    // The run's progress points: the window is served from them (live_run.h).
+    void lineAdded(const MyString& line) override;
+    void runProgress() override;
 };
 
 // The port KORVEXW installs.

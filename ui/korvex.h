@@ -14,9 +14,12 @@
 
 #include <QRect>
 
+class QPushButton;
+
 class GTextPane;
 class printPane;
 class DMain;
+class QShortcut;
 
 // Start-up: colour table, settings file, help file. 0 to go on.
 int pgmInit();
@@ -38,6 +41,7 @@ public:
     int cmdActionSetup(zCommandEvt*);
     int cmdActionBegin(zCommandEvt*);
     int cmdActionUndo(zCommandEvt*);
+    int cmdActionUndoEarlier(zCommandEvt*);
     int cmdActionPrint(zCommandEvt*);
     int cmdActionExit(zCommandEvt*);
     int cmdHelpHelpContents(zCommandEvt*);
@@ -53,6 +57,14 @@ public:
     // Greys "Undo last run" out while there is nothing to undo.
     void updateUndoItem();
 
+    // A run goes on (live_run.h): Begin reads "&Stop", Esc stops, the commands
+    // that would start another run or work on its list are greyed out; and
+    // back when it has ended.
+    void runStarted();
+    void runEnded();
+    // Closing the window during a run stops the run first, as Exit does.
+    void closeRequested() override;
+
     zPane* pPane1 = nullptr;
     zPushButton* pbeginButton = nullptr;
     zPushButton* pexitButton = nullptr;
@@ -66,6 +78,7 @@ public:
 
 private:
     zMenu* menu_ = nullptr;
+    QShortcut* stopKey_ = nullptr;  // Esc, only while a run goes on
 };
 
 // The search parameters dialog.
@@ -84,6 +97,7 @@ public:
     zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
               *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr;
     zPushButton* pentryHelpButton = nullptr;
+    QPushButton* browseButton = nullptr;  // "&Browse…": the desktop's folder chooser
     zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
     zString _entryPath, _entrySearchString, _entryRepString;
     short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0,
@@ -95,6 +109,7 @@ public:
     // The texts the three fields were opened with: a field left as it was
     // gives back exactly the bytes it came from.
     zString shownPath, shownSearch, shownRep;
+    QByteArray shownPathBytes;
 };
 
 // The Print command: prints the output list through a new print pane of

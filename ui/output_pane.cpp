@@ -4,6 +4,8 @@
 #include "engine/file_scan.h"
 #include "engine/search_run.h"
 #include "korvex.h"
+#include "live_run.h"
+#include "pane_colours.h"
 
 #include <algorithm>
 #include <new>
@@ -12,6 +14,11 @@ GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, i
     : zTextPane(parent, sizer, style, rows, cols)
 {
     canvas()->font(fixedFont);
+    // Light or dark as the desktop (or COLORSCHEME) has it.
+    const panecolours::PaneColours& colours = panecolours::currentPaneColours();
+    backgroundColor(colours.background);
+    canvas()->backColor(colours.background);
+    canvas()->textColor(colours.table[0]);
     scroller(new GTextPaneScroller(this));
     setFocus();
 }
@@ -35,7 +42,7 @@ void GTextPane::put(const char* line)
 {
     for (const ColourRun& run : decodeAttributedLine(line)) {
         canvas()->lock();
-        canvas()->textColor(colors[run.color]);
+        canvas()->textColor(panecolours::currentPaneColours().table[std::size_t(run.color & 15)]);
         canvas()->unlock();
         zTextPane::put(run.text.c_str());
     }
@@ -95,5 +102,7 @@ void showPage()
                                       line.c3, line.text.c_str());
         }
     }
-    if (pane->isVisible()) pane->setFocus();
+    // While a run goes on the pane is painted many times a second; the keys
+    // stay where the user put them (a menu, a button) until the run's end.
+    if (pane->isVisible() && !liverun::going()) pane->setFocus();
 }

@@ -135,9 +135,10 @@ int GTextPaneScroller::processKeyboard(zKeyEvt* key)
         }
     }
     if (vk == VK_F1) {
-        helpContents();
-        // The help window took the focus when it opened; the keys go on
-        // scrolling the output, so the pane's window is made active again.
+        // The help comes up beside the window; the keys go on scrolling the
+        // output. Where a window manager gives it the focus all the same,
+        // the pane's window is made active again.
+        helpContentsBeside();
         gPane->window()->activateWindow();
         gPane->setFocus();
         return 1;

@@ -7,6 +7,7 @@
 #include "engine/rewrite_journal.h"
 #include "engine/settings.h"
 #include "services.h"
+#include "session_memory.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,8 @@ int pgmInit()
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
     const int result = pgmInitSettings(dir.constData());
     findInstalledHelp();
+    // The last session's values where KORVEXW.INI has not changed since.
+    session::startFromMemory(engine::runRequest(), engine::settings().openMaximized != 0);
     return result;
 }
 

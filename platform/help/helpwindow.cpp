@@ -43,15 +43,17 @@ void HelpWindow::setBook(const QString& fileName, HelpBook book)
     setWindowTitle(book_.title.isEmpty() ? fileName_ : book_.title);
 }
 
-void HelpWindow::showTopic(std::size_t index)
+void HelpWindow::showTopic(std::size_t index, bool takeFocus)
 {
     if (index >= book_.topics.size()) return;
     if (isVisible() && index != current_) history_.push_back(current_);
     current_ = index;
     render();
+    // A window manager gives a new window the focus unless told it was not asked for.
+    setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
     show();
     raise();
-    activateWindow();
+    if (takeFocus) activateWindow();
 }
 
 void HelpWindow::followLink(const QUrl& url)

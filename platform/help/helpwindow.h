@@ -24,7 +24,9 @@ public:
     const HelpBook& book() const { return book_; }
 
     // Shows topic index (into book().topics) and brings the window up.
-    void showTopic(std::size_t index);
+    // Shows the topic; with takeFocus false the window comes up beside the
+    // one the user works in without taking the keyboard from it.
+    void showTopic(std::size_t index, bool takeFocus = true);
     std::size_t currentTopic() const { return current_; }
 
 protected:

@@ -24,7 +24,7 @@ int tellUser(QWidget* owner, const QString& text)
     return 0;
 }
 
-int showHelp(QWidget* owner, const char* file, unsigned command, unsigned long data)
+int showHelp(QWidget* owner, const char* file, unsigned command, unsigned long data, bool takeFocus = true)
 {
     const QString name = QString::fromLocal8Bit(file ? file : "");
     if (name.trimmed().isEmpty())
@@ -52,7 +52,7 @@ int showHelp(QWidget* owner, const char* file, unsigned command, unsigned long d
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->setBook(name, *read.book);
-    window->showTopic(index);
+    window->showTopic(index, takeFocus);
     return 1;
 }
 
@@ -76,4 +76,9 @@ int WinHelp(QWidget* owner, const char* file, unsigned command, unsigned long da
     case HELP_QUIT: return quitHelp();
     default: return 0;  // not a request this engine knows
     }
+}
+
+int WinHelpBeside(QWidget* owner, const char* file)
+{
+    return showHelp(owner, file, HELP_CONTENTS, 0, false);
 }

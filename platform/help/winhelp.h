@@ -15,3 +15,6 @@ constexpr unsigned HELP_CONTENTS = 3;  // data: 0; shows the contents topic
 // carried out and 0 when it was not; the engine itself tells the user why,
 // in a message box captioned "Help".
 int WinHelp(QWidget* owner, const char* file, unsigned command, unsigned long data);
+// HELP_CONTENTS shown beside the owner, which keeps the keyboard focus (help
+// asked for from a pane the user goes on working in).
+int WinHelpBeside(QWidget* owner, const char* file);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -224,6 +225,26 @@ void zFormDialog::closeRequested()
         endDlg(false);
     else if (app)
         app->quit();
+}
+
+void zFormDialog::changeEvent(QEvent* event)
+{
+    zWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !inModal() || !(windowState() & Qt::WindowMinimized))
+        return;
+    // A window manager may minimise a modal dialog, and its owner with it:
+    // the program would be out of sight with nothing to bring it back, as
+    // the dialog takes all input. Both are shown again at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!inModal()) return;
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+            if (owner->windowState() & Qt::WindowMinimized)
+                owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
 }
 
 void zFormDialog::closeEvent(QCloseEvent* event)

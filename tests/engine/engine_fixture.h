@@ -16,13 +16,14 @@
 // confirmation dialog from a script.
 class RecordingUi : public UiPort {
 public:
-    std::vector<std::string> errors;       // texts of the "ERROR" boxes
-    std::vector<std::string> statusTexts;  // every overwriteText
-    std::vector<ConfirmText> asked;        // every confirmation dialog shown
-    std::deque<unsigned char> answers;     // the buttons to press, in turn ('C' once they run out)
-    std::function<int()> onSetup;          // the parameters dialog; cancelled when unset
-    std::function<void()> onAsk;           // runs as each confirmation dialog opens, when set
-    std::function<void()> onStatus;        // runs after each status text, when set
+    std::vector<std::string> errors;              // texts of the "ERROR" boxes
+    std::vector<std::string> statusTexts;         // every overwriteText
+    std::vector<ConfirmText> asked;               // every confirmation dialog shown
+    std::deque<unsigned char> answers;            // the buttons to press, in turn ('C' once they run out)
+    std::function<int()> onSetup;                 // the parameters dialog; cancelled when unset
+    std::function<void()> onAsk;                  // runs as each confirmation dialog opens, when set
+    std::function<void()> onStatus;               // runs after each status text, when set
+    std::function<void(const MyString&)> onLine;  // runs after each line added, when set
     std::vector<OutputScrollSettings> scrollSettings;
     int setupCalls = 0, openPaneCalls = 0, helpCalls = 0, quitCalls = 0, repaints = 0;
     int overwriteDepth = 0;  // enter minus exit
@@ -44,7 +45,11 @@ public:
     void setScrollBars(const OutputScrollSettings& s) override { scrollSettings.push_back(s); }
     void focusAndRepaintPane() override { ++repaints; }
     void quit() override { ++quitCalls; }
-    void lineAdded(const MyString&) override { ++linesAdded; }
+    void lineAdded(const MyString& line) override
+    {
+        ++linesAdded;
+        if (onLine) onLine(line);
+    }
 };
 
 // A text of count lines "word N" with CR LF ends, long enough to span

@@ -153,10 +153,44 @@ TEST_F(SettingsLine, Table)
          {"DEFAULTPATH=A=B"},
          {},
          [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "A=B"); }},
-        {"a longer path is cut to 80",
-         {"DEFAULTPATH=" + std::string(100, 'p')},
+        {"a longer DOS path is cut to 80",
+         {"DEFAULTPATH=c:\\" + std::string(100, 'p')},
          {},
-         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'P').c_str()); }},
+         [] {
+             EXPECT_STREQ(engine::runRequest().params.kvwpath, ("C:\\" + std::string(77, 'P')).c_str());
+             EXPECT_EQ(engine::runRequest().params.longpath, "");
+         }},
+        {"a host path keeps its case",
+         {"DEFAULTPATH=~/Notes/*.txt"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "~/Notes/*.txt"); }},
+        {"an absolute host path keeps its case",
+         {"defaultpath = /srv/Data/report.TXT"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "/srv/Data/report.TXT"); }},
+        {"a plain relative name keeps its case",
+         {"DEFAULTPATH=src/*.c"},
+         {},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "src/*.c"); }},
+        {"a longer host path is kept whole",
+         {"DEFAULTPATH=/" + std::string(100, 'p')},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().params.longpath, "/" + std::string(100, 'p')); }},
+        {"a DOS path after a long host path leaves none behind",
+         {"DEFAULTPATH=/" + std::string(100, 'p'), "DEFAULTPATH=\\src\\*.c"},
+         {},
+         [] {
+             EXPECT_STREQ(engine::runRequest().params.kvwpath, "\\SRC\\*.C");
+             EXPECT_EQ(engine::runRequest().params.longpath, "");
+         }},
+        {"a colour scheme",
+         {"COLORSCHEME=dark"},
+         {},
+         [] { EXPECT_EQ(engine::settings().colourScheme, engine::Settings::ColourScheme::dark); }},
+        {"an unknown colour scheme changes nothing",
+         {"COLORSCHEME=light", "COLORSCHEME=purple"},
+         {},
+         [] { EXPECT_EQ(engine::settings().colourScheme, engine::Settings::ColourScheme::light); }},
         {"the later line wins",
          {"INFOCOLOR=3", "INFOCOLOR=4"},
          {},
@@ -169,9 +203,9 @@ TEST_F(SettingsLine, Table)
              EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
          }},
         {"only a-z change case",
-         {"DEFAULTPATH=\xe9t\xe9"},
+         {"DEFAULTPATH=a:\\\xe9t\xe9"},
          {},
-         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "\xe9T\xe9"); }},
+         [] { EXPECT_STREQ(engine::runRequest().params.kvwpath, "A:\\\xe9T\xe9"); }},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,11 +235,11 @@ class SettingsFile : public EngineTest {};
 
 TEST_F(SettingsFile, LongLinesAreReadInPiecesOf130AndTheLastLineCountsWithoutLineEnd)
 {
-    const std::string first = "DEFAULTPATH=" + std::string(118, 'a');
+    const std::string first = "DEFAULTPATH=c:\\" + std::string(115, 'a');
     const std::string second = "IGNORECASEOPT=Y" + std::string(55, ' ');
     writeFile("A.INI", first + second + "\r\n[Options]\r\nNAMESONLY=Y");
     getConfig("C:\\A.INI");
-    EXPECT_STREQ(engine::runRequest().params.kvwpath, std::string(80, 'A').c_str());
+    EXPECT_STREQ(engine::runRequest().params.kvwpath, ("C:\\" + std::string(77, 'A')).c_str());
     EXPECT_EQ(engine::runRequest().options.ignorecase, 1);
     EXPECT_EQ(engine::runRequest().options.names, 1);
 }

@@ -10,9 +10,11 @@
 #include "zapp/zmessage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
@@ -26,6 +28,11 @@ namespace {
 QLineEdit* field(zFormDialog* d, int id)
 {
     return qobject_cast<QLineEdit*>(d->controlWidget(id));
+}
+// The widget that holds the keyboard focus for a field: its drop-down.
+QWidget* focusOf(QWidget* w)
+{
+    return w && w->focusProxy() ? w->focusProxy() : w;
 }
 QCheckBox* box(zFormDialog* d, int id)
 {
@@ -78,7 +85,7 @@ private slots:
         whenDialogRuns([&](zFormDialog* d) {
             path = field(d, 106)->text();
             pathSelected = field(d, 106)->selectedText() == path;
-            focusInPath = d->focusWidget() == field(d, 106);
+            focusInPath = d->focusWidget() == focusOf(field(d, 106));
             search = field(d, 107)->text();
             rep = field(d, 108)->text();
             for (int i = 0; i < 6; ++i) checked[i] = box(d, 109 + i)->isChecked();
@@ -134,7 +141,7 @@ private slots:
         bool stillOpen = false;
         QWidget *focused = nullptr, *focusedField = nullptr;
         whenDialogRuns([&](zFormDialog* d) {
-            focusedField = field(d, emptyField);
+            focusedField = focusOf(field(d, emptyField));
             d->controlWidget(108)->setFocus();
             field(d, emptyField)->clear();
             button(d, 1)->click();
@@ -148,7 +155,7 @@ private slots:
         QCOMPARE(focused, focusedField);
         QCOMPARE(emptyField == 106 ? QByteArray(engine::runRequest().params.kvwpath)
                                    : QByteArray(engine::runRequest().params.kvwsearch),
-                 emptyField == 106 ? QByteArray("GIVEN") : QByteArray("given"));
+                 QByteArray("given"));
     }
 
     void anEmptyReplacementIsAccepted()
@@ -243,7 +250,7 @@ private slots:
         int pathLength = 0, searchLength = 0;
         whenDialogRuns([&](zFormDialog* d) {
             field(d, 106)->clear();
-            type(field(d, 106), QString(70, 'a'));
+            type(field(d, 106), "c:" + QString(70, 'a'));
             type(field(d, 107), QString(520, 'b'));
             pathLength = int(field(d, 106)->text().size());
             searchLength = int(field(d, 107)->text().size());
@@ -252,6 +259,100 @@ private slots:
         clickedSetup(mWin);
         QCOMPARE(pathLength, 64);
         QCOMPARE(searchLength, 512);
+    }
+
+    // What is typed into the path field: the text it shows, what the run is
+    // given in kvwpath and, where the run cannot search that as it stands,
+    // the absolute path in longpath ("~" the test's home, "." its folder).
+    void thePathFieldKeepsAHostPathsCaseAndLength_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kvwpath");
+        QTest::addColumn<QString>("longpath");
+        const QString longHost = "/" + QString(4095, 'x');
+        QTest::newRow("a drive's path in capitals") << "c:\\src\\*.c"
+                                                    << "C:\\SRC\\*.C"
+                                                    << "C:\\SRC\\*.C"
+                                                    << "";
+        QTest::newRow("a DOS path from the root") << "\\src\\Notes"
+                                                  << "\\SRC\\NOTES"
+                                                  << "\\SRC\\NOTES"
+                                                  << "";
+        QTest::newRow("a DOS path cut to 64")
+            << "c:\\" + QString(70, 'a') << "C:\\" + QString(61, 'A') << "C:\\" + QString(61, 'A') << "";
+        QTest::newRow("an absolute host path") << "/tmp/Notes/*.txt"
+                                               << "/tmp/Notes/*.txt"
+                                               << "/tmp/Notes/*.txt"
+                                               << "";
+        QTest::newRow("below the folder") << "./src/Main.c"
+                                          << "./src/Main.c"
+                                          << "./src/Main.c"
+                                          << "./src/Main.c";
+        QTest::newRow("above the folder") << "../Up/*.c"
+                                          << "../Up/*.c"
+                                          << "../Up/*.c"
+                                          << "../Up/*.c";
+        QTest::newRow("under home") << "~/Notes/*.txt"
+                                    << "~/Notes/*.txt"
+                                    << "~/Notes/*.txt"
+                                    << "~/Notes/*.txt";
+        QTest::newRow("the folder itself") << "."
+                                           << "."
+                                           << "."
+                                           << ".";
+        QTest::newRow("a plain relative name") << "Notes.TXT"
+                                               << "Notes.TXT"
+                                               << "Notes.TXT"
+                                               << "Notes.TXT";
+        QTest::newRow("a host path of 4096 characters")
+            << longHost << longHost << longHost.left(80) << longHost;
+        QTest::newRow("no more than 4096") << longHost + "yyy" << longHost << longHost.left(80) << longHost;
+    }
+
+    void thePathFieldKeepsAHostPathsCaseAndLength()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, kvwpath);
+        QFETCH(QString, longpath);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        std::strcpy(engine::runRequest().params.kvwsearch, "x");
+        QString text, reopened;
+        whenDialogRuns([&](zFormDialog* d) {
+            field(d, 106)->clear();
+            // Typed key by key, as a user types; a long path's first 4096
+            // characters pasted, the rest typed.
+            const qsizetype pasted = typed.size() < 100 ? 0 : std::min<qsizetype>(typed.size(), 4096);
+            field(d, 106)->insert(typed.left(pasted));
+            type(field(d, 106), typed.mid(pasted));
+            text = field(d, 106)->text();
+            button(d, 1)->click();
+            if (d->inModal()) button(d, 2)->click();  // refused: fail, do not wait
+        });
+        QCOMPARE(clickedSetup(mWin), 0);
+        const engine::Params& params = engine::runRequest().params;
+        const QString folder = QDir::currentPath();
+        QString expectedLong = longpath;
+        if (longpath == ".")
+            expectedLong = folder + "/";
+        else if (longpath.startsWith("~"))
+            expectedLong = home.path() + longpath.mid(1);
+        else if (!longpath.isEmpty() && !longpath.startsWith("/"))
+            expectedLong = folder + "/" + longpath;
+        whenDialogRuns([&](zFormDialog* d) {
+            reopened = field(d, 106)->text();
+            button(d, 2)->click();
+        });
+        clickedSetup(mWin);
+        qputenv("HOME", oldHome);
+        QCOMPARE(text, shown);
+        QCOMPARE(QString::fromUtf8(params.kvwpath), kvwpath);
+        QCOMPARE(QString::fromStdString(params.longpath), expectedLong);
+        QCOMPARE(reopened, shown);  // the field shows what was typed, not what it became
     }
 
     void anUntouchedFieldKeepsItsBytes()

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -187,7 +188,8 @@ private slots:
         });
         mWin->pSB->setText("idle");
         button(mWin, 100)->click();
-        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT")});
+        // The file asked about, with the counts so far, however recently the line changed.
+        QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT") + "  -  1 file examined, 1 match"});
         QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
@@ -215,7 +217,18 @@ private slots:
     // nothing to undo, asks first, lists what it restored.
     void undoLastRunAsksThenTakesTheRunBack()
     {
+        // A state folder of this test's own; the program's own again after it,
+        // however the test ends, so that no later test writes into the user's.
         QTemporaryDir state;
+        const bool stateWasSet = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        const QByteArray programsState = qgetenv("XDG_STATE_HOME");
+        const auto restoreState = qScopeGuard([&] {
+            if (stateWasSet)
+                qputenv("XDG_STATE_HOME", programsState);
+            else
+                qunsetenv("XDG_STATE_HOME");
+            forgetStateFolder();
+        });
         qputenv("XDG_STATE_HOME", state.path().toUtf8());
         forgetStateFolder();
         QAction* undo = mWin->menu()->action(809);
@@ -226,6 +239,11 @@ private slots:
         const auto openActionMenu = [&] {
             action->popup(QPoint(0, 0));
             action->hide();
+            // The menu's own comings and goings are over, and the main window has
+            // the keys again, before a run serves the window's events.
+            QApplication::processEvents();
+            mWin->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mWin));
         };
         openActionMenu();
         QVERIFY(!undo->isEnabled());
@@ -287,8 +305,6 @@ private slots:
         QVERIFY(!undo->isEnabled());
         openActionMenu();
         QVERIFY(undo->isEnabled());
-        qunsetenv("XDG_STATE_HOME");
-        forgetStateFolder();
     }
 
     void aHostPathTypedIsSearchedAndItsFilesNamedAsOnDisk()

@@ -16,6 +16,10 @@ void helpContents()
 {
     WinHelp(wMain, engine::settings().helpFileName, HELP_CONTENTS, 0);
 }
+void helpContentsBeside()
+{
+    WinHelpBeside(wMain, engine::settings().helpFileName);
+}
 void entryHelp()
 {
     WinHelp(wMain, engine::settings().helpFileName, HELP_CONTEXT, entryHelpContext);

@@ -7,6 +7,8 @@ class zWindow;
 
 // The help file's contents (Help command, F1 in the output pane).
 void helpContents();
+// The contents, the keyboard left where it is (F1 in the output pane).
+void helpContentsBeside();
 // Help for the parameters dialog and for the confirmation dialog.
 void entryHelp();
 void promptHelp();

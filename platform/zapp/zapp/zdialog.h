@@ -67,6 +67,8 @@ protected:
     // The template's controls stay in front of panes added later.
     void childAdded(zWindow* child) override;
     void closeEvent(QCloseEvent*) override;
+    // A running modal dialog that is minimised comes back with its owner.
+    void changeEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void showEvent(QShowEvent*) override;
 
