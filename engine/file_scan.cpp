@@ -352,11 +352,13 @@ bool binaryMatters()
 // names-only run that shows no count and names the files that match. Then
 // nothing in the rest of the file changes what is listed, and the rest is
 // not read. A DOS path's run reads on: its records end at the DOS limit, and
-// a longer line after the match is told as it always was.
+// a longer line after the match is told as it always was. So does a search
+// by pattern, which may give up on a later record: the run says so and
+// fails, whatever it found before.
 bool namedAtFirstMatch()
 {
     return engine::options().names && !engine::options().withoutMatch && !engine::options().count &&
-           engine::flags().hostrules;
+           engine::flags().hostrules && !searchingByPattern();
 }
 
 // Whether the file's first binaryHead bytes hold a NUL (read once, on its own
