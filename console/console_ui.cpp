@@ -115,9 +115,15 @@ void ConsoleUi::promptHelp()
     printAnswerHelp(streams_.err);
 }
 
+void ConsoleUi::flushOut()
+{
+    errno = 0;
+    if (std::fflush(streams_.out) != 0 && flushError_ == 0) flushError_ = errno ? errno : EIO;
+}
+
 void ConsoleUi::focusAndRepaintPane()
 {
-    std::fflush(streams_.out);
+    flushOut();
 }
 
 void ConsoleUi::lineAdded(const MyString& line)
@@ -158,8 +164,14 @@ void ConsoleUi::lineAdded(const MyString& line)
         return;
     }
     std::string number;
+    // The line's own number: a rewriting run lists a file's lines after the
+    // scan has gone on to the files after it. (A line past the 4294967295th
+    // keeps no number of its own: the scan's current one is the best there is.)
     if (listing_.lineNumbers && !listing_.style.attrs && kind == LineKind::record)
-        number = std::to_string(line.source ? line.source->line : scanRecord().recno) + ":";
+        number = std::to_string(line.source  ? line.source->line
+                                : line.recno ? long(line.recno)
+                                             : scanRecord().recno) +
+                 ":";
     writeOut(formatLine(text, attrs, listing_.style, number));
 }
 
@@ -186,5 +198,5 @@ void ConsoleUi::writeOut(const std::string& bytes)
 void ConsoleUi::beforeMessage()
 {
     status_.clear();
-    std::fflush(streams_.out);
+    flushOut();
 }

@@ -43,6 +43,9 @@ public:
     bool emptySearch() const { return emptySearch_; }
     // Standard output refused a line: the error number (0 while it took all).
     int outputError() const { return outputError_; }
+    // The error number of the first flush of standard output that failed (0: none), for the
+    // message at the exit: errno by then tells of whatever the run did since.
+    int flushError() const { return flushError_; }
     bool interrupted() const;  // Ctrl-C, SIGTERM or SIGHUP came
 
     // The run is over: what the form writes last (--json's summary).
@@ -82,4 +85,6 @@ private:
     bool sawError_ = false;
     bool emptySearch_ = false;
     int outputError_ = 0;
+    int flushError_ = 0;
+    void flushOut();
 };

@@ -128,13 +128,16 @@ int printHelp(const ConsoleOptions& options)
     return matched;
 }
 
-// The status for a run whose standard output took everything but its end.
-int finishOutput(int status)
+// The status for a run whose standard output took everything but its end;
+// earlierError: why a flush during the run failed (0: none did).
+int finishOutput(int status, int earlierError = 0)
 {
+    errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (flushed) return status;
+    const int why = errno != 0 ? errno : earlierError != 0 ? earlierError : EIO;
     // A reader that went away is not worth a message.
-    if (errno != EPIPE) std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(errno));
+    if (why != EPIPE) std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(why));
     return failed;
 }
 
@@ -152,7 +155,7 @@ int undoOrList(const ConsoleOptions& options, const ConsoleUi::Streams& streams)
         std::fprintf(stderr, "korvex: write error: %s\n", std::strerror(ui.outputError()));
     // What recovery could not complete is as much a failure here as in a search run.
     const int status = ui.outputError() != 0 || engine::recoveryFailed() ? failed : static_cast<int>(result);
-    return ui.outputError() != 0 ? status : finishOutput(status);
+    return ui.outputError() != 0 ? status : finishOutput(status, ui.flushError());
 }
 
 // PATH - with a change to make: standard input to standard output, changed.
@@ -287,6 +290,8 @@ int main(int argc, char** argv)
     applyFlag(options.binary, request.options.binary);
     applyFlag(options.regex, request.options.regex);
     applyFlag(options.wordRegexp, request.options.wordregexp);
+    request.options.noignore = options.noIgnore;
+    request.params.globs = options.globs;
     if (options.null && !request.options.names)
         return usageError("-0 (--null) goes with -l or -L (names only)");
     if (!setText(request.params.kvwsearch, options.search))
@@ -364,5 +369,5 @@ int main(int argc, char** argv)
         std::fputs("korvex: interrupted\n", stderr);
         status = interrupted;
     }
-    return ui.outputError() != 0 ? status : finishOutput(status);
+    return ui.outputError() != 0 ? status : finishOutput(status, ui.flushError());
 }

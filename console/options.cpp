@@ -42,6 +42,11 @@ const char* const helpText =
     "      --max-depth=NUM search at most NUM levels below PATH's folder (1: its\n"
     "                      own files only; 0: nothing)\n"
     "      --hidden        search dot-named files and folders too (host paths)\n"
+    "  -g, --glob=GLOB     search only the files whose path below the folder\n"
+    "                      matches GLOB ('*.c', 'src/**'); !GLOB leaves them out;\n"
+    "                      given again, the last glob that matches decides\n"
+    "      --no-ignore     also search the files that .gitignore, .ignore and\n"
+    "                      git's excludes leave out of a host path's run\n"
     "      --dos-names     show files by their DOS names, as the old program did\n"
     "      --binary        list and change files that hold NUL bytes as text\n"
     "      --color[=WHEN]  colours as escape codes: auto (the default), always, never\n"
@@ -91,6 +96,7 @@ enum : int {
     noBinary,
     noRegex,
     noWordRegexp,
+    noIgnore,
     noNull,
     noLineNumber,
     replace,
@@ -143,6 +149,8 @@ const option longOptions[] = {
     {"word-regexp", no_argument, nullptr, 'w'},
     {"no-word-regexp", no_argument, nullptr, noWordRegexp},
     {"regexp", required_argument, nullptr, 'e'},
+    {"glob", required_argument, nullptr, 'g'},
+    {"no-ignore", no_argument, nullptr, noIgnore},
     {"null", no_argument, nullptr, '0'},
     {"no-null", no_argument, nullptr, noNull},
     {"line-number", no_argument, nullptr, 'n'},
@@ -173,7 +181,7 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* shortOptions = ":idytrlLncqm:A:B:C:E0hVwe:";
+constexpr const char* shortOptions = ":idytrlLncqm:g:A:B:C:E0hVwe:";
 
 bool colorChoice(const char* when, ColorWhen& choice, std::string& error)
 {
@@ -342,7 +350,8 @@ std::string optionError(int code, char** argv)
     // its value; a long option refused sets optopt to its code (0 when unknown
     // or ambiguous), never to a letter that is not a short option's.
     // (A letter past ASCII comes as a negative char.)
-    if (code == ':' && optopt != 0 && std::strchr("meABC", optopt))
+    const bool typedLong = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
+    if (code == ':' && optopt != 0 && std::strchr("meABCg", optopt) && !typedLong)
         return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
     const bool shortLetter =
         optopt < 0 || (optopt > 0 && optopt < 256 && std::strchr(shortOptions + 1, optopt) == nullptr);
@@ -366,7 +375,7 @@ bool undoAlone(const ConsoleOptions& options, const std::vector<std::string>& va
              options.namesOnly || options.withoutMatch || options.count || options.quiet ||
              options.maxCount || options.null || !options.replacement.empty() || options.wordRegexp ||
              !options.searches.empty() || options.afterContext >= 0 || options.beforeContext >= 0 ||
-             options.context >= 0 || options.form != OutputForm::headings ||
+             options.context >= 0 || options.form != OutputForm::headings || !options.globs.empty() ||
              (options.runs && options.testMode))
         error = std::string(what) + " goes with no search option" + (options.runs ? "" : " but -t");
     return error.empty();
@@ -422,6 +431,14 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             }
             options.searches.emplace_back(optarg);
             break;
+        case 'g':
+            if (!optarg[0]) {
+                error = "-g (--glob) needs a glob";
+                return false;
+            }
+            options.globs.push_back(optarg);
+            break;
+        case noIgnore: options.noIgnore = true; break;
         case '0': options.null = true; break;
         case noNull: options.null = false; break;
         case 'n': options.lineNumbers = true; break;

@@ -36,6 +36,8 @@ struct ConsoleOptions {
     std::optional<bool> binary;      // --binary: files with NUL bytes as text
     std::optional<bool> regex;       // -E --regex
     std::optional<bool> wordRegexp;  // -w --word-regexp: whole words only
+    std::vector<std::string> globs;  // -g GLOB --glob=GLOB, in their order
+    bool noIgnore = false;           // --no-ignore
     bool null = false;               // -0 --null
     bool lineNumbers = false;        // -n --line-number
     // -A NUM, -B NUM, -C NUM: records listed after / before each match; -1 not given.

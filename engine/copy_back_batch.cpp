@@ -138,7 +138,7 @@ LineResult deferCopyBack(const FileName& name, dos::File*& editfile, long hits,
     // The record of its changes, so that whatever happens from here on can
     // be taken back. The run goes on when it cannot be kept (the list says
     // so): the file itself is as safe.
-    const bool recorded = undoFileReady(seen, rewrite);
+    const bool recorded = undoFileReady(seen, rewrite, engine::recordEdit().repct);
     if (!recorded && tellProblem(undoProblemOnce()) == lineRefused) {
         delwork();
         return lineRefused;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/name_filter.h"
 #include "engine/run_state.h"
 
 namespace {
@@ -66,10 +67,18 @@ std::vector<std::string> engine::namePatterns(const std::string& typed)
 bool engine::admitted(const FoundName& found)
 {
     if (!withinDepth(found.folder ? found.depth + 1 : found.depth)) return false;
-    if (found.folder) return !dotNamed(found.name) || options().hidden;
+    // A -g glob that matches the name decides before the rule on dot-names and
+    // the ignore files, as rg's globs do: "-g '.env'" searches that file.
+    const IgnoreVerdict byGlob = walkGlobVerdict(found.name, found.folder);
+    if (byGlob == IgnoreVerdict::ignored) return false;
+    const bool named = byGlob == IgnoreVerdict::kept;
+    const bool anyDotName = options().hidden || named;
+    if (found.folder)
+        return (!dotNamed(found.name) || anyDotName) && (named || walkIgnoreFilesAdmit(found.name, true));
     // Without FNM_PERIOD a leading dot is a letter as any other; with it only a
     // pattern that begins with a dot names a dot-file, as in the shell.
-    return matchesPattern(found.name, options().hidden ? 0 : FNM_PERIOD);
+    return matchesPattern(found.name, anyDotName ? 0 : FNM_PERIOD) &&
+           (named || walkIgnoreFilesAdmit(found.name, false));
 }
 
 std::string engine::hostReason(int error)

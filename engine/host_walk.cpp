@@ -19,6 +19,7 @@
 #include "dos/error.h"
 #include "dos/find.h"
 #include "dos/paths.h"
+#include "engine/name_filter.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/run_state.h"
@@ -411,6 +412,7 @@ Entered enter(FolderStack& stack)
     }
     child.dev = st.st_dev;
     child.ino = st.st_ino;
+    engine::walkFilterEnter(name, child.fd);
     stack.push(std::move(child));
     return Entered::yes;
 }
@@ -453,12 +455,14 @@ Step hostWalk(const WalkSink& sink)
         start.ino = st.st_ino;
     }
     stack.push(std::move(start));
+    beginRunFilter(engine::hostSearch().folder);
     bool anyFile = false;
     if (const Step first = visit(stack.frames.back(), sink, anyFile); !first.goesOn()) return first;
     while (!stack.frames.empty()) {
         Frame& top = stack.frames.back();
         if (top.next == top.subfolders.size()) {
             stack.pop();
+            engine::walkFilterLeave();
             continue;
         }
         switch (enter(stack)) {

@@ -50,6 +50,24 @@ const engine::RecordEdit& engine::recordEdit()
     return edit;
 }
 
+namespace {
+constexpr std::string_view headingFront = "**** File ", headingBack = " ****";
+}  // namespace
+
+std::string engine::fileHeading(const std::string& shown)
+{
+    return std::string(headingFront) + shown + std::string(headingBack);
+}
+
+bool engine::headingName(std::string_view text, std::string& shown)
+{
+    if (text.size() <= headingFront.size() + headingBack.size() || !text.starts_with(headingFront) ||
+        !text.ends_with(headingBack))
+        return false;
+    shown = text.substr(headingFront.size(), text.size() - headingFront.size() - headingBack.size());
+    return true;
+}
+
 const engine::WorkFile& engine::workFile()
 {
     return work;
@@ -131,7 +149,7 @@ Step listHeading(const engine::ScanRecord& record)
     if (engine::options().names)
         engine::countNameHit();
     else
-        line = "**** File " + line + " ****";
+        line = engine::fileHeading(line);
     if (addlineAsIs(line.c_str(), engine::settings().fileNameColor, -1, -1, -1, -1, std::move(source)) ==
         lineRefused)
         return Step::stopWalk(StopReason::listRefused);
@@ -172,6 +190,7 @@ Step replace(engine::ScanRecord& record)
     std::size_t index = 0;
     edit.changed.clear();
     edit.delrec = 0;
+    edit.recno = record.recno;
     if (engine::options().names) return Step::goOn();
     for (;;) {
         const std::size_t at = static_cast<std::size_t>(record.matchp);
@@ -181,8 +200,8 @@ Step replace(engine::ScanRecord& record)
         edit.part2.assign(record.rec, at + searchLength);
 
         if (engine::flags().searching || edit.listonly)
-            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, record.source) ==
-                           lineRefused
+            return addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, record.source,
+                          edit.recno) == lineRefused
                        ? Step::stopWalk(StopReason::listRefused)
                        : Step::goOn();
 
@@ -357,12 +376,13 @@ void delwork()
 
 LineResult prompttext()
 {
-    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, currentSource) == lineRefused)
+    if (addrec(edit.changed + edit.part1, edit.target.c_str(), edit.part2, currentSource, edit.recno) ==
+        lineRefused)
         return lineRefused;
     if (infoline(question()) == lineRefused) return lineRefused;
     if (engine::flags().replacing &&
         addrec(edit.changed + edit.part1, replacementText().c_str(), edit.part2,
-               sourceAs(currentSource, engine::LineSource::Role::preview)) == lineRefused)
+               sourceAs(currentSource, engine::LineSource::Role::preview), edit.recno) == lineRefused)
         return lineRefused;
     return lineListed;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "dos/error.h"
 #include "dos/files.h"
@@ -31,6 +32,7 @@ struct RecordEdit {
     std::string part1;    // text between changed and the occurrence
     std::string target;   // the occurrence, as the record spells it
     std::string part2;    // the rest of the record, line feed included
+    long recno = 0;       // the record's line number in its file, for the lines that list it
 
     unsigned char repIn = 0;      // last answer: 'Y', 'N', 'X', 'C' (kept between questions)
     std::int16_t delrec = 0;      // the current record was deleted
@@ -57,6 +59,12 @@ struct WorkFile {
 };
 
 const RecordEdit& recordEdit();
+
+// The heading a listing gives each file before its records, for the file
+// shown as shown; and back: the name in a heading line, or false when the
+// text is no heading.
+std::string fileHeading(const std::string& shown);
+bool headingName(std::string_view text, std::string& shown);
 const WorkFile& workFile();
 
 // The scan of a file begins: nothing written to a work file has failed for

@@ -117,6 +117,7 @@ MyString::MyString(const MyString& other)
 {
     if (other.buf && !buf) oom();
     setColors(other.color1, other.cdisp1, other.color2, other.cdisp2, other.color3);
+    recno = other.recno;
 }
 
 MyString::~MyString()
@@ -190,8 +191,23 @@ LineResult addline(char* text, int c1, int cd1, int c2, int cd2, int c3, engine:
     return addlineAsIs(text, c1, cd1, c2, cd2, c3, std::move(source));
 }
 
+namespace {
+
+LineResult appendLine(const char* text, int c1, int cd1, int c2, int cd2, int c3,
+                      engine::LineSourcePtr source, long recno);
+
+}  // namespace
+
 LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c3,
                        engine::LineSourcePtr source)
+{
+    return appendLine(text, c1, cd1, c2, cd2, c3, std::move(source), 0);
+}
+
+namespace {
+
+LineResult appendLine(const char* text, int c1, int cd1, int c2, int cd2, int c3,
+                      engine::LineSourcePtr source, long recno)
 {
     const long length = static_cast<long>(std::strlen(text));
     std::unique_ptr<MyString> line(new (std::nothrow) MyString(length ? text : " "));
@@ -203,6 +219,7 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
         return lineRefused;
     line->setColors(c1, cd1, c2, cd2, c3);
     if (source) line->source = std::make_unique<const engine::LineSource>(*source);
+    line->recno = recno > 0 && recno <= long(UINT32_MAX) ? static_cast<std::uint32_t>(recno) : 0;
     // The pane's columns are character cells, not bytes.
     const long width = static_cast<long>(cells::countInRuns(line->buf, line->cdisp1, line->cdisp2));
     if (width >= listed.longest) listed.longest = width;
@@ -235,6 +252,8 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
     uiPort().lineAdded(*added);
     return lineListed;
 }
+
+}  // namespace
 
 void holdLinesIn(HeldLines* into)
 {
@@ -296,7 +315,7 @@ std::string displayPiece(const std::string& piece)
 }
 
 LineResult addrec(const std::string& before, const char* highlight, const std::string& after,
-                  engine::LineSourcePtr source)
+                  engine::LineSourcePtr source, long recno)
 {
     const std::string first = displayPiece(before);
     const std::string second = displayPiece(highlight);
@@ -305,9 +324,9 @@ LineResult addrec(const std::string& before, const char* highlight, const std::s
     const int cd1 = static_cast<int>(first.size());
     const int cd2 = static_cast<int>(first.size() + second.size());
     stripcr(line.data());
-    return addlineAsIs(line.c_str(), engine::settings().dataLineColor, cd1,
-                       engine::settings().matchPhraseColor, cd2, engine::settings().dataLineColor,
-                       std::move(source));
+    return appendLine(line.c_str(), engine::settings().dataLineColor, cd1,
+                      engine::settings().matchPhraseColor, cd2, engine::settings().dataLineColor,
+                      std::move(source), recno);
 }
 
 LineResult infoline(const char* text, engine::LineSourcePtr source)

@@ -26,6 +26,10 @@ public:
     // Where the line comes from, when the run was asked to tell (line_source.h);
     // its own copy, so that a line costs one pointer more when no run tells.
     std::unique_ptr<const engine::LineSource> source;
+    // The line number in its file of the record the line shows (its match, or
+    // its new text), whether the run tells where its lines come from or not;
+    // 0 for every other line, and for a line past 4294967295.
+    std::uint32_t recno = 0;
 
     MyString() = default;
     // Copies text; when memory runs out, oom() runs and buf stays null.
@@ -153,9 +157,10 @@ LineResult addlineAsIs(const char* text, int c1, int cd1, int c2, int cd2, int c
                        engine::LineSourcePtr source = {});
 
 // Appends the record line before, then highlight in matchPhraseColor, then
-// after. BEL, ESC, TAB show as 3, 1, 4.
+// after. BEL, ESC, TAB show as 3, 1, 4. recno: the record's line number in
+// its file (MyString::recno), 0 when not known.
 LineResult addrec(const std::string& before, const char* highlight, const std::string& after,
-                  engine::LineSourcePtr source = {});
+                  engine::LineSourcePtr source = {}, long recno = 0);
 
 // An information line in infoColor, its text as it is (addlineAsIs).
 LineResult infoline(const char* text, engine::LineSourcePtr source = {});

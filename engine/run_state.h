@@ -41,6 +41,8 @@ struct Params {
     // Further paths, typed as longpath is, searched after the first in the
     // order given, as one run: one summary, one record for undo.
     std::vector<std::string> morepaths;
+    // The -g globs, in their order: which names below the folder a run searches.
+    std::vector<std::string> globs;
 };
 
 // User options. 16-bit flags holding 0 or 1, kept between runs.
@@ -76,6 +78,10 @@ struct Options {
     long maxDepth = -1;
     // A host path's files that hold NUL bytes are searched and changed as text too.
     std::int16_t binary = 0;
+    // The desktop's pane and printout start each record with its line number.
+    std::int16_t lineNumbers = 0;
+    // A host run searches what the ignore files (.gitignore, .ignore, ...) exclude too.
+    std::int16_t noignore = 0;
 };
 
 // What the next run is to do: the one value a front end sets up.

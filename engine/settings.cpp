@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dos/drives.h"
 #include "dos/files.h"
@@ -126,7 +130,13 @@ void setDirectory(char* dir, const char* value)
 struct IniKey {
     const char* key;
     void (*apply)(const char* value);
+    // The value as written, not in capitals (a command, not a DOS name).
+    bool keepCase = false;
 };
+
+// Whether the file being read may name a command for the program to start:
+// only one that no other user could have written or put in its place.
+bool commandsTrusted = true;
 
 const IniKey iniKeys[] = {
     {"IGNORECASEOPT", [](const char* v) { setFlag(engine::runRequest().options.ignorecase, v); }},
@@ -164,6 +174,12 @@ const IniKey iniKeys[] = {
     {"HIDDEN", [](const char* v) { setFlag(engine::runRequest().options.hidden, v); }},
     // Y: a host path's files with NUL bytes are listed and changed as text, as the DOS view does.
     {"BINARY", [](const char* v) { setFlag(engine::runRequest().options.binary, v); }},
+    {"LINENUMBERS", [](const char* v) { setFlag(engine::runRequest().options.lineNumbers, v); }},
+    {"EDITOR",
+     [](const char* v) {
+         if (commandsTrusted) current.editor = v;
+     },
+     true},
 };
 
 // The DOS form of a program directory given as a host or DOS path, with its
@@ -247,12 +263,37 @@ void getConfig(const char* path)
     if (dos::toHostPath(path, host) == 0) readSettingsFile(host);
 }
 
+namespace {
+
+// No other user can write the file or its folder, or put another file in its place.
+bool writtenOnlyByUs(const struct stat& file, const std::string& folder)
+{
+    const auto ours = [](const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; };
+    struct stat dir {};
+    if (!ours(file) || (file.st_mode & (S_IWGRP | S_IWOTH))) return false;
+    if (::stat(folder.c_str(), &dir) != 0 || !ours(dir)) return false;
+    return !(dir.st_mode & (S_IWGRP | S_IWOTH)) || (dir.st_mode & S_ISVTX);
+}
+
+}  // namespace
+
 void readSettingsFile(const std::string& hostPath)
 {
     std::error_code error;
     if (hostPath.empty() || !std::filesystem::is_regular_file(hostPath, error)) return;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (in.is_open()) readSettings(in);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    const std::size_t slash = hostPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : hostPath.substr(0, slash);
+    // Judged on the file opened, whatever its name leads to by now.
+    commandsTrusted = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writtenOnlyByUs(st, folder);
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);  // closes fd
+    std::istream in(&buffer);
+    readSettings(in);
+    commandsTrusted = true;
 }
 
 void readSettings(std::istream& in)
@@ -332,6 +373,11 @@ void parseIniLine(char* line)
     }
     for (const IniKey& k : iniKeys) {
         if (streq(key, k.key)) {
+            if (k.keepCase) {
+                const char* written = asWritten.c_str() + (equals - line) + 1;
+                while (*written == ' ') ++written;
+                std::memcpy(value, written, std::strlen(value));
+            }
             k.apply(value);
             return;
         }

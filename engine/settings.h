@@ -59,6 +59,10 @@ struct Settings {
     // The program's directory, in DOS form with its trailing backslash (or
     // empty: the current directory). Set by pgmInitSettings.
     char programDir[fullNameRoom] = "";
+    // The command that opens a listed file at a line (EDITOR), as written,
+    // its case kept; empty when not set, or set in a settings file another
+    // user could have written.
+    std::string editor;
 };
 
 const Settings& settings();

@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "engine/undo_restore.h"
 #include "engine/undo_runs.h"
+#include "engine/undo_store.h"
 
 using undo_format::Tag;
 
@@ -58,6 +59,16 @@ std::string runText(const UndoRunInfo& info)
     return what;
 }
 
+// What a kept run changed, for its line in the list: the strings replaced
+// (records deleted); a run moved over from an earlier program's record,
+// which kept no strings, its changed records.
+std::string whatItChanged(const UndoRunRecord& run)
+{
+    if (run.movedOver) return countOf(run.changes(), "change", "changes");
+    if (run.info.deleting) return countOf(run.replaced(), "record", "records") + " deleted";
+    return countOf(run.replaced(), "string", "strings") + " replaced";
+}
+
 // The kept runs as far as an undo of the run numbered which (0: the last one
 // not taken back) needs them, newest first.
 std::vector<UndoRunRecord> runsUpTo(int which)
@@ -78,8 +89,14 @@ const UndoRunRecord* chosenRun(const std::vector<UndoRunRecord>& runs, int which
     return nullptr;
 }
 
-// Takes back the run whose record is open and locked; lists every file.
-UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
+// Marks the run's record: stored on the disk before the next step. 0 or -1.
+int mark(const UndoRunRecord& run, Tag tag, const std::string& payload)
+{
+    return undo_store::storeEntries(run.sequence, {{tag, payload}}, true);
+}
+
+// Takes back the run whose lock is held; lists every file.
+UndoResult undoRun(UndoRunRecord& run, bool test)
 {
     if (!heading("**** Undo of the run of " + timeText(run.info.time) + " ****") ||
         !say(' ' + runText(run.info)))
@@ -101,7 +118,7 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
     for (const UndoFileRecord& file : run.files) {
         if (!file.toRestore()) continue;
         footmsg(("Restoring " + file.shown).c_str());
-        const RestoreResult result = restoreUndoFile(record, file, run.info.folder, test);
+        const RestoreResult result = restoreUndoFile(run.sequence, file, run.info.folder, test);
         std::string line;
         switch (result.outcome) {
         case RestoreOutcome::restored: line = (test ? " Would restore " : " Restored ") + file.shown; break;
@@ -116,13 +133,12 @@ UndoResult undoRun(dos::HostFile& record, UndoRunRecord& run, bool test)
             result.outcome == RestoreOutcome::restored || result.outcome == RestoreOutcome::asBefore;
         (done ? restored : left) += 1;
         if (done && !test) {
-            undo_format::Fields mark;
-            appendUndoEntry(record, run.hashKind, Tag::restored, mark.u32(file.number).bytes(), true);
+            mark(run, Tag::restored, undo_format::Fields().u32(file.number).bytes());
         }
         if (!say(line)) return undoIncomplete;
     }
     // A run none of whose files could be restored has not been taken back.
-    if (!test && restored > 0) appendUndoEntry(record, run.hashKind, Tag::takenBack, "", true);
+    if (!test && restored > 0) mark(run, Tag::takenBack, "");
     char line[lineRoom];
     std::snprintf(line, sizeof line,
                   test ? "-- %4ld %s would have been restored. TEST MODE --" : "-- %4ld %s restored. --",
@@ -147,20 +163,15 @@ UndoResult undoChosen(int which, bool test)
                       : "Nothing to undo.");
         return undoNothing;
     }
-    // The record is read again under its lock: no other undo of it, and no
-    // run still writing it, can go on beside this one.
-    dos::HostFile record;
+    // The record is read again under the run's lock: no other undo of it,
+    // and no run still writing it, can go on beside this one.
+    dos::HostFile lock;
     UndoRunRecord run;
-    if (dos::openOwnFile(chosen->recordPath,
-                         test ? dos::HostFile::Mode::read : dos::HostFile::Mode::readWrite,
-                         record) != dos::OwnFile::opened ||
-        !record.tryLock() || !readUndoRun(record, run)) {
+    if (!undo_store::lockRun(chosen->sequence, lock) || !undo_store::readRun(chosen->sequence, run)) {
         say(" The run of " + timeText(chosen->info.time) + " is going on: it cannot be undone now");
         return undoIncomplete;
     }
-    // Whatever a crash cut short at its end goes before anything is added.
-    if (!test) record.truncate(run.end);
-    return undoRun(record, run, test);
+    return undoRun(run, test);
 }
 
 }  // namespace
@@ -187,6 +198,8 @@ UndoableRun undoableRun()
     run.time = last->info.time;
     run.deleting = last->info.deleting;
     run.records = last->changes();
+    run.replaced = last->replaced();
+    run.movedOver = last->movedOver;
     run.files = last->filesToRestore();
     return run;
 }
@@ -198,8 +211,16 @@ long undoableFiles()
 
 std::string undoQuestion(const UndoableRun& run)
 {
-    return "Undo the run of " + timeText(run.time) + " that " + (run.deleting ? "deleted " : "changed ") +
-           countOf(run.records, "record", "records") + " in " + countOf(run.files, "file", "files") + "?";
+    // A record file of an earlier program kept the records changed, not the strings replaced in them.
+    std::string what;
+    if (run.movedOver)
+        what = (run.deleting ? "deleted " : "changed ") + countOf(run.records, "record", "records");
+    else if (run.deleting)
+        what = "deleted " + countOf(run.replaced, "record", "records");
+    else
+        what = "replaced " + countOf(run.replaced, "string", "strings");
+    return "Undo the run of " + timeText(run.time) + " that " + what + " in " +
+           countOf(run.files, "file", "files") + "?";
 }
 
 namespace {
@@ -209,7 +230,7 @@ std::string keptRunLine(int number, const UndoRunRecord& run)
 {
     std::string line = (number < 10 ? "  " : " ") + std::to_string(number) + "  " + timeText(run.info.time) +
                        "  " + runText(run.info) + "  " + countOf(run.filesChanged(), "file", "files") + ", " +
-                       countOf(run.changes(), "change", "changes");
+                       whatItChanged(run);
     if (!run.canBeUndone())
         line += ", cannot be undone";
     else if (run.busy)

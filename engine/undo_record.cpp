@@ -6,6 +6,7 @@
 #include "dos/error.h"
 #include "engine/settings.h"
 #include "engine/undo_runs.h"
+#include "engine/undo_store.h"
 
 using undo_format::Fields;
 using undo_format::Tag;
@@ -23,15 +24,17 @@ struct Recording {
     bool active = false;  // a run is going on and its changes are recorded
     bool off = false;     // the run cannot be undone: nothing more is recorded
     UndoRunInfo info;
-    dos::HostFile file;  // the record, once the first file begins
-    std::string path;
-    long long end = 0;     // the bytes written to the record
-    long long runEnd = 0;  // the end of its run entry
-    std::string pending;   // entries not yet written
-    bool folderSynced = false;
+    long long run = 0;                       // its number in the store, once the first entries are stored
+    dos::HostFile lock;                      // the run's lock in the store, held while it lasts
+    dos::HostFile log;                       // the store's write-ahead log, for the barriers
+    bool folderSynced = false;               // the names of the store's files are on the disk
+    long long size = 0;                      // the bytes stored of the record, as its entries count them
+    long long runSize = 0;                   // those of its run entry
+    std::vector<undo_store::Entry> pending;  // entries not yet stored
+    long long pendingSize = 0;
     std::vector<std::uint32_t>
-        awaitingSync;  // files whose changes wait for the barrier that puts them on the disk
-    std::vector<std::uint32_t> inBarrier;  // those of the barrier under way (addUndoRecordTo)
+        awaitingSync;  // files whose changes wait for the commit that puts them on the disk
+    std::vector<std::uint32_t> inBarrier;  // those committed for the barrier under way (addUndoRecordTo)
     std::uint32_t files = 0;               // files begun
     bool inFile = false;
     long fileChanges = 0;
@@ -47,31 +50,38 @@ Fields& print(Fields& fields, const FileFingerprint& p)
     return fields.u64(static_cast<std::uint64_t>(p.size)).u64(p.hash);
 }
 
-// The record file, with the run at its start, made when the first entries
-// are written: a run killed before that leaves no record.
+// The bytes an entry takes, as the record counts them against its limit.
+long long entrySize(const std::string& payload)
+{
+    return static_cast<long long>(undo_format::entry(Tag::run, "").size() + payload.size());
+}
+
+// The run in the store, made when the first entries are stored: a run
+// killed before that leaves nothing there.
 bool openRecord()
 {
-    if (recording.file.isOpen()) return true;
+    if (recording.run != 0) return true;
     const UndoRunInfo& info = recording.info;
+    recording.run = undo_store::addRun(info, newHashKind, false, recording.lock);
+    if (recording.run == 0) return false;
     Fields run;
     run.u64(static_cast<std::uint64_t>(info.time)).text(info.path).text(info.search).text(info.replacement);
     run.u32(info.deleting ? 1 : 0).text(info.folder);
-    const std::string start = std::string(undo_format::opening) + undo_format::entry(Tag::run, run.bytes());
-    if (createUndoRecord(recording.path, recording.file, start) != 0) {
-        recording.file = dos::HostFile();
-        return false;
-    }
-    recording.end = recording.runEnd = static_cast<long long>(start.size());
+    recording.size = recording.runSize =
+        static_cast<long long>(undo_format::opening.size()) + entrySize(run.bytes());
     return true;
 }
 
-int flush()
+// Stores the entries gathered; durable: on the disk when it returns.
+int flush(bool durable = false)
 {
-    if (recording.pending.empty()) return 0;
+    if (recording.pending.empty())
+        return durable && recording.run != 0 ? undo_store::makeDurable(recording.run) : 0;
     if (!openRecord()) return -1;
-    if (recording.file.append(recording.pending, false) != 0) return -1;
-    recording.end += static_cast<long long>(recording.pending.size());
+    if (undo_store::storeEntries(recording.run, recording.pending, durable) != 0) return -1;
+    recording.size += recording.pendingSize;
     recording.pending.clear();
+    recording.pendingSize = 0;
     return 0;
 }
 
@@ -82,11 +92,12 @@ void stopRecording(Tag why, const std::string& problem)
     recording.off = true;
     recording.problem = problem;
     recording.pending.clear();
+    recording.pendingSize = 0;
     // A run too large to record still changes files: its record says it cannot be undone.
-    if (!recording.file.isOpen() && (why != Tag::tooLarge || !openRecord())) return;
-    recording.end = recording.runEnd;
-    if (recording.file.truncate(recording.end) == 0)
-        appendUndoEntry(recording.file, newHashKind, why, "", true);
+    if (recording.run == 0 && (why != Tag::tooLarge || !openRecord())) return;
+    recording.size = recording.runSize;
+    if (undo_store::forgetFiles(recording.run) == 0)
+        undo_store::storeEntries(recording.run, {{why, std::string()}}, true);
 }
 
 void broken()
@@ -99,14 +110,14 @@ void broken()
 bool add(Tag tag, const Fields& fields)
 {
     if (!recording.active || recording.off) return false;
-    std::string bytes = undo_format::entry(tag, fields.bytes());
-    const long long size = recording.end + static_cast<long long>(recording.pending.size() + bytes.size());
-    if (size > recordLimit) {
+    const long long bytes = entrySize(fields.bytes());
+    if (recording.size + recording.pendingSize + bytes > recordLimit) {
         stopRecording(Tag::tooLarge, "The record of this run would pass 1 GB: the run cannot be undone");
         return false;
     }
-    recording.pending += bytes;
-    if (recording.pending.size() >= flushAt && flush() != 0) {
+    recording.pending.push_back({tag, fields.bytes()});
+    recording.pendingSize += bytes;
+    if (recording.pendingSize >= static_cast<long long>(flushAt) && flush() != 0) {
         broken();
         return false;
     }
@@ -121,6 +132,9 @@ void beginUndoRun(const UndoRunInfo& info)
     if (engine::settings().undoruns <= 0) return;
     recording.active = true;
     recording.info = info;
+    // Opened now, so that a store left alone as not private is named with
+    // what the start found, before the first file of the run.
+    undo_store::usable();
 }
 
 void beginUndoFile(const std::string& host, const std::string& shown, const dos::FileId& id, long long bornAt)
@@ -143,7 +157,7 @@ void addUndoChange(long long place, long line, std::string_view oldBytes, std::s
     if (add(Tag::change, change.text(oldBytes).text(newBytes))) ++recording.fileChanges;
 }
 
-bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
+bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after, long replaced)
 {
     if (!recording.active) return true;  // nothing is to be recorded
     if (!recording.inFile) return false;
@@ -151,6 +165,7 @@ bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after)
     Fields ready;
     ready.u32(recording.files);
     print(print(ready, before), after).u64(static_cast<std::uint64_t>(recording.fileChanges));
+    ready.u64(static_cast<std::uint64_t>(std::max(0L, replaced)));
     if (!add(Tag::ready, ready)) return false;
     if (flush() != 0) {
         broken();
@@ -172,9 +187,21 @@ void addUndoRecordTo(dos::SyncBarrier& barrier)
     recording.inBarrier = std::move(recording.awaitingSync);
     recording.awaitingSync.clear();
     if (recording.inBarrier.empty()) return;
-    barrier.add(recording.file);
-    // The record's name in its folder must last a crash as well as its bytes.
-    if (!recording.folderSynced) barrier.addFolder(undoFolder());
+    // Committed now; on the disk with the barrier, which syncs the store's
+    // log beside the work files and ends before any copy back of these
+    // files. A run whose record cannot get there cannot be undone, and says so.
+    if (flush() != 0) {
+        broken();
+        return;
+    }
+    if (!recording.log.isOpen() && !undo_store::openLogForSync(recording.log)) {
+        // Without its log at hand, the record is put down before the barrier begins.
+        if (undo_store::makeDurable(recording.run) != 0) broken();
+        return;
+    }
+    barrier.add(recording.log);
+    // The names of the store's files must last a crash as well as their bytes.
+    if (!recording.folderSynced) barrier.addFolder(undo_store::storeFolder());
 }
 
 void undoFileSynced(bool onDisk)
@@ -211,8 +238,9 @@ void undoFileDropped()
     recording.inFile = false;
     // Before the first file is ready nothing of the run need be written: the
     // entries waiting are this file's alone.
-    if (!recording.file.isOpen()) {
+    if (recording.run == 0) {
         recording.pending.clear();
+        recording.pendingSize = 0;
         return;
     }
     Fields dropped;
@@ -221,14 +249,15 @@ void undoFileDropped()
 
 void endUndoRun()
 {
-    if (recording.file.isOpen()) {
+    if (recording.run != 0) {
         if (recording.filesReady == 0 && !recording.off) {
             // No file was changed: there is nothing to take back.
-            dos::removeHostFile(recording.path);
+            undo_store::removeRun(recording.run);
         } else if (!recording.off && add(Tag::ended, Fields())) {
-            if (flush() != 0 || recording.file.sync() != 0) broken();
+            if (flush(true) != 0) broken();
         }
-        recording.file = dos::HostFile();
+        // Its lock goes: the run is over.
+        recording.lock = dos::HostFile();
     }
     const bool recorded = recording.active;
     recording.active = false;

@@ -10,20 +10,19 @@
 //     for each file it rewrites:
 //         beginUndoFile(host, shown, id);
 //         addUndoChange(place, line, old, new);  // every changed or deleted record, in order
-//         undoFileReady(before, after);          // complete: written to the record
+//         undoFileReady(before, after, replaced); // complete: stored in the record
 //     then, for the files made ready since the last barrier:
-//         addUndoRecordTo(barrier);              // the barrier before their copies back puts them on the disk
+//         addUndoRecordTo(barrier);              // committed; on the disk with the barrier before their copies back
 //         undoFileSynced(onDisk);                // how that barrier ended, for all of them
 //     (undoFileDropped() instead of undoFileReady() when a file is left as it
 //     was before it is ready, undoFileWithdrawn(number) after)
 //     endUndoRun();
 //
 // A crash after the barrier leaves a change that can be taken back; one
-// before it leaves the file as it was. Each run keeps its record in a file of
-// its own in the undo folder (undo/ in the state folder, state_folder.h),
-// locked while the run lasts, made when its first file is ready (a run killed
-// before that leaves none); the last undoruns (settings.h) that changed a
-// file are kept. A run whose record would pass undoRecordLimit()
+// before it leaves the file as it was. Each run keeps its record in the store
+// of runs (undo_store.h), locked while the run lasts, stored when its first
+// file is ready (a run killed before that leaves nothing that counts); the
+// last undoruns (settings.h) that changed a file are kept. A run whose record would pass undoRecordLimit()
 // records nothing more and cannot be undone; undoProblemOnce() says so.
 #pragma once
 
@@ -47,18 +46,19 @@ void beginUndoFile(const std::string& host, const std::string& shown, const dos:
 // was, line its line number; newBytes is empty for a deleted record.
 void addUndoChange(long long place, long line, std::string_view oldBytes, std::string_view newBytes);
 // The file's changes are complete, with the fingerprints the file has
-// (before) and will have (after): written to the record, on the disk with the
-// barrier the rewrite runs before its copy back. Returns false when they could
+// (before) and will have (after) and the strings replaced in it (the records
+// deleted): stored in the record, on the disk before the barrier the rewrite
+// runs before its copy back. Returns false when they could
 // not be written: the run is then one that cannot be undone
 // (undoProblemOnce() tells why), and the rewrite may still go on. True when
 // the run records nothing (undoruns 0).
-bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after);
+bool undoFileReady(const FileFingerprint& before, const FileFingerprint& after, long replaced);
 // The number of the file begun last, for undoFileWithdrawn(); 0 when the run
 // records nothing.
 std::uint32_t undoFileNumber();
-// The record (and, the first time, its name in its folder) is to reach the
-// disk with barrier, for the files made ready so far; those made ready while
-// it syncs wait for the next one.
+// The record of the files made ready so far is committed, to reach the disk
+// with barrier (which syncs the store's log); those made ready while it syncs
+// wait for the next one.
 void addUndoRecordTo(dos::SyncBarrier& barrier);
 // The barrier that was to put the files' changes on the disk (the one
 // addUndoRecordTo was given last) ended: onDisk false when it failed, and

@@ -6,9 +6,7 @@
 
 #include "dos/error.h"
 #include "engine/rewrite_journal.h"
-
-using undo_format::FieldReader;
-using undo_format::Tag;
+#include "engine/undo_store.h"
 
 namespace {
 
@@ -119,37 +117,6 @@ struct Change {
     std::string oldBytes, newBytes;
 };
 
-// Reads the changes of one file from its record, in order.
-class ChangeReader {
-public:
-    // The record's entries are checked with the kind its fingerprints hold.
-    ChangeReader(const dos::HostFile& record, const UndoFileRecord& file)
-        : entries_(record, file.after.kind, file.changesAt), number_(file.number), left_(file.changes)
-    {}
-    bool next(Change& change)
-    {
-        Tag tag;
-        std::string payload;
-        while (left_ > 0 && entries_.next(tag, payload)) {
-            if (tag != Tag::change) continue;
-            FieldReader fields(payload);
-            if (fields.u32() != number_) continue;
-            change.place = static_cast<long long>(fields.u64());
-            fields.u64();  // the line, for a reader of the record
-            change.oldBytes = fields.text();
-            change.newBytes = fields.text();
-            --left_;
-            return fields.ok();
-        }
-        return false;
-    }
-
-private:
-    undo_format::EntryReader entries_;
-    std::uint32_t number_;
-    long left_;
-};
-
 // The file's fingerprint now, of the kind given.
 FileFingerprint printNow(const dos::HostFile& target, HashKind kind)
 {
@@ -161,14 +128,15 @@ FileFingerprint printNow(const dos::HostFile& target, HashKind kind)
 // Rebuilds the file's old bytes from what it holds now (what the run wrote)
 // and its changes. Nothing when that worked (now then holds the file's
 // fingerprint); else what went wrong.
-std::optional<RestoreResult> rebuild(CurrentBytes& now, const dos::HostFile& record,
-                                     const UndoFileRecord& file, RebuiltBytes& out)
+std::optional<RestoreResult> rebuild(CurrentBytes& now, long long run, const UndoFileRecord& file,
+                                     RebuiltBytes& out)
 {
-    ChangeReader changes(record, file);
+    undo_store::Changes changes(run, file.number);
     long long oldAt = 0;  // how far the old bytes are rebuilt
     Change change;
     for (long n = 0; n < file.changes; ++n) {
-        if (!changes.next(change) || change.place < oldAt) return failed("its record is damaged");
+        if (!changes.next(change.place, change.oldBytes, change.newBytes) || change.place < oldAt)
+            return failed("its record is damaged");
         // Up to the change the file holds its old bytes; there it holds the
         // record as the run wrote it.
         if (!now.take(change.place - oldAt, out) || !now.match(change.newBytes)) return changedSince;
@@ -237,8 +205,8 @@ int writeRestoredFile(dos::HostFile& target, const dos::HostFile& copy, const Co
     return 0;
 }
 
-RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file,
-                              const std::string& runFolder, bool test)
+RestoreResult restoreUndoFile(long long run, const UndoFileRecord& file, const std::string& runFolder,
+                              bool test)
 {
     // A record never reaches out of its run's folder, whatever it names.
     if (!runFolder.empty() && !insideFolder(file.host, runFolder)) return outside;
@@ -280,7 +248,7 @@ RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord&
     const long long changedAt = target.changedAt();
     CurrentBytes now(target, file.before.size, file.after.kind);
     RebuiltBytes out(test ? nullptr : &copy, file.before.kind);
-    std::optional<RestoreResult> wrong = rebuild(now, record, file, out);
+    std::optional<RestoreResult> wrong = rebuild(now, run, file, out);
     if (!wrong && !out.finish()) wrong = failed("no copy can be made (" + lastError() + ")");
     // The file must not have changed while it was read.
     if (!wrong && !test && (target.size() != file.after.size || target.changedAt() != changedAt))

@@ -29,11 +29,11 @@ struct RestoreResult {
     std::string why;  // for failed: why, in a few words
 };
 
-// Restores the file from the record open as record, a file of the run that
-// searched runFolder ("" for a record that does not tell); test: only finds
-// out whether it would be restored.
-RestoreResult restoreUndoFile(const dos::HostFile& record, const UndoFileRecord& file,
-                              const std::string& runFolder, bool test);
+// Restores the file from the record of the run numbered run in the store, a
+// file of the run that searched runFolder ("" for a record that does not
+// tell); test: only finds out whether it would be restored.
+RestoreResult restoreUndoFile(long long run, const UndoFileRecord& file, const std::string& runFolder,
+                              bool test);
 
 // The writing step of a restore: the rebuilt bytes in copy go over target in
 // place and onto the disk, with entry (target and copy, as the journal needs

@@ -1,10 +1,9 @@
 #include "engine/undo_runs.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 
 #include "engine/state_folder.h"
+#include "engine/undo_store.h"
 
 using undo_format::FieldReader;
 using undo_format::Tag;
@@ -142,26 +141,6 @@ bool apply(UndoRunRecord& run, Tag tag, const std::string& payload, long long at
 
 }  // namespace
 
-long UndoRunRecord::filesChanged() const
-{
-    return static_cast<long>(std::count_if(files.begin(), files.end(),
-                                           [](const UndoFileRecord& f) { return f.ready && !f.dropped; }));
-}
-
-long UndoRunRecord::changes() const
-{
-    long n = 0;
-    for (const UndoFileRecord& f : files)
-        if (f.ready && !f.dropped) n += f.changes;
-    return n;
-}
-
-long UndoRunRecord::filesToRestore() const
-{
-    return static_cast<long>(
-        std::count_if(files.begin(), files.end(), [](const UndoFileRecord& f) { return f.toRestore(); }));
-}
-
 std::string undoFolder()
 {
     const std::string& state = stateFolder().path;
@@ -188,20 +167,6 @@ bool readUndoRun(const dos::HostFile& file, UndoRunRecord& run)
     return !first;
 }
 
-bool recordHoldsAChange(const dos::HostFile& file)
-{
-    HashKind kind;
-    if (!undo_format::opensRecord(file, &kind)) return false;
-    undo_format::EntryReader entries(file, kind);
-    Tag tag;
-    std::string payload;
-    // A file's copy back begins only after its ready entry; a run that could
-    // not record its changes may have made some.
-    while (entries.next(tag, payload))
-        if (tag == Tag::ready || tag == Tag::tooLarge || tag == Tag::broken) return true;
-    return false;
-}
-
 namespace {
 
 // A record file that is passed by, named for the list of kept runs.
@@ -210,93 +175,80 @@ void unusableRecord(std::vector<std::string>* unusable, const std::string& path,
     if (unusable) unusable->push_back(" The record " + path + " " + why);
 }
 
-// Records read before, by path: a record only grows at its end or is cut
-// back, so one of the same size and time of change reads the same. Opening
-// the menu asks for the last run every time; a large record is read once.
-struct ReadRecord {
-    long long size = -1;
-    long long changedAt = -1;
+// The entries of the record after its run, up to its last whole one.
+std::vector<undo_store::Entry> entriesAfterRun(const dos::HostFile& file, const UndoRunRecord& run)
+{
+    std::vector<undo_store::Entry> entries;
+    undo_format::EntryReader reader(file, run.hashKind);
+    undo_store::Entry entry;
+    bool first = true;
+    while (reader.position() < run.end && reader.next(entry.tag, entry.payload)) {
+        if (!first) entries.push_back(entry);
+        first = false;
+    }
+    return entries;
+}
+
+// Moves one record file into the store: stored whole and on the disk before
+// the file goes. A run killed before it changed a file takes no slot: its
+// record just goes.
+void moveOver(const NumberedRecord& record, std::vector<std::string>* unusable)
+{
+    dos::HostFile file;
+    const dos::OwnFile found = dos::openOwnFile(record.path, dos::HostFile::Mode::read, file);
+    if (found == dos::OwnFile::notPrivate) ignoredAsNotPrivate(record.path);
+    if (found == dos::OwnFile::failed) unusableRecord(unusable, record.path, "cannot be read");
+    // A record still locked is written by a run of an earlier program going on now.
+    if (found != dos::OwnFile::opened || !file.tryLock()) return;
     UndoRunRecord run;
-};
-std::map<std::string, ReadRecord> readBefore;
+    if (!readUndoRun(file, run)) {
+        unusableRecord(unusable, record.path, file.size() == 0 ? "is empty" : "cannot be read");
+        return;
+    }
+    if (!run.canBeUndone() || run.filesChanged() > 0) {
+        dos::HostFile lock;
+        const long long number = undo_store::addRun(run.info, run.hashKind, true, lock);
+        if (number == 0) return;
+        if (undo_store::storeEntries(number, entriesAfterRun(file, run), true) != 0) {
+            undo_store::removeRun(number);
+            return;
+        }
+    }
+    dos::removeHostFile(record.path);
+}
+
+// The record files of earlier programs moved into the store, oldest first,
+// so that the store numbers them in their order; those left are named newest
+// first, as the runs are listed.
+void moveOldRecords(std::vector<std::string>* unusable)
+{
+    if (!undo_store::usable()) return;
+    std::vector<NumberedRecord> records = numberedRecords();
+    std::vector<std::string> left;
+    for (auto record = records.rbegin(); record != records.rend(); ++record) moveOver(*record, &left);
+    if (unusable) unusable->insert(unusable->end(), left.rbegin(), left.rend());
+}
 
 }  // namespace
 
 std::vector<UndoRunRecord> keptUndoRuns(const std::function<bool(const UndoRunRecord&)>& enough,
                                         std::vector<std::string>* unusable)
 {
+    moveOldRecords(unusable);
     std::vector<UndoRunRecord> runs;
-    for (const NumberedRecord& record : numberedRecords()) {
-        dos::HostFile file;
-        const dos::OwnFile found = dos::openOwnFile(record.path, dos::HostFile::Mode::read, file);
-        if (found == dos::OwnFile::notPrivate) ignoredAsNotPrivate(record.path);
-        if (found == dos::OwnFile::failed) unusableRecord(unusable, record.path, "cannot be read");
-        if (found != dos::OwnFile::opened) continue;
-        ReadRecord& known = readBefore[record.path];
-        const long long size = file.size(), changedAt = file.changedAt();
-        if (known.size != size || known.changedAt != changedAt || changedAt < 0) {
-            known = ReadRecord();
-            if (!readUndoRun(file, known.run)) {
-                readBefore.erase(record.path);
-                unusableRecord(unusable, record.path, size == 0 ? "is empty" : "cannot be read");
-                continue;
-            }
-            known.size = size;
-            known.changedAt = changedAt;
-        }
-        UndoRunRecord run = known.run;
-        run.recordPath = record.path;
-        run.sequence = record.number;
-        run.busy = !file.tryLock();
-        // A run killed before it changed a file has nothing to take back (the next prune removes its record).
-        if (!run.busy && run.canBeUndone() && run.filesChanged() == 0) continue;
+    const bool read = undo_store::forEachRun([&runs, &enough](UndoRunRecord& run) {
+        // A run killed before it changed a file has nothing to take back (the next prune removes it).
+        if (!run.busy && run.canBeUndone() && run.filesChanged() == 0) return false;
         runs.push_back(std::move(run));
-        if (enough && enough(runs.back())) break;
-    }
+        return enough && enough(runs.back());
+    });
+    if (!read && unusable && !undo_store::databasePath().empty() && !undo_store::leftAsNotPrivate())
+        unusableRecord(unusable, undo_store::databasePath(), "cannot be read");
     return runs;
-}
-
-int createUndoRecord(std::string& path, dos::HostFile& file, const std::string& start)
-{
-    const std::string folder = undoFolder();
-    if (folder.empty() || dos::makePrivateFolder(folder) != 0) return -1;
-    const std::vector<NumberedRecord> records = numberedRecords();
-    long long number = records.empty() ? 1 : records.front().number + 1;
-    // Another process may take the same number at the same moment: the next is tried then.
-    for (int tries = 0; tries < 100; ++tries, ++number) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%08lld%s", recordPrefix, number, recordSuffix);
-        path = folder + "/" + name;
-        file = dos::HostFile(path, dos::HostFile::Mode::createPrivate);
-        if (!file.isOpen()) continue;
-        if (file.tryLock() && file.append(start, false) == 0) return 0;
-        // An empty record would only be named as such: it goes.
-        file = dos::HostFile();
-        dos::removeHostFile(path);
-        return -1;
-    }
-    return -1;
 }
 
 void pruneUndoRuns(long keep)
 {
-    long kept = 0;
-    for (const NumberedRecord& record : numberedRecords()) {
-        dos::HostFile file;
-        // A record still locked belongs to a run (or an undo) going on now;
-        // one that is not a record of ours is not ours to remove.
-        if (dos::openOwnFile(record.path, dos::HostFile::Mode::read, file) != dos::OwnFile::opened ||
-            !file.tryLock() || !undo_format::opensRecord(file))
-            continue;
-        if (kept < keep && recordHoldsAChange(file)) {
-            ++kept;
-            continue;
-        }
-        dos::removeHostFile(record.path);
-    }
-}
-
-int appendUndoEntry(dos::HostFile& file, HashKind kind, Tag tag, const std::string& payload, bool sync)
-{
-    return file.append(undo_format::entry(tag, payload, kind), sync);
+    moveOldRecords(nullptr);
+    undo_store::prune(keep, undo_store::sizeLimit());
 }

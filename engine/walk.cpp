@@ -9,7 +9,9 @@
 #include "dos/error.h"
 #include "dos/files.h"
 #include "dos/find.h"
+#include "dos/paths.h"
 #include "engine/host_names.h"
+#include "engine/name_filter.h"
 #include "engine/read_ahead.h"
 #include "engine/result_log.h"
 #include "engine/shown_name.h"
@@ -124,6 +126,35 @@ bool leadsBackUp(const dos::ffblk& entry)
     return known && std::find(state.walkPath.begin(), state.walkPath.end(), id) != state.walkPath.end();
 }
 
+// The host name of the entry a search found, as the filter takes names.
+std::string hostNameOf(const dos::ffblk& entry)
+{
+    std::string path;
+    if (!dos::foundHostPath(&entry, path)) return entry.ff_name;
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Whether the filter lets the walk take the entry found (a file, or a folder to enter).
+bool admitted(const dos::ffblk& entry, bool isFolder)
+{
+    return engine::walkFilterAdmits(hostNameOf(entry), isFolder);
+}
+
+// The filter follows the walk into a folder and back out of it.
+class InFilteredFolder {
+public:
+    explicit InFilteredFolder(const dos::ffblk& entry) { engine::walkFilterEnter(hostNameOf(entry)); }
+    ~InFilteredFolder() { engine::walkFilterLeave(); }
+    InFilteredFolder(const InFilteredFolder&) = delete;
+    InFilteredFolder& operator=(const InFilteredFolder&) = delete;
+};
+
+// The filter for a walk that begins in the current directory.
+void beginFilter()
+{
+    if (std::string start; dos::toHostPath(state.curdir, start) == 0) beginRunFilter(start);
+}
+
 enum class Entered {
     yes,      // curdir names the subdirectory, now current
     skipped,  // it could not be entered; the list says so
@@ -234,6 +265,7 @@ Step Directory(const WalkSink& sink)
     }
     readAhead.listed(state.fileCursor);
     do {
+        if (!admitted(state.fileCursor, false)) continue;
         if (const Step scanned = sink.scanFile(); !scanned.goesOn()) return scanned;
     } while (dos::findnext(&state.fileCursor) == 0);
     return Step::goOn();
@@ -256,7 +288,7 @@ Step process_subdirs(const WalkSink& sink)
     const OnWalkPath here(entry);
     for (; more == 0; more = dos::findnext(&entry)) {
         if (!(entry.ff_attrib & dos::FA_DIREC) || entry.ff_name[0] == '.') continue;
-        if (leadsBackUp(entry)) continue;
+        if (leadsBackUp(entry) || !admitted(entry, true)) continue;
         if (subdirTooDeep()) continue;  // as the run asks: said nowhere
         if (state.level >= maxWalkDepth) {
             char sub[subdirRoom];
@@ -271,6 +303,7 @@ Step process_subdirs(const WalkSink& sink)
         }
         ++state.level;
         std::snprintf(state.dname[state.level], sizeof state.dname[state.level], "%s", entry.ff_name);
+        const InFilteredFolder filtered(entry);
         if (const Step below = process_subdirs(sink); !below.goesOn()) return below;
         --state.level;
         if (const Step left = leaveSubdir(sink); !left.goesOn()) return left;
@@ -301,11 +334,13 @@ Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk)
     // A run that stopped deep inside the tree returned without climbing back.
     state.level = 0;
     state.walkPath.clear();
+    engine::endWalkFilter();
     Step result = Step::stopWalk(StopReason::invalidPath);
     if (hostWalk) {
         result = hostWalk(sink);
         if (result.stopsRun()) return result;
     } else if (!engine::options().recurse) {
+        beginFilter();
         result = Directory(sink);
         if (result.stopsRun()) return result;
     } else {
@@ -314,6 +349,7 @@ Step walkSearchPath(const WalkSink& sink, HostWalker hostWalk)
             showError(sink, "Invalid path: %s", state.fname.path);
         } else {
             getcur();
+            beginFilter();
             result = process_subdirs(sink);
             if (result.stopsRun()) return result;
         }
@@ -356,6 +392,14 @@ const engine::WalkState& engine::walkState()
 engine::WalkState& engine::hostWalkState()
 {
     return state;
+}
+
+void beginRunFilter(const std::string& startFolder)
+{
+    // The ignore files count where the path searched now was typed as a host
+    // path (a run's paths each say so in turn); the globs everywhere.
+    const bool ignoreFiles = engine::flags().hostrules && !engine::options().noignore;
+    engine::beginWalkFilter(startFolder, ignoreFiles, engine::params().globs);
 }
 
 void engine::beginWalk()

@@ -85,6 +85,11 @@ engine::Step process_subdirs(const WalkSink& sink);
 // Every matching file of the current directory (stopWalk also when no file matches).
 engine::Step Directory(const WalkSink& sink);
 
+// The filter on names (name_filter.h) for a walk that begins in startFolder
+// (a host path): the run's globs, and the ignore files in a host run unless
+// the run searches them too.
+void beginRunFilter(const std::string& startFolder);
+
 // curdir = the current directory.
 void getcur();
 // One folder the walk leaves out, told in the list as " Cannot search %s: %s"

@@ -19,11 +19,11 @@ void zApp::main()
         std::exit(code);
     }
     DMain* window = new DMain(nullptr, 502);
-    mWin = window;
+    ui::shell().mWin = window;
     go();
     // A printout still held goes with the process, as the output list does (pgmQuit).
     if (window->Panep) window->Panep->endWithTheProgram();
     delete window;
-    mWin = nullptr;
+    ui::shell().mWin = nullptr;
     quit();
 }

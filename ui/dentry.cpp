@@ -73,8 +73,9 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     _setRecurse = request.options.recurse;
     _setNames = request.options.names;
     _setRegex = request.options.regex;
+    _setLineNumbers = request.options.lineNumbers;
 
-    const zColor back = colors[engine::settings().aboutBackColor];
+    const zColor back = ui::shell().colors[engine::settings().aboutBackColor];
     backgroundColor(back);
 
     programLogo = new zfBitmapPane(this, 508, new zSizer(27, 265, 166, 103));
@@ -92,7 +93,9 @@ DEntry::DEntry(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(
     psetRecurse = new zCheckBox(this, 113, &_setRecurse);
     psetNames = new zCheckBox(this, 114, &_setNames);
     psetRegex = new zCheckBox(this, 121, &_setRegex);
-    for (zCheckBox* box : {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames, psetRegex})
+    psetLineNumbers = new zCheckBox(this, 122, &_setLineNumbers);
+    for (zCheckBox* box :
+         {psetIgnore, psetDelete, psetPrompt, psetTest, psetRecurse, psetNames, psetRegex, psetLineNumbers})
         box->backgroundColor(back);
 
     pentryHelpButton = new zPushButton(this, 115);
@@ -170,10 +173,11 @@ DEntry::~DEntry() = default;
 void DEntry::placeBitMaps()
 {
     const int H = er1.height(), W = er1.width();
-    const int top = H - 4 * fcharheight - makerLogoRect.height();
-    programLogo->setSizer(new zSizer(3 * fcharwidth, top, programLogoRect.width(), programLogoRect.height()));
-    makerLogo->setSizer(new zSizer(W - makerLogoRect.width() - 3 * fcharwidth, top, makerLogoRect.width(),
-                                   makerLogoRect.height()));
+    const int top = H - 4 * ui::shell().fcharheight - makerLogoRect.height();
+    programLogo->setSizer(
+        new zSizer(3 * ui::shell().fcharwidth, top, programLogoRect.width(), programLogoRect.height()));
+    makerLogo->setSizer(new zSizer(W - makerLogoRect.width() - 3 * ui::shell().fcharwidth, top,
+                                   makerLogoRect.width(), makerLogoRect.height()));
     layoutChildren();
 }
 
@@ -183,9 +187,9 @@ void DEntry::entryPrompt(zPane* label, const char* text)
     const QString t = ztext::fromBytes(text);
     canvas->lock();
     const int h = canvas->textHeight(t);
-    canvas->font(variableFont);
-    canvas->textColor(colors[engine::settings().aboutTextColor]);
-    canvas->backColor(colors[engine::settings().aboutBackColor]);
+    canvas->font(ui::shell().variableFont);
+    canvas->textColor(ui::shell().colors[engine::settings().aboutTextColor]);
+    canvas->backColor(ui::shell().colors[engine::settings().aboutBackColor]);
     canvas->text(0, (h * 3) / 4, t);
     canvas->unlock();
 }
@@ -218,6 +222,7 @@ int runParameters(zWindow* parent)
     request.options.recurse = dialog->_setRecurse;
     request.options.names = dialog->_setNames;
     request.options.regex = dialog->_setRegex;
+    request.options.lineNumbers = dialog->_setLineNumbers;
     engine::runRequest() = request;
     session::rememberParameters(dialog->_entryPath, dialog->_entrySearchString, dialog->_entryRepString,
                                 request.options);

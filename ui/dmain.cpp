@@ -9,6 +9,7 @@
 #include "live_run.h"
 #include "path_drop.h"
 #include "path_field.h"
+#include "save_output.h"
 #include "services.h"
 #include "session_memory.h"
 #include "zapp/zmessage.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int undoCommand = 809;
 // "Undo Earlier Run…": a kept run chosen from the list.
 constexpr int earlierRunCommand = 810;
+// The command of "Save Output As…".
+constexpr int saveOutputCommand = 811;
 
 }  // namespace
 
@@ -40,17 +43,17 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     {
         // The fixed font's measures, taken on a text pane of that font.
         zTextPane probe(this, nullptr, WS_CHILD, 1, 1);
-        probe.canvas()->font(fixedFont);
+        probe.canvas()->font(ui::shell().fixedFont);
         const zTextMetrics m = probe.canvas()->font().metrics();
-        fcharheight = m.tmHeight;
-        fcharwidth = m.tmMaxCharWidth;
+        ui::shell().fcharheight = m.tmHeight;
+        ui::shell().fcharwidth = m.tmMaxCharWidth;
     }
-    bheight = fcharheight / 2 + fcharheight;
+    ui::shell().bheight = ui::shell().fcharheight / 2 + ui::shell().fcharheight;
 
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    scrheight = screen.height();
-    scrwidth = screen.width();
+    ui::shell().scrheight = screen.height();
+    ui::shell().scrwidth = screen.width();
 
     menu_ = new zMenu(this, 800);
     menu_->setCommand(this, &DMain::cmdActionSetup, 802);
@@ -63,11 +66,12 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     updateUndoItem();
     menu_->setCommand(this, &DMain::cmdActionUndoEarlier, earlierRunCommand);
     menu_->setCommand(this, &DMain::cmdActionPrint, 804);
+    menu_->setCommand(this, &DMain::cmdActionSaveOutput, saveOutputCommand);
     menu_->setCommand(this, &DMain::cmdActionExit, 805);
     menu_->setCommand(this, &DMain::cmdHelpHelpContents, 807);
     menu_->setCommand(this, &DMain::cmdHelpAbout, 808);
 
-    pPane1 = new zPane(this, new zGravSizer(zGravSizer::Top, bheight), WS_CHILD | WS_BORDER);
+    pPane1 = new zPane(this, new zGravSizer(zGravSizer::Top, ui::shell().bheight), WS_CHILD | WS_BORDER);
     pPane1->show();
 
     psetupButton = new zPushButton(this, 105);
@@ -101,7 +105,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
     Pane1 = new GTextPane(this, new zSizeWithParent, WS_CHILD | WS_VSCROLL | WS_HSCROLL, 2, 2);
 
     layoutChildren();
-    wMain = this;
+    ui::shell().wMain = this;
 
     // A folder or file dropped on the window: the parameters dialog opens with it as the path.
     pathdrop::takePathDrops(
@@ -122,7 +126,7 @@ DMain::DMain(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(pa
         show();
     engine::markWindowOpening(false);
 
-    sSize = pSB->getExterior();
+    ui::shell().sSize = pSB->getExterior();
     speedbar();
     if (Pane1) Pane1->setFocus();
 }
@@ -131,14 +135,14 @@ DMain::~DMain()
 {
     session::rememberWindow(normalGeometry(), isMaximized());
     delete Pane1;  // the output pane first, then the rest with the window
-    if (wMain == this) wMain = nullptr;
+    if (ui::shell().wMain == this) ui::shell().wMain = nullptr;
 }
 
 int DMain::size(zSizeEvt* e)
 {
-    mainSize = getExterior();
+    ui::shell().mainSize = getExterior();
     const int result = zFormDialog::size(e);
-    if (mainSize.height() > 150) speedbar();
+    if (ui::shell().mainSize.height() > 150) speedbar();
     // A run that goes on keeps the page where the user has it.
     const engine::Page before = engine::page();
     openPane();
@@ -148,10 +152,10 @@ int DMain::size(zSizeEvt* e)
 
 void DMain::speedbar()
 {
-    bwidth = getInterior().width() / 6;
+    ui::shell().bwidth = getInterior().width() / 6;
     zPushButton* order[] = {psetupButton, pbeginButton, pexitButton, pPrintButton, pAboutButton, pHelpButton};
     for (int i = 0; i < 6; ++i)
-        if (order[i]) order[i]->move(i * bwidth, 0, bwidth, bheight);
+        if (order[i]) order[i]->move(i * ui::shell().bwidth, 0, ui::shell().bwidth, ui::shell().bheight);
 }
 
 int DMain::cmdActionSetup(zCommandEvt*)
@@ -197,6 +201,11 @@ int DMain::cmdActionPrint(zCommandEvt*)
 {
     return clickedPrintButton(nullptr);
 }
+int DMain::cmdActionSaveOutput(zCommandEvt*)
+{
+    saveOutputAs();
+    return 1;
+}
 int DMain::cmdActionExit(zCommandEvt*)
 {
     return clickedexitButton(nullptr);
@@ -213,7 +222,11 @@ int DMain::cmdHelpAbout(zCommandEvt*)
 int DMain::clickedsetupButton(zEvent*)
 {
     if (liverun::going()) return 1;  // the run works on the values it started with
-    clickedSetup(this);
+    if (clickedSetup(this) == 0 && Pane1) {
+        // "Line numbers" may have changed how the listed lines read.
+        setOutputScrollRanges();
+        Pane1->invalidate(true);
+    }
     return 1;
 }
 

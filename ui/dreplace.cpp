@@ -8,7 +8,7 @@
 ReplaceRepPane::ReplaceRepPane(zWindow* parent, zSizer* sizer)
     : zTextPane(parent, sizer, WS_CHILD | WS_VISIBLE, 18, 74)
 {
-    backgroundColor(colors[engine::settings().aboutBackColor]);
+    backgroundColor(ui::shell().colors[engine::settings().aboutBackColor]);
 }
 
 int ReplaceRepPane::size(zSizeEvt* e)
@@ -27,7 +27,7 @@ int ReplaceRepPane::draw(zDrawEvt*)
 DReplace::DReplace(zWindow* parent, const rc::ResourceId& templateId, const ConfirmText& text)
     : zFormDialog(parent, templateId)
 {
-    backgroundColor(colors[engine::settings().aboutBackColor]);
+    backgroundColor(ui::shell().colors[engine::settings().aboutBackColor]);
 
     pRepYes = new zPushButton(this, 116);
     pRepNo = new zPushButton(this, 117);
@@ -92,7 +92,7 @@ void DReplace::closeRequested()
 namespace {
 void putIn(zTextPane* pane, std::int16_t colour, const std::string& text)
 {
-    pane->canvas()->textColor(colors[colour]);
+    pane->canvas()->textColor(ui::shell().colors[colour]);
     pane->put(text.c_str());
 }
 
@@ -164,10 +164,10 @@ void prompttext(zTextPane* pane, const ConfirmText& text)
     if (!pane) return;
     zDisplay* canvas = pane->canvas();
     canvas->lock();
-    canvas->font(fixedFont);
-    canvas->backColor(colors[engine::settings().aboutBackColor]);
+    canvas->font(ui::shell().fixedFont);
+    canvas->backColor(ui::shell().colors[engine::settings().aboutBackColor]);
     putRecord(pane, text.before, text.match, text.after);
-    canvas->textColor(colors[engine::settings().infoColor]);
+    canvas->textColor(ui::shell().colors[engine::settings().infoColor]);
     pane->put(text.question ? text.question : "");
     pane->put("\r\n");
     if (text.preview) putRecord(pane, text.before, text.replacement, text.after);

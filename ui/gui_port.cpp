@@ -1,8 +1,10 @@
 #include "gui_port.h"
 
 #include "engine/record_edit.h"
+#include "engine/search_run.h"
 #include "korvex.h"
 #include "korvexw.h"
+#include "listed_text.h"
 #include "live_run.h"
 #include "services.h"
 #include "zapp/zmessage.h"
@@ -14,7 +16,7 @@ namespace {
 
 DMain* mainWindow()
 {
-    return dynamic_cast<DMain*>(wMain);
+    return dynamic_cast<DMain*>(ui::shell().wMain);
 }
 
 int clampToInt(long v)
@@ -41,7 +43,7 @@ GuiPort& guiPort()
 
 int GuiPort::clickedSetup()
 {
-    return ::clickedSetup(wMain);
+    return ::clickedSetup(ui::shell().wMain);
 }
 
 void GuiPort::openPane()
@@ -72,14 +74,14 @@ void GuiPort::overwriteText(const char* text)
 void GuiPort::errorMessage(const char* text)
 {
     liverun::showStatusNow();  // the message is about where the run has come to
-    zMessage(wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+    zMessage(ui::shell().wMain, ztext::fromBytes(text), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
 }
 
 unsigned char GuiPort::askConfirmation(const ConfirmText& text)
 {
     liverun::showStatusNow();  // the file the question is about
     try {
-        DReplace dialog(mWin ? mWin : wMain, 505, text);
+        DReplace dialog(ui::shell().mWin ? ui::shell().mWin : ui::shell().wMain, 505, text);
         dialog.modal();
         // A dialog that could not run (the program is ending) gave no answer;
         // an earlier Yes must not be taken for this question.
@@ -101,7 +103,18 @@ void GuiPort::setScrollBars(const OutputScrollSettings& settings)
     DMain* m = mainWindow();
     if (!m || !m->Pane1) return;
     apply(m->Pane1->scrollBarVert(), settings.vertical);
-    apply(m->Pane1->scrollBarHoriz(), settings.horizontal);
+    ScrollBarSettings horizontal = settings.horizontal;
+    // Line numbers make the lines wider than the list measures them.
+    if (const long longest = listedLongest(); longest != engine::listSize().longest) {
+        const ScrollBarSettings numbered = scrollRangesFor(engine::listSize().totlines, longest,
+                                                           engine::page().numlines, engine::page().numcols)
+                                               .horizontal;
+        horizontal.low = numbered.low;
+        horizontal.high = numbered.high;
+        horizontal.lineStep = numbered.lineStep;
+        horizontal.pageStep = numbered.pageStep;
+    }
+    apply(m->Pane1->scrollBarHoriz(), horizontal);
 }
 
 void GuiPort::focusAndRepaintPane()

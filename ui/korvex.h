@@ -43,6 +43,7 @@ public:
     int cmdActionUndo(zCommandEvt*);
     int cmdActionUndoEarlier(zCommandEvt*);
     int cmdActionPrint(zCommandEvt*);
+    int cmdActionSaveOutput(zCommandEvt*);
     int cmdActionExit(zCommandEvt*);
     int cmdHelpHelpContents(zCommandEvt*);
     int cmdHelpAbout(zCommandEvt*);
@@ -95,13 +96,13 @@ public:
     zEditLine* pentrySearchString = nullptr;
     zEditLine* pentryRepString = nullptr;
     zCheckBox *psetIgnore = nullptr, *psetDelete = nullptr, *psetPrompt = nullptr, *psetTest = nullptr,
-              *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr;
+              *psetRecurse = nullptr, *psetNames = nullptr, *psetRegex = nullptr, *psetLineNumbers = nullptr;
     zPushButton* pentryHelpButton = nullptr;
     QPushButton* browseButton = nullptr;  // "&Browse…": the desktop's folder chooser
     zPane *pEntryPrompt1 = nullptr, *pEntryPrompt2 = nullptr, *pEntryPrompt3 = nullptr;
     zString _entryPath, _entrySearchString, _entryRepString;
     short _setIgnore = 0, _setDelete = 0, _setPrompt = 0, _setTest = 0, _setRecurse = 0, _setNames = 0,
-          _setRegex = 0;
+          _setRegex = 0, _setLineNumbers = 0;
     zfBitmapPane* makerLogo = nullptr;
     zfBitmapPane* programLogo = nullptr;
     QRect er1, makerLogoRect, programLogoRect;

@@ -21,6 +21,24 @@ public:
     int draw(zDrawEvt*) override;
     // Takes one attributed line and writes its colour runs at the cursor.
     void put(const char* line) override;
+
+    // The list entry shown at a point of the pane (widget coordinates); -1
+    // for none.
+    long entryAt(const QPoint& point) const;
+
+protected:
+    // The selection and the find bar's hits, over the cells.
+    void paintContents(QPainter& painter) override;
+    // Click, Shift+click, double-click: the selection and opening a record.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The pane's own keys, those the scroller leaves: Enter, Ctrl+A, Ctrl+C,
+    // Ctrl+F, F3, Shift+F3, Esc.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class ShiftKeys;
+    void takeShiftKeys();
 };
 
 class GTextPaneScroller : public zScrollerWKeyboard {

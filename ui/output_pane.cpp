@@ -3,9 +3,16 @@
 #include "attributed_line.h"
 #include "engine/file_scan.h"
 #include "engine/search_run.h"
+#include "find_bar.h"
 #include "korvex.h"
+#include "listed_text.h"
 #include "live_run.h"
 #include "pane_colours.h"
+#include "pane_selection.h"
+
+#include "cells/text_cells.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <new>
@@ -13,13 +20,14 @@
 GTextPane::GTextPane(zWindow* parent, zSizer* sizer, unsigned style, int rows, int cols)
     : zTextPane(parent, sizer, style, rows, cols)
 {
-    canvas()->font(fixedFont);
+    canvas()->font(ui::shell().fixedFont);
     // Light or dark as the desktop (or COLORSCHEME) has it.
     const panecolours::PaneColours& colours = panecolours::currentPaneColours();
     backgroundColor(colours.background);
     canvas()->backColor(colours.background);
     canvas()->textColor(colours.table[0]);
     scroller(new GTextPaneScroller(this));
+    takeShiftKeys();
     setFocus();
 }
 
@@ -48,26 +56,90 @@ void GTextPane::put(const char* line)
     }
 }
 
+namespace {
+
+// The rows of the page the painter marks, and where on them.
+struct RowMark {
+    int row;
+    long fromColumn, toColumn;  // visible columns; toColumn -1: the whole row
+    QColor color;
+};
+
+// The find bar's occurrences on the visible page, the current hit strongest.
+void markFoundText(std::vector<RowMark>& marks, const QPalette& palette)
+{
+    FindBar* bar = existingFindBar();
+    const std::string what = bar ? bar->text() : std::string{};
+    if (what.empty()) return;
+    const engine::Page& page = engine::page();
+    QColor other = palette.color(QPalette::Highlight);
+    other.setAlpha(70);
+    const QColor current(255, 200, 0, 150);
+    for (long row = 0; row < page.numlines && page.vpos + row < engine::listSize().totlines; ++row) {
+        const long entry = page.vpos + row;
+        const std::string line = listedText(engine::outputList()[entry]);
+        for (std::size_t at = findInLine(line, what, 0); at != std::string::npos;
+             at = findInLine(line, what, at + what.size())) {
+            const long from = static_cast<long>(cells::count(std::string_view(line).substr(0, at)));
+            const long to =
+                from + static_cast<long>(cells::count(std::string_view(line).substr(at, what.size())));
+            const bool isHit = bar->hit().entry == entry && bar->hit().start == at;
+            marks.push_back(
+                {static_cast<int>(row), from - page.hpos, to - page.hpos, isHit ? current : other});
+        }
+    }
+}
+
+}  // namespace
+
+void GTextPane::paintContents(QPainter& painter)
+{
+    zTextPane::paintContents(painter);
+    const engine::Page& page = engine::page();
+    std::vector<RowMark> marks;
+    QColor selected = palette().color(QPalette::Highlight);
+    selected.setAlpha(90);
+    if (const SelectedLines lines = selectedLines(); !lines.empty())
+        for (long entry = std::max(lines.first, page.vpos);
+             entry <= lines.last && entry < page.vpos + page.numlines; ++entry)
+            marks.push_back({static_cast<int>(entry - page.vpos), 0, -1, selected});
+    markFoundText(marks, palette());
+    const int cw = cellWidth(), ch = cellHeight();
+    for (const RowMark& mark : marks) {
+        const long from = std::max(0L, mark.fromColumn);
+        const long to = mark.toColumn < 0 ? cols() : std::min<long>(mark.toColumn, cols());
+        if (to <= from) continue;
+        painter.fillRect(QRect(cw / 2 + int(from) * cw, ch / 2 + mark.row * ch, int(to - from) * cw, ch),
+                         mark.color);
+    }
+}
+
 void openPane()
 {
-    if (engine::listSize().totlines == -1 || !wMain) return;
-    auto* main = dynamic_cast<DMain*>(wMain);
+    if (engine::listSize().totlines == -1 || !ui::shell().wMain) return;
+    auto* main = dynamic_cast<DMain*>(ui::shell().wMain);
     if (!main) return;
+    if (engine::listSize().totlines == 0) {
+        // A new run: what was selected or found belonged to the list before.
+        clearSelection();
+        if (FindBar* bar = existingFindBar()) bar->forgetHit();
+    }
     delete main->Pane1;  // its destructor clears Pane1
     engine::setPagePosition(0, 0);
 
-    const QRect interior = wMain->getInterior();
-    const int lineHeight = std::max(1, fcharheight);
-    const long avail = interior.height() - sSize.height() - bheight - 2;
+    const QRect interior = ui::shell().wMain->getInterior();
+    const int lineHeight = std::max(1, ui::shell().fcharheight);
+    const long avail = interior.height() - ui::shell().sSize.height() - ui::shell().bheight - 2;
     const long pageRows = avail / lineHeight;
     const int paneHeight = static_cast<int>(std::max(0L, pageRows * lineHeight));
     const long numlines = pageRows - 2;
-    const long numcols = std::min(interior.width() / std::max(1, fcharwidth) - 2L, maxVisibleColumns);
+    const long numcols =
+        std::min(interior.width() / std::max(1, ui::shell().fcharwidth) - 2L, maxVisibleColumns);
     engine::setPageSize(numlines, numcols);
 
     GTextPane* pane = nullptr;
     try {
-        pane = new GTextPane(main, new zSizer(0, bheight + 1, interior.width(), paneHeight),
+        pane = new GTextPane(main, new zSizer(0, ui::shell().bheight + 1, interior.width(), paneHeight),
                              WS_CHILD | WS_VSCROLL | WS_HSCROLL, static_cast<int>(std::max(0L, numlines) + 1),
                              static_cast<int>(std::max(0L, numcols) + 4));
     } catch (const std::bad_alloc&) {
@@ -77,12 +149,26 @@ void openPane()
     main->Pane1 = pane;
     pane->show();
     main->layoutChildren();
+    if (FindBar* bar = existingFindBar()) bar->place(pane->geometry());
     setOutputScrollRanges();
 }
 
+namespace {
+
+// The entry with its line number in front, in the colour of the text it starts.
+MyString numbered(const MyString& entry, const std::string& prefix)
+{
+    MyString shown((prefix + (entry.buf ? entry.buf : "")).c_str());
+    const auto shift = [&](int split) { return split < 0 ? -1 : split + static_cast<int>(prefix.size()); };
+    shown.setColors(entry.color1, shift(entry.cdisp1), entry.color2, shift(entry.cdisp2), entry.color3);
+    return shown;
+}
+
+}  // namespace
+
 void showPage()
 {
-    auto* main = dynamic_cast<DMain*>(wMain);
+    auto* main = dynamic_cast<DMain*>(ui::shell().wMain);
     GTextPane* pane = main ? main->Pane1 : nullptr;
     if (!pane) return;
     pane->home();
@@ -97,7 +183,10 @@ void showPage()
         if (hpos < 0) hpos = 0;
         engine::setPagePosition(vpos, hpos);
         for (long i = vpos; i < engine::listSize().totlines && i < vpos + numlines; ++i) {
-            const PageLine line = pageLine(engine::outputList()[i], hpos, numcols);
+            const MyString& entry = engine::outputList()[i];
+            const std::string prefix = lineNumberPrefix(entry);
+            const PageLine line = prefix.empty() ? pageLine(entry, hpos, numcols)
+                                                 : pageLine(numbered(entry, prefix), hpos, numcols);
             pane->textStream().printf("%02d%04d%02d%04d%02d%s\r\n", line.c1, line.cd1, line.c2, line.cd2,
                                       line.c3, line.text.c_str());
         }

@@ -4,5 +4,7 @@
 
 void printWin()
 {
-    if (mWin) printOutputList(mWin, mWin->Panep, fcharwidth, fcharheight);
+    if (ui::shell().mWin)
+        printOutputList(ui::shell().mWin, ui::shell().mWin->Panep, ui::shell().fcharwidth,
+                        ui::shell().fcharheight);
 }

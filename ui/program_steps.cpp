@@ -14,7 +14,7 @@
 int pgmInit()
 {
     recoverInterruptedUpdates();
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    for (int i = 0; i < 16; ++i) ui::shell().colors[i] = zColor(colorx[i]);
     const QByteArray dir = QCoreApplication::applicationDirPath().toLocal8Bit();
     const int result = pgmInitSettings(dir.constData());
     findInstalledHelp();
@@ -25,8 +25,8 @@ int pgmInit()
 
 void pgmQuit()
 {
-    if (quitalready) return;
-    quitalready = 1;
+    if (ui::shell().quitalready) return;
+    ui::shell().quitalready = 1;
     delArrayAtExit();
     helpQuit();
     delwork();

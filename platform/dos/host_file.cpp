@@ -109,6 +109,44 @@ bool HostFile::tryLock()
     return result == 0;
 }
 
+namespace {
+
+// A lock of the open file description, not of the process: two descriptors
+// opened apart exclude each other, in one process too.
+int byteLock(int fd, int command, short type, long long at, struct flock* lock)
+{
+    *lock = {};
+    lock->l_type = type;
+    lock->l_whence = SEEK_SET;
+    lock->l_start = static_cast<off_t>(at);
+    lock->l_len = 1;
+    int result;
+    do result = ::fcntl(fd, command, lock);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+bool HostFile::tryLockByte(long long at)
+{
+    struct flock lock;
+    return fd_ >= 0 && at >= 0 && byteLock(fd_, F_OFD_SETLK, F_WRLCK, at, &lock) == 0;
+}
+
+void HostFile::unlockByte(long long at)
+{
+    struct flock lock;
+    if (fd_ >= 0 && at >= 0) byteLock(fd_, F_OFD_SETLK, F_UNLCK, at, &lock);
+}
+
+bool HostFile::byteLocked(long long at) const
+{
+    struct flock lock;
+    if (fd_ < 0 || at < 0 || byteLock(fd_, F_OFD_GETLK, F_WRLCK, at, &lock) != 0) return false;
+    return lock.l_type != F_UNLCK;
+}
+
 int HostFile::lockForUpdate()
 {
     if (fd_ < 0) return fail(Error::invalidHandle);

@@ -52,4 +52,7 @@ expect "a settings file" "notes.txt" korvex --settings no
 expect "the undo options" "--undo --undo=" korvex --und
 expect "the list of kept runs" "--runs" korvex --ru
 expect "a run number is free text" "" korvex --undo=
+expect "the glob option" "--glob=" korvex --gl
+expect "a glob is free text" "" korvex -g ""
+expect "the ignore files' option and the case option" "--no-ignore-case --no-ignore" korvex --no-ign
 exit $((failures > 0))

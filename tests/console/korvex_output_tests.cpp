@@ -66,6 +66,26 @@ TEST_F(KorvexOutput, APipeReadsTheListingAloneAndATerminalSeesEverythingInOrder)
               a + "\n" + b + "\nNo more files.\n2 file(s) examined. 2 contained the search string.\n");
 }
 
+// A rewriting run lists a file's lines only once its copy back is done, and
+// the files after it are read meanwhile: each record still carries the
+// number of its own line, not of the line the scan has reached by then.
+TEST_F(KorvexOutput, RecordsOfARewritingRunKeepTheirOwnLineNumbers)
+{
+    for (int i = 0; i < 40; ++i) tree.write("many/f" + std::to_string(i) + ".txt", "a\ncat 2\nb\ncat 4\n");
+    const KorvexRun run = tree.run({"-n", "-y", "--replace=dog", tree.host("many/*.txt"), "cat"});
+    int records = 0;
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = run.out.substr(at, end - at);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || line.find_first_not_of("0123456789") != colon) continue;
+        ++records;
+        // "2:cat 2", "2:dog 2", "4:cat 4", "4:dog 4": the number the record itself names.
+        EXPECT_EQ(line.substr(0, colon), line.substr(line.size() - 1)) << line;
+    }
+    EXPECT_EQ(records, 40 * 4);
+}
+
 // Names with bytes that are no printable character: a pipe gets each name as
 // it is on disk, so that xargs -0 and the like act on that very file; a
 // terminal gets them escaped, so that no name can send it a control sequence.

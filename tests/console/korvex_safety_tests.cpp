@@ -113,7 +113,7 @@ TEST_F(KorvexSafety, ARecordOfTheRunThatCannotBeWrittenIsToldOnStandardError)
 {
     fs::create_directories(state());
     fs::permissions(state(), fs::perms::owner_all);
-    std::ofstream(state() + "/undo") << "a file where the folder of records would be";
+    fs::create_directories(state() + "/undo.db");  // a folder where the store of runs would be
     const KorvexRun r = tree.run({"-r", "-y", "--replace=xyz", tree.host("*.txt"), "abc"}, setup());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tree.read("a.txt"), "xyz\nxxyzx\nnone\n");

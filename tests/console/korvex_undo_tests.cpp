@@ -32,8 +32,9 @@ TEST_F(KorvexUndo, TakesBackTheLastRunToTheExactBytes)
     const KorvexRun listed = tree.run({"--runs"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_NE(listed.out.find("  1  "), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find(tree.host("*.txt") + "  replace \"abc\" with \"xyz\"  2 files, 5 changes\n"),
-              std::string::npos)
+    EXPECT_NE(
+        listed.out.find(tree.host("*.txt") + "  replace \"abc\" with \"xyz\"  2 files, 5 strings replaced\n"),
+        std::string::npos)
         << listed.out;
 
     const KorvexRun test = tree.run({"--undo", "--test"});
@@ -78,7 +79,7 @@ TEST_F(KorvexUndo, RunsAreTakenBackInTurnOrByNumber)
     EXPECT_EQ(tree.run({"--undo"}).status, 1);
     EXPECT_EQ(tree.run({"--undo=1"}).status, 1);
     const KorvexRun runs = tree.run({"--runs"});
-    EXPECT_NE(runs.out.find("1 file, 1 change, taken back\n  2"), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find("1 file, 1 string replaced, taken back\n  2"), std::string::npos) << runs.out;
 }
 
 TEST_F(KorvexUndo, AFileChangedSinceIsLeftAloneAndTheStatusSaysSo)

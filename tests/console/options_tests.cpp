@@ -67,6 +67,10 @@ TEST(OptionErrors, NameTheOptionTyped)
         {{"--recurse", "-yk", "p", "s"}, "unknown option '-k'"},
         {{"p", "-x", "s"}, "unknown option '-x'"},
         {{"p", "s", "-m"}, "option '-m' needs a value"},
+        {{"p", "s", "-g"}, "option '-g' needs a value"},
+        {{"p", "s", "--glob"}, "option '--glob' needs a value"},
+        {{"-g", "", "p", "s"}, "-g (--glob) needs a glob"},
+        {{"--no-ignore=1", "p", "s"}, "option '--no-ignore' takes no value"},
         {{"-m", "0", "p", "s"}, "invalid number '0' for -m (--max-count): 1 or more"},
         {{"--max-count=2x", "p", "s"}, "invalid number '2x' for -m (--max-count): 1 or more"},
         {{"-\xe9", "p", "s"}, "unknown option '-\xe9'"},
@@ -104,6 +108,12 @@ TEST(OptionForms, EachFormTheProgramTakes)
          [](const ConsoleOptions& o) {
              EXPECT_TRUE(o.lineNumbers);
              EXPECT_FALSE(o.namesOnly.has_value());
+         }},
+        {"globs in their order, and no ignore",
+         {"-g", "*.c", "--glob=!x/**", "-g!y", "--no-ignore", "p", "s"},
+         [](const ConsoleOptions& o) {
+             EXPECT_EQ(o.globs, (std::vector<std::string>{"*.c", "!x/**", "!y"}));
+             EXPECT_TRUE(o.noIgnore);
          }},
         {"the last of -l and -L wins",
          {"-L", "-l", "p", "s"},

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "dos/host_file.h"
+#include "engine/undo_format.h"
 
 namespace undo_testing {
 
@@ -50,6 +51,31 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
     return info;
 }
 
+std::string earlierRecord(HashKind kind, const std::string& host, const std::string& shown,
+                          const std::string& before, const std::string& after, const std::string& folder)
+{
+    using undo_format::Fields;
+    using undo_format::Tag;
+    const bool fnv = kind == HashKind::fnv;
+    Fields run, file, change, ready;
+    run.u64(1'700'000'000).text("C:\\*.TXT").text("cat").text("dog").u32(0);
+    if (!fnv) run.text(folder);
+    dos::HostFacts facts;
+    check(dos::hostFacts(host, &facts) == 0, host + " cannot be looked at");
+    file.u32(1).text(dos::realHostPath(host)).text(shown).u64(facts.id.device).u64(facts.id.inode);
+    if (!fnv)
+        file.u64(facts.bornAt >= 0 ? static_cast<std::uint64_t>(facts.bornAt) : undo_format::unknownTime);
+    change.u32(1).u64(0).u64(1).text(before).text(after);
+    const FileFingerprint was = printOf(before, kind), is = printOf(after, kind);
+    ready.u32(1).u64(static_cast<std::uint64_t>(was.size)).u64(was.hash);
+    ready.u64(static_cast<std::uint64_t>(is.size)).u64(is.hash).u64(1);
+    return std::string(fnv ? undo_format::fnvOpening : undo_format::opening) +
+           undo_format::entry(Tag::run, run.bytes(), kind) +
+           undo_format::entry(Tag::file, file.bytes(), kind) +
+           undo_format::entry(Tag::change, change.bytes(), kind) +
+           undo_format::entry(Tag::ready, ready.bytes(), kind) + undo_format::entry(Tag::ended, "", kind);
+}
+
 FileFingerprint printOf(const std::string& bytes, HashKind kind)
 {
     FingerprintBuilder print(false, -1, kind);
@@ -79,7 +105,8 @@ std::string rewriteRecorded(const std::string& host, const std::string& shown, c
         place += static_cast<long long>(record.size());
     }
     if (!ready) return before;
-    check(undoFileReady(printOf(before), printOf(after)), "the record of " + host + " could not be written");
+    check(undoFileReady(printOf(before), printOf(after), static_cast<long>(edits.size())),
+          "the record of " + host + " could not be written");
     // In place, as the copy back writes it: the file keeps its inode.
     std::ofstream(host, std::ios::binary | std::ios::in | std::ios::trunc) << after;
     return after;

@@ -26,6 +26,13 @@ UndoRunInfo runInfo(long long time, const std::string& search, const std::string
 std::string rewriteRecorded(const std::string& host, const std::string& shown, const std::vector<Edit>& edits,
                             bool ready = true);
 
+// The record file an earlier program left of a run that changed one record
+// of the file at host (shown so), before becoming after, its only change: one
+// hashing with FNV-1a (KORVEXU1) kept no time of making and no folder; one
+// hashing with XXH3 (KORVEXU2) keeps both, the folder being folder.
+std::string earlierRecord(HashKind kind, const std::string& host, const std::string& shown,
+                          const std::string& before, const std::string& after, const std::string& folder);
+
 // The fingerprint of a file that holds these bytes, of the kind given.
 FileFingerprint printOf(const std::string& bytes, HashKind kind = newHashKind);
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -202,6 +205,18 @@ TEST_F(SettingsLine, Table)
              EXPECT_EQ(engine::runRequest().options.names, 0);
              EXPECT_STREQ(engine::runRequest().params.kvwpath, "*.*");
          }},
+        {"line numbers on, and off again",
+         {"LINENUMBERS=Y"},
+         {},
+         [] { EXPECT_EQ(engine::runRequest().options.lineNumbers, 1); }},
+        {"line numbers off",
+         {"linenumbers=N"},
+         [] { engine::runRequest().options.lineNumbers = 1; },
+         [] { EXPECT_EQ(engine::runRequest().options.lineNumbers, 0); }},
+        {"the editor's command keeps its case and its blanks inside",
+         {"editor =  /Opt/Ed/bin/Ed --Line %l  %f "},
+         {},
+         [] { EXPECT_EQ(engine::settings().editor, "/Opt/Ed/bin/Ed --Line %l  %f"); }},
         {"only a-z change case",
          {"DEFAULTPATH=a:\\\xe9t\xe9"},
          {},
@@ -405,6 +420,43 @@ TEST_F(SettingsFile, HostProgramFolderOutsideEveryDriveIsSearchedByItsHostName)
     readSettingsFile(findSettingsFile(places));
     EXPECT_EQ(engine::runRequest().options.names, 1);
     std::filesystem::remove_all(outside);
+}
+
+// A command the program will start is taken only from a file no other user
+// could have written or put in place; the rest of such a file still counts.
+TEST_F(SettingsFile, TheEditorComesOnlyFromAFileNoOtherUserCanWrite)
+{
+    struct Case {
+        const char* what;
+        mode_t fileMode, folderMode;
+        bool othersOwnIt;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"private file and folder", 0600, 0700, false, true},
+        {"readable by all, written by us", 0644, 0755, false, true},
+        {"a file the group may write", 0664, 0755, false, false},
+        {"a file anyone may write", 0646, 0755, false, false},
+        {"a folder anyone may write", 0644, 0777, false, false},
+        {"a folder anyone may write, but sticky", 0644, 01777, false, true},
+        {"another user's file", 0644, 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetEngineState();
+        writeFile("ED/KORVEXW.INI", "EDITOR=myedit %f\nNAMESONLY=Y\n");
+        const std::string file = host("ED/KORVEXW.INI"), folder = host("ED");
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        if (c.othersOwnIt) {
+            if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+            ASSERT_EQ(::chown(file.c_str(), 4242, 4242), 0);
+        }
+        readSettingsFile(file);
+        EXPECT_EQ(engine::settings().editor, c.taken ? "myedit %f" : "");
+        EXPECT_EQ(engine::runRequest().options.names, 1);
+        ::chmod(folder.c_str(), 0755);
+    }
 }
 
 TEST_F(SettingsFile, StartUpReadsTheUsersFileBeforeTheProgramsAndTheGivenFileAlone)

@@ -23,6 +23,7 @@
 #include "engine/undo_format.h"
 #include "engine/undo_record.h"
 #include "engine/undo_runs.h"
+#include "engine/undo_store.h"
 #include "engine_fixture.h"
 #include "recorded_rewrite.h"
 #include "test_names.h"
@@ -302,9 +303,9 @@ TEST_P(UndoQuestion, NamesTheRunAndWhatItDid)
 
 INSTANTIATE_TEST_SUITE_P(Counts, UndoQuestion,
                          ::testing::Values(QuestionCase{"OneRecordOneFile", "cat\n", "plain\n", "cat", "dog",
-                                                        "changed 1 record in 1 file"},
+                                                        "replaced 1 string in 1 file"},
                                            QuestionCase{"ManyRecordsManyFiles", "cat\ncat cat\n", "a cat\n",
-                                                        "cat", "dog", "changed 3 records in 2 files"},
+                                                        "cat", "dog", "replaced 4 strings in 2 files"},
                                            QuestionCase{"DeletedRecords", "cat\nplain\ncat\n", "plain\n",
                                                         "cat", "", "deleted 2 records in 1 file"}),
                          [](const ::testing::TestParamInfo<QuestionCase>& named) {
@@ -374,7 +375,7 @@ TEST_F(Undo, TheRecordHoldsTheChangesNotTheFile)
     writeFile("A.TXT", "cat\n" + big);
     rewrite("cat", "dog");
     ASSERT_EQ(runs().size(), 1u);
-    EXPECT_LT(std::filesystem::file_size(runs()[0].recordPath), 1000u);
+    EXPECT_LT(undo_store::runBytes(runs()[0].sequence), 1000);
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\n" + big);
 }
@@ -417,9 +418,10 @@ TEST_F(Undo, OnlyTheLastUndoRunsAreKept)
     EXPECT_EQ(runs().front().info.search, "v4");
 }
 
+// Four strings in three records, then the three records deleted.
 TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
 {
-    writeFile("A.TXT", "cat\ncat\n");
+    writeFile("A.TXT", "cat cat\ncat\n");
     writeFile("B.TXT", "cat\n");
     rewrite("cat", "dog");
     rewrite("dog", "");
@@ -430,9 +432,11 @@ TEST_F(Undo, TheListOfKeptRunsTellsTimePathSearchFilesAndChanges)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
     const std::string path = shown("") + "*.TXT";
-    EXPECT_NE(lines[0].find(path + "  delete \"dog\"  2 files, 3 changes, taken back"), std::string::npos)
+    EXPECT_NE(lines[0].find(path + "  delete \"dog\"  2 files, 3 records deleted, taken back"),
+              std::string::npos)
         << lines[0];
-    EXPECT_NE(lines[1].find(path + "  replace \"cat\" with \"dog\"  2 files, 3 changes"), std::string::npos)
+    EXPECT_NE(lines[1].find(path + "  replace \"cat\" with \"dog\"  2 files, 4 strings replaced"),
+              std::string::npos)
         << lines[1];
     EXPECT_EQ(lines[1].find("taken back"), std::string::npos);
 }
@@ -464,13 +468,11 @@ TEST_F(Undo, AKilledRunCanBeTakenBackForTheFilesItGotReady)
     beginRecordedRun();
     recorded("A.TXT", {{1, "dog\n"}});
     recorded("B.TXT", {{1, "dog\n"}}, false);  // killed before B's record was complete
-    const std::string record = runs().at(0).recordPath;
-    resetUndoRecorder();  // as the killed process leaves the record (no end, lock gone)
-    std::ofstream(record, std::ios::binary | std::ios::app) << "C\x40";  // half an entry at its end
+    resetUndoRecorder();                       // as the killed process leaves the record (no end, lock gone)
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "cat\n");
     EXPECT_EQ(readFile("B.TXT"), "cat\n");
-    EXPECT_EQ(undoableFiles(), 0);  // the mark of the undo was read back past the cut
+    EXPECT_EQ(undoableFiles(), 0);  // the mark of the undo was read back
 }
 
 TEST_F(Undo, ARunGoingOnIsNotTakenBack)
@@ -497,7 +499,7 @@ TEST_F(Undo, ARecordThatDoesNotGiveBackTheOldBytesWritesNothing)
     ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
     beginUndoFile(dos::realHostPath(host("A.TXT")), shown("A.TXT"), id, -1);
     addUndoChange(0, 1, "cat\n", "dog\n");
-    ASSERT_TRUE(undoFileReady(undo_testing::printOf("something else\n"), undo_testing::printOf("dog\n")));
+    ASSERT_TRUE(undoFileReady(undo_testing::printOf("something else\n"), undo_testing::printOf("dog\n"), 1));
     writeFile("A.TXT", "dog\n");
     endUndoRun();
     EXPECT_EQ(undoBegin(0, false), undoIncomplete);
@@ -629,43 +631,52 @@ TEST_F(Undo, AFileMadeAgainInItsPlaceIsChangedSince)
     EXPECT_EQ(readFile("A.TXT"), "dog\n");
 }
 
-// A record written before files were recorded with the time they were made,
-// and runs with their folder, and with FNV-1a hashes, is taken back as it was
-// then; what the undo adds to it is checked as the rest of it.
-TEST_F(Undo, ARecordOfAnOlderProgramIsStillTakenBack)
+struct EarlierRecord {
+    const char* what;
+    HashKind kind;
+};
+
+void PrintTo(const EarlierRecord& r, std::ostream* os)
+{
+    *os << r.what;
+}
+
+class UndoOfAnEarlierRecord : public Undo, public ::testing::WithParamInterface<EarlierRecord> {};
+
+// The record file an earlier program left is moved into the store the first
+// time the kept runs are read, and goes only then; its run is listed, asked
+// about and taken back as it was kept, and moved once only.
+TEST_P(UndoOfAnEarlierRecord, IsMovedOverOnceAndTakenBack)
 {
     writeFile("A.TXT", "one dog\n");
     ASSERT_EQ(dos::makePrivateFolder(undoFolder()), 0);
-    using undo_format::Fields;
-    using undo_format::Tag;
-    constexpr HashKind fnv = HashKind::fnv;
-    Fields run, file, change, ready;
-    run.u64(1'700'000'000).text("C:\\*.TXT").text("cat").text("dog").u32(0);
-    dos::FileId id;
-    ASSERT_EQ(dos::hostFileId(host("A.TXT"), &id), 0);
-    file.u32(1).text(dos::realHostPath(host("A.TXT"))).text(shown("A.TXT")).u64(id.device).u64(id.inode);
-    change.u32(1).u64(0).u64(1).text("one cat\n").text("one dog\n");
-    ready.u32(1).u64(8).u64(undo_testing::printOf("one cat\n", fnv).hash).u64(8);
-    ready.u64(undo_testing::printOf("one dog\n", fnv).hash).u64(1);
     const std::string record = undoFolder() + "/run-00000007.kvu";
     std::ofstream(record, std::ios::binary)
-        << undo_format::fnvOpening << undo_format::entry(Tag::run, run.bytes(), fnv)
-        << undo_format::entry(Tag::file, file.bytes(), fnv)
-        << undo_format::entry(Tag::change, change.bytes(), fnv)
-        << undo_format::entry(Tag::ready, ready.bytes(), fnv) << undo_format::entry(Tag::ended, "", fnv);
-    std::filesystem::permissions(record,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        << undo_testing::earlierRecord(GetParam().kind, host("A.TXT"), shown("A.TXT"), "one cat\n",
+                                       "one dog\n", dos::realHostPath(host("")));
+    ::chmod(record.c_str(), 0600);
 
     EXPECT_EQ(undoRunsList(), undoAllRestored);
     EXPECT_NE(outputLines().at(0).find("replace \"cat\" with \"dog\"  1 file, 1 change"), std::string::npos)
         << outputLines().at(0);
+    EXPECT_FALSE(std::filesystem::exists(record));
+    // It kept the records changed, not the strings replaced in them.
+    EXPECT_NE(undoQuestion(undoableRun()).find(" that changed 1 record in 1 file?"), std::string::npos);
+    EXPECT_EQ(runs().at(0).hashKind, GetParam().kind);
+
     EXPECT_EQ(undoBegin(0, false), undoAllRestored);
     EXPECT_EQ(readFile("A.TXT"), "one cat\n");
-    const std::vector<UndoRunRecord> runs = keptUndoRuns();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(runs[0].takenBack);
-    EXPECT_EQ(runs[0].filesToRestore(), 0);
+    const std::vector<UndoRunRecord> kept = runs();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].takenBack);
+    EXPECT_EQ(kept[0].filesToRestore(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UndoOfAnEarlierRecord,
+    ::testing::Values(EarlierRecord{"FNV-1a, without times of making and folder", HashKind::fnv},
+                      EarlierRecord{"XXH3, with times of making and folder", HashKind::xxh3}),
+    testnames::ByWhat());
 
 // A record this program writes says it hashes with XXH3, and its fingerprints are XXH3's.
 TEST_F(Undo, ANewRecordHoldsXxh3Fingerprints)
@@ -678,10 +689,7 @@ TEST_F(Undo, ANewRecordHoldsXxh3Fingerprints)
     ASSERT_EQ(runs[0].files.size(), 1u);
     EXPECT_EQ(runs[0].files[0].before, (FileFingerprint{8, XXH3_64bits("one cat\n", 8), HashKind::xxh3}));
     EXPECT_EQ(runs[0].files[0].after, (FileFingerprint{8, XXH3_64bits("one dog\n", 8), HashKind::xxh3}));
-    std::ifstream in(runs[0].recordPath, std::ios::binary);
-    char opening[8] = {};
-    in.read(opening, sizeof opening);
-    EXPECT_EQ(std::string_view(opening, sizeof opening), undo_format::opening);
+    EXPECT_FALSE(runs[0].movedOver);
 }
 
 struct KilledEarly {
@@ -725,7 +733,7 @@ TEST_P(UndoOfARunKilledEarly, LeavesNoRecordAndTakesNoPlace)
     ASSERT_EQ(recoverInterruptedUpdates(), 0);
     EXPECT_EQ(readFile("B.TXT"), k.text);
     // Begun or not, the record of the killed run is not one of the kept runs.
-    EXPECT_EQ(dos::folderNames(undoFolder()).size(), k.recordBegun ? 2u : 1u);
+    EXPECT_EQ(undo_store::storedRuns().size(), k.recordBegun ? 2u : 1u);
     ASSERT_EQ(runs().size(), 1u);
     EXPECT_EQ(runs()[0].info.search, "first");
     EXPECT_EQ(undoRunsList(), undoAllRestored);
@@ -736,10 +744,8 @@ TEST_P(UndoOfARunKilledEarly, LeavesNoRecordAndTakesNoPlace)
     ASSERT_EQ(runs().size(), 2u);
     EXPECT_EQ(runs()[0].info.search, "third");
     EXPECT_EQ(runs()[1].info.search, "first");  // still kept
-    for (const std::string& name : dos::folderNames(undoFolder()))
-        EXPECT_TRUE(name == std::filesystem::path(runs()[0].recordPath).filename() ||
-                    name == std::filesystem::path(runs()[1].recordPath).filename())
-            << name;
+    // The killed run's record is gone with the prune.
+    EXPECT_EQ(undo_store::storedRuns(), (std::vector<long long>{runs()[0].sequence, runs()[1].sequence}));
 }
 
 std::string manyMatches()
@@ -763,6 +769,7 @@ TEST_F(Undo, TheListOfKeptRunsNamesTheRecordsItCannotUse)
     writeFile("A.TXT", "cat\n");
     rewrite("cat", "dog");
     const std::string folder = undoFolder();
+    ASSERT_EQ(dos::makePrivateFolder(folder), 0);
     const auto plant = [&folder](const std::string& name, const std::string& bytes, unsigned mode) {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
         ::chmod((folder + "/" + name).c_str(), mode);
@@ -770,16 +777,18 @@ TEST_F(Undo, TheListOfKeptRunsNamesTheRecordsItCannotUse)
     };
     const std::string empty = plant("run-00000050.kvu", "", 0600);
     const std::string damaged = plant("run-00000051.kvu", "not a record at all", 0600);
-    std::ifstream real(runs().at(0).recordPath, std::ios::binary);
-    const std::string open =
-        plant("run-00000052.kvu",
-              std::string{std::istreambuf_iterator<char>(real), std::istreambuf_iterator<char>()}, 0622);
+    writeFile("B.TXT", "one dog\n");
+    const std::string open = plant("run-00000052.kvu",
+                                   undo_testing::earlierRecord(HashKind::xxh3, host("B.TXT"), shown("B.TXT"),
+                                                               "one cat\n", "one dog\n", ""),
+                                   0622);
 
     EXPECT_EQ(undoRunsList(), undoIncomplete);
     const std::vector<std::string> lines = outputLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 5), "  1  ");
-    EXPECT_NE(lines[0].find("replace \"cat\" with \"dog\"  1 file, 1 change"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("replace \"cat\" with \"dog\"  1 file, 1 string replaced"), std::string::npos)
+        << lines[0];
     EXPECT_EQ(lines[1], " Ignored " + open + ": it is not private to you");
     EXPECT_EQ(lines[2], " The record " + damaged + " cannot be read");
     EXPECT_EQ(lines[3], " The record " + empty + " is empty");

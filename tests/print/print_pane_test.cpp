@@ -4,6 +4,7 @@
 #include "print_pane.h"
 
 #include "engine/result_log.h"
+#include "engine/run_state.h"
 #include "engine/settings.h"
 #include "print_test_support.h"
 
@@ -80,6 +81,8 @@ private slots:
     void oneJobAtATimeAndTheJobKeepsItsLines();
     void closingThePaneMidJobLeavesNoFile_data();
     void closingThePaneMidJobLeavesNoFile();
+    void recordsPrintWithTheirLineNumbersWhenAsked_data();
+    void recordsPrintWithTheirLineNumbersWhenAsked();
 
 private:
     bool waitForJob()
@@ -220,6 +223,37 @@ void PrintPaneTest::printsAHundredThousandCharacterRecordCutAtThePage()
     QCOMPARE(linesOf(pages[0]), (QStringList{QStringLiteral("**** File /tmp/long.txt ****"),
                                              QString::fromStdString(record.substr(0, std::size_t(width))),
                                              QString::fromStdString(after)}));
+}
+
+void PrintPaneTest::recordsPrintWithTheirLineNumbersWhenAsked_data()
+{
+    QTest::addColumn<bool>("numbers");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("off") << false
+                         << QStringList{"**** File /data/notes.txt ****", "the cat sat", "a cat", "1 match"};
+    QTest::newRow("on: records only, each with its own number")
+        << true << QStringList{"**** File /data/notes.txt ****", "7:the cat sat", "1234567:a cat", "1 match"};
+}
+
+void PrintPaneTest::recordsPrintWithTheirLineNumbersWhenAsked()
+{
+    QFETCH(bool, numbers);
+    QFETCH(QStringList, printed);
+    delArray();
+    engine::measureAfresh();
+    addlineAsIs("**** File /data/notes.txt ****", engine::settings().fileNameColor, -1, -1, -1, -1);
+    addrec("the ", "cat", " sat\n", {}, 7);
+    addrec("a ", "cat", "\n", {}, 1234567);
+    infoline("1 match");
+    engine::runRequest().options.lineNumbers = numbers ? 1 : 0;
+    DialogAnswer answer;
+    answer.arm();
+    printOutputList(owner_, held_, charWidth, charHeight);
+    QVERIFY(waitForJob());
+    engine::runRequest().options.lineNumbers = 0;
+    const QStringList pages = pdfPages(pdf_);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(linesOf(pages[0]), printed);
 }
 
 void PrintPaneTest::printsUtf8AsItsCharactersInTheCellFont()

@@ -54,12 +54,12 @@ void AboutBoxTest::initTestCase()
     app_ = std::make_unique<zApp>(argc, argv);
     QString error;
     QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    for (int i = 0; i < 16; ++i) ui::shell().colors[i] = zColor(colorx[i]);
     // The metrics the main window would measure.
-    fcharwidth = 9;
-    fcharheight = 17;
-    scrwidth = 1280;
-    scrheight = 1024;
+    ui::shell().fcharwidth = 9;
+    ui::shell().fcharheight = 17;
+    ui::shell().scrwidth = 1280;
+    ui::shell().scrheight = 1024;
 }
 
 void AboutBoxTest::init()
@@ -79,12 +79,12 @@ void AboutBoxTest::cleanup()
 void AboutBoxTest::isCentredOnTheScreenAndAsWideAsItsWidestPart()
 {
     const int widest = std::max({166, 165, box_->aboutPane1Rect.width(), box_->aboutPane2Rect.width()});
-    QCOMPARE(box_->width(), widest + 2 * fcharwidth);
-    const int h = 4 * fcharheight + 103 + 95 + box_->aboutPane1Rect.height() + box_->aboutPane2Rect.height() +
-                  box_->okRect.height();
+    QCOMPARE(box_->width(), widest + 2 * ui::shell().fcharwidth);
+    const int h = 4 * ui::shell().fcharheight + 103 + 95 + box_->aboutPane1Rect.height() +
+                  box_->aboutPane2Rect.height() + box_->okRect.height();
     QCOMPARE(box_->height(), h);
-    QCOMPARE(box_->x(), (scrwidth - box_->width()) / 2);
-    QCOMPARE(box_->y(), (scrheight - h) / 2);
+    QCOMPARE(box_->x(), (ui::shell().scrwidth - box_->width()) / 2);
+    QCOMPARE(box_->y(), (ui::shell().scrheight - h) / 2);
 }
 
 void AboutBoxTest::stacksItsPartsCentredWithoutGaps()
@@ -94,7 +94,7 @@ void AboutBoxTest::stacksItsPartsCentredWithoutGaps()
                               box_->pOk->widget()};
     const QSize sizes[] = {QSize(166, 103), box_->aboutPane1Rect.size(), QSize(165, 95),
                            box_->aboutPane2Rect.size(), box_->okRect.size()};
-    int y = fcharheight;
+    int y = ui::shell().fcharheight;
     for (int i = 0; i < 5; ++i) {
         const QRect g = parts[i]->geometry();
         QCOMPARE(g.size(), sizes[i]);
@@ -118,10 +118,10 @@ void AboutBoxTest::showsBothPictures()
 
 void AboutBoxTest::centresEachTextLineOnItsOwnWidth()
 {
-    const QColor back = colors[engine::settings().aboutBackColor].toQColor();
+    const QColor back = ui::shell().colors[engine::settings().aboutBackColor].toQColor();
     for (zPane* pane : {box_->pAboutPane1, box_->pAboutPane2}) {
         const QImage image = pane->grab().toImage();
-        const int h = QFontMetrics(variableFont.qfont()).height();
+        const int h = QFontMetrics(ui::shell().variableFont.qfont()).height();
         for (int k = 0; k < 3; ++k) {
             // Line k sits at y = k * h + h / 2.
             const QRect ink =
@@ -136,7 +136,8 @@ void AboutBoxTest::centresEachTextLineOnItsOwnWidth()
         bool textColour = false;
         for (int y = 0; y < image.height() && !textColour; ++y)
             for (int x = 0; x < image.width() && !textColour; ++x)
-                textColour = image.pixelColor(x, y) == colors[engine::settings().aboutTextColor].toQColor();
+                textColour = image.pixelColor(x, y) ==
+                             ui::shell().colors[engine::settings().aboutTextColor].toQColor();
         QVERIFY(textColour);
     }
 }
@@ -147,7 +148,7 @@ void AboutBoxTest::drawsTheTextAgainWhenUncovered()
     box_->pAboutPane1->repaint();  // as after another window moved away
     const QImage after = box_->pAboutPane1->grab().toImage();
     QCOMPARE(after, before);
-    QVERIFY(!inkExtent(after, colors[engine::settings().aboutBackColor].toQColor()).isNull());
+    QVERIFY(!inkExtent(after, ui::shell().colors[engine::settings().aboutBackColor].toQColor()).isNull());
 }
 
 QTEST_APPLESS_MAIN(AboutBoxTest)

@@ -89,11 +89,11 @@ void HelpRequestsTest::initTestCase()
     QString error;
     QVERIFY2(app_->loadResources(zApp::defaultResources(), &error), qPrintable(error));
     setUiPort(&guiPort());
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    for (int i = 0; i < 16; ++i) ui::shell().colors[i] = zColor(colorx[i]);
     engine::setHelpFile(KORVEXW_HELP_FILE);
     engine::setOpenMaximized(false);
     window_ = new DMain(nullptr, 502);
-    mWin = window_;
+    ui::shell().mWin = window_;
     window_->resize(800, 600);
     QApplication::processEvents();
 }

@@ -91,7 +91,7 @@ private slots:
             for (int i = 0; i < 6; ++i) checked[i] = box(d, 109 + i)->isChecked();
             button(d, 2)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 1);
         QCOMPARE(path, QStringLiteral("*.*"));
         QVERIFY(pathSelected);
         QVERIFY(focusInPath);
@@ -113,7 +113,7 @@ private slots:
             box(d, 113)->setChecked(true);
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QCOMPARE(QByteArray(engine::runRequest().params.kvwpath),
                  QByteArray("C:\\SRC\\*.C"));  // typed into an upper-case field
         QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch),
@@ -150,7 +150,7 @@ private slots:
             field(d, emptyField)->setText(QStringLiteral("given"));
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QVERIFY(stillOpen);
         QCOMPARE(focused, focusedField);
         QCOMPARE(emptyField == 106 ? QByteArray(engine::runRequest().params.kvwpath)
@@ -166,7 +166,7 @@ private slots:
             field(d, 108)->clear();
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // Enter: the default button, OK
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray());
     }
 
@@ -195,7 +195,7 @@ private slots:
             else
                 d->close();
         });
-        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 1);
         QCOMPARE(QByteArray(engine::runRequest().params.kvwpath), QByteArray("*.*"));
         QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("keep"));
         QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray());
@@ -235,7 +235,7 @@ private slots:
             regexBox->toggle();
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QCOMPARE(text, QStringLiteral("Regular e&xpression"));
         QVERIFY(shown);
         QVERIFY(belowNames);
@@ -256,7 +256,7 @@ private slots:
             searchLength = int(field(d, 107)->text().size());
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         QCOMPARE(pathLength, 64);
         QCOMPARE(searchLength, 512);
     }
@@ -333,7 +333,7 @@ private slots:
             button(d, 1)->click();
             if (d->inModal()) button(d, 2)->click();  // refused: fail, do not wait
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         const engine::Params& params = engine::runRequest().params;
         const QString folder = QDir::currentPath();
         QString expectedLong = longpath;
@@ -347,7 +347,7 @@ private slots:
             reopened = field(d, 106)->text();
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         qputenv("HOME", oldHome);
         QCOMPARE(text, shown);
         QCOMPARE(QString::fromUtf8(params.kvwpath), kvwpath);
@@ -363,7 +363,7 @@ private slots:
             shown = field(d, 107)->text();
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QCOMPARE(shown, QString::fromUtf8("caf\xc3\xa9"));
         QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("caf\xe9"));
     }
@@ -381,7 +381,7 @@ private slots:
             afterHelp = field(d, 107)->text();
             button(d, 2)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 1);
         QVERIFY(stillOpen);
         QCOMPARE(afterHelp, QStringLiteral("typed"));
         helpQuit();
@@ -399,15 +399,16 @@ private slots:
             interior = e->getInterior();
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
-        QCOMPARE(program, QRect(3 * fcharwidth, interior.height() - 4 * fcharheight - 95, 166, 103));
-        QCOMPARE(maker, QRect(interior.width() - 165 - 3 * fcharwidth, program.top(), 165, 95));
+        clickedSetup(ui::shell().mWin);
+        QCOMPARE(program, QRect(3 * ui::shell().fcharwidth,
+                                interior.height() - 4 * ui::shell().fcharheight - 95, 166, 103));
+        QCOMPARE(maker, QRect(interior.width() - 165 - 3 * ui::shell().fcharwidth, program.top(), 165, 95));
         // The label's text is drawn in the label colour and stays after a repaint.
         bool labelColour = false;
         for (int x = 0; x < picture.width() && !labelColour; ++x)
             for (int yy = 0; yy < picture.height() && !labelColour; ++yy)
-                labelColour =
-                    picture.pixelColor(x, yy) == colors[engine::settings().aboutTextColor].toQColor();
+                labelColour = picture.pixelColor(x, yy) ==
+                              ui::shell().colors[engine::settings().aboutTextColor].toQColor();
         QVERIFY(labelColour);
     }
 
@@ -464,7 +465,7 @@ private slots:
         const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
         for (const rc::ResourceId& id : {rc::ResourceId(501), rc::ResourceId(503), rc::ResourceId(505),
                                          rc::ResourceId(QStringLiteral("Print"))}) {
-            zFormDialog dialog(mWin, id);
+            zFormDialog dialog(ui::shell().mWin, id);
             QVERIFY2(dialog.valid(), qPrintable(id.toString()));
             QVERIFY2(dialog.windowFlags().testFlags(frame), qPrintable(id.toString()));
             QVERIFY2(!(dialog.windowFlags() & boxes), qPrintable(id.toString()));
@@ -480,7 +481,7 @@ private slots:
             box->accept();
         };
         QTimer::singleShot(0, user);
-        zMessage(mWin, QStringLiteral("text"), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
+        zMessage(ui::shell().mWin, QStringLiteral("text"), QStringLiteral("ERROR"), MB_OK | MB_ICONHAND);
         QVERIFY(shown.testFlags(frame));
         QVERIFY(!(shown & boxes));
     }
@@ -490,7 +491,7 @@ private slots:
     // title left empty.
     void theAboutBoxTitleIsEmpty()
     {
-        zFormDialog about(mWin, 501);
+        zFormDialog about(ui::shell().mWin, 501);
         about.show();
         QVERIFY(about.windowHandle());
         const QString title = about.windowHandle()->title();
@@ -517,8 +518,10 @@ private slots:
             ReplaceRepPane* pane = static_cast<DReplace*>(d)->pRepPane;
             for (int i = 0; i < 5; ++i) rows << pane->rowText(i);
             for (int c = 0; c < pane->cols(); ++c) {
-                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) recordMatch << c;
-                if (pane->cellColor(3, c) == colors[engine::settings().matchPhraseColor]) previewMatch << c;
+                if (pane->cellColor(0, c) == ui::shell().colors[engine::settings().matchPhraseColor])
+                    recordMatch << c;
+                if (pane->cellColor(3, c) == ui::shell().colors[engine::settings().matchPhraseColor])
+                    previewMatch << c;
             }
             latin1 = pane->cellGlyph(0, 16);
             button(d, 117)->click();
@@ -558,13 +561,13 @@ private slots:
         });
         guiPort().askConfirmation(proposal(replacing));
         QCOMPARE(rows[0], QByteArray("the cat sat"));
-        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
-        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
-        QCOMPARE(colours[2], colors[engine::settings().infoColor]);
+        QCOMPARE(colours[0], ui::shell().colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], ui::shell().colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], ui::shell().colors[engine::settings().infoColor]);
         if (replacing) {
             QCOMPARE(rows[1], QByteArray(" Replace the above record with the following?"));
             QCOMPARE(rows[2], QByteArray("the dog sat"));
-            QCOMPARE(colours[3], colors[engine::settings().matchPhraseColor]);
+            QCOMPARE(colours[3], ui::shell().colors[engine::settings().matchPhraseColor]);
         } else {
             QCOMPARE(rows[1], QByteArray(" Delete the above record?"));
             QCOMPARE(rows[2], QByteArray());
@@ -580,8 +583,8 @@ private slots:
             const QImage picture = pane->grab().toImage();
             for (int x = 0; x < picture.width() && !highlightShown; ++x)
                 for (int yy = 0; yy < picture.height() && !highlightShown; ++yy)
-                    highlightShown =
-                        picture.pixelColor(x, yy) == colors[engine::settings().matchPhraseColor].toQColor();
+                    highlightShown = picture.pixelColor(x, yy) ==
+                                     ui::shell().colors[engine::settings().matchPhraseColor].toQColor();
             button(d, 117)->click();
         });
         guiPort().askConfirmation(proposal(true));
@@ -632,7 +635,7 @@ private slots:
             for (int r = 0; r < pane->rows(); ++r) {
                 rows << pane->rowText(r);
                 for (int c = 0; c < pane->cols(); ++c)
-                    if (pane->cellColor(r, c) == colors[engine::settings().matchPhraseColor]) {
+                    if (pane->cellColor(r, c) == ui::shell().colors[engine::settings().matchPhraseColor]) {
                         highlighted << r;
                         break;
                     }

@@ -82,7 +82,7 @@ private slots:
             told = box->text();
             box->accept();
         });
-        QAction* item = mWin->menu()->action(810);
+        QAction* item = ui::shell().mWin->menu()->action(810);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Undo &Earlier Run…"));
         item->trigger();
@@ -136,7 +136,7 @@ private slots:
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 if (button->text() == QStringLiteral("&Undo Run")) button->click();
         });
-        mWin->menu()->action(810)->trigger();
+        ui::shell().mWin->menu()->action(810)->trigger();
         QCOMPARE(listed.size(), 3);
         for (int i = 0; i < 3; ++i) QCOMPARE(listed[i], QString::fromStdString(expected[std::size_t(i)]));
         QCOMPARE(readFile(tree.filePath("A.TXT")), a);

@@ -77,8 +77,8 @@ QStringList outputLines()
 QList<QByteArray> paneRows()
 {
     QList<QByteArray> rows;
-    mWin->Pane1->grab();
-    for (int r = 0; r < mWin->Pane1->rows(); ++r) rows << mWin->Pane1->rowText(r);
+    ui::shell().mWin->Pane1->grab();
+    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
     while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
     return rows;
 }
@@ -89,12 +89,12 @@ enum class StopBy { beginButton, escape, altS, menuItem, exitButton, windowClose
 void stopBy(StopBy how)
 {
     switch (how) {
-    case StopBy::beginButton: mWin->pbeginButton->button()->click(); break;
-    case StopBy::escape: QTest::keyClick(mWin->Pane1, Qt::Key_Escape); break;
-    case StopBy::altS: QTest::keyClick(mWin, Qt::Key_S, Qt::AltModifier); break;
-    case StopBy::menuItem: mWin->menu()->action(803)->trigger(); break;
-    case StopBy::exitButton: mWin->pexitButton->button()->click(); break;
-    case StopBy::windowClosed: mWin->close(); break;
+    case StopBy::beginButton: ui::shell().mWin->pbeginButton->button()->click(); break;
+    case StopBy::escape: QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Escape); break;
+    case StopBy::altS: QTest::keyClick(ui::shell().mWin, Qt::Key_S, Qt::AltModifier); break;
+    case StopBy::menuItem: ui::shell().mWin->menu()->action(803)->trigger(); break;
+    case StopBy::exitButton: ui::shell().mWin->pexitButton->button()->click(); break;
+    case StopBy::windowClosed: ui::shell().mWin->close(); break;
     }
 }
 
@@ -127,7 +127,7 @@ class LiveRunTest : public QObject {
         port.files = 0;
         port.actAt = actAt;
         port.step = std::move(step);
-        button(mWin, 100)->click();  // returns when the run has ended
+        button(ui::shell().mWin, 100)->click();  // returns when the run has ended
         return outputLines();
     }
 
@@ -136,8 +136,8 @@ private slots:
     {
         startApplication();
         openMainWindow(900, 700);
-        mWin->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mWin));
+        ui::shell().mWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ui::shell().mWin));
         setUiPort(&port);
     }
 
@@ -211,16 +211,16 @@ private slots:
         QElapsedTimer sinceStop;
         QString buttonDuringRun;
         const QStringList lines = runWith(30, [&] {
-            buttonDuringRun = mWin->pbeginButton->button()->text();
+            buttonDuringRun = ui::shell().mWin->pbeginButton->button()->text();
             sinceStop.start();
             stopBy(how);
         });
         qInfo("stopped %lld ms after the stop was given", sinceStop.elapsed());
 
         QCOMPARE(buttonDuringRun, QStringLiteral("&Stop"));
-        QCOMPARE(mWin->pbeginButton->button()->text(), QStringLiteral("&Begin"));
+        QCOMPARE(ui::shell().mWin->pbeginButton->button()->text(), QStringLiteral("&Begin"));
         // Alt+S was Stop during the run; it is Setup's again.
-        QCOMPARE(mWin->psetupButton->button()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+        QCOMPARE(ui::shell().mWin->psetupButton->button()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
         QVERIFY(!liverun::going());
         QCOMPARE(app->quitRequested(), quits);
 
@@ -285,21 +285,21 @@ private slots:
         port.step = [&] {
             // Following the end: the last line listed is the pane's last row.
             followedVpos = engine::page().vpos;
-            followedHigh = mWin->Pane1->scrollBarVert()->hi();
+            followedHigh = ui::shell().mWin->Pane1->scrollBarVert()->hi();
             linesThen = engine::listSize().totlines;
             lastRow = paneRows().last();
             lastLine = engine::outputList()[linesThen - 1].buf;
-            status = mWin->pSB->shownText();
-            setupEnabled = mWin->psetupButton->button()->isEnabled();
-            printEnabled = mWin->pPrintButton->button()->isEnabled();
+            status = ui::shell().mWin->pSB->shownText();
+            setupEnabled = ui::shell().mWin->psetupButton->button()->isEnabled();
+            printEnabled = ui::shell().mWin->pPrintButton->button()->isEnabled();
             // The user goes to the top and one line down; the run goes on.
-            QTest::keyClick(mWin->Pane1, Qt::Key_Home, Qt::ControlModifier);
-            QTest::keyClick(mWin->Pane1, Qt::Key_Down);
+            QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_Down);
             scrolledVpos = engine::page().vpos;
             port.actAt = 50;
             port.step = [&] {
                 // A smaller window rebuilds the pane; the page stays where the user put it.
-                mWin->resize(880, 640);
+                ui::shell().mWin->resize(880, 640);
                 port.actAt = 75;
                 port.step = [&] {
                     linesLater = engine::listSize().totlines;
@@ -307,7 +307,7 @@ private slots:
                 };
             };
         };
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(resizedVpos, scrolledVpos);
 
         QVERIFY(linesThen > engine::page().numlines);  // more than a page by then
@@ -324,38 +324,38 @@ private slots:
         QVERIFY(linesLater > linesThen);
         // Where the user put it, to the end of the run and after it.
         QCOMPARE(engine::page().vpos, scrolledVpos);
-        QCOMPARE(mWin->Pane1->scrollBarVert()->pos(), int(scrolledVpos));
+        QCOMPARE(ui::shell().mWin->Pane1->scrollBarVert()->pos(), int(scrolledVpos));
         QCOMPARE(outputLines().last(), QString("%1 file(s) examined.").arg(totalFiles));
-        QVERIFY(mWin->psetupButton->button()->isEnabled());
-        mWin->resize(900, 700);  // the other tests' window
+        QVERIFY(ui::shell().mWin->psetupButton->button()->isEnabled());
+        ui::shell().mWin->resize(900, 700);  // the other tests' window
         QApplication::processEvents();
     }
 
     void theKeysStayWhereTheUserPutsThem()
     {
         // Begin by its Alt key after the parameters dialog: the keys were on Setup.
-        mWin->psetupButton->button()->setFocus();
+        ui::shell().mWin->psetupButton->button()->setFocus();
         bool paneHadKeys = false, buttonKeptKeys = false, newPaneHasKeys = false;
         port.files = 0;
         port.actAt = 10;
         port.step = [&] {
-            paneHadKeys = mWin->Pane1->hasFocus();
-            mWin->pexitButton->button()->setFocus();  // Tab to a button while the pane grows
+            paneHadKeys = ui::shell().mWin->Pane1->hasFocus();
+            ui::shell().mWin->pexitButton->button()->setFocus();  // Tab to a button while the pane grows
             port.actAt = 40;
             port.step = [&] {
-                buttonKeptKeys = QApplication::focusWidget() == mWin->pexitButton->button();
-                mWin->Pane1->setFocus();
-                mWin->resize(880, 640);  // a new pane for the new size
+                buttonKeptKeys = QApplication::focusWidget() == ui::shell().mWin->pexitButton->button();
+                ui::shell().mWin->Pane1->setFocus();
+                ui::shell().mWin->resize(880, 640);  // a new pane for the new size
                 port.actAt = 70;
-                port.step = [&] { newPaneHasKeys = mWin->Pane1->hasFocus(); };
+                port.step = [&] { newPaneHasKeys = ui::shell().mWin->Pane1->hasFocus(); };
             };
         };
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QVERIFY(paneHadKeys);
         QVERIFY(buttonKeptKeys);
         QVERIFY(newPaneHasKeys);
-        QVERIFY(mWin->Pane1->hasFocus());  // the end of the run gives them to the pane
-        mWin->resize(900, 700);
+        QVERIFY(ui::shell().mWin->Pane1->hasFocus());  // the end of the run gives them to the pane
+        ui::shell().mWin->resize(900, 700);
         QApplication::processEvents();
     }
 
@@ -366,7 +366,7 @@ private slots:
         QVERIFY(lines.contains("No more files."));
         QVERIFY(!lines.contains(" Stopped by the user."));
         QCOMPARE(engine::page().vpos, 0L);
-        QCOMPARE(mWin->Pane1->scrollBarVert()->pos(), 0);
+        QCOMPARE(ui::shell().mWin->Pane1->scrollBarVert()->pos(), 0);
     }
 
     void theWindowKeepsAnsweringAllThroughARun()
@@ -385,7 +385,7 @@ private slots:
         port.files = 0;
         port.actAt = 1;
         port.step = [&] { tick.start(); };
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         tick.stop();
         qInfo("longest time between two ticks of a 10 ms timer during the run: %lld ms", longestGap);
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
@@ -407,7 +407,7 @@ private slots:
         if (command == 809 || command == 810) {
             std::strcpy(engine::runRequest().params.kvwrep, "dog");
             runWith(-1, nullptr);
-            QVERIFY(mWin->menu()->action(command)->isEnabled());
+            QVERIFY(ui::shell().mWin->menu()->action(command)->isEnabled());
         }
         const auto firstFile = [&] {
             QFile one(fileName(0, 0));
@@ -431,19 +431,19 @@ private slots:
         });
         watch.start();
         const QStringList lines = runWith(30, [&] {
-            enabledDuringRun = mWin->menu()->action(command)->isEnabled();
+            enabledDuringRun = ui::shell().mWin->menu()->action(command)->isEnabled();
             // Called as the shortcut or a button's handler would call it.
-            if (command == 802) mWin->cmdActionSetup(nullptr);
-            if (command == 804) mWin->cmdActionPrint(nullptr);
-            if (command == 809) mWin->cmdActionUndo(nullptr);
-            if (command == 810) mWin->cmdActionUndoEarlier(nullptr);
+            if (command == 802) ui::shell().mWin->cmdActionSetup(nullptr);
+            if (command == 804) ui::shell().mWin->cmdActionPrint(nullptr);
+            if (command == 809) ui::shell().mWin->cmdActionUndo(nullptr);
+            if (command == 810) ui::shell().mWin->cmdActionUndoEarlier(nullptr);
         });
         QVERIFY(!enabledDuringRun);
         QCOMPARE(dialogs, 0);
         QVERIFY(lines.contains("No more files."));  // the run went on to its end
-        QVERIFY(mWin->menu()->action(command)->isEnabled());
-        QCOMPARE(mWin->Panep, nullptr);  // nothing printed
-        QCOMPARE(firstFile(), before);   // nothing taken back
+        QVERIFY(ui::shell().mWin->menu()->action(command)->isEnabled());
+        QCOMPARE(ui::shell().mWin->Panep, nullptr);  // nothing printed
+        QCOMPARE(firstFile(), before);               // nothing taken back
     }
 
     void theStatusLineCountsInWords_data()

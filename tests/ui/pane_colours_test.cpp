@@ -119,7 +119,7 @@ private slots:
         fillOutput(3, 40);
         openPane();
         QApplication::processEvents();
-        const QImage shot = mWin->Pane1->grab().toImage();
+        const QImage shot = ui::shell().mWin->Pane1->grab().toImage();
         applySetting("COLORSCHEME=system");
         closeMainWindow();
         QVERIFY(!shot.isNull());

@@ -114,7 +114,7 @@ private slots:
             text = pathField(d)->text();
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         QVERIFY(!foreignTaken);
         QCOMPARE(afterForeign, QStringLiteral("*.txt"));
         QCOMPARE(text, tree.path() + "/Notes Folder/*.txt");
@@ -127,7 +127,7 @@ private slots:
             text = pathField(d)->text();
             button(d, 1)->click();
         });
-        QVERIFY(drop(mWin, {QUrl::fromLocalFile(tree.path() + "/Notes Folder/Todo.TXT")}));
+        QVERIFY(drop(ui::shell().mWin, {QUrl::fromLocalFile(tree.path() + "/Notes Folder/Todo.TXT")}));
         QTRY_COMPARE(text, tree.path() + "/Notes Folder/Todo.TXT");
         QCOMPARE(QString::fromUtf8(engine::runRequest().params.kvwpath),
                  tree.path() + "/Notes Folder/Todo.TXT");
@@ -154,7 +154,7 @@ private slots:
             text = pathField(d)->text();
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         QVERIFY(chooserOpened);
         QCOMPARE(caption, QStringLiteral("Choose a Folder to Search"));
         QCOMPARE(text, tree.path() + "/Notes Folder/*.txt");
@@ -170,7 +170,7 @@ private slots:
             }
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         QVERIFY(letters.contains("b"));
         QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
     }

@@ -109,14 +109,14 @@ private slots:
             recurse = qobject_cast<QCheckBox*>(d->controlWidget(113))->isChecked();
             button(d, 2)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 1);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 1);
         // Cancelled: the next opening offers them again; OK makes them the record's.
         QString again;
         whenDialogRuns([&](zFormDialog* d) {
             again = qobject_cast<QLineEdit*>(d->controlWidget(107))->text();
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         QCOMPARE(again, QStringLiteral("Cat"));
         QCOMPARE(QByteArray(engine::runRequest().params.kvwsearch), QByteArray("Cat"));
         QCOMPARE(QByteArray(engine::runRequest().params.kvwrep), QByteArray("Mouse"));
@@ -148,7 +148,7 @@ private slots:
             qobject_cast<QCheckBox*>(d->controlWidget(112))->setChecked(true);
             button(d, 1)->click();
         });
-        QCOMPARE(clickedSetup(mWin), 0);
+        QCOMPARE(clickedSetup(ui::shell().mWin), 0);
         const std::string file = session::memoryFile();
         struct stat info {};
         QCOMPARE(::lstat(file.c_str(), &info), 0);
@@ -280,11 +280,11 @@ private slots:
         QVERIFY(session::writeMemory(lastSession("*.*")));
         iniRecord("*.*");
         session::startFromMemory(engine::runRequest(), true);
-        mWin = new DMain(nullptr, 502);
+        ui::shell().mWin = new DMain(nullptr, 502);
         QApplication::processEvents();
-        QVERIFY(!mWin->isMaximized());
-        QCOMPARE(mWin->QWidget::size(), QSize(600, 400));
-        mWin->resize(640, 420);
+        QVERIFY(!ui::shell().mWin->isMaximized());
+        QCOMPARE(ui::shell().mWin->QWidget::size(), QSize(600, 400));
+        ui::shell().mWin->resize(640, 420);
         QApplication::processEvents();
         closeMainWindow();
         const session::Memory back = session::readMemory();

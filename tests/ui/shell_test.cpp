@@ -76,13 +76,13 @@ private slots:
         w->resize(605 + (w->width() - w->getInterior().width()), 400);
         QApplication::processEvents();
         QCOMPARE(w->getInterior().width(), 605);
-        QCOMPARE(bwidth, 100);
+        QCOMPARE(ui::shell().bwidth, 100);
         const int order[] = {105, 100, 101, 102, 103, 104};  // Setup, Begin, Exit, Print, About, Help
         for (int i = 0; i < 6; ++i) {
             const QRect r = w->controlWidget(order[i])->geometry().translated(-w->contentsRect().topLeft());
-            QCOMPARE(r, QRect(i * 100, 0, 100, bheight));
+            QCOMPARE(r, QRect(i * 100, 0, 100, ui::shell().bheight));
         }
-        QCOMPARE(bheight, fcharheight + fcharheight / 2);
+        QCOMPARE(ui::shell().bheight, ui::shell().fcharheight + ui::shell().fcharheight / 2);
     }
 
     void aLowWindowKeepsItsButtonsWhereTheyWere()
@@ -92,7 +92,7 @@ private slots:
         const int frame = w->frameGeometry().height() - w->height();  // the rule counts the outer height
         w->resize(500, 150 - frame);
         QApplication::processEvents();
-        QCOMPARE(mainSize.height(), 150);
+        QCOMPARE(ui::shell().mainSize.height(), 150);
         QCOMPARE(w->controlWidget(104)->geometry(), before);
         w->resize(500, 151 - frame);
         QApplication::processEvents();
@@ -171,11 +171,11 @@ private slots:
         DMain* w = openMainWindow(800, 500);
         GTextPane* pane = w->Pane1;
         QVERIFY(pane);
-        const int avail = w->getInterior().height() - sSize.height() - bheight - 2;
-        QCOMPARE(engine::page().numlines, long(avail / fcharheight - 2));
-        QCOMPARE(engine::page().numcols, long(w->getInterior().width() / fcharwidth - 2));
-        QCOMPARE(pane->getExterior(),
-                 QRect(0, bheight + 1, w->getInterior().width(), fcharheight * (avail / fcharheight)));
+        const int avail = w->getInterior().height() - ui::shell().sSize.height() - ui::shell().bheight - 2;
+        QCOMPARE(engine::page().numlines, long(avail / ui::shell().fcharheight - 2));
+        QCOMPARE(engine::page().numcols, long(w->getInterior().width() / ui::shell().fcharwidth - 2));
+        QCOMPARE(pane->getExterior(), QRect(0, ui::shell().bheight + 1, w->getInterior().width(),
+                                            ui::shell().fcharheight * (avail / ui::shell().fcharheight)));
         QCOMPARE(pane->rows(), int(engine::page().numlines + 1));
         QCOMPARE(pane->cols(), int(engine::page().numcols + 4));
         QVERIFY(pane->getExterior().bottom() < w->pSB->getExterior().top());
@@ -184,7 +184,7 @@ private slots:
     void aWideWindowShowsAtMost283Columns()
     {
         DMain* w = openMainWindow(300 * 9, 400);
-        QVERIFY(w->getInterior().width() / fcharwidth - 2 > maxVisibleColumns);
+        QVERIFY(w->getInterior().width() / ui::shell().fcharwidth - 2 > maxVisibleColumns);
         QCOMPARE(engine::page().numcols, maxVisibleColumns);
         fillOutput(3, 600);
         w->Pane1->invalidate(true);
@@ -204,10 +204,10 @@ private slots:
         w->Pane1->grab();
         QCOMPARE(w->Pane1->rowText(0), QByteArray("No more files."));
         QCOMPARE(w->Pane1->rowText(1), QByteArray("abc match def"));
-        QCOMPARE(w->Pane1->cellColor(0, 0), colors[engine::settings().infoColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 3), colors[engine::settings().dataLineColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
-        QCOMPARE(w->Pane1->cellColor(1, 9), colors[engine::settings().dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(0, 0), ui::shell().colors[engine::settings().infoColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 3), ui::shell().colors[engine::settings().dataLineColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 4), ui::shell().colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(w->Pane1->cellColor(1, 9), ui::shell().colors[engine::settings().dataLineColor]);
         QCOMPARE(w->Pane1->rowText(2), QByteArray());
     }
 
@@ -229,7 +229,7 @@ private slots:
         const auto matchCells = [&] {
             QList<int> at;
             for (int c = 0; c < pane->cols(); ++c)
-                if (pane->cellColor(0, c) == colors[engine::settings().matchPhraseColor]) at << c;
+                if (pane->cellColor(0, c) == ui::shell().colors[engine::settings().matchPhraseColor]) at << c;
             return at;
         };
         pane->grab();
@@ -240,7 +240,7 @@ private slots:
 
         // The picture: red ink (the highlight's colour, smoothed at its edges)
         // lies over cells 10 to 13 only; the rest of the line is black.
-        QCOMPARE(colors[engine::settings().matchPhraseColor], zColor(255, 0, 0));
+        QCOMPARE(ui::shell().colors[engine::settings().matchPhraseColor], zColor(255, 0, 0));
         const QImage picture = pane->grab().toImage();
         const int cw = pane->cellWidth(), left = cw / 2, top = pane->cellHeight() / 2;
         int firstX = picture.width(), lastX = -1;
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(matchCells(), (QList<int>{0, 1, 2}));
 
         // The pane's font has the characters: none falls back to another font or a box.
-        const QRawFont raw = QRawFont::fromFont(fixedFont.qfont());
+        const QRawFont raw = QRawFont::fromFont(ui::shell().fixedFont.qfont());
         for (char32_t c : {U'ä', U'ß', U'€', U'—', U'Ω'}) QVERIFY(raw.supportsCharacter(uint(c)));
     }
 
@@ -531,7 +531,8 @@ private slots:
         QVERIFY(w->Pane1->hasFocus());
         QTest::mouseClick(w->pSB, Qt::LeftButton);
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));
-        const QPoint form = w->contentsRect().topLeft() + QPoint(5, bheight);  // between the bar and the pane
+        const QPoint form =
+            w->contentsRect().topLeft() + QPoint(5, ui::shell().bheight);  // between the bar and the pane
         QVERIFY(!w->childAt(form));
         QTest::mouseClick(w, Qt::LeftButton, {}, form);
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->Pane1));

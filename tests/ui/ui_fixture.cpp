@@ -25,24 +25,24 @@ void startApplication()
     if (!application.loadResources(zApp::defaultResources(), &error)) qFatal("%s", qPrintable(error));
     zApp::initIntPack();
     setUiPort(&guiPort());
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    for (int i = 0; i < 16; ++i) ui::shell().colors[i] = zColor(colorx[i]);
 }
 
 DMain* openMainWindow(int width, int height)
 {
     closeMainWindow();
     engine::setOpenMaximized(false);
-    mWin = new DMain(nullptr, 502);
-    mWin->resize(width, height);
+    ui::shell().mWin = new DMain(nullptr, 502);
+    ui::shell().mWin->resize(width, height);
     QApplication::processEvents();
-    return mWin;
+    return ui::shell().mWin;
 }
 
 void closeMainWindow()
 {
     delArray();  // a new main window starts with an empty list, as the program does
-    delete mWin;
-    mWin = nullptr;
+    delete ui::shell().mWin;
+    ui::shell().mWin = nullptr;
 }
 
 namespace {

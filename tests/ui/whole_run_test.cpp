@@ -64,8 +64,8 @@ struct Answerer {
 QList<QByteArray> paneRows()
 {
     QList<QByteArray> rows;
-    mWin->Pane1->grab();
-    for (int r = 0; r < mWin->Pane1->rows(); ++r) rows << mWin->Pane1->rowText(r);
+    ui::shell().mWin->Pane1->grab();
+    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
     while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
     return rows;
 }
@@ -137,7 +137,7 @@ private slots:
         Answerer answerer;
         answerer.buttons.assign(answers.begin(), answers.end());
         answerer.start();
-        button(mWin, 100)->click();  // Begin
+        button(ui::shell().mWin, 100)->click();  // Begin
         QCOMPARE(answerer.asked, questions);
         QCOMPARE(readFile(tree->filePath("A.TXT")), a);
         QCOMPARE(readFile(tree->filePath("B.TXT")), b);
@@ -149,9 +149,11 @@ private slots:
         const QList<QByteArray> rows = paneRows();
         QVERIFY(rows.size() >= 3);
         QCOMPARE(rows[0], "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
-        QCOMPARE(mWin->Pane1->cellColor(0, 0), colors[engine::settings().fileNameColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(0, 0),
+                 ui::shell().colors[engine::settings().fileNameColor]);
         QCOMPARE(rows[1], QByteArray("one cat"));
-        QCOMPARE(mWin->Pane1->cellColor(1, 4), colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(1, 4),
+                 ui::shell().colors[engine::settings().matchPhraseColor]);
         QCOMPARE(rows[2], QByteArray(" Replace the above record with the following?"));
         QCOMPARE(rows[3], QByteArray("one dog"));
         if (answers.first() != 119 && answers.last() != 119) {
@@ -169,7 +171,7 @@ private slots:
         engine::runRequest().params.kvwrep[0] = '\0';
         Answerer answerer;
         answerer.start();
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(answerer.asked, 0);
         const QList<QByteArray> rows = paneRows();
         QCOMPARE(rows.first(), "**** File " + tree->filePath("A.TXT").toUtf8() + " ****");
@@ -183,14 +185,14 @@ private slots:
     {
         QStringList seen;
         whenDialogRuns([&](zFormDialog* d) {
-            seen << mWin->pSB->shownText().trimmed();
+            seen << ui::shell().mWin->pSB->shownText().trimmed();
             button(d, 119)->click();
         });
-        mWin->pSB->setText("idle");
-        button(mWin, 100)->click();
+        ui::shell().mWin->pSB->setText("idle");
+        button(ui::shell().mWin, 100)->click();
         // The file asked about, with the counts so far, however recently the line changed.
         QCOMPARE(seen, QStringList{"Searching " + tree->filePath("A.TXT") + "  -  1 file examined, 1 match"});
-        QCOMPARE(mWin->pSB->shownText(), QStringLiteral("idle"));
+        QCOMPARE(ui::shell().mWin->pSB->shownText(), QStringLiteral("idle"));
     }
 
     void anInvalidPathIsAnError()
@@ -206,7 +208,7 @@ private slots:
             icon = box->icon();
             box->accept();
         });
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(caption, QStringLiteral("ERROR"));
         QCOMPARE(text, "Invalid path: " + tree->filePath("NOWHERE/"));
         QCOMPARE(icon, QMessageBox::Critical);
@@ -231,10 +233,11 @@ private slots:
         });
         qputenv("XDG_STATE_HOME", state.path().toUtf8());
         forgetStateFolder();
-        QAction* undo = mWin->menu()->action(809);
+        QAction* undo = ui::shell().mWin->menu()->action(809);
         QVERIFY(undo);
-        QMenu* action = mWin->menu()->bar()->actions().first()->menu();
-        QCOMPARE(action->actions().indexOf(undo), action->actions().indexOf(mWin->menu()->action(803)) + 1);
+        QMenu* action = ui::shell().mWin->menu()->bar()->actions().first()->menu();
+        QCOMPARE(action->actions().indexOf(undo),
+                 action->actions().indexOf(ui::shell().mWin->menu()->action(803)) + 1);
         QCOMPARE(undo->text(), QStringLiteral("&Undo last run"));
         const auto openActionMenu = [&] {
             action->popup(QPoint(0, 0));
@@ -242,15 +245,15 @@ private slots:
             // The menu's own comings and goings are over, and the main window has
             // the keys again, before a run serves the window's events.
             QApplication::processEvents();
-            mWin->activateWindow();
-            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mWin));
+            ui::shell().mWin->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(ui::shell().mWin));
         };
         openActionMenu();
         QVERIFY(!undo->isEnabled());
 
         engine::runRequest().options.y = 1;
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        button(mWin, 100)->click();  // Begin: both files rewritten
+        button(ui::shell().mWin, 100)->click();  // Begin: both files rewritten
         const qint64 after = QDateTime::currentSecsSinceEpoch();
         engine::runRequest().options.y = 0;
         const QByteArray a = readFile(tree->filePath("A.TXT"));
@@ -267,15 +270,15 @@ private slots:
             });
         };
         // Ctrl+Z asks; the question names the run by its time and what it did
-        // (A's two records and B's one).
-        mWin->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mWin));
+        // (the strings replaced in A's two records and B's one).
+        ui::shell().mWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ui::shell().mWin));
         answerWith(QMessageBox::No);
-        QTest::keyClick(mWin, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(ui::shell().mWin, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(questions.size(), 1);
         const auto askedFor = [&](qint64 t) {
             return "Undo the run of " + QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd HH:mm:ss") +
-                   " that changed 3 records in 2 files?";
+                   " that replaced 4 strings in 2 files?";
         };
         QVERIFY2(questions[0] == askedFor(before) || questions[0] == askedFor(after),
                  qPrintable(questions[0]));
@@ -283,10 +286,10 @@ private slots:
         QVERIFY(undo->isEnabled());
 
         // The menu from the keyboard alone: Alt+A opens Action, U is Undo.
-        mWin->activateWindow();  // the question had the keyboard
-        QVERIFY(QTest::qWaitForWindowActive(mWin));
+        ui::shell().mWin->activateWindow();  // the question had the keyboard
+        QVERIFY(QTest::qWaitForWindowActive(ui::shell().mWin));
         answerWith(QMessageBox::Yes);
-        QTest::keyClick(mWin, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(ui::shell().mWin, Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(action));
         QTest::keyClick(action, Qt::Key_U);
         QCOMPARE(questions.size(), 2);
@@ -315,7 +318,7 @@ private slots:
         QVERIFY(typed.size() < 64);  // it fits the parameters' field
         std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
         engine::runRequest().params.kvwrep[0] = '\0';
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         const QList<QByteArray> rows = paneRows();
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first(),
@@ -334,23 +337,24 @@ private slots:
         const QByteArray typed = tree->filePath("LONG.TXT").toUtf8();
         std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
         engine::runRequest().params.kvwrep[0] = '\0';
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(engine::listSize().longest, 100003L);
         const long numcols = engine::page().numcols;
-        const int end = mWin->Pane1->scrollBarHoriz()->hi();
+        const int end = ui::shell().mWin->Pane1->scrollBarHoriz()->hi();
         QCOMPARE(long(end), 100003L - numcols);
         // At the end of the bar (as the End key puts it) the record's end shows, its match highlighted.
         engine::setPagePosition(0, end);
-        mWin->Pane1->grab();
+        ui::shell().mWin->Pane1->grab();
         QCOMPARE(engine::page().hpos, long(end));
-        QCOMPARE(mWin->Pane1->rowText(1), QByteArray(int(numcols) - 3, 'y') + "cat");
-        QCOMPARE(mWin->Pane1->cellColor(1, int(numcols) - 1), colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(ui::shell().mWin->Pane1->rowText(1), QByteArray(int(numcols) - 3, 'y') + "cat");
+        QCOMPARE(ui::shell().mWin->Pane1->cellColor(1, int(numcols) - 1),
+                 ui::shell().colors[engine::settings().matchPhraseColor]);
 
         std::strcpy(engine::runRequest().params.kvwrep, "dog");
         Answerer answerer;
         answerer.buttons = {116, 116};
         answerer.start();
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(answerer.asked, 2);
         QCOMPARE(readFile(tree->filePath("LONG.TXT")), QByteArray(100000, 'y') + "dog\r\ndog short\r\n");
     }
@@ -370,13 +374,13 @@ private slots:
                     << r->pRepPane->cellColor(0, 6);
             button(d, 119)->click();  // Cancel: nothing is written
         });
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(shown, (QList<QByteArray>{"one cat", " Replace the above record with the following?",
                                            "one <cog>"}));
         // The match alone is highlighted, the blank before it is not.
-        QCOMPARE(colours[0], colors[engine::settings().dataLineColor]);
-        QCOMPARE(colours[1], colors[engine::settings().matchPhraseColor]);
-        QCOMPARE(colours[2], colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[0], ui::shell().colors[engine::settings().dataLineColor]);
+        QCOMPARE(colours[1], ui::shell().colors[engine::settings().matchPhraseColor]);
+        QCOMPARE(colours[2], ui::shell().colors[engine::settings().matchPhraseColor]);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
         const QList<QByteArray> rows = paneRows();
         QCOMPARE(rows.value(1), QByteArray("one cat"));
@@ -400,7 +404,7 @@ private slots:
             ++dialogs;
             button(d, 2)->click();  // cancelled: no run
         });
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(caption, QStringLiteral("ERROR"));
         QCOMPARE(text, QStringLiteral("Invalid search pattern at 4: missing closing parenthesis"));
         QCOMPARE(dialogs, 1);
@@ -427,15 +431,15 @@ private slots:
             workBefore = workFiles();
             helpContents();
             helpBefore = helpOpen();
-            quitalready = 0;
+            ui::shell().quitalready = 0;
             pgmQuit();
             workAfter = workFiles();
             helpAfter = helpOpen();
             linesAfter = engine::listSize().totlines;
             button(d, 119)->click();  // Cancel
         });
-        button(mWin, 100)->click();
-        quitalready = 0;
+        button(ui::shell().mWin, 100)->click();
+        ui::shell().quitalready = 0;
         engine::setHelpFile("");
         QCOMPARE(workBefore, QStringList{"KORVEXW.000"});
         QVERIFY(helpBefore);
@@ -454,7 +458,7 @@ private slots:
             ++dialogs;
             button(d, 2)->click();  // cancelled: no run
         });
-        button(mWin, 100)->click();
+        button(ui::shell().mWin, 100)->click();
         QCOMPARE(dialogs, 1);
         QCOMPARE(readFile(tree->filePath("A.TXT")), kA);
     }

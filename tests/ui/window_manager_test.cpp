@@ -57,7 +57,7 @@ private slots:
         startApplication();
         engine::setHelpFile(KORVEXW_HELP_FILE);
         openMainWindow(700, 500);
-        settle(3000, [] { return mWin->isActiveWindow(); });
+        settle(3000, [] { return ui::shell().mWin->isActiveWindow(); });
     }
     void cleanup() { cancelDialogSteps(); }
     void cleanupTestCase() { closeMainWindow(); }
@@ -76,17 +76,18 @@ private slots:
             settle(1500, [&] { return sawHidden = xProperty(id, "_NET_WM_STATE").contains("HIDDEN"); });
             settle(3000, [&] {
                 return !xProperty(id, "_NET_WM_STATE").contains("HIDDEN") &&
-                       !xProperty(idOf(mWin), "_NET_WM_STATE").contains("HIDDEN");
+                       !xProperty(idOf(ui::shell().mWin), "_NET_WM_STATE").contains("HIDDEN");
             });
-            ownerAfterMinimise = xProperty(idOf(mWin), "_NET_WM_STATE");
+            ownerAfterMinimise = xProperty(idOf(ui::shell().mWin), "_NET_WM_STATE");
             cameBackHidden = ownerAfterMinimise.contains("HIDDEN");
             dialogBack =
                 !xProperty(id, "_NET_WM_STATE").contains("HIDDEN") && d->isVisible() && !d->isMinimized();
             button(d, 2)->click();
         });
-        clickedSetup(mWin);
+        clickedSetup(ui::shell().mWin);
         QVERIFY2(type.contains("_NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(type));
-        QVERIFY2(transient.contains(idOf(mWin)), qPrintable(transient + " / main " + idOf(mWin)));
+        QVERIFY2(transient.contains(idOf(ui::shell().mWin)),
+                 qPrintable(transient + " / main " + idOf(ui::shell().mWin)));
         QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), qPrintable(actions));
         QVERIFY2(!actions.contains("MAXIMIZE"), qPrintable(actions));
         // openbox offers every dialog a minimise (only menus, toolbars and
@@ -101,11 +102,11 @@ private slots:
     {
         fillOutput(300, 400);  // F1 needs both scroll ranges
         openPane();
-        mWin->activateWindow();
-        mWin->Pane1->setFocus();
-        settle(3000, [] { return mWin->isActiveWindow(); });
-        QVERIFY(mWin->isActiveWindow());
-        QTest::keyClick(mWin->Pane1, Qt::Key_F1);
+        ui::shell().mWin->activateWindow();
+        ui::shell().mWin->Pane1->setFocus();
+        settle(3000, [] { return ui::shell().mWin->isActiveWindow(); });
+        QVERIFY(ui::shell().mWin->isActiveWindow());
+        QTest::keyClick(ui::shell().mWin->Pane1, Qt::Key_F1);
         QWidget* help = nullptr;
         settle(3000, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -115,9 +116,10 @@ private slots:
         QVERIFY2(help, "F1 opened no help window");
         settle(500);  // the manager's answer to the new window, if any
         const QString active = xProperty("root", "_NET_ACTIVE_WINDOW");
-        QVERIFY2(active.contains(idOf(mWin)), qPrintable(active + " / main " + idOf(mWin)));
-        QVERIFY(mWin->isActiveWindow());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mWin->Pane1));
+        QVERIFY2(active.contains(idOf(ui::shell().mWin)),
+                 qPrintable(active + " / main " + idOf(ui::shell().mWin)));
+        QVERIFY(ui::shell().mWin->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::shell().mWin->Pane1));
         help->close();
     }
 };

@@ -20,7 +20,7 @@ PictureSession::PictureSession(const char* tool, const QString& folder) : name(t
 PictureSession::~PictureSession()
 {
     delete main;
-    mWin = nullptr;
+    ui::shell().mWin = nullptr;
 }
 
 bool PictureSession::start(const std::function<void(const QString& root)>& makeSampleTree)
@@ -32,7 +32,7 @@ bool PictureSession::start(const std::function<void(const QString& root)>& makeS
     }
     zApp::initIntPack();
     setUiPort(&guiPort());
-    for (int i = 0; i < 16; ++i) colors[i] = zColor(colorx[i]);
+    for (int i = 0; i < 16; ++i) ui::shell().colors[i] = zColor(colorx[i]);
 
     makeSampleTree(sample.path());
     if (dos::setDriveTable({{'C', sample.path().toStdString()}}) != 0) {
@@ -42,7 +42,7 @@ bool PictureSession::start(const std::function<void(const QString& root)>& makeS
 
     engine::setOpenMaximized(false);
     main = new DMain(nullptr, 502);
-    mWin = main;
+    ui::shell().mWin = main;
     main->resize(900, 600);
     QApplication::processEvents();
     return true;

@@ -25,22 +25,22 @@ constexpr int titleBitmap = 506, makerBitmap = 507;
 // Dialog units to pixels with the base units of the system font.
 QRect dialogUnits(int x, int y, int width, int height)
 {
-    return rc::toPixels(QRect(x, y, width, height), rc::baseUnitsOf(variableFont.qfont()));
+    return rc::toPixels(QRect(x, y, width, height), rc::baseUnitsOf(ui::shell().variableFont.qfont()));
 }
 
 }  // namespace
 
 DAbout::DAbout(zWindow* parent, const rc::ResourceId& templateId) : zFormDialog(parent, templateId)
 {
-    backgroundColor(colors[engine::settings().aboutBackColor]);
+    backgroundColor(ui::shell().colors[engine::settings().aboutBackColor]);
 
     // First places; adjustSize puts the parts where they belong.
     titlePicture = new zfBitmapPane(this, titleBitmap, new zSizer(87, 31, 166, 103));
     makerLogo = new zfBitmapPane(this, makerBitmap, new zSizer(88, 224, 165, 95));
     pAboutPane1 = new zPane(this, new zSizer(dialogUnits(7, 53, 122, 37)));
     pAboutPane2 = new zPane(this, new zSizer(dialogUnits(8, 128, 120, 32)));
-    pAboutPane1->backgroundColor(colors[engine::settings().aboutBackColor]);
-    pAboutPane2->backgroundColor(colors[engine::settings().aboutBackColor]);
+    pAboutPane1->backgroundColor(ui::shell().colors[engine::settings().aboutBackColor]);
+    pAboutPane2->backgroundColor(ui::shell().colors[engine::settings().aboutBackColor]);
 
     layoutChildren();
     makerLogoRect = makerLogo->getExterior();
@@ -62,15 +62,15 @@ void DAbout::adjustSize()
 {
     const int w =
         std::max({titleRect.width(), makerLogoRect.width(), aboutPane1Rect.width(), aboutPane2Rect.width()});
-    const int width = w + 2 * fcharwidth;
-    const int h = 4 * fcharheight + titleRect.height() + makerLogoRect.height() + aboutPane1Rect.height() +
-                  aboutPane2Rect.height() + okRect.height();
+    const int width = w + 2 * ui::shell().fcharwidth;
+    const int h = 4 * ui::shell().fcharheight + titleRect.height() + makerLogoRect.height() +
+                  aboutPane1Rect.height() + aboutPane2Rect.height() + okRect.height();
     setFixedSize(width, h);
-    move((scrwidth - width) / 2, (scrheight - h) / 2);
+    move((ui::shell().scrwidth - width) / 2, (ui::shell().scrheight - h) / 2);
 
     interior = getInterior();
     const int wi = interior.width();
-    int y = fcharheight;
+    int y = ui::shell().fcharheight;
     const auto stack = [&](QWidget* part, const QRect& size) {
         if (!part) return;
         const QRect place((wi - size.width()) / 2, y, size.width(), size.height());
@@ -98,9 +98,9 @@ void DAbout::aboutText(zWindow* p, const char* l1, const char* l2, const char* l
         widths[k] = d->textWidth(lines[k]);
         heights[k] = d->textHeight(lines[k]);
     }
-    d->font(variableFont);
-    d->textColor(colors[engine::settings().aboutTextColor]);
-    d->backColor(colors[engine::settings().aboutBackColor]);
+    d->font(ui::shell().variableFont);
+    d->textColor(ui::shell().colors[engine::settings().aboutTextColor]);
+    d->backColor(ui::shell().colors[engine::settings().aboutBackColor]);
     for (int k = 0; k < 3; ++k)
         d->text((textRect.width() - widths[k]) / 2, k * heights[k] + heights[k] / 2, lines[k]);
     d->font(previous);

@@ -14,23 +14,23 @@ constexpr unsigned long promptHelpContext = 3;  // the confirmation dialog
 
 void helpContents()
 {
-    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTENTS, 0);
+    WinHelp(ui::shell().wMain, engine::settings().helpFileName, HELP_CONTENTS, 0);
 }
 void helpContentsBeside()
 {
-    WinHelpBeside(wMain, engine::settings().helpFileName);
+    WinHelpBeside(ui::shell().wMain, engine::settings().helpFileName);
 }
 void entryHelp()
 {
-    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTEXT, entryHelpContext);
+    WinHelp(ui::shell().wMain, engine::settings().helpFileName, HELP_CONTEXT, entryHelpContext);
 }
 void promptHelp()
 {
-    WinHelp(wMain, engine::settings().helpFileName, HELP_CONTEXT, promptHelpContext);
+    WinHelp(ui::shell().wMain, engine::settings().helpFileName, HELP_CONTEXT, promptHelpContext);
 }
 // Runs after the main window is gone; the help engine does not use the owner
 // of HELP_QUIT.
 void helpQuit()
 {
-    WinHelp(wMain, engine::settings().helpFileName, HELP_QUIT, 0);
+    WinHelp(ui::shell().wMain, engine::settings().helpFileName, HELP_QUIT, 0);
 }

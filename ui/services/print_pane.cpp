@@ -2,6 +2,7 @@
 
 #include "engine/memory_at_exit.h"
 #include "engine/result_log.h"
+#include "listed_text.h"
 
 #include "zapp/zmessage.h"
 
@@ -138,11 +139,11 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
 
     printPane* pane = nullptr;
     try {
-        pane = new printPane(owner,
-                             new zSizer(0, 0, int(engine::listSize().longest) * charWidth,
-                                        int(engine::listSize().totlines) * charHeight),
-                             WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(engine::listSize().totlines) + 1,
-                             int(engine::listSize().longest) + 4);
+        pane = new printPane(
+            owner,
+            new zSizer(0, 0, int(listedLongest()) * charWidth, int(engine::listSize().totlines) * charHeight),
+            WS_CHILD | WS_VSCROLL | WS_HSCROLL, int(engine::listSize().totlines) + 1,
+            int(listedLongest()) + 4);
     } catch (const std::bad_alloc&) {
         oom();
         return;
@@ -156,8 +157,7 @@ void printOutputList(zWindow* owner, printPane*& held, int charWidth, int charHe
     for (long i = 0; i < engine::listSize().totlines; ++i) {
         // The stream formats into 300 characters: a longer line would lose its
         // line end and run into the next one, so it is cut first.
-        const std::string cut(
-            printCut(engine::outputList()[i].buf ? engine::outputList()[i].buf : "", printBufferLine));
+        const std::string cut(printCut(listedText(engine::outputList()[i]), printBufferLine));
         pane->textStream().printf("%s\r\n", cut.c_str());
     }
     pane->startJob(printJobName);

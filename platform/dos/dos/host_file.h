@@ -51,6 +51,14 @@ public:
     // Takes the file's lock for as long as it stays open, without waiting:
     // false when another open file (in any process) holds it.
     bool tryLock();
+    // The lock of one byte of the file, at, for one of many things a file of
+    // locks stands for (a run going on): taken without waiting, held until
+    // unlockByte or until the file is closed. false when another open file
+    // holds it, in any process or in this one; a killed process holds none.
+    bool tryLockByte(long long at);
+    void unlockByte(long long at);
+    // Whether another open file holds the lock of the byte at.
+    bool byteLocked(long long at) const;
     // Takes the update lock of dos::lockForUpdate on a file open to be
     // written (readWrite): 0, also where the host keeps no such locks; -1
     // (lockViolation) when another open file holds a lock on the file. It
