@@ -347,6 +347,19 @@ bool binaryMatters()
            !engine::options().count;
 }
 
+// Whether a listing has said all it will of a file once it is named: a
+// names-only run that shows no count and names the files that match. Then
+// nothing in the rest of the file changes what is listed, and the rest is
+// not read. A DOS path's run reads on: its records end at the DOS limit, and
+// a longer line after the match is told as it always was. So does a search
+// by pattern, which may give up on a later record: the run says so and
+// fails, whatever it found before.
+bool namedAtFirstMatch()
+{
+    return engine::options().names && !engine::options().withoutMatch && !engine::options().count &&
+           engine::flags().hostrules && !searchingByPattern();
+}
+
 // Whether the file's first binaryHead bytes hold a NUL (read once, on its own
 // descriptor, so that the scan's stream stays where it is).
 bool headHoldsNul()
@@ -543,6 +556,7 @@ PassEnd scanRecords(Pass pass, long& hits, Read& last, StopReason& why)
                 return tellTooComplex(toldTooComplex) == lineRefused ? PassEnd::stopWalk
                                                                      : PassEnd::tooComplex;
             if (rewriting) recordChange(before);
+            if (pass == Pass::listing && namedAtFirstMatch()) return PassEnd::textRead;
             // As many listed as asked for: the rest of the file is not read.
             if (pass == Pass::listing && engine::options().maxCount > 0 &&
                 hits >= engine::options().maxCount) {
