@@ -246,6 +246,15 @@ long positiveNumber(const char* text, long limit)
     return n;
 }
 
+// An option's text that may not be empty: false, with complaint as the
+// error, when it is.
+bool nonEmpty(const char* text, const char* complaint, std::string& error)
+{
+    if (text[0]) return true;
+    error = complaint;
+    return false;
+}
+
 // -m's NUM: a whole number from 1 up.
 bool maxCountValue(const char* text, long& number, std::string& error)
 {
@@ -425,17 +434,11 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
         case 'w': options.wordRegexp = true; break;
         case noWordRegexp: options.wordRegexp = false; break;
         case 'e':
-            if (!optarg[0]) {
-                error = "the search string is empty";
-                return false;
-            }
+            if (!nonEmpty(optarg, "the search string is empty", error)) return false;
             options.searches.emplace_back(optarg);
             break;
         case 'g':
-            if (!optarg[0]) {
-                error = "-g (--glob) needs a glob";
-                return false;
-            }
+            if (!nonEmpty(optarg, "-g (--glob) needs a glob", error)) return false;
             options.globs.push_back(optarg);
             break;
         case noIgnore: options.noIgnore = true; break;
@@ -479,10 +482,8 @@ bool parseOptions(int argc, char** argv, ConsoleOptions& options, std::string& e
             if (!colorChoice(optarg, options.color, error)) return false;
             break;
         case replace:
-            if (!optarg[0]) {
-                error = "--replace needs a text; to delete the matching lines use -d";
+            if (!nonEmpty(optarg, "--replace needs a text; to delete the matching lines use -d", error))
                 return false;
-            }
             options.replacement = optarg;
             break;
         case settings:

@@ -18,24 +18,34 @@ std::size_t bracketEnd(const std::string& glob, std::size_t open)
     return j < glob.size() ? j : open;
 }
 
-// The index of the '}' that closes the '{' at open, or npos; a '\' quotes
-// the character after it and a bracket expression holds no braces.
-std::size_t closingBrace(const std::string& glob, std::size_t open)
+// Walks glob[from..to) past what a '\' quotes and past bracket expressions
+// (they hold no braces), and calls visit(i, c, depth) at each '{', '}' and ','
+// with the brace depth after it. Stops where visit returns true and gives
+// that index; npos when it never does.
+template <typename Visit>
+std::size_t scanBraces(const std::string& glob, std::size_t from, std::size_t to, Visit visit)
 {
     int depth = 0;
-    for (std::size_t i = open; i < glob.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const char c = glob[i];
         if (c == '\\') {
             ++i;
         } else if (c == '[') {
             i = bracketEnd(glob, i);
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            return i;
+        } else if (c == '{' || c == '}' || c == ',') {
+            if (c == '{') ++depth;
+            if (c == '}') --depth;
+            if (visit(i, c, depth)) return i;
         }
     }
     return std::string::npos;
+}
+
+// The index of the '}' that closes the '{' at open, or npos.
+std::size_t closingBrace(const std::string& glob, std::size_t open)
+{
+    return scanBraces(glob, open, glob.size(),
+                      [](std::size_t, char c, int depth) { return c == '}' && depth == 0; });
 }
 
 // The choices between the braces of glob[open..close], split at the commas
@@ -44,22 +54,13 @@ std::vector<std::string> choicesBetween(const std::string& glob, std::size_t ope
 {
     std::vector<std::string> choices;
     std::size_t start = open + 1;
-    int depth = 0;
-    for (std::size_t i = open + 1; i < close; ++i) {
-        const char c = glob[i];
-        if (c == '\\') {
-            ++i;
-        } else if (c == '[') {
-            i = bracketEnd(glob, i);
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
+    scanBraces(glob, open + 1, close, [&](std::size_t i, char c, int depth) {
+        if (c == ',' && depth == 0) {
             choices.push_back(glob.substr(start, i - start));
             start = i + 1;
         }
-    }
+        return false;
+    });
     choices.push_back(glob.substr(start, close - start));
     return choices;
 }

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "korvex_process.h"
+#include "peer_tools.h"
 #include "test_names.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // Another program run as korvex is run (same folder, same environment).
 KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& args,
@@ -26,16 +24,14 @@ KorvexRun tool(const SampleTree& tree, const std::string& program, const Lines& 
     return tree.run(args, setup);
 }
 
-// The output's lines without the headings and the per-file summaries, in order.
-std::string withoutHeadings(const std::string& listing)
+// Python run as korvex is run, with this process's PATH to find itself by.
+KorvexRun python(const SampleTree& tree, const Lines& args, const std::string& input)
 {
-    std::string records;
-    std::size_t from = 0;
-    for (std::size_t at; (at = listing.find('\n', from)) != std::string::npos; from = at + 1) {
-        const std::string line = listing.substr(from, at - from);
-        if (line.rfind("**** File ", 0) != 0 && line.rfind("-- ", 0) != 0) records += line + "\n";
-    }
-    return records + listing.substr(from);
+    SampleTree::Setup setup;
+    setup.program = "python3";
+    setup.input = input;
+    setup.env = {std::string("PATH=") + std::getenv("PATH")};
+    return tree.run(args, setup);
 }
 
 // The groups of a listing with context (the lines between "--" lines), sorted:
@@ -85,7 +81,7 @@ TEST_P(KorvexContext, ListsTheRecordsAroundAMatchAsGrepDoes)
     const KorvexRun expected = tool(tree, "grep", grep);
     ASSERT_EQ(expected.status, 0) << expected.err;
     const KorvexRun r = tree.run(korvex);
-    EXPECT_EQ(withoutHeadings(r.out), expected.out);
+    EXPECT_EQ(recordLines(r.out), expected.out);
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -166,11 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What both programs' JSON says of the matches (json_matches.py), read back by Python's json module.
 std::string jsonMatches(const SampleTree& tree, const std::string& json)
 {
-    SampleTree::Setup setup;
-    setup.program = "python3";
-    setup.input = json;
-    setup.env = {std::string("PATH=") + std::getenv("PATH")};
-    const KorvexRun r = tree.run({KORVEX_TEST_SOURCES "/json_matches.py"}, setup);
+    const KorvexRun r = python(tree, {KORVEX_TEST_SOURCES "/json_matches.py"}, json);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
@@ -231,19 +223,16 @@ TEST(KorvexJsonChanges, EachChangeWithItsReplacement)
     const KorvexRun r = tree.run({"--json", "-y", "--replace=Q", tree.host("a.txt"), "abc"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tree.read("a.txt"), "Q\nx Q Q\nnone\n");
-    SampleTree::Setup setup;
-    setup.program = "python3";
-    setup.input = r.out;
-    setup.env = {std::string("PATH=") + std::getenv("PATH")};
-    const KorvexRun changes = tree.run({"-c", "import json,sys\n"
-                                              "for l in sys.stdin:\n"
-                                              " m=json.loads(l)\n"
-                                              " if m['type']=='match':\n"
-                                              "  d=m['data']; s=d['submatches'][0]\n"
-                                              "  print(d['line_number'], d['lines']['text'].rstrip(), "
-                                              "s['start'], s['end'], d['replacement']['text'])\n"
-                                              " else: print(m['type'])\n"},
-                                       setup);
+    const KorvexRun changes = python(tree,
+                                     {"-c", "import json,sys\n"
+                                            "for l in sys.stdin:\n"
+                                            " m=json.loads(l)\n"
+                                            " if m['type']=='match':\n"
+                                            "  d=m['data']; s=d['submatches'][0]\n"
+                                            "  print(d['line_number'], d['lines']['text'].rstrip(), "
+                                            "s['start'], s['end'], d['replacement']['text'])\n"
+                                            " else: print(m['type'])\n"},
+                                     r.out);
     EXPECT_EQ(changes.status, 0) << changes.err;
     EXPECT_EQ(changes.out, "begin\n"
                            "1 abc 0 3 Q\n"
@@ -262,20 +251,17 @@ TEST(KorvexJsonChanges, EachFilesChangesBetweenItsBeginAndEnd)
     for (int i = 0; i < 40; ++i) tree.write("f" + std::to_string(i) + ".txt", "abc\nx\nabc abc\n");
     const KorvexRun r = tree.run({"--json", "-y", "--replace=Q", tree.root(), "abc"});
     EXPECT_EQ(r.status, 0) << r.err;
-    SampleTree::Setup setup;
-    setup.program = "python3";
-    setup.input = r.out;
-    setup.env = {std::string("PATH=") + std::getenv("PATH")};
-    const KorvexRun files = tree.run({"-c", "import json,sys\n"
-                                            "open_file=None; changes=0; ended=0\n"
-                                            "for l in sys.stdin:\n"
-                                            " m=json.loads(l); t=m['type']\n"
-                                            " p=m['data'].get('path',{}).get('text')\n"
-                                            " if t=='begin': assert open_file is None; open_file=p\n"
-                                            " elif t=='match': assert p==open_file; changes+=1\n"
-                                            " elif t=='end': assert p==open_file; open_file=None; ended+=1\n"
-                                            "print(ended, changes, t)\n"},
-                                     setup);
+    const KorvexRun files = python(tree,
+                                   {"-c", "import json,sys\n"
+                                          "open_file=None; changes=0; ended=0\n"
+                                          "for l in sys.stdin:\n"
+                                          " m=json.loads(l); t=m['type']\n"
+                                          " p=m['data'].get('path',{}).get('text')\n"
+                                          " if t=='begin': assert open_file is None; open_file=p\n"
+                                          " elif t=='match': assert p==open_file; changes+=1\n"
+                                          " elif t=='end': assert p==open_file; open_file=None; ended+=1\n"
+                                          "print(ended, changes, t)\n"},
+                                   r.out);
     EXPECT_EQ(files.status, 0) << files.err;
     EXPECT_EQ(files.out, "40 120 summary\n");
     EXPECT_EQ(tree.read("f39.txt"), "Q\nx\nQ Q\n");
@@ -346,7 +332,7 @@ TEST_P(KorvexReadsStandardInput, ListsItAsGrepListsIt)
     grep.insert(grep.end(), {"--label=<stdin>", "abc"});
     const KorvexRun expected = tool(tree, "grep", grep, input);
     const KorvexRun r = tree.run(korvex, input);
-    EXPECT_EQ(withoutHeadings(r.out), expected.out);
+    EXPECT_EQ(recordLines(r.out), expected.out);
     EXPECT_EQ(r.status, expected.status) << r.err;
     EXPECT_EQ(tree.list(), Lines{}) << "nothing kept in the tree";
 }

@@ -3,54 +3,18 @@
 // exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/raw_record.h"
-#include "korvex_process.h"
+#include "peer_tools.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// What grep prints for args (the tree's paths need no quoting beyond '...').
+// What grep prints for args.
 KorvexRun grep(const Lines& args)
 {
-    std::string command = "grep";
-    for (const std::string& a : args) command += " '" + a + "'";
-    KorvexRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The pieces of output that end with end, sorted: the walk's order is not grep's.
-Lines sortedPieces(const std::string& output, char end)
-{
-    Lines pieces;
-    std::size_t from = 0;
-    for (std::size_t at; (at = output.find(end, from)) != std::string::npos; from = at + 1)
-        pieces.push_back(output.substr(from, at - from));
-    if (from < output.size()) pieces.push_back(output.substr(from) + "<no end>");
-    std::sort(pieces.begin(), pieces.end());
-    return pieces;
-}
-
-// The record lines of a listing: what grep prints for one file.
-std::string recordLines(const std::string& listing)
-{
-    std::string records;
-    for (const std::string& line : sortedPieces(listing, '\n'))
-        if (line.rfind("**** File ", 0) != 0 && line.rfind("-- ", 0) != 0) records += line + "\n";
-    return records;
+    return peer("grep", args);
 }
 
 class KorvexLikeGrep : public KorvexTest {
@@ -102,7 +66,7 @@ TEST_F(KorvexLikeGrep, NamesAndLineNumbersAsGrepGivesThem)
         const KorvexRun expected = grep({"-n", c.search, tree.host(c.file)});
         for (const char* flag : {"-n", "--line-number"}) {
             const KorvexRun r = tree.run({flag, tree.host(c.file), c.search});
-            EXPECT_EQ(recordLines(r.out), expected.out);
+            EXPECT_EQ(sortedRecordLines(r.out), expected.out);
             EXPECT_EQ(r.status, expected.status);
         }
     }
@@ -214,7 +178,7 @@ TEST_F(KorvexLikeGrep, MaxCountListsAsGrepDoes)
         ASSERT_NE(expected.status, -1);
         const KorvexRun r = tree.run(c.korvex);
         if (c.records)
-            EXPECT_EQ(recordLines(r.out), expected.out);
+            EXPECT_EQ(sortedRecordLines(r.out), expected.out);
         else
             EXPECT_EQ(sortedPieces(r.out, '\n'), sortedPieces(expected.out, '\n'));
         EXPECT_EQ(r.status, expected.status);

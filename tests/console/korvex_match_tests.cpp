@@ -3,61 +3,16 @@
 // UTF-8 text is compared with rg, whose case and words are Unicode's.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "korvex_process.h"
+#include "peer_tools.h"
 #include "test_names.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// What tool (grep or rg) prints for args, each quoted for the shell.
-KorvexRun peer(const std::string& tool, const Lines& args)
-{
-    std::string command = tool;
-    for (const std::string& a : args) {
-        command += " '";
-        for (const char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>/dev/null";
-    KorvexRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The record lines of a listing of one file, in the order listed.
-std::string recordLines(const std::string& listing)
-{
-    std::string records;
-    std::size_t from = 0;
-    for (std::size_t at; (at = listing.find('\n', from)) != std::string::npos; from = at + 1) {
-        const std::string line = listing.substr(from, at - from);
-        if (line.rfind("**** File ", 0) != 0 && line.rfind("-- ", 0) != 0) records += line + "\n";
-    }
-    return records;
-}
-
-Lines sortedLines(const std::string& output)
-{
-    Lines lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = output.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(output.substr(from, at - from));
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+// The peer's complaints are left out: only what it prints is compared.
+const std::string quiet = " 2>/dev/null";
 
 const std::string words = "foo bar\nfoobar\n_foo\nfoo_bar\n(foo)\nbarfoo foo\nFOO\nfoo1 foo\n";
 const std::string utf8 = "café\ncaf\nωcaf caf\nCAFÉ au lait\nΩΜΈΓΑ\n\xE2\x84\xAA only\nstraße STRASSE\n";
@@ -86,7 +41,7 @@ TEST_P(KorvexMatches, ListsTheRecordsThePeerLists)
     if (!byE) args.push_back(search);
     Lines peerArgs = c.peer;
     peerArgs.push_back(tree.host(c.file));
-    const KorvexRun expected = peer(c.tool, peerArgs);
+    const KorvexRun expected = peer(c.tool, peerArgs, quiet);
     ASSERT_NE(expected.status, -1);
     const KorvexRun r = tree.run(args);
     EXPECT_EQ(recordLines(r.out), expected.out) << r.err;
@@ -175,7 +130,7 @@ TEST_F(KorvexTest, ReplacesWholeWordsAndSeveralStringsAsRgDoes)
         Lines rgArgs = {"--passthru", "--no-line-number", "-r", "Z"};
         rgArgs.insert(rgArgs.end(), c.rg.begin(), c.rg.end());
         rgArgs.push_back(tree.host("r.txt"));
-        const KorvexRun expected = peer("rg", rgArgs);
+        const KorvexRun expected = peer("rg", rgArgs, quiet);
         ASSERT_EQ(expected.status, 0);
         Lines args = {"-y", "--replace=Z"};
         args.insert(args.end(), c.korvex.begin(), c.korvex.end());
@@ -216,7 +171,7 @@ TEST_F(KorvexSeveralPaths, CoversEachPathInTheOrderGivenAsGrepDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const KorvexRun expected = peer("grep", c.args);
+        const KorvexRun expected = peer("grep", c.args, quiet);
         ASSERT_NE(expected.status, -1);
         const KorvexRun r = tree.run(c.args);
         EXPECT_EQ(r.out, expected.out) << r.err;
@@ -227,7 +182,7 @@ TEST_F(KorvexSeveralPaths, CoversEachPathInTheOrderGivenAsGrepDoes)
 
     // A path that cannot be searched is an error; the others are still searched.
     const KorvexRun missing = tree.run({"-rl", "-e", "alpha", p1, tree.host("none/*.txt"), p2});
-    EXPECT_EQ(sortedLines(missing.out), (Lines{tree.host("p1/x.txt"), tree.host("p2/y.txt")}));
+    EXPECT_EQ(sortedPieces(missing.out), (Lines{tree.host("p1/x.txt"), tree.host("p2/y.txt")}));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("Invalid path: " + tree.host("none") + "/"), std::string::npos) << missing.err;
 }

@@ -3,42 +3,17 @@
 // and the same exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "korvex_process.h"
+#include "peer_tools.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // What rg prints for args, ignore files and the user's rg settings left out.
 KorvexRun rg(const Lines& args)
 {
-    std::string command = "RIPGREP_CONFIG_PATH= rg --no-ignore --no-messages";
-    for (const std::string& a : args) command += " '" + a + "'";
-    KorvexRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-Lines sortedLines(const std::string& output)
-{
-    Lines lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = output.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(output.substr(from, at - from));
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    return peer("RIPGREP_CONFIG_PATH= rg --no-ignore --no-messages", args);
 }
 
 class KorvexLikeRg : public KorvexTest {
@@ -88,7 +63,7 @@ TEST_F(KorvexLikeRg, HiddenDepthAndGlobsNameTheFilesRgNames)
         const KorvexRun expected = rg(c.rg);
         ASSERT_NE(expected.status, -1);
         const KorvexRun r = tree.run(c.korvex);
-        EXPECT_EQ(sortedLines(r.out), sortedLines(expected.out));
+        EXPECT_EQ(sortedPieces(r.out), sortedPieces(expected.out));
         EXPECT_EQ(r.status, expected.status) << r.err;
     }
 }
@@ -99,12 +74,12 @@ TEST_F(KorvexLikeRg, HiddenFromTheSettingsAndTakenBackOnTheCommandLine)
     tree.write("settings.ini", "HIDDEN=Y\n");
     const std::string settings = "--settings=" + tree.host("settings.ini");
     const KorvexRun hidden = tree.run({"-rl", settings, tree.host("sub"), "abc"});
-    EXPECT_EQ(sortedLines(hidden.out),
+    EXPECT_EQ(sortedPieces(hidden.out),
               (Lines{tree.host("sub/.hidden.c"), tree.host("sub/b.txt"), tree.host("sub/deep/d.c"),
                      tree.host("sub/deep/er/NOTES"), tree.host("sub/deep/er/e.h")}));
     const KorvexRun back = tree.run({"-rl", settings, "--no-hidden", tree.host("sub"), "abc"});
-    EXPECT_EQ(sortedLines(back.out), (Lines{tree.host("sub/b.txt"), tree.host("sub/deep/d.c"),
-                                            tree.host("sub/deep/er/NOTES"), tree.host("sub/deep/er/e.h")}));
+    EXPECT_EQ(sortedPieces(back.out), (Lines{tree.host("sub/b.txt"), tree.host("sub/deep/d.c"),
+                                             tree.host("sub/deep/er/NOTES"), tree.host("sub/deep/er/e.h")}));
 }
 
 TEST_F(KorvexLikeRg, ABadDepthIsAUsageError)

@@ -89,6 +89,20 @@ private:
     {
         return QTest::qWaitFor([&] { return !held_ || !held_->printing(); }, 120000);
     }
+    // Prints the output list, the print dialog answered, and waits for the job.
+    bool printList(DialogAnswer& answer)
+    {
+        answer.arm();
+        printOutputList(owner_, held_, charWidth, charHeight);
+        return waitForJob();
+    }
+    // The same into a PDF file of that name in the test's folder.
+    bool printListInto(const char* name, DialogAnswer& answer)
+    {
+        pdf_ = dir_.filePath(QString::fromLatin1(name));
+        zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
+        return printList(answer);
+    }
     std::unique_ptr<zApp> app_;
     QTemporaryDir dir_;
     QString pdf_;
@@ -152,11 +166,7 @@ void PrintPaneTest::printsTheListPageByPageInCourier()
             engine::settings().dataLineColor);
     lines.push_back(record);
 
-    pdf_ = dir_.filePath(QStringLiteral("list.pdf"));
-    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printListInto("list.pdf", answer));
 
     const QStringList pages = pdfPages(pdf_);
     QCOMPARE(pages.size(), 3);
@@ -197,9 +207,7 @@ void PrintPaneTest::printsAHundredThousandCharacterRecordCutAtThePage()
 {
     fillOutput({"probe"});
     DialogAnswer answer;
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printList(answer));
     const int width = held_->page().columns - 1;
 
     std::string record;
@@ -213,11 +221,7 @@ void PrintPaneTest::printsAHundredThousandCharacterRecordCutAtThePage()
     addline(after.data(), 1, -1, -1, -1, -1);
     QCOMPARE(engine::listSize().longest, 100003L);
 
-    pdf_ = dir_.filePath(QStringLiteral("long.pdf"));
-    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printListInto("long.pdf", answer));
     const QStringList pages = pdfPages(pdf_);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(linesOf(pages[0]), (QStringList{QStringLiteral("**** File /tmp/long.txt ****"),
@@ -247,9 +251,7 @@ void PrintPaneTest::recordsPrintWithTheirLineNumbersWhenAsked()
     infoline("1 match");
     engine::runRequest().options.lineNumbers = numbers ? 1 : 0;
     DialogAnswer answer;
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printList(answer));
     engine::runRequest().options.lineNumbers = 0;
     const QStringList pages = pdfPages(pdf_);
     QCOMPARE(pages.size(), 1);
@@ -260,9 +262,7 @@ void PrintPaneTest::printsUtf8AsItsCharactersInTheCellFont()
 {
     fillOutput({"probe"});
     DialogAnswer answer;
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printList(answer));
     const int width = held_->page().columns - 1;
 
     // A line one character wider than the page, of two-byte characters; a
@@ -270,11 +270,7 @@ void PrintPaneTest::printsUtf8AsItsCharactersInTheCellFont()
     std::string wide;
     for (int i = 0; i <= width; ++i) wide += i % 10 == 9 ? "|" : "ä";
     fillOutput({"Grüße € — Ω", wide, "M\xE4rz"});
-    pdf_ = dir_.filePath(QStringLiteral("utf8.pdf"));
-    zPrinterDisplay::setDefaultOutputFile(pdf_, QPageSize(QPageSize::A4));
-    answer.arm();
-    printOutputList(owner_, held_, charWidth, charHeight);
-    QVERIFY(waitForJob());
+    QVERIFY(printListInto("utf8.pdf", answer));
 
     const QStringList pages = pdfPages(pdf_);
     QCOMPARE(pages.size(), 1);

@@ -73,16 +73,6 @@ QStringList outputLines()
     return lines;
 }
 
-// Every line of the output pane as it shows now.
-QList<QByteArray> paneRows()
-{
-    QList<QByteArray> rows;
-    ui::shell().mWin->Pane1->grab();
-    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
-    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-    return rows;
-}
-
 // The ways a user stops a run, each from inside the running run.
 enum class StopBy { beginButton, escape, altS, menuItem, exitButton, windowClosed };
 

@@ -38,19 +38,6 @@ using namespace ui_testing;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 void setEditor(const std::string& command)
 {
     std::string line = "EDITOR=" + command;
@@ -79,15 +66,6 @@ QPoint pointOfRow(int row)
 {
     const int cw = ui::shell().mWin->Pane1->cellWidth(), ch = ui::shell().mWin->Pane1->cellHeight();
     return {cw / 2 + 2 * cw, ch / 2 + row * ch + ch / 2};
-}
-
-QList<QByteArray> paneRows()
-{
-    QList<QByteArray> rows;
-    ui::shell().mWin->Pane1->grab();
-    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
-    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-    return rows;
 }
 
 // Answers the next modal widget that is no form dialog of ours (a message
@@ -125,10 +103,7 @@ private slots:
     void init()
     {
         tree = new QTemporaryDir;
-        QVERIFY(tree->isValid());
-        writeFile(tree->filePath("A.TXT"), kA);
-        writeFile(tree->filePath("B.TXT"), kB);
-        QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
+        QVERIFY(mapAsDriveC(*tree, {{"A.TXT", kA}, {"B.TXT", kB}}));
         engine::RunRequest& request = engine::runRequest();
         std::strcpy(request.params.kvwpath, "C:\\*.TXT");
         std::strcpy(request.params.kvwsearch, "cat");
@@ -253,12 +228,12 @@ private slots:
         QFETCH(bool, byEnter);
         QFETCH(QString, file);
         QFETCH(QString, line);
-        writeFile(tree->filePath("A.TXT"), "one cat\r\ntwo cat cat\r\nthree cat\r\n");
+        QVERIFY(writeFile(tree->filePath("A.TXT"), "one cat\r\ntwo cat cat\r\nthree cat\r\n"));
         // The editor: a script that writes down the arguments it was given.
         QTemporaryDir bin;
         const QString editor = bin.filePath("Fake Editor"), args = bin.filePath("args");
-        writeFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.new\"\n"
-                          "mv \"$(dirname \"$0\")/args.new\" \"$(dirname \"$0\")/args\"\n");
+        QVERIFY(writeFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.new\"\n"
+                                  "mv \"$(dirname \"$0\")/args.new\" \"$(dirname \"$0\")/args\"\n"));
         QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         setEditor("'" + editor.toStdString() + "' --Line=%l %f");
         begin();
@@ -424,7 +399,7 @@ private slots:
         QByteArray many;
         for (int i = 0; i < 300; ++i)
             many += "line " + QByteArray::number(i) + (i == 250 ? " cat" : "") + "\r\n";
-        writeFile(tree->filePath("A.TXT"), many);
+        QVERIFY(writeFile(tree->filePath("A.TXT"), many));
         std::strcpy(engine::runRequest().params.kvwsearch, "line");
         begin();
         QVERIFY(engine::listSize().totlines > engine::page().numlines);
@@ -545,8 +520,9 @@ private slots:
         begin();
         QTemporaryDir out;
         const QString path = out.filePath("output.txt");
-        writeFile(path, "an older file, longer than what replaces it ......................................"
-                        "...........................................................................\n");
+        QVERIFY(writeFile(path,
+                          "an older file, longer than what replaces it ......................................"
+                          "...........................................................................\n"));
         QString error;
         QVERIFY2(saveOutput(path, error), qPrintable(error));
         const QByteArray saved = readFile(path);
@@ -561,7 +537,7 @@ private slots:
         begin();
         QTemporaryDir out;
         const QString path = out.filePath("output.txt");
-        writeFile(path, "the user's old output\n");
+        QVERIFY(writeFile(path, "the user's old output\n"));
         // A disk that takes no more than 20 bytes of any file.
         struct rlimit old {};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);

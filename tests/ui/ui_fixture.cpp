@@ -1,12 +1,16 @@
 #include "ui_fixture.h"
 
+#include "dos/drives.h"
 #include "engine/result_log.h"
 #include "engine/settings.h"
 #include "gui_port.h"
+#include "korvexw.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -98,6 +102,35 @@ void fillOutput(int lines, int length)
         text.replace(0, number.size(), number);  // the line's index at its start, same length
         infoline(text.c_str());
     }
+}
+
+QList<QByteArray> paneRows()
+{
+    QList<QByteArray> rows;
+    ui::shell().mWin->Pane1->grab();
+    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
+    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
+    return rows;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool mapAsDriveC(const QTemporaryDir& tree, const QList<std::pair<QString, QByteArray>>& files)
+{
+    if (!tree.isValid()) return false;
+    for (const auto& [name, bytes] : files)
+        if (!writeFile(tree.filePath(name), bytes)) return false;
+    return dos::setDriveTable({{'C', tree.path().toStdString()}}) == 0;
 }
 
 }  // namespace ui_testing

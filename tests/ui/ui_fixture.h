@@ -4,10 +4,14 @@
 
 #include "korvex.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QPushButton;
+class QTemporaryDir;
 class QWidget;
 
 namespace ui_testing {
@@ -36,5 +40,19 @@ QPushButton* button(zFormDialog* dialog, int id);
 // Empties the output list and adds lines of the given text lengths, each an
 // information line.
 void fillOutput(int lines, int length);
+
+// Every line of the output pane as it shows now, without the empty rows below
+// the last line.
+QList<QByteArray> paneRows();
+
+// A file's bytes; "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes bytes as a file's whole content; false when they could not all be
+// written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Writes the files (each a name and its bytes) into tree and maps tree as
+// drive C:; false when the folder was not made or any of it failed.
+bool mapAsDriveC(const QTemporaryDir& tree, const QList<std::pair<QString, QByteArray>>& files);
 
 }  // namespace ui_testing

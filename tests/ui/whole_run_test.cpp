@@ -30,19 +30,6 @@ using namespace ui_testing;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Answers every confirmation dialog with the next button of the list and
 // counts the questions.
 struct Answerer {
@@ -59,16 +46,6 @@ struct Answerer {
         });
     }
 };
-
-// Every line of the output pane as it shows now.
-QList<QByteArray> paneRows()
-{
-    QList<QByteArray> rows;
-    ui::shell().mWin->Pane1->grab();
-    for (int r = 0; r < ui::shell().mWin->Pane1->rows(); ++r) rows << ui::shell().mWin->Pane1->rowText(r);
-    while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
-    return rows;
-}
 
 const QByteArray kA = "one cat\r\ntwo cat cat\r\nthree\r\n";
 const QByteArray kB = "cat in b\r\n";
@@ -89,10 +66,7 @@ private slots:
     void init()
     {
         tree = new QTemporaryDir;
-        QVERIFY(tree->isValid());
-        writeFile(tree->filePath("A.TXT"), kA);
-        writeFile(tree->filePath("B.TXT"), kB);
-        QCOMPARE(dos::setDriveTable({{'C', tree->path().toStdString()}}), 0);
+        QVERIFY(mapAsDriveC(*tree, {{"A.TXT", kA}, {"B.TXT", kB}}));
         std::strcpy(engine::runRequest().params.kvwpath, "C:\\*.TXT");
         std::strcpy(engine::runRequest().params.kvwsearch, "cat");
         std::strcpy(engine::runRequest().params.kvwrep, "dog");
@@ -313,7 +287,7 @@ private slots:
     void aHostPathTypedIsSearchedAndItsFilesNamedAsOnDisk()
     {
         QVERIFY(QDir(tree->path()).mkpath("Long folder name"));
-        writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n");
+        QVERIFY(writeFile(tree->filePath("Long folder name/notes.txt"), "a cat here\r\n"));
         const QByteArray typed = tree->filePath("Long folder name/*.txt").toUtf8();
         QVERIFY(typed.size() < 64);  // it fits the parameters' field
         std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
@@ -333,7 +307,7 @@ private slots:
     void aHundredThousandCharacterRecordScrollsAndIsReplaced()
     {
         const QByteArray record = QByteArray(100000, 'y') + "cat";
-        writeFile(tree->filePath("LONG.TXT"), record + "\r\ncat short\r\n");
+        QVERIFY(writeFile(tree->filePath("LONG.TXT"), record + "\r\ncat short\r\n"));
         const QByteArray typed = tree->filePath("LONG.TXT").toUtf8();
         std::strcpy(engine::runRequest().params.kvwpath, typed.constData());
         engine::runRequest().params.kvwrep[0] = '\0';
