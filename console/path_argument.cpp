@@ -1,6 +1,5 @@
 #include "path_argument.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +9,9 @@
 #include "dos/paths.h"
 #include "engine/search_run.h"
 #include "engine/shown_name.h"
+#include "engine/typed_path.h"
 
 namespace {
-
-bool namesDrive(const std::string& s)
-{
-    return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
-}
 
 bool hostEntry(const std::string& path, bool& isDirectory)
 {
@@ -30,7 +25,7 @@ bool hostEntry(const std::string& path, bool& isDirectory)
 
 bool dosPathArgument(const std::string& typed, std::string& dosPath, std::string& error)
 {
-    if (namesDrive(typed) || typed.find('\\') != std::string::npos) {
+    if (engine::typedAsDosPath(typed)) {
         dosPath = typed;
         return true;
     }
@@ -56,7 +51,7 @@ bool setPathArgument(const std::string& typed, engine::RunRequest& request, std:
     engine::Params& params = request.params;
     std::string path = typed;
     params.longpath.clear();
-    const bool dosForm = namesDrive(typed) || typed.find('\\') != std::string::npos;
+    const bool dosForm = engine::typedAsDosPath(typed);
     if (request.options.dosnames || dosForm || typed.empty()) {
         if (!dosPathArgument(typed, path, error)) return false;
     } else {
